@@ -1,0 +1,17 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitCalculationFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Bad command-line words; main prints the message and the usage.
+struct UsageError {
+    std::string message;
+};
+
+// Each command takes the words after its name and returns the exit code.
+int RunNative(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "isotope_table.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::size_t kMaxFormulaLength = 32767;  // characters, blanks removed
+inline constexpr int kMaxTermCount = 32767;
+inline constexpr int kMaxAtoms = 32767;
+inline constexpr const char* kIncorrectFormulaMessage = "ERROR: The formula is incorrect.";
+
+// Character classes on the first character of text (ASCII only); false for "".
+bool IsDigitChar(std::string_view text);
+bool IsUpperChar(std::string_view text);
+bool IsLowerChar(std::string_view text);
+
+// One symbol per atom in formula order (C2H5OH: C C H H H H H O H), and the
+// count of the last term written "C" and "X" (0 without such a term).
+struct ParsedFormula {
+    std::vector<std::string> AtomSymbols;
+    std::int16_t AtomCountC = 0;
+    std::int16_t AtomCountX = 0;
+};
+
+// Expands a sum formula: blanks are dropped, each term is an upper-case letter,
+// an optional lower-case letter and an optional count; parsing stops silently at
+// the first character that cannot start a term ("C(CH3)2" gives C). Throws
+// CalculationError with kIncorrectFormulaMessage when the formula does not start
+// with a term or names no atom (C0), and a message naming the limit beyond 32767
+// characters, a count above 32767 or more than 32767 atoms.
+ParsedFormula ParseFormula(std::string_view formula);
+
+// For every atom, the number (from 1) of the first table line whose symbol
+// equals it exactly; 0 where no line matches.
+std::vector<std::int16_t> StringToIndices(const std::vector<std::string>& AtomSymbols,
+                                          const std::vector<ElementRow>& ElementInfo);

@@ -1,0 +1,131 @@
+#include "isotope_table.h"
+
+#include "calculation_error.h"
+#include "number_text.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr char kTableDecimalSeparator = '.';
+
+std::string lineMessage(const std::string& fileName, std::size_t lineNumber, const std::string& what)
+{
+    return "The isotope table " + fileName + " cannot be used: line " + std::to_string(lineNumber)
+           + " " + what;
+}
+
+// Splits at CR LF, CR and LF; a break at the very end makes no further line.
+std::vector<std::string_view> splitLines(std::string_view content)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = start;
+        while (end < content.size() && content[end] != '\r' && content[end] != '\n')
+            ++end;
+        lines.push_back(content.substr(start, end - start));
+        if (end < content.size() && content[end] == '\r' && end + 1 < content.size()
+            && content[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> splitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName)
+{
+    const std::vector<std::string_view> lines = splitLines(content);
+    if (lines.empty())
+        throw CalculationError("The isotope table " + fileName + " is empty.");
+    if (lines.size() > kMaxTableLines)
+        throw CalculationError("The isotope table " + fileName + " has more than "
+                               + std::to_string(kMaxTableLines) + " lines.");
+
+    IsotopeTable table;
+    table.ElementInfo.resize(lines.size());
+    table.IsotopeData.resize(lines.size(), IsotopeRow{});
+    for (std::size_t b = 0; b < lines.size(); ++b) {
+        const std::size_t lineNumber = b + 1;
+        if (lines[b].empty())
+            throw CalculationError(lineMessage(fileName, lineNumber, "is empty."));
+        const std::vector<std::string_view> fields = splitFields(lines[b]);
+        const std::size_t numberFields = fields.size() - 1;
+        if (numberFields > kIsotopeCells)
+            throw CalculationError(lineMessage(fileName, lineNumber,
+                                               "has " + std::to_string(numberFields)
+                                                   + " number fields; at most "
+                                                   + std::to_string(kIsotopeCells) + " are allowed."));
+        for (std::size_t j = 1; j <= numberFields; ++j) {
+            const auto value = TextToNumber(fields[j], kTableDecimalSeparator);
+            if (!value) {
+                const std::string shown = fields[j].empty() ? "is empty" : "\"" + std::string(fields[j]) + "\" is not a number";
+                throw CalculationError(lineMessage(fileName, lineNumber,
+                                                   "(" + std::string(fields[0]) + "): number field "
+                                                       + std::to_string(j) + " " + shown
+                                                       + ". Numbers use '.' as the decimal mark."));
+            }
+            table.IsotopeData[b][j - 1] = *value;
+        }
+        table.ElementInfo[b].symbol = std::string(fields[0]);
+        table.ElementInfo[b].isotopeCount = static_cast<double>(numberFields) / 2;
+    }
+    return table;
+}
+
+IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
+{
+    const std::string fileName = path.string();
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw CalculationError("The isotope table " + fileName + " is a directory, not a file.");
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw CalculationError("The isotope table " + fileName
+                               + " is missing or cannot be read. Put the table there: one line per "
+                                 "element, for example C,12,0.9893,13,0.0107");
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad())
+        throw CalculationError("The isotope table " + fileName + " cannot be read.");
+    return ParseIsotopeTable(content.str(), fileName);
+}
+
+std::filesystem::path DefaultIsotopeTablePath()
+{
+#ifdef _WIN32
+    return std::filesystem::path("c:\\") / kIsotopeTableFileName;
+#else
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : "/";
+    }
+    return std::filesystem::path(home) / kIsotopeTableFileName;
+#endif
+}

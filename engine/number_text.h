@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Numbers as the user reads and types them. The decimal separator is always an
+// argument: the window passes its locale's, the command line and the isotope
+// table use '.'. Nothing here depends on the process's C locale.
+
+// A number as text: whole numbers as their digits ("-3", "14"), other values
+// with at most 15 significant digits and no trailing zeros ("0.5", "1.1");
+// exponent form ("1e-05", "1e+15") outside 1e-4 <= |x| < 1e15. "-0" reads "0";
+// infinities and NaN read "inf", "-inf" and "nan".
+std::string NumberToText(double x, char decimalSeparator);
+
+// A whole text as a double: blanks (' ') around the number are allowed, then an
+// optional sign, digits with at most one decimalSeparator, and an optional
+// exponent ("1.5e3"). Empty, blank-only, other texts, "inf"/"nan" and values
+// beyond the range of a double give nullopt.
+std::optional<double> TextToNumber(std::string_view text, char decimalSeparator);
+
+// The number formed by the leading digits of text, '.' as decimal point;
+// "007" gives 7, "12ab" 12, "abc" 0. A run too long for a double gives +inf.
+double LeadingValue(std::string_view text);
+
+// x rounded to n decimals (0 <= n <= 15), decided on the exact binary value of
+// x: a value exactly halfway goes to the even neighbour (18.75 -> 18.8 at n = 1,
+// 0.125 -> 0.12 at n = 2). Infinities and NaN come back unchanged.
+double RoundHalfEven(double x, int decimals);
+
+// The nearest 16-bit (32-bit) integer, halves to even (2.5 -> 2, 3.5 -> 4,
+// -0.5 -> 0). Throws CalculationError when the rounded value is out of range
+// or x is NaN; callers with a more specific limit check it first.
+std::int16_t ToInt16(double x);
+std::int32_t ToInt32(double x);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+// A directory of its own for one test, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path()
+                / ("isotope-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Writes content byte for byte (no line-ending translation) and returns its path.
+    std::filesystem::path write(const std::string& name, std::string_view content) const
+    {
+        const std::filesystem::path file = path_ / name;
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << content;
+        return file;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The isotope figures the tests reason with: C (12, 0.99) (13, 0.01) and
+// H (1, 0.99999) (2, 0.00001), as in the worked CH2 example.
+inline constexpr const char* kCH2Table = "C,12,0.99,13,0.01\r\nH,1,0.99999,2,0.00001\r\n";
+
+// The natural table that the project ships.
+inline std::filesystem::path NaturalTablePath()
+{
+    return std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable.txt";
+}
