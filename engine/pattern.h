@@ -11,6 +11,8 @@ inline constexpr int kMaxPatternRows = 32767;
 struct PatternRow {
     double mass;
     double percent;
+
+    friend bool operator==(const PatternRow&, const PatternRow&) = default;
 };
 
 // Sorts rows low..high (numbered from 1) of Leaves into ascending order of

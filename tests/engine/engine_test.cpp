@@ -1,1 +1,207 @@
+#include "calculation_error.h"
+#include "engine.h"
+#include "isotope_table.h"
+#include "pattern_printing.h"
+#include "temp_files.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    std::filesystem::path table(const std::string& content) { return dir_.write("QOB_Isotopetable.txt", content); }
+
+    std::string failure(Engine& engine, const std::string& formula)
+    {
+        try {
+            engine.CalculateIsotopePattern(formula);
+        } catch (const CalculationError& e) {
+            EXPECT_TRUE(engine.Pattern.empty()) << "a failed calculation leaves no pattern";
+            return e.what();
+        }
+        ADD_FAILURE() << formula << " was accepted";
+        return {};
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(EngineTest, CalculatesTheCH2Pattern)
+{
+    Engine engine(table(kCH2Table));
+    engine.CalculateIsotopePattern("CH2");
+    EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{14, 100.0}, {15, 1.0}, {16, 0.0}}));
+    EXPECT_EQ(engine.LeafCount(), 6);
+    EXPECT_EQ(engine.SortedLeaves, engine.Leaves);
+    EXPECT_TRUE(std::is_sorted(engine.Leaves.begin(), engine.Leaves.end(),
+                               [](const LeafRow& a, const LeafRow& b) { return a[0] < b[0]; }));
+    EXPECT_EQ(engine.AtomCountC, 1);
+    EXPECT_EQ(engine.AtomCountX, 0);
+    ASSERT_EQ(engine.ElementInfo.size(), 2u);
+    EXPECT_EQ(engine.ElementInfo[1].symbol, "H");
+}
+
+TEST_F(EngineTest, ReadsTheTableAgainAtEveryCalculation)
+{
+    const auto path = table(kCH2Table);
+    Engine engine(path);
+    engine.CalculateIsotopePattern("C 2 H 6");
+    const std::vector<PatternRow> first = engine.Pattern;
+    engine.CalculateIsotopePattern("C2H6");
+    EXPECT_EQ(engine.Pattern, first);
+
+    table("C,12,0.5,13,0.5\r\nH,1,1\r\n");
+    engine.CalculateIsotopePattern("C2H6");
+    EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{30, 50.0}, {31, 100.0}, {32, 50.0}}));
+}
+
+TEST_F(EngineTest, KeepsTheCountsOfTheLastFormula)
+{
+    Engine engine(table("C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.01,13,0.99\n"));
+    const struct {
+        const char* formula;
+        int c;
+        int x;
+    } steps[] = {{"C6H12O6", 6, 0}, {"C6X2", 6, 2}, {"H2O", 0, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.formula);
+        engine.CalculateIsotopePattern(step.formula);
+        EXPECT_EQ(engine.AtomCountC, step.c);
+        EXPECT_EQ(engine.AtomCountX, step.x);
+    }
+}
+
+TEST_F(EngineTest, StartsEveryCalculationFromEmptyTables)
+{
+    Engine engine(NaturalTablePath());
+    engine.CalculateIsotopePattern("C21H27N7O14P2");
+    engine.CalculateIsotopePattern("F");
+    EXPECT_EQ(engine.LeafCount(), 1);
+    EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{19, 100.0}}));
+}
+
+TEST_F(EngineTest, ReportsEveryFailureWithItsCause)
+{
+    const std::string tablePath = table("C,12,0.99,13,0.01\nH,1,1\nQ\nR,1,0.0000001\nP,31,1\n").string();
+    Engine engine(tablePath);
+    EXPECT_EQ(failure(engine, "h2o"), "ERROR: The formula is incorrect.");
+    EXPECT_EQ(failure(engine, "C0"), "ERROR: The formula is incorrect.");
+    EXPECT_EQ(failure(engine, "CH4Zn"), "The element Zn is not in the isotope table " + tablePath + ".");
+    EXPECT_NE(failure(engine, "CQ").find("has no isotope"), std::string::npos);  // element line without isotopes
+    EXPECT_NE(failure(engine, "R2").find("1e-6"), std::string::npos);           // every branch pruned
+    EXPECT_NE(failure(engine, "C40000").find("32767"), std::string::npos);
+
+    Engine missing(dir_.path() / "nothing-here.txt");
+    EXPECT_NE(failure(missing, "CH2").find("nothing-here.txt"), std::string::npos);
+
+    engine.CalculateIsotopePattern("P");  // the engine is usable after failures
+    EXPECT_EQ(engine.Pattern.size(), 1u);
+}
+
+TEST_F(EngineTest, StopsATableWrittenInPercent)
+{
+    Engine engine(table("C,12,98.93,13,1.07\nH,1,99.9885,2,0.0115\nO,16,99.757,17,0.038,18,0.205\n"));
+    EXPECT_NE(failure(engine, "C6H12O6").find("percent"), std::string::npos);
+}
+
+TEST_F(EngineTest, PumpsEventsOnceThePatternIsComplete)
+{
+    Engine engine(table(kCH2Table));
+    int pumps = 0;
+    std::string nested;
+    engine.PumpEvents = [&] {
+        ++pumps;
+        EXPECT_FALSE(engine.Pattern.empty());
+        try {  // a click handled here must not start a second calculation
+            engine.CalculateIsotopePattern("H");
+        } catch (const CalculationError& e) {
+            nested = e.what();
+        }
+    };
+    engine.CalculateIsotopePattern("CH2");
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(nested, "A calculation is already running.");
+    EXPECT_EQ(engine.Pattern.size(), 3u);
+    engine.CalculateIsotopePattern("H");  // and the next calculation runs again
+    EXPECT_EQ(pumps, 2);
+}
+
+// The nominal-mass pattern without any pruning, by convolution atom by atom.
+std::vector<PatternRow> exactPattern(const IsotopeTable& table, const std::map<std::string, int>& counts)
+{
+    std::map<int, double> distribution = {{0, 1.0}};
+    for (const auto& [symbol, count] : counts) {
+        std::size_t line = 0;
+        while (table.ElementInfo[line].symbol != symbol)
+            ++line;
+        const int isotopes = static_cast<int>(table.ElementInfo[line].isotopeCount);
+        for (int atom = 0; atom < count; ++atom) {
+            std::map<int, double> next;
+            for (const auto& [mass, abundance] : distribution)
+                for (int i = 0; i < isotopes; ++i)
+                    next[mass + static_cast<int>(table.IsotopeData[line][2 * i])] +=
+                        abundance * table.IsotopeData[line][2 * i + 1];
+            distribution = next;
+        }
+    }
+    double maximum = 0;
+    for (const auto& entry : distribution)
+        maximum = std::max(maximum, entry.second);
+    std::vector<PatternRow> rows;
+    for (int m = distribution.begin()->first; m <= distribution.rbegin()->first; ++m)
+        rows.push_back({static_cast<double>(m), distribution.count(m) ? distribution[m] / maximum * 100 : 0});
+    return rows;
+}
+
+TEST_F(EngineTest, AgreesWithTheUnprunedPatternForSmallMolecules)
+{
+    const IsotopeTable natural = LoadIsotopeTable(NaturalTablePath());
+    const struct {
+        const char* formula;
+        std::map<std::string, int> counts;
+    } molecules[] = {
+        {"C6H12O6", {{"C", 6}, {"H", 12}, {"O", 6}}},          // glucose
+        {"C3H7NO2S", {{"C", 3}, {"H", 7}, {"N", 1}, {"O", 2}, {"S", 1}}},  // cysteine
+        {"CH3Cl", {{"C", 1}, {"H", 3}, {"Cl", 1}}},
+    };
+    Engine engine(NaturalTablePath());
+    for (const auto& molecule : molecules) {
+        SCOPED_TRACE(molecule.formula);
+        engine.CalculateIsotopePattern(molecule.formula);
+        const std::vector<PatternRow> exact = exactPattern(natural, molecule.counts);
+        // Pruned leaves may end the pattern before the exact one's tail of zeros.
+        ASSERT_LE(engine.Pattern.size(), exact.size());
+        for (std::size_t r = 0; r < engine.Pattern.size(); ++r) {
+            EXPECT_EQ(engine.Pattern[r].mass, exact[r].mass);
+            EXPECT_NEAR(engine.Pattern[r].percent, exact[r].percent, 0.05 + 1e-9) << "mass " << exact[r].mass;
+        }
+        for (std::size_t r = engine.Pattern.size(); r < exact.size(); ++r)
+            EXPECT_LT(exact[r].percent, 0.05) << "mass " << exact[r].mass;
+    }
+}
+
+TEST_F(EngineTest, GivesTheSamePatternForTheSameFormulaWrittenTwoWays)
+{
+    Engine engine(NaturalTablePath());
+    const std::vector<std::vector<std::string>> spellings = {
+        {"C6H12O6", "H12C6O6", "C 6 H 12 O 6", "C3H6O3C3H6O3"},
+        {"C2H6O", "CH3CH2OH", "C2H5OH"},
+    };
+    for (const auto& group : spellings) {
+        engine.CalculateIsotopePattern(group[0]);
+        const std::vector<PatternRow> first = engine.Pattern;
+        for (const std::string& formula : group) {
+            SCOPED_TRACE(formula);
+            engine.CalculateIsotopePattern(formula);
+            EXPECT_EQ(engine.Pattern, first);
+        }
+    }
+}
+
+}  // namespace

@@ -1,1 +1,142 @@
+#include "calculation_error.h"
+#include "number_text.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct TextCase {
+    double value;
+    char separator;
+    const char* text;
+};
+
+TEST(NumberToText, WritesNumbersAsTheWindowShowsThem)
+{
+    const TextCase cases[] = {
+        {14, '.', "14"},                         // whole number: digits only
+        {-3, '.', "-3"},                         // sign in front
+        {0.5, '.', "0.5"},                       // integer part always written
+        {1.1, ',', "1,1"},                       // the locale's separator
+        {100.0, '.', "100"},                     // no trailing zeros
+        {-0.0, '.', "0"},                        // negative zero is plain 0
+        {1.0 / 3.0, '.', "0.333333333333333"},   // 15 significant digits
+        {123456789012345.0, '.', "123456789012345"},
+        {0.0001, '.', "0.0001"},
+        {0.00001, '.', "1e-05"},                 // exponent form for tiny values
+        {1e15, '.', "1e+15"},                    // and for huge ones
+        {std::numeric_limits<double>::infinity(), '.', "inf"},
+        {-std::numeric_limits<double>::infinity(), '.', "-inf"},
+        {std::nan(""), '.', "nan"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NumberToText(c.value, c.separator), c.text);
+    }
+}
+
+TEST(TextToNumber, ReadsNumbersWithTheGivenSeparator)
+{
+    const TextCase cases[] = {
+        {12, '.', "12"},
+        {0.9893, '.', "0.9893"},
+        {0.9893, ',', "0,9893"},
+        {30, '.', "  30 "},      // blanks around the number
+        {-0.5, '.', "-.5"},      // no integer digits
+        {5, '.', "+5"},
+        {5, '.', "5."},
+        {1500, '.', "1.5e3"},
+        {1500, ',', "1,5E+3"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto value = TextToNumber(c.text, c.separator);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_DOUBLE_EQ(*value, c.value);
+    }
+}
+
+TEST(TextToNumber, RejectsWhatIsNotOneNumber)
+{
+    const struct {
+        const char* text;
+        char separator;
+    } cases[] = {
+        {"", '.'},           // empty
+        {"   ", '.'},        // blanks only
+        {"abc", '.'},        // no digits
+        {"1,5", '.'},        // the other separator
+        {"1.5", ','},        // the other separator
+        {"1.2.3", '.'},      // two separators
+        {"1 2", '.'},        // blank inside
+        {"\t1", '.'},        // a tab is not a blank
+        {"1e", '.'},         // exponent without digits
+        {"1e400", '.'},      // beyond a double
+        {"inf", '.'},        // no words
+        {"nan", '.'},
+        {"0x10", '.'},       // no hexadecimal
+        {"-", '.'},
+        {".", '.'},
+        {"12abc", '.'},      // trailing text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(TextToNumber(c.text, c.separator).has_value());
+    }
+}
+
+TEST(LeadingValue, ReadsTheLeadingDigits)
+{
+    EXPECT_EQ(LeadingValue("007"), 7);
+    EXPECT_EQ(LeadingValue("12ab"), 12);
+    EXPECT_EQ(LeadingValue("abc"), 0);
+    EXPECT_EQ(LeadingValue(""), 0);
+    EXPECT_EQ(LeadingValue("2.5x"), 2.5);
+    EXPECT_TRUE(std::isinf(LeadingValue(std::string(400, '9'))));
+}
+
+TEST(RoundHalfEven, ExactHalvesGoToTheEvenNeighbour)
+{
+    const struct {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {18.75, 1, 18.8},      // exact half, 8 is even
+        {2.25, 1, 2.2},        // exact half, 2 is even
+        {0.125, 2, 0.12},
+        {0.375, 2, 0.38},
+        {100.5, 0, 100},
+        {101.5, 0, 102},
+        {1.005, 2, 1.0},       // 1.005 is stored just below the half
+        {83.194675540765, 2, 83.19},
+        {-2.25, 1, -2.2},
+        {-0.001, 2, 0},        // no negative zero
+        {6.875, 2, 6.88},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(RoundHalfEven(c.value, c.decimals), c.expected);
+    }
+    EXPECT_FALSE(std::signbit(RoundHalfEven(-0.001, 2)));
+    EXPECT_TRUE(std::isinf(RoundHalfEven(std::numeric_limits<double>::infinity(), 2)));
+}
+
+TEST(ToInt, RoundsHalvesToEvenAndRejectsOverflow)
+{
+    EXPECT_EQ(ToInt16(2.5), 2);
+    EXPECT_EQ(ToInt16(3.5), 4);
+    EXPECT_EQ(ToInt16(-0.5), 0);
+    EXPECT_EQ(ToInt16(32767.4), 32767);
+    EXPECT_EQ(ToInt16(-32768.5), -32768);  // rounds to the even -32768
+    EXPECT_THROW(ToInt16(32767.5), CalculationError);  // rounds to 32768
+    EXPECT_THROW(ToInt16(std::nan("")), CalculationError);
+    EXPECT_EQ(ToInt32(4.5), 4);
+    EXPECT_EQ(ToInt32(2147483647.0), 2147483647);
+    EXPECT_THROW(ToInt32(2147483648.0), CalculationError);
+}
+
+}  // namespace
