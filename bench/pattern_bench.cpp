@@ -44,8 +44,8 @@ void BM_EnumerateIsotopes(benchmark::State& state)
     state.SetLabel(formula);
     state.counters["leaves"] = static_cast<double>(Leaves.size());
     state.counters["calls"] = static_cast<double>(calls);
-    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(calls) * state.iterations() * 1e-9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_call"] = benchmark::Counter(
+        static_cast<double>(calls), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_BinPattern(benchmark::State& state)

@@ -23,6 +23,21 @@ std::string lineMessage(const std::string& fileName, std::size_t lineNumber, con
            + " " + what;
 }
 
+std::string badFieldText(std::string_view symbol, std::size_t fieldNumber, std::string_view field)
+{
+    std::string text = "(";
+    text += symbol;
+    text += "): number field " + std::to_string(fieldNumber);
+    if (field.empty()) {
+        text += " is empty.";
+    } else {
+        text += " \"";
+        text += field;
+        text += "\" is not a number.";
+    }
+    return text + " Numbers use '.' as the decimal mark.";
+}
+
 // Splits at CR LF, CR and LF; a break at the very end makes no further line.
 std::vector<std::string_view> splitLines(std::string_view content)
 {
@@ -83,13 +98,8 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
                                                    + std::to_string(kIsotopeCells) + " are allowed."));
         for (std::size_t j = 1; j <= numberFields; ++j) {
             const auto value = TextToNumber(fields[j], kTableDecimalSeparator);
-            if (!value) {
-                const std::string shown = fields[j].empty() ? "is empty" : "\"" + std::string(fields[j]) + "\" is not a number";
-                throw CalculationError(lineMessage(fileName, lineNumber,
-                                                   "(" + std::string(fields[0]) + "): number field "
-                                                       + std::to_string(j) + " " + shown
-                                                       + ". Numbers use '.' as the decimal mark."));
-            }
+            if (!value)
+                throw CalculationError(lineMessage(fileName, lineNumber, badFieldText(fields[0], j, fields[j])));
             table.IsotopeData[b][j - 1] = *value;
         }
         table.ElementInfo[b].symbol = std::string(fields[0]);
