@@ -54,9 +54,10 @@ MsDataMatrix DeconvolveMsData(const std::vector<double>& native,
                               const std::vector<double>& labeled, std::int16_t R);
 
 // The species report: "% labeled species:", an empty line, "i x: <TAB>p" per
-// species, an empty line and "total: T%", percentages at 2 decimals. The walk
-// over the species stops at the first diagonal cell of -0.01 or less and at
-// species R at the latest. Precondition: matrix made for this R.
+// species, an empty line and "total: T%", percentages at 2 decimals (none when
+// their base S is 0). The walk over the species stops at the first diagonal
+// cell of -0.01 or less and after species R at the latest. Precondition: matrix
+// made for this R; a smaller one throws std::out_of_range.
 std::string FormatLabeledSpecies(const MsDataMatrix& matrix, std::int16_t R, char decimalSeparator);
 
 struct MsDataResult {
