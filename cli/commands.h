@@ -15,3 +15,8 @@ struct UsageError {
 
 // Each command takes the words after its name and returns the exit code.
 int RunNative(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// ms-data NATIVE_FILE LABELED_FILE: one intensity per line ('.' as decimal
+// mark, LF or CR LF); prints the species report with line feeds. Exit 1 with
+// a message for an unreadable file or a native intensity of 0 at M.
+int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -8,9 +8,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: isotope-pattern native [--table FILE] FORMULA...\n"
+    "       isotope-pattern ms-data NATIVE_FILE LABELED_FILE\n"
     "\n"
     "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
     "           its largest peak, as the window lists it\n"
+    "  ms-data  the labeled species of a sample, in percent, from the measured\n"
+    "           intensities of M, M+1 ... M+14 of the native sample and of the\n"
+    "           labeled one: one value per line, '.' as decimal mark\n"
     "\n"
     "The isotope table is read from --table FILE, or else from\n"
     "QOB_Isotopetable.txt in the home directory.\n";
@@ -28,6 +32,8 @@ int main(int argc, char** argv)
     try {
         if (words[0] == "native")
             return RunNative(args, std::cout, std::cerr);
+        if (words[0] == "ms-data")
+            return RunMsData(args, std::cout, std::cerr);
         throw UsageError{"unknown command " + words[0]};
     } catch (const UsageError& e) {
         std::cerr << "isotope-pattern: " << e.message << "\n\n" << kUsage;

@@ -1,0 +1,136 @@
+#include "commands.h"
+
+#include "../temp_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kWorkedReport =
+    "% labeled species:\n"
+    "\n"
+    "0 x: \t83.19\n"
+    "1 x: \t0.33\n"
+    "2 x: \t82.91\n"
+    "\n"
+    "total: 166.44%\n";
+
+struct CommandRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+CommandRun runMsData(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exitCode = RunMsData(args, out, err);
+    return {exitCode, out.str(), err.str()};
+}
+
+std::string readAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The installed program itself, for what main decides: the exit code of bad usage.
+CommandRun runProgram(const TempDir& dir, const std::string& arguments)
+{
+    const std::filesystem::path out = dir.path() / "stdout";
+    const std::filesystem::path err = dir.path() / "stderr";
+    const std::string command = std::string("'") + ISOTOPE_PATTERN_EXE + "' " + arguments + " >'"
+                                + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+}
+
+TEST(MsDataCommandTest, WorkedExampleWithEitherLineEnding)
+{
+    struct Case {
+        const char* why;
+        const char* native;
+        const char* labeled;
+    };
+    const std::vector<Case> cases = {
+        {"line feeds", "100\n10\n0.5\n", "50\n5.2\n50.1\n4.8\n0.2\n"},
+        {"CR LF, no line break at the end", "100\r\n10\r\n0.5", "50\r\n5.2\r\n50.1\r\n4.8\r\n0.2"},
+        {"one file of each kind", "100\r\n10\r\n0.5\r\n", "50\n5.2\n50.1\n4.8\n0.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const TempDir dir;
+        const CommandRun run = runMsData({dir.write("native.txt", c.native).string(),
+                                          dir.write("labeled.txt", c.labeled).string()});
+        EXPECT_EQ(run.exitCode, kExitOk);
+        EXPECT_EQ(run.out, kWorkedReport);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(MsDataCommandTest, NativeZeroAtMAsksForValues)
+{
+    const TempDir dir;
+    const CommandRun run = runMsData({dir.write("native.txt", "0\n10\n").string(),
+                               dir.write("labeled.txt", "50\n5\n").string()});
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "isotope-pattern: please enter values!\n");
+}
+
+TEST(MsDataCommandTest, UnreadableFileIsNamed)
+{
+    const TempDir dir;
+    const std::string readable = dir.write("native.txt", "100\n10\n").string();
+    const std::string missing = (dir.path() / "missing.txt").string();
+    const std::string directory = dir.path().string();
+    struct Case {
+        const char* why;
+        std::vector<std::string> args;
+        std::string unreadable;
+    };
+    const std::vector<Case> cases = {
+        {"missing native file", {missing, readable}, missing},
+        {"missing labeled file", {readable, missing}, missing},
+        {"a directory opens but cannot be read", {directory, readable}, directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const CommandRun run = runMsData(c.args);
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "isotope-pattern: cannot read " + c.unreadable + "\n");
+    }
+}
+
+TEST(MsDataCommandTest, ProgramReportsAndFailsWithItsExitCodes)
+{
+    const TempDir dir;
+    const std::string native = dir.write("native.txt", "100\n10\n0.5\n").string();
+    const std::string labeled = dir.write("labeled.txt", "50\n5.2\n50.1\n4.8\n0.2\n").string();
+
+    const CommandRun ok = runProgram(dir, "ms-data '" + native + "' '" + labeled + "'");
+    EXPECT_EQ(ok.exitCode, kExitOk);
+    EXPECT_EQ(ok.out, kWorkedReport);
+
+    const CommandRun oneFile = runProgram(dir, "ms-data '" + native + "'");
+    EXPECT_EQ(oneFile.exitCode, kExitUsage);
+    EXPECT_EQ(oneFile.out, "");
+    EXPECT_NE(oneFile.err.find("ms-data NATIVE_FILE LABELED_FILE"), std::string::npos)
+        << oneFile.err;
+
+    const CommandRun threeFiles =
+        runProgram(dir, "ms-data '" + native + "' '" + labeled + "' '" + labeled + "'");
+    EXPECT_EQ(threeFiles.exitCode, kExitUsage);
+}
+
+}  // namespace

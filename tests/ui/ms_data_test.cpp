@@ -1,0 +1,251 @@
+#include "ms_data.h"
+
+#include "calculation_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::int16_t R = kMsRowCount;
+
+// A typed column: the lines joined with CR LF, none after the last.
+std::string column(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    bool first = true;
+    for (std::string_view line : lines) {
+        if (!first)
+            text += "\r\n";
+        text += line;
+        first = false;
+    }
+    return text;
+}
+
+// The R + 1 values of a column: the given ones, then zeros.
+std::vector<double> values(std::initializer_list<double> leading, std::int16_t rowCount = R)
+{
+    std::vector<double> all(leading);
+    all.resize(static_cast<std::size_t>(rowCount) + 1, 0.0);
+    return all;
+}
+
+// The report with these species lines (each "i x: <TAB>p") and total.
+std::string report(std::initializer_list<std::string_view> percents, std::string_view total)
+{
+    std::string text = "% labeled species:\r\n\r\n";
+    int i = 0;
+    for (std::string_view p : percents)
+        text += std::to_string(i++) + " x: \t" + std::string(p) + "\r\n";
+    return text + "\r\ntotal: " + std::string(total) + "%";
+}
+
+const std::string kWorkedNative = column({"100", "10", "0.5"});
+const std::string kWorkedLabeled = column({"50", "5.2", "50.1", "4.8", "0.2"});
+
+TEST(ReadMsColumnTest, ReadsPositionsZeroToR)
+{
+    struct Case {
+        const char* why;
+        std::string text;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty text: no pieces at all", "", values({})},
+        {"fewer lines than positions read 0 at the rest", column({"1", "2"}), values({1, 2})},
+        {"a line that is not a number reads 0", column({"1", "abc", "3"}), values({1, 0, 3})},
+        {"an empty line reads 0", column({"1", "", "3"}), values({1, 0, 3})},
+        {"blanks around a number are allowed", column({" 7 ", "-2.5"}), values({7, -2.5})},
+        {"outside the range of a double reads 0", column({"1e400", "2"}), values({0, 2})},
+        {"a trailing CR LF only adds an empty piece", "4\r\n5\r\n", values({4, 5})},
+        {"a lone LF does not split", "1\n2\r\n3", values({0, 3})},
+        {"a lone CR does not split", "1\r2\r\n3", values({0, 3})},
+        {"lines after the fifteenth are ignored",
+         column({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
+                 "15", "16"}),
+         values({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ReadMsColumn(c.text, R, '.'), c.expected);
+    }
+}
+
+TEST(ReadMsColumnTest, UsesTheGivenDecimalSeparator)
+{
+    EXPECT_EQ(ReadMsColumn(column({"0,5", "1.5"}), R, ','), values({0.5, 0}));
+    EXPECT_EQ(ReadMsColumn(column({"0,5", "1.5"}), R, '.'), values({0, 1.5}));
+}
+
+TEST(MsDataTest, WorkedExampleReport)
+{
+    const MsDataResult result = CalculateFromMsDataTexts(kWorkedNative, kWorkedLabeled, R, '.');
+    EXPECT_EQ(result.report,
+              "% labeled species:\r\n"
+              "\r\n"
+              "0 x: \t83.19\r\n"
+              "1 x: \t0.33\r\n"
+              "2 x: \t82.91\r\n"
+              "\r\n"
+              "total: 166.44%");
+}
+
+TEST(MsDataTest, WorkedExampleMatrix)
+{
+    const MsDataMatrix m = CalculateFromMsDataTexts(kWorkedNative, kWorkedLabeled, R, '.').matrix;
+    ASSERT_EQ(m.columnCount(), R + 4);
+    ASSERT_EQ(m.positionCount(), R + 1);
+
+    const std::vector<double> native = values({100, 10, 0.5});
+    for (int j = 0; j <= R; ++j) {
+        SCOPED_TRACE("position " + std::to_string(j));
+        EXPECT_EQ(m(0, j), native[static_cast<std::size_t>(j)]);  // native as read
+        EXPECT_EQ(m(R + 3, j), 0.0);                              // never written
+    }
+    // Ratios to position 0, exactly 1 there.
+    EXPECT_EQ(m(1, 0), 1.0);
+    EXPECT_DOUBLE_EQ(m(1, 1), 0.1);
+    EXPECT_DOUBLE_EQ(m(1, 2), 0.005);
+    // Residual after species 0 and 1.
+    EXPECT_EQ(m(4, 0), 0.0);
+    EXPECT_EQ(m(4, 1), 0.0);
+    EXPECT_NEAR(m(4, 2), 49.83, 1e-9);
+    EXPECT_NEAR(m(4, 3), 4.799, 5e-5);
+    // The diagonal: the amount of each species; species 3 ends the walk.
+    EXPECT_EQ(m(2, 0), 50.0);
+    EXPECT_NEAR(m(3, 1), 0.2, 1e-12);
+    EXPECT_NEAR(m(4, 2), 49.83, 1e-9);
+    EXPECT_NEAR(m(5, 3), -0.184, 1e-9);
+}
+
+TEST(MsDataTest, NativeZeroAtMAsksForValues)
+{
+    struct Case {
+        const char* why;
+        std::string native;
+    };
+    const std::vector<Case> cases = {
+        {"empty native column", ""},
+        {"empty first line", column({"", "10"})},
+        {"first line not a number", column({"abc", "10"})},
+        {"a typed 0", column({"0", "10"})},
+        {"a typed -0 is 0 too", column({"-0", "10"})},
+        {"the start-up column of fifteen zeros",
+         column({"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        try {
+            CalculateFromMsDataTexts(c.native, kWorkedLabeled, R, '.');
+            ADD_FAILURE() << "no CalculationError";
+        } catch (const CalculationError& e) {
+            EXPECT_STREQ(e.what(), "please enter values!");
+        }
+    }
+}
+
+TEST(MsDataTest, SpeciesWalkAndReport)
+{
+    struct Case {
+        const char* why;
+        std::string native;
+        std::string labeled;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"labeled -1 at M stops the walk at once: K = 0", "100", "-1", report({}, "0")},
+        {"exactly -0.01 stops it too: the threshold is inclusive", "100", "-0.01",
+         report({}, "0")},
+        // -0.009 is species 0; S = 2 - 1.
+        {"-0.009 at M does not stop the walk", "100", column({"-0.009", "2", "-1"}),
+         report({"-0.9", "200"}, "199.1")},
+        // Pass 0 leaves -0.5 at M+1: K = 1, and S = labeled(1) = 0.
+        {"S = 0: no species lines and a total of 0", column({"100", "10"}), "5",
+         report({}, "0")},
+        // 1/800, 3/800 of 100 are exact binary halves at 2 decimals.
+        {"percentages round half to even", "1", column({"1", "3", "798", "-1"}),
+         report({"0.12", "0.38", "99.75"}, "100.25")},
+        // Three times 66.666...: the rounded lines add up to 200.01.
+        {"the total adds the unrounded percentages", "1", column({"1", "1", "1", "-0.5"}),
+         report({"66.67", "66.67", "66.67"}, "200")},
+        {"a negative native intensity at M is accepted", column({"-100", "-10"}),
+         column({"50", "5", "0.2"}), report({"961.54", "0", "3.85"}, "965.38")},
+        // The ratio 1e300 / 1e-300 overflows: species 1 is infinite, species 2 -inf.
+        {"infinite cells are shown as inf and nothing fails", column({"1e-300", "1e300"}),
+         column({"-0.001", "1"}), report({"-0.1", "inf"}, "inf")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(CalculateFromMsDataTexts(c.native, c.labeled, R, '.').report, c.expected);
+    }
+}
+
+// With exact data no diagonal cell falls to -0.01: the walk ends after
+// species R with S = labeled(1) + ... + labeled(R).
+TEST(MsDataTest, ExactDataEndsTheWalkAfterSpeciesR)
+{
+    struct Case {
+        const char* why;
+        std::int16_t rowCount;
+        std::string native;
+        std::string labeled;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // S = 10 + 0.5; species 0 is 100 / 10.5 of it.
+        {"labeled equal to native", R, kWorkedNative, kWorkedNative,
+         report({"952.38", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
+                "952.38")},
+        // 50 x native + 20 x native shifted by one; S = 27.35.
+        {"an exact sum of shifted native patterns", R, kWorkedNative,
+         column({"50", "25", "2.25", "0.1"}),
+         report({"182.82", "73.13", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                 "0"},
+                "255.94")},
+        {"labeled zeros: K = R + 1 with S = 0", R, kWorkedNative, "0", report({}, "0")},
+        // The last diagonal cell sits in column R + 2 = 3, position R = 1.
+        {"R = 1: species 0 and 1, S = labeled(1)", 1, column({"1", "0"}), column({"2", "4"}),
+         report({"50", "100"}, "150")},
+        {"R = 0: one species and no position 1 for S", 0, "5", "3", report({}, "0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(CalculateFromMsDataTexts(c.native, c.labeled, c.rowCount, '.').report,
+                  c.expected);
+    }
+}
+
+TEST(MsDataTest, CommaSeparatorReadsAndWrites)
+{
+    const MsDataResult result = CalculateFromMsDataTexts(
+        column({"100", "10", "0,5"}), column({"50", "5,2", "50,1", "4,8", "0,2"}), R, ',');
+    EXPECT_EQ(result.report, report({"83,19", "0,33", "82,91"}, "166,44"));
+}
+
+TEST(MsDataTest, DeconvolveMsDataChecksItsPreconditions)
+{
+    EXPECT_THROW(DeconvolveMsData(values({0, 1}), values({1}), R), std::invalid_argument);
+    EXPECT_THROW(DeconvolveMsData(values({1}, 2), values({1}), R), std::invalid_argument);
+    EXPECT_THROW(ReadMsColumn("1", -1, '.'), std::invalid_argument);
+}
+
+TEST(MsDataTest, FormatLabeledSpeciesNeverReadsOutsideTheMatrix)
+{
+    // A matrix too small for R: the first cell beyond it throws, no garbage is read.
+    EXPECT_THROW(FormatLabeledSpecies(MsDataMatrix(2), R, '.'), std::out_of_range);
+    const MsDataMatrix m(2);
+    EXPECT_NO_THROW(m(5, 2));                    // columns 0 .. R + 3, positions 0 .. R
+    EXPECT_THROW(m(6, 0), std::out_of_range);
+    EXPECT_THROW(m(0, 3), std::out_of_range);
+    EXPECT_THROW(m(-1, 0), std::out_of_range);
+    EXPECT_TRUE(MsDataMatrix().empty());
+}
+
+}  // namespace

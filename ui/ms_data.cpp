@@ -1,0 +1,161 @@
+#include "ms_data.h"
+
+#include "calculation_error.h"
+#include "number_text.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr const char* kReportHeader = "% labeled species:";
+constexpr const char* kSpeciesSeparator = " x: \t";
+constexpr const char* kTotalCaption = "total: ";
+constexpr const char* kTotalUnit = "%";
+
+// Columns before the first residual: native, native ratios, labeled.
+constexpr int kNativeColumn = 0;
+constexpr int kRatioColumn = 1;
+constexpr int kLabeledColumn = 2;
+constexpr int kLeadingColumns = 3;
+// Residual columns k + 3 for k = 0 .. R - 1, and the unused column R + 3.
+constexpr int kExtraColumns = kLeadingColumns + 1;
+
+// A diagonal cell at or below this ends the species walk; it is absolute, in
+// the unit of the labeled column.
+constexpr double kWalkThreshold = -0.01;
+constexpr double kPercent = 100;
+constexpr int kPercentDecimals = 2;
+
+// The diagonal cell of species k: its amount, the residual at position k of
+// column k + 2 (the labeled column itself for k = 0).
+double speciesAmount(const MsDataMatrix& matrix, int k)
+{
+    return matrix(k + kLabeledColumn, k);
+}
+
+std::int16_t checkedRowCount(std::int16_t R)
+{
+    if (R < 0)
+        throw std::invalid_argument("the MS data row count must not be negative");
+    return R;
+}
+
+}  // namespace
+
+MsDataMatrix::MsDataMatrix(std::int16_t rowCount)
+    : columnCount_(checkedRowCount(rowCount) + kExtraColumns),
+      positionCount_(rowCount + 1),
+      cells_(static_cast<std::size_t>(columnCount_) * static_cast<std::size_t>(positionCount_), 0.0)
+{
+}
+
+std::size_t MsDataMatrix::index(int column, int position) const
+{
+    if (column < 0 || column >= columnCount_ || position < 0 || position >= positionCount_)
+        throw std::out_of_range("MsDataMatrix cell outside the matrix");
+    return static_cast<std::size_t>(column) * static_cast<std::size_t>(positionCount_)
+           + static_cast<std::size_t>(position);
+}
+
+double MsDataMatrix::operator()(int column, int position) const
+{
+    return cells_[index(column, position)];
+}
+
+double& MsDataMatrix::operator()(int column, int position)
+{
+    return cells_[index(column, position)];
+}
+
+std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator)
+{
+    std::vector<double> values(static_cast<std::size_t>(checkedRowCount(R)) + 1, 0.0);
+    std::size_t start = 0;
+    for (std::size_t j = 0; j < values.size() && start < text.size(); ++j) {
+        // A lone CR or LF stays inside its piece, which then reads as 0.
+        std::size_t end = text.find(kCrLf, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        values[j] = TextToNumber(text.substr(start, end - start), decimalSeparator).value_or(0.0);
+        start = end == text.size() ? text.size() + 1 : end + kCrLf.size();
+    }
+    return values;
+}
+
+MsDataMatrix DeconvolveMsData(const std::vector<double>& native,
+                              const std::vector<double>& labeled, std::int16_t R)
+{
+    const std::size_t positions = static_cast<std::size_t>(checkedRowCount(R)) + 1;
+    if (native.size() != positions || labeled.size() != positions)
+        throw std::invalid_argument("DeconvolveMsData needs two columns of R + 1 values");
+    if (native[0] == 0)
+        throw std::invalid_argument("DeconvolveMsData needs a native intensity other than 0 at M");
+
+    MsDataMatrix matrix(R);
+    for (int j = 0; j <= R; ++j) {
+        matrix(kNativeColumn, j) = native[static_cast<std::size_t>(j)];
+        matrix(kRatioColumn, j) = matrix(kNativeColumn, j) / matrix(kNativeColumn, 0);
+        matrix(kLabeledColumn, j) = labeled[static_cast<std::size_t>(j)];
+    }
+    // Pass k removes species k, the native pattern shifted up by k and scaled
+    // to the residual at position k; position k itself comes out exactly 0
+    // because the ratio at position 0 is exactly 1.
+    for (int k = 0; k < R; ++k) {
+        const double amount = speciesAmount(matrix, k);
+        for (int j = k; j <= R; ++j) {
+            const double shiftedPeak = amount * matrix(kRatioColumn, j - k);
+            matrix(k + kLeadingColumns, j) = matrix(k + kLabeledColumn, j) - shiftedPeak;
+        }
+    }
+    return matrix;
+}
+
+std::string FormatLabeledSpecies(const MsDataMatrix& matrix, std::int16_t R, char decimalSeparator)
+{
+    // K counts the species reported (0 .. K - 1); S sums the labeled
+    // intensities at positions 1 .. K. The walk ends at K = R + 1 at the
+    // latest: species R is the last one the matrix holds, and there is no
+    // labeled position R + 1 to add to S.
+    int K = 0;
+    double S = 0;
+    while (K <= R && speciesAmount(matrix, K) > kWalkThreshold) {
+        ++K;
+        if (K <= R)
+            S += matrix(kLabeledColumn, K);
+    }
+
+    std::string text = kReportHeader;
+    text += kCrLf;
+    text += kCrLf;
+    double T = 0;
+    // With S = 0 no percentage exists: no species lines and a total of 0.
+    if (S != 0) {
+        for (int i = 0; i < K; ++i) {
+            const double p = speciesAmount(matrix, i) / S * kPercent;
+            text += NumberToText(i, decimalSeparator);
+            text += kSpeciesSeparator;
+            text += NumberToText(RoundHalfEven(p, kPercentDecimals), decimalSeparator);
+            text += kCrLf;
+            T = p + T;
+        }
+    }
+    text += kCrLf;
+    text += kTotalCaption;
+    text += NumberToText(RoundHalfEven(T, kPercentDecimals), decimalSeparator);
+    text += kTotalUnit;
+    return text;
+}
+
+MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_view labeledText,
+                                      std::int16_t R, char decimalSeparator)
+{
+    const std::vector<double> native = ReadMsColumn(nativeText, R, decimalSeparator);
+    const std::vector<double> labeled = ReadMsColumn(labeledText, R, decimalSeparator);
+    if (native[0] == 0)
+        throw CalculationError(kPleaseEnterValues);
+    MsDataResult result;
+    result.matrix = DeconvolveMsData(native, labeled, R);
+    result.report = FormatLabeledSpecies(result.matrix, R, decimalSeparator);
+    return result;
+}

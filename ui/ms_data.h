@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Labeling from MS data: measured intensities of the peaks M, M+1 ... M+R of a
+// native and a labeled sample give the amount of each labeled species. Texts
+// are the window's CR LF texts; the decimal separator is the caller's.
+
+// The number of rows M+1 ... M+n of the MS data table.
+inline constexpr std::int16_t kMsRowCount = 14;
+
+// The one message of the calculation, for a native intensity of 0 at M.
+inline constexpr const char* kPleaseEnterValues = "please enter values!";
+
+// The working matrix, indexed (column, position): columns 0 .. R + 3,
+// positions 0 .. R, every cell 0 when made. A default-made matrix is empty.
+class MsDataMatrix {
+public:
+    MsDataMatrix() = default;
+    // Throws std::invalid_argument for a negative rowCount.
+    explicit MsDataMatrix(std::int16_t rowCount);
+
+    int columnCount() const { return columnCount_; }
+    int positionCount() const { return positionCount_; }
+    bool empty() const { return cells_.empty(); }
+
+    // Throws std::out_of_range for a cell outside the matrix.
+    double operator()(int column, int position) const;
+    double& operator()(int column, int position);
+
+private:
+    std::size_t index(int column, int position) const;
+
+    int columnCount_ = 0;
+    int positionCount_ = 0;
+    std::vector<double> cells_;
+};
+
+// One typed column as R + 1 values: the text is cut at CR LF pairs only, piece
+// j gives position j; a missing piece or one that is not a number reads 0, and
+// pieces after piece R are ignored. Never fails on the text; a negative R
+// throws std::invalid_argument, as everywhere here.
+std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator);
+
+// The matrix of the species peeling: column 0 native, 1 native / native(0),
+// 2 labeled, k + 3 the labeled residual after species 0 .. k, R + 3 all 0.
+// Preconditions: both columns hold R + 1 values and native(0) != 0; otherwise
+// throws std::invalid_argument.
+MsDataMatrix DeconvolveMsData(const std::vector<double>& native,
+                              const std::vector<double>& labeled, std::int16_t R);
+
+// The species report: "% labeled species:", an empty line, "i x: <TAB>p" per
+// species, an empty line and "total: T%", percentages at 2 decimals (none when
+// their base S is 0). The walk over the species stops at the first diagonal
+// cell of -0.01 or less and after species R at the latest. Precondition: matrix
+// made for this R; a smaller one throws std::out_of_range.
+std::string FormatLabeledSpecies(const MsDataMatrix& matrix, std::int16_t R, char decimalSeparator);
+
+struct MsDataResult {
+    MsDataMatrix matrix;
+    std::string report;
+};
+
+// The whole calculation from the two typed columns: both are read, then a
+// native intensity of 0 at M throws CalculationError(kPleaseEnterValues) and
+// nothing is produced; otherwise the new matrix and its report.
+MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_view labeledText,
+                                      std::int16_t R, char decimalSeparator);
