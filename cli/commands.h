@@ -15,3 +15,4 @@ struct UsageError {
 
 // Each command takes the words after its name and returns the exit code.
 int RunNative(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunMixture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
