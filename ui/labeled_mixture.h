@@ -99,8 +99,8 @@ struct MixtureValue {
 // texts (CR LF lines) and BaseMass, CarbonCount and XCount of the last native
 // calculation.
 struct LabeledMixtureInput {
-    std::string_view molecule;
-    std::string_view fractions;
+    std::string molecule;
+    std::string fractions;
     std::int16_t BaseMass = 0;
     std::int16_t CarbonCount = 0;
     std::int16_t XCount = 0;
@@ -116,8 +116,10 @@ struct LabeledMixtureResult {
 };
 
 // The whole labeled calculation: one engine call per nonzero fraction, pumpEvents
-// (may be empty) after the fractions are read and after the last engine call.
-// Everything is checked and computed before it returns; throws CalculationError
-// (the engine's own message for an engine failure) and returns nothing then.
+// (may be empty) after the fractions are read and after the last engine call; the
+// engine yields through its own PumpEvents. Everything is checked and computed
+// before it returns; throws CalculationError (an engine failure with the engine's
+// own message) and returns nothing then. Either way the engine's Pattern and
+// counts describe the last isotopologue calculated.
 LabeledMixtureResult CalculateLabeledMixture(Engine& engine, const LabeledMixtureInput& input,
                                              const std::function<void()>& pumpEvents = {});

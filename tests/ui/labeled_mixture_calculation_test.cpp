@@ -39,9 +39,7 @@ protected:
     {
         engine_->CalculateIsotopePattern(molecule);
         calls.clear();
-        molecule_ = molecule;
-        fractions_ = fractions;
-        return {molecule_, fractions_, ToInt16(engine_->Pattern.front().mass), engine_->AtomCountC,
+        return {molecule, fractions, ToInt16(engine_->Pattern.front().mass), engine_->AtomCountC,
                 engine_->AtomCountX, '.'};
     }
 
@@ -56,8 +54,6 @@ protected:
 private:
     TempDir dir_;
     std::unique_ptr<Engine> engine_;
-    std::string molecule_;
-    std::string fractions_;
 };
 
 double valueAt(const LabeledMixtureResult& result, int mass)
