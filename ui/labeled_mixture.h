@@ -119,7 +119,7 @@ struct LabeledMixtureResult {
 // (may be empty) after the fractions are read and after the last engine call; the
 // engine yields through its own PumpEvents. Everything is checked and computed
 // before it returns; throws CalculationError (an engine failure with the engine's
-// own message) and returns nothing then. Either way the engine's Pattern and
-// counts describe the last isotopologue calculated.
+// own message) and returns nothing then. The engine's Pattern and counts are
+// left as its last call made them.
 LabeledMixtureResult CalculateLabeledMixture(Engine& engine, const LabeledMixtureInput& input,
                                              const std::function<void()>& pumpEvents = {});
