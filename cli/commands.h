@@ -20,3 +20,4 @@ int RunNative(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // mark, LF or CR LF); prints the species report with line feeds. Exit 1 with
 // a message for an unreadable file or a native intensity of 0 at M.
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunMixture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -8,10 +8,17 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: isotope-pattern native [--table FILE] FORMULA...\n"
+    "       isotope-pattern mixture [--table FILE] FORMULA FRACTION...\n"
     "       isotope-pattern ms-data NATIVE_FILE LABELED_FILE\n"
     "\n"
     "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
     "           its largest peak, as the window lists it\n"
+    "  mixture  the pattern of a mixture of 13C-labeled FORMULA over the 101 masses\n"
+    "           from FORMULA's first mass on, in percent of the largest sum\n"
+    "           rounded to a whole number, as the window lists it after a native\n"
+    "           calculation of FORMULA: FRACTION number b (from 0) weights the\n"
+    "           molecules with b labeled carbon atoms; \"\" or a missing one\n"
+    "           counts as 0, and \".\" is the decimal mark\n"
     "  ms-data  the labeled species of a sample, in percent, from the measured\n"
     "           intensities of M, M+1 ... M+14 of the native sample and of the\n"
     "           labeled one: one value per line, '.' as decimal mark\n"
@@ -34,6 +41,8 @@ int main(int argc, char** argv)
             return RunNative(args, std::cout, std::cerr);
         if (words[0] == "ms-data")
             return RunMsData(args, std::cout, std::cerr);
+        if (words[0] == "mixture")
+            return RunMixture(args, std::cout, std::cerr);
         throw UsageError{"unknown command " + words[0]};
     } catch (const UsageError& e) {
         std::cerr << "isotope-pattern: " << e.message << "\n\n" << kUsage;

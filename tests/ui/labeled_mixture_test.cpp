@@ -1,0 +1,292 @@
+#include "calculation_error.h"
+#include "labeled_mixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RemainderCase {
+    std::string molecule;
+    std::int16_t carbonCount;
+    std::int16_t xCount;
+    std::string remainder;
+};
+
+TEST(FormulaRemainder, RemovesCarbonAndXTermsByTheRules)
+{
+    const std::vector<RemainderCase> cases = {
+        {"C6H12O6", 6, 0, "H12O6"},      // "C6" goes, no "X0" to remove
+        {" CH4 ", 1, 0, "H4"},           // blanks trimmed, no "C1", then the first "C"
+        {"CH3Cl", 1, 0, "H3Cl"},         // the first "C" goes ...
+        {"ClCH3", 1, 0, "lCH3"},         // ... whatever follows it
+        {"C1H4", 1, 0, "H4"},            // "C1" goes; no "C" is left for the second rule
+        {"H4C1X0", 1, 0, "H4"},          // an isotopologue formula loses both terms
+        {"CC66", 6, 0, "C6"},            // a "C6" that a removal brings together stays
+        {"C6H6C6", 6, 0, "H6"},          // every occurrence goes
+        {"C12H22O11", 12, 0, "H22O11"},  // counts of more than one digit
+        {"C2H5X1", 2, 1, "H5"},          // "X1" goes, then no "X" is left
+        {"C2H5X", 2, 1, "H5"},           // no "X1", then the first "X" goes
+        {"H2O", 0, 0, "H2O"},            // nothing to remove
+        {"\tCH4 ", 1, 0, "\tH4"},        // only blanks are trimmed, a tab stays
+        {" H4 C ", 1, 0, "H4 "},         // inner blanks stay
+        {"c6h12o6", 6, 0, "c6h12o6"},    // comparisons are case-sensitive
+    };
+    for (const RemainderCase& c : cases) {
+        SCOPED_TRACE("\"" + c.molecule + "\"");
+        EXPECT_EQ(FormulaRemainder(c.molecule, c.carbonCount, c.xCount), c.remainder);
+    }
+}
+
+TEST(IsotopologueFormulaFor, AppendsUnlabeledAndLabeledCarbon)
+{
+    EXPECT_EQ(IsotopologueFormulaFor("H12O6", 6, 2), "H12O6C4X2");
+    EXPECT_EQ(IsotopologueFormulaFor("H4", 1, 0), "H4C1X0");
+    EXPECT_EQ(IsotopologueFormulaFor("H4", 1, 1), "H4C0X1");
+    EXPECT_EQ(IsotopologueFormulaFor(FormulaRemainder(" CH4 ", 1, 0), 1, 1), "H4C0X1");
+}
+
+struct LinesCase {
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+TEST(FractionLines, CutsAtCrLfPairsOnly)
+{
+    const std::vector<LinesCase> cases = {
+        {"", {}},                                // an empty text has no line
+        {"0\r\n0\r\n", {"0", "0", ""}},          // as a native calculation leaves it
+        {"0\r\n30\r\n70", {"0", "30", "70"}},    // no CR LF at the end
+        {"\r\n", {"", ""}},                      // one pair, two empty lines
+        {"1\n2\r3", {"1\n2\r3"}},                // a lone LF or CR does not cut
+        {"1\r\r\n2", {"1\r", "2"}},              // the pair is CR directly before LF
+        {"  \r\n5", {"  ", "5"}},                // blanks are kept
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(FractionLines(c.text), c.lines);
+    }
+}
+
+TEST(LabelFractions, ReadsLinesZeroToCarbonCount)
+{
+    // Line b is the fraction of b labels; lines after C are not read.
+    EXPECT_EQ(LabelFractions({"0", "30", "70", "", "not read"}, 2, '.'), (std::vector<double>{0, 30, 70}));
+    // An empty line and a missing line count as 0.
+    EXPECT_EQ(LabelFractions({"", "30", "70"}, 2, '.'), (std::vector<double>{0, 30, 70}));
+    EXPECT_EQ(LabelFractions({"5"}, 3, '.'), (std::vector<double>{5, 0, 0, 0}));
+    // Numbers in the window's locale, blanks around them, signs and exponents.
+    EXPECT_EQ(LabelFractions({"2,5", " -1 ", "1e2"}, 2, ','), (std::vector<double>{2.5, -1, 100}));
+}
+
+struct BadFractionsCase {
+    std::vector<std::string> lines;
+    std::int16_t carbonCount;
+    char decimalSeparator;
+    std::string expectedPart;
+};
+
+TEST(LabelFractions, RejectsWhatIsNoFraction)
+{
+    const std::vector<BadFractionsCase> cases = {
+        {{"0", "30", "abc"}, 2, '.', "2x:"},         // not a number, named by its label count
+        {{"0", "  "}, 1, '.', "1x:"},                // a line of blanks is not empty
+        {{"1.5"}, 0, ',', "0x:"},                    // the wrong decimal mark
+        {{"0", "0\n30"}, 1, '.', "1x:"},             // LF-only lines stay one line
+        {{"0", "0", ""}, 2, '.', "please enter values!"},  // all 0 or empty
+        {{}, 2, '.', "please enter values!"},              // no line at all
+        {{"-0", "0", "7"}, 1, '.', "please enter values!"},  // line 2 is not read
+    };
+    for (const BadFractionsCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.lines));
+        try {
+            LabelFractions(c.lines, c.carbonCount, c.decimalSeparator);
+            ADD_FAILURE() << "no error";
+        } catch (const CalculationError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.expectedPart), std::string::npos) << message;
+            if (c.expectedPart.back() == ':')
+                EXPECT_NE(message.find("not a number"), std::string::npos) << message;
+            else
+                EXPECT_EQ(message, kNoFractionsMessage);
+        }
+    }
+}
+
+constexpr std::int16_t kBase = 180;
+
+// Every cell of the matrix, column by column.
+std::vector<double> allCells(const MixtureMatrix& matrix)
+{
+    std::vector<double> cells;
+    for (int j = 0; j <= matrix.sumColumn(); ++j)
+        for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m)
+            cells.push_back(matrix(j, m));
+    return cells;
+}
+
+TEST(AddIsotopologue, PlacesRowsFromBasePlusLabelsWhateverTheirMasses)
+{
+    MixtureMatrix matrix(kBase, 2);
+    // Three rows for two labels; their masses are not where they land.
+    AddIsotopologue(matrix, 2, 0.5, {{500, 100}, {501, 20}, {502, 4}}, "H12O6C4X2");
+    for (int j = 0; j <= matrix.sumColumn(); ++j) {
+        for (int m = kBase; m <= kBase + 100; ++m) {
+            SCOPED_TRACE("column " + std::to_string(j) + ", mass " + std::to_string(m));
+            double expected = 0;
+            if (j == 2 && m == kBase + 2)
+                expected = 50;
+            if (j == 2 && m == kBase + 3)
+                expected = 10;
+            if (j == 2 && m == kBase + 4)
+                expected = 2;
+            EXPECT_EQ(matrix(j, m), expected);
+        }
+    }
+}
+
+TEST(AddIsotopologue, RefusesRowsPastBasePlus100AndLeavesTheMatrix)
+{
+    MixtureMatrix matrix(kBase, 3);
+    const std::vector<PatternRow> rows100(100, PatternRow{0, 1});
+    // Three labels and 98 rows end at B + 100, the last listed mass.
+    AddIsotopologue(matrix, 3, 1, std::vector<PatternRow>(98, PatternRow{0, 1}), "F");
+    EXPECT_EQ(matrix(3, kBase + 100), 1);
+    const std::vector<double> before = allCells(matrix);
+
+    // Two labels and 100 rows would reach B + 101.
+    try {
+        AddIsotopologue(matrix, 2, 1, rows100, "H12O6C4X2");
+        ADD_FAILURE() << "no error";
+    } catch (const CalculationError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("H12O6C4X2"), std::string::npos) << message;
+        EXPECT_NE(message.find("280"), std::string::npos) << message;
+    }
+    EXPECT_EQ(allCells(matrix), before);
+}
+
+TEST(SumPositiveCells, LeavesOutZeroAndNegativeCells)
+{
+    MixtureMatrix matrix(kBase, 2);
+    matrix(0, kBase) = -500;  // a negative fraction's cell
+    matrix(1, kBase) = 30;
+    matrix(2, kBase) = 12.5;
+    matrix(0, kBase + 1) = -1;
+    matrix(2, kBase + 100) = 7;
+    SumPositiveCells(matrix);
+    EXPECT_EQ(matrix(3, kBase), 42.5);
+    EXPECT_EQ(matrix(3, kBase + 1), 0);
+    EXPECT_EQ(matrix(3, kBase + 2), 0);
+    EXPECT_EQ(matrix(3, kBase + 100), 7);
+}
+
+// A matrix for C = 0 whose sums (column 1) start at B with the given values.
+MixtureMatrix withSums(const std::vector<double>& sums)
+{
+    MixtureMatrix matrix(kBase, 0);
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        matrix(1, kBase + static_cast<int>(i)) = sums[i];
+    return matrix;
+}
+
+struct MaximumCase {
+    std::vector<double> sums;
+    std::int16_t maximum;
+    double valueOfFirst;  // the normalized value of the first mass
+};
+
+TEST(MixtureMaximum, IsTheLargestSumRoundedHalfToEven)
+{
+    const std::vector<MaximumCase> cases = {
+        {{80.4}, 80, 100.5},          // rounded down: a value above 100
+        {{2.5}, 2, 125},              // a half goes to the even 2
+        {{3.5}, 4, 87.5},             // and to the even 4
+        {{2.5, 2.4}, 2, 125},         // a smaller sum after it changes nothing
+        {{3.5, 3.6}, 4, 87.5},        // 3.6 is not above the rounded 4
+        {{1, 80.4, 80.2}, 80, 1.25},  // the largest in the middle
+        {{0.6}, 1, 60},               // just above the lower limit
+        {{32767.4}, 32767, 100},      // just below the upper limit
+    };
+    for (const MaximumCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.sums));
+        MixtureMatrix matrix = withSums(c.sums);
+        const std::int16_t maximum = MixtureMaximum(matrix, '.');
+        EXPECT_EQ(maximum, c.maximum);
+        NormalizeMixture(matrix, maximum);
+        EXPECT_EQ(matrix(1, kBase), c.valueOfFirst);
+    }
+}
+
+struct MaximumLimitCase {
+    std::vector<double> sums;
+    std::string expectedPart;
+};
+
+TEST(MixtureMaximum, RefusesSumsThatCannotBeNormalized)
+{
+    const std::vector<MaximumLimitCase> cases = {
+        {{}, "too small"},                  // every sum 0 (negative fractions only)
+        {{0.5}, "too small"},               // rounds to 0
+        {{0.2, 0.5, 0.1}, "too small"},     // the largest decides
+        {{32767.5}, "too large"},           // rounds to 32768
+        {{1, 1e300 * 1e300}, "too large"},  // an overflowed sum
+    };
+    for (const MaximumLimitCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.sums));
+        try {
+            MixtureMaximum(withSums(c.sums), '.');
+            ADD_FAILURE() << "no error";
+        } catch (const CalculationError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expectedPart), std::string::npos) << e.what();
+        }
+    }
+}
+
+struct NormalizeCase {
+    double sum;
+    std::int16_t maximum;
+    double value;
+};
+
+TEST(NormalizeMixture, DividesFirstThenRoundsHalfToEvenAtTwoDecimals)
+{
+    const std::vector<NormalizeCase> cases = {
+        {0.125, 100, 0.12},  // exactly halfway: to the even 2
+        {0.375, 100, 0.38},  // exactly halfway: to the even 8
+        {0.004, 100, 0},     // rounds to 0
+        {0.005, 100, 0.01},  // a hair above halfway in binary
+        {0.015, 100, 0.01},  // a hair below halfway in binary
+        {0.027, 12, 0.22},   // 0.027 x 100 / 12 would round to 0.23
+        {100, 100, 100},
+        {0, 100, 0},
+    };
+    for (const NormalizeCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sum << " / " << c.maximum);
+        MixtureMatrix matrix = withSums({c.sum});
+        NormalizeMixture(matrix, c.maximum);
+        EXPECT_EQ(matrix(1, kBase), c.value);
+    }
+}
+
+TEST(MixtureResultText, ListsAll101MassesWithTheLocaleMark)
+{
+    MixtureMatrix matrix = withSums({0, 100.5, 42.86});
+    const std::string text = MixtureResultText(matrix, ',');
+
+    std::string expected = "Mass - Abun.\r\n180  -  0\r\n181  -  100,5\r\n182  -  42,86";
+    for (int m = kBase + 3; m <= kBase + 100; ++m)
+        expected += "\r\n" + std::to_string(m) + "  -  0";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(FractionLines(text).size(), 1u + kMixtureMassCount);
+}
+
+TEST(MixtureTotalCaption, IsSumZero)
+{
+    EXPECT_EQ(MixtureTotalCaption('.'), "sum: 0");
+    EXPECT_EQ(MixtureTotalCaption(','), "sum: 0");
+}
+
+}  // namespace

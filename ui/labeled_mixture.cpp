@@ -1,0 +1,239 @@
+#include "labeled_mixture.h"
+
+#include "calculation_error.h"
+#include "engine.h"
+#include "number_text.h"
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr const char* kMixtureHeader = "Mass - Abun.";
+constexpr const char* kRowSeparator = "  -  ";
+constexpr const char* kTotalCaptionStart = "sum: ";
+constexpr int kValueDecimals = 2;
+constexpr double kPercent = 100;
+// The maximum must round into 1..32767 to divide by it as a 16-bit number.
+constexpr double kSmallestSumLimit = 0.5;
+constexpr double kLargestSumLimit = 32767.5;
+
+std::string countText(int count) { return NumberToText(count, '.'); }
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// Scans once from the left, so a match that a removal brings together stays.
+std::string removeAll(std::string_view text, std::string_view match)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.substr(i, match.size()) == match) {
+            i += match.size();
+        } else {
+            out.push_back(text[i++]);
+        }
+    }
+    return out;
+}
+
+void removeFirst(std::string& text, char c)
+{
+    const std::size_t at = text.find(c);
+    if (at != std::string::npos)
+        text.erase(at, 1);
+}
+
+}  // namespace
+
+std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount, std::int16_t XCount)
+{
+    std::string text = removeAll(trimBlanks(molecule), "C" + countText(CarbonCount));
+    text = removeAll(text, "X" + countText(XCount));
+    if (CarbonCount == 1)
+        removeFirst(text, 'C');
+    if (XCount == 1)
+        removeFirst(text, 'X');
+    return text;
+}
+
+std::string IsotopologueFormulaFor(std::string_view remainder, std::int16_t CarbonCount, std::int16_t labels)
+{
+    return std::string(remainder) + "C" + countText(CarbonCount - labels) + "X" + countText(labels);
+}
+
+std::vector<std::string> FractionLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    if (text.empty())
+        return lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(kCrLf, start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + kCrLf.size();
+    }
+}
+
+std::vector<double> LabelFractions(const std::vector<std::string>& lines, std::int16_t CarbonCount,
+                                   char decimalSeparator)
+{
+    std::vector<double> fractions(static_cast<std::size_t>(CarbonCount) + 1, 0.0);
+    bool anyNonzero = false;
+    for (std::size_t b = 0; b < fractions.size() && b < lines.size(); ++b) {
+        if (lines[b].empty())
+            continue;
+        const auto f = TextToNumber(lines[b], decimalSeparator);
+        if (!f)
+            throw CalculationError("The fraction for " + countText(static_cast<int>(b)) + "x: is not a number: \""
+                                   + lines[b] + "\". Enter a number or leave the line empty.");
+        fractions[b] = *f;
+        anyNonzero = anyNonzero || *f != 0;
+    }
+    if (!anyNonzero)
+        throw CalculationError(kNoFractionsMessage);
+    return fractions;
+}
+
+MixtureMatrix::MixtureMatrix(std::int16_t BaseMass, std::int16_t CarbonCount)
+    : baseMass_(BaseMass),
+      carbonCount_(CarbonCount),
+      cells_((static_cast<std::size_t>(CarbonCount) + 2) * kMixtureMassCount, 0.0)
+{
+}
+
+std::size_t MixtureMatrix::index(int column, int mass) const
+{
+    return static_cast<std::size_t>(column) * kMixtureMassCount + static_cast<std::size_t>(mass - baseMass_);
+}
+
+double& MixtureMatrix::operator()(int column, int mass) { return cells_[index(column, mass)]; }
+
+double MixtureMatrix::operator()(int column, int mass) const { return cells_[index(column, mass)]; }
+
+void AddIsotopologue(MixtureMatrix& matrix, std::int16_t labels, double fraction,
+                     const std::vector<PatternRow>& Pattern, std::string_view formula)
+{
+    const int first = matrix.baseMass() + labels;
+    const int k = static_cast<int>(Pattern.size());
+    if (labels + k > kMixtureMassCount)
+        throw CalculationError("The pattern of " + std::string(formula) + " has " + countText(k)
+                               + " masses; placed from mass " + countText(first) + " (" + countText(labels)
+                               + " above the base mass " + countText(matrix.baseMass())
+                               + ") it runs past mass " + countText(matrix.lastMass())
+                               + ", the last of the masses the mixture lists.");
+    for (int r = 1; r <= k; ++r)
+        matrix(labels, first + r - 1) = fraction * Pattern[static_cast<std::size_t>(r - 1)].percent;
+}
+
+void SumPositiveCells(MixtureMatrix& matrix)
+{
+    for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m) {
+        double sum = 0;
+        for (int j = 0; j <= matrix.carbonCount(); ++j)
+            if (matrix(j, m) > 0)
+                sum += matrix(j, m);
+        matrix(matrix.sumColumn(), m) = sum;
+    }
+}
+
+std::int16_t MixtureMaximum(const MixtureMatrix& matrix, char decimalSeparator)
+{
+    const int column = matrix.sumColumn();
+    int largestAt = matrix.baseMass();
+    for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m)
+        if (matrix(column, m) > matrix(column, largestAt))
+            largestAt = m;
+    const double largest = matrix(column, largestAt);
+    const std::string where = "the largest sum of the weighted patterns (at mass " + countText(largestAt)
+                              + ", positive parts only) is " + NumberToText(largest, decimalSeparator);
+    if (largest <= kSmallestSumLimit)
+        throw CalculationError("The fractions are too small to normalize: " + where
+                               + ", and it must be greater than " + NumberToText(kSmallestSumLimit, decimalSeparator)
+                               + ". Enter larger fractions.");
+    if (largest >= kLargestSumLimit)
+        throw CalculationError("The fractions are too large to normalize: " + where
+                               + ", and it must be smaller than " + NumberToText(kLargestSumLimit, decimalSeparator)
+                               + ". Enter smaller fractions.");
+
+    // Each sum is compared with the maximum rounded so far, as the values are
+    // later divided by this rounded maximum and not by the largest sum.
+    std::int16_t maximum = 0;
+    for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m)
+        if (matrix(column, m) > maximum)
+            maximum = ToInt16(matrix(column, m));
+    return maximum;
+}
+
+void NormalizeMixture(MixtureMatrix& matrix, std::int16_t maximum)
+{
+    const int column = matrix.sumColumn();
+    for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m)
+        matrix(column, m) = RoundHalfEven((matrix(column, m) / maximum) * kPercent, kValueDecimals);
+}
+
+std::string MixtureResultText(const MixtureMatrix& matrix, char decimalSeparator)
+{
+    std::string text = kMixtureHeader;
+    for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m) {
+        text += kCrLf;
+        text += NumberToText(m, decimalSeparator);
+        text += kRowSeparator;
+        text += NumberToText(matrix(matrix.sumColumn(), m), decimalSeparator);
+    }
+    return text;
+}
+
+std::string MixtureTotalCaption(char decimalSeparator)
+{
+    return kTotalCaptionStart + NumberToText(0, decimalSeparator);
+}
+
+LabeledMixtureResult CalculateLabeledMixture(Engine& engine, const LabeledMixtureInput& input,
+                                             const std::function<void()>& pumpEvents)
+{
+    const std::int16_t C = input.CarbonCount;
+    const std::string remainder = FormulaRemainder(input.molecule, C, input.XCount);
+    MixtureMatrix matrix(input.BaseMass, C);
+    // Every line is read before the first engine call, so a typing error is
+    // reported at once and not after the isotopologues before it.
+    const std::vector<double> fractions =
+        LabelFractions(FractionLines(input.fractions), C, input.decimalSeparator);
+
+    LabeledMixtureResult result;
+    result.totalCaption = MixtureTotalCaption(input.decimalSeparator);
+    if (pumpEvents)
+        pumpEvents();
+
+    for (int b = 0; b <= C; ++b) {
+        result.IsotopologueFormula.clear();
+        const double f = fractions[static_cast<std::size_t>(b)];
+        if (f == 0)
+            continue;
+        const auto labels = static_cast<std::int16_t>(b);
+        result.IsotopologueFormula = IsotopologueFormulaFor(remainder, C, labels);
+        engine.CalculateIsotopePattern(result.IsotopologueFormula);
+        AddIsotopologue(matrix, labels, f, engine.Pattern, result.IsotopologueFormula);
+    }
+    if (pumpEvents)
+        pumpEvents();
+
+    SumPositiveCells(matrix);
+    const std::int16_t maximum = MixtureMaximum(matrix, input.decimalSeparator);
+    NormalizeMixture(matrix, maximum);
+    result.resultText = MixtureResultText(matrix, input.decimalSeparator);
+    result.values.reserve(kMixtureMassCount);
+    for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m)
+        result.values.push_back({m, matrix(matrix.sumColumn(), m)});
+    return result;
+}
