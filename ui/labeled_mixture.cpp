@@ -4,6 +4,8 @@
 #include "engine.h"
 #include "number_text.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
@@ -124,14 +126,22 @@ double MixtureMatrix::operator()(int column, int mass) const { return cells_[ind
 void AddIsotopologue(MixtureMatrix& matrix, std::int16_t labels, double fraction,
                      const std::vector<PatternRow>& Pattern, std::string_view formula)
 {
-    const int first = matrix.baseMass() + labels;
+    // Each row goes to its own nominal mass. An isotopologue with b labels has
+    // its lightest mass at BaseMass + b only when the X line has no isotope
+    // below 13; with a label purity under 100 % (X,12,0.01,13,0.99) its pattern
+    // starts lower, and placing it from BaseMass + b would shift every peak.
     const int k = static_cast<int>(Pattern.size());
-    if (labels + k > kMixtureMassCount)
+    const double firstMass = k > 0 ? std::nearbyint(Pattern.front().mass) : matrix.baseMass() + labels;
+    if (!(firstMass >= matrix.baseMass()))
+        throw CalculationError("The pattern of " + std::string(formula) + " starts at mass "
+                               + NumberToText(firstMass, '.') + ", below the base mass "
+                               + countText(matrix.baseMass()) + " of the native molecule.");
+    if (firstMass + (k - 1) > matrix.lastMass())
         throw CalculationError("The pattern of " + std::string(formula) + " has " + countText(k)
-                               + " masses; placed from mass " + countText(first) + " (" + countText(labels)
-                               + " above the base mass " + countText(matrix.baseMass())
-                               + ") it runs past mass " + countText(matrix.lastMass())
+                               + " masses; from mass " + NumberToText(firstMass, '.')
+                               + " on it runs past mass " + countText(matrix.lastMass())
                                + ", the last of the masses the mixture lists.");
+    const int first = static_cast<int>(firstMass);
     for (int r = 1; r <= k; ++r)
         matrix(labels, first + r - 1) = fraction * Pattern[static_cast<std::size_t>(r - 1)].percent;
 }

@@ -63,10 +63,10 @@ private:
     std::vector<double> cells_;
 };
 
-// Column labels ← fraction × percent of row r at mass BaseMass + labels + r - 1
-// (the masses of Pattern are not read). Throws CalculationError, leaving the
-// matrix unchanged, when the rows would run past BaseMass + 100; formula only
-// goes into that message. @pre 0 <= labels <= carbonCount().
+// Column labels ← fraction × percent of each row at the row's own nominal mass
+// (the first row's mass rounded, then one mass per row). Throws CalculationError,
+// leaving the matrix unchanged, when the rows would start below BaseMass or run
+// past BaseMass + 100; formula only goes into that message. @pre 0 <= labels <= carbonCount().
 void AddIsotopologue(MixtureMatrix& matrix, std::int16_t labels, double fraction,
                      const std::vector<PatternRow>& Pattern, std::string_view formula);
 

@@ -136,7 +136,7 @@ TEST_F(LabeledMixtureCalculation, NegativeFractionsAddNothing)
     EXPECT_EQ(valueAt(result, 17), 100);
 }
 
-TEST_F(LabeledMixtureCalculation, OneIsotopologueGivesItsOwnPatternShiftedByItsLabels)
+TEST_F(LabeledMixtureCalculation, OneIsotopologueGivesItsOwnPatternAtItsOwnMasses)
 {
     Engine& engine = engineAt(NaturalTablePath());
     const LabeledMixtureInput input = afterNative("C6H12O6", "0\r\n0\r\n1");  // lines 3x: to 6x: missing
@@ -147,14 +147,31 @@ TEST_F(LabeledMixtureCalculation, OneIsotopologueGivesItsOwnPatternShiftedByItsL
     const LabeledMixtureResult result = run(input);
     EXPECT_EQ(calls, (std::vector<Counts>{{4, 2}}));
     EXPECT_EQ(result.IsotopologueFormula, "");
-    ASSERT_LE(own.size() + 2, static_cast<std::size_t>(kMixtureMassCount));
+    // The natural table's X line holds 1 % 12C, so the pattern of two labels
+    // starts at the native base mass; its main peak is two masses up.
+    const int offset = static_cast<int>(own.front().mass) - input.BaseMass;
+    EXPECT_EQ(offset, 0);
     for (int i = 0; i < kMixtureMassCount; ++i) {
         SCOPED_TRACE(input.BaseMass + i);
-        const int r = i - 2;  // row of the own pattern at this mass
+        const int r = i - offset;  // row of the own pattern at this mass
         const double expected =
             r >= 0 && r < static_cast<int>(own.size()) ? own[static_cast<std::size_t>(r)].percent : 0;
         EXPECT_EQ(result.values[static_cast<std::size_t>(i)].value, expected);
     }
+    EXPECT_EQ(valueAt(result, input.BaseMass + 2), 100);
+}
+
+TEST_F(LabeledMixtureCalculation, PutsTheMainPeakOfEachLabelCountAtBasePlusLabels)
+{
+    engineAt(NaturalTablePath());
+    const LabeledMixtureResult result = run(afterNative("C6H12O6", "0\r\n30\r\n70"));
+    // 70 parts of two labels at 182, 30 parts of one label at 181, nothing of
+    // the unlabeled molecule at 180 but what imperfect labels put there.
+    EXPECT_EQ(valueAt(result, 182), 100);
+    EXPECT_GT(valueAt(result, 181), 40);
+    EXPECT_LT(valueAt(result, 181), 46);
+    EXPECT_LT(valueAt(result, 180), 1);
+    EXPECT_LT(valueAt(result, 184), 2);
 }
 
 struct FailureCase {

@@ -127,45 +127,74 @@ std::vector<double> allCells(const MixtureMatrix& matrix)
     return cells;
 }
 
-TEST(AddIsotopologue, PlacesRowsFromBasePlusLabelsWhateverTheirMasses)
+TEST(AddIsotopologue, PlacesEveryRowAtItsOwnMass)
 {
-    MixtureMatrix matrix(kBase, 2);
-    // Three rows for two labels; their masses are not where they land.
-    AddIsotopologue(matrix, 2, 0.5, {{500, 100}, {501, 20}, {502, 4}}, "H12O6C4X2");
-    for (int j = 0; j <= matrix.sumColumn(); ++j) {
-        for (int m = kBase; m <= kBase + 100; ++m) {
-            SCOPED_TRACE("column " + std::to_string(j) + ", mass " + std::to_string(m));
-            double expected = 0;
-            if (j == 2 && m == kBase + 2)
-                expected = 50;
-            if (j == 2 && m == kBase + 3)
-                expected = 10;
-            if (j == 2 && m == kBase + 4)
-                expected = 2;
-            EXPECT_EQ(matrix(j, m), expected);
+    const struct {
+        const char* name;
+        std::vector<PatternRow> rows;
+        int firstMass;
+    } cases[] = {
+        // Pure 13C labels: the pattern of two labels starts at B + 2.
+        {"three rows for two labels", {{kBase + 2, 100}, {kBase + 3, 20}, {kBase + 4, 4}}, kBase + 2},
+        // 99 % pure labels: the lightest isotopologue (both labels 12C) is at B,
+        // and the main peak stays at B + 2.
+        {"labels below full purity", {{kBase, 100}, {kBase + 1, 20}, {kBase + 2, 4}}, kBase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixtureMatrix matrix(kBase, 2);
+        AddIsotopologue(matrix, 2, 0.5, c.rows, "H12O6C4X2");
+        for (int j = 0; j <= matrix.sumColumn(); ++j) {
+            for (int m = kBase; m <= kBase + 100; ++m) {
+                SCOPED_TRACE("column " + std::to_string(j) + ", mass " + std::to_string(m));
+                double expected = 0;
+                if (j == 2 && m == c.firstMass)
+                    expected = 50;
+                if (j == 2 && m == c.firstMass + 1)
+                    expected = 10;
+                if (j == 2 && m == c.firstMass + 2)
+                    expected = 2;
+                EXPECT_EQ(matrix(j, m), expected);
+            }
         }
     }
 }
 
-TEST(AddIsotopologue, RefusesRowsPastBasePlus100AndLeavesTheMatrix)
+std::vector<PatternRow> rowsFrom(int firstMass, int count)
+{
+    std::vector<PatternRow> rows;
+    for (int r = 0; r < count; ++r)
+        rows.push_back({static_cast<double>(firstMass + r), 1});
+    return rows;
+}
+
+TEST(AddIsotopologue, RefusesRowsOutsideTheListedMassesAndLeavesTheMatrix)
 {
     MixtureMatrix matrix(kBase, 3);
-    const std::vector<PatternRow> rows100(100, PatternRow{0, 1});
-    // Three labels and 98 rows end at B + 100, the last listed mass.
-    AddIsotopologue(matrix, 3, 1, std::vector<PatternRow>(98, PatternRow{0, 1}), "F");
+    // 98 rows from B + 3 end at B + 100, the last listed mass.
+    AddIsotopologue(matrix, 3, 1, rowsFrom(kBase + 3, 98), "F");
     EXPECT_EQ(matrix(3, kBase + 100), 1);
     const std::vector<double> before = allCells(matrix);
 
-    // Two labels and 100 rows would reach B + 101.
-    try {
-        AddIsotopologue(matrix, 2, 1, rows100, "H12O6C4X2");
-        ADD_FAILURE() << "no error";
-    } catch (const CalculationError& e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find("H12O6C4X2"), std::string::npos) << message;
-        EXPECT_NE(message.find("280"), std::string::npos) << message;
+    const struct {
+        std::vector<PatternRow> rows;
+        const char* expected;
+    } cases[] = {
+        {rowsFrom(kBase + 2, 100), "280"},          // would reach B + 101
+        {rowsFrom(kBase - 1, 3), "below the base mass"},  // a label lighter than 12C
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        try {
+            AddIsotopologue(matrix, 2, 1, c.rows, "H12O6C4X2");
+            ADD_FAILURE() << "no error";
+        } catch (const CalculationError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("H12O6C4X2"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        }
+        EXPECT_EQ(allCells(matrix), before);
     }
-    EXPECT_EQ(allCells(matrix), before);
 }
 
 TEST(SumPositiveCells, LeavesOutZeroAndNegativeCells)
