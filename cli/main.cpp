@@ -7,8 +7,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: isotope-pattern native [--table FILE] FORMULA...\n"
-    "       isotope-pattern mixture [--table FILE] FORMULA FRACTION...\n"
+    "usage: isotope-pattern native [--table FILE] [--format text|tsv] FORMULA...\n"
+    "       isotope-pattern mixture [--table FILE] [--format text|tsv] FORMULA FRACTION...\n"
     "       isotope-pattern ms-data NATIVE_FILE LABELED_FILE\n"
     "\n"
     "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
@@ -22,6 +22,12 @@ constexpr const char* kUsage =
     "  ms-data  the labeled species of a sample, in percent, from the measured\n"
     "           intensities of M, M+1 ... M+14 of the native sample and of the\n"
     "           labeled one: one value per line, '.' as decimal mark\n"
+    "\n"
+    "A FORMULA of - reads the formulas from standard input, one per line; blank\n"
+    "lines and lines starting with # are skipped. A formula that fails is\n"
+    "reported on standard error and the others go on; the exit code is then 1.\n"
+    "--format tsv prints one row per peak, formula<TAB>mass<TAB>percent, under a\n"
+    "header row.\n"
     "\n"
     "The isotope table is read from --table FILE, or else from\n"
     "QOB_Isotopetable.txt in the home directory.\n";
@@ -38,11 +44,11 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(words.begin() + 1, words.end());
     try {
         if (words[0] == "native")
-            return RunNative(args, std::cout, std::cerr);
+            return RunNative(args, std::cin, std::cout, std::cerr);
         if (words[0] == "ms-data")
             return RunMsData(args, std::cout, std::cerr);
         if (words[0] == "mixture")
-            return RunMixture(args, std::cout, std::cerr);
+            return RunMixture(args, std::cin, std::cout, std::cerr);
         throw UsageError{"unknown command " + words[0]};
     } catch (const UsageError& e) {
         std::cerr << "isotope-pattern: " << e.message << "\n\n" << kUsage;

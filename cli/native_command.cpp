@@ -2,39 +2,27 @@
 
 #include "calculation_error.h"
 #include "engine.h"
-#include "line_endings.h"
 #include "native_calculation.h"
+#include "pattern_options.h"
+#include "pattern_printer.h"
 
 #include <ostream>
 
-int RunNative(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    std::filesystem::path table = DefaultIsotopeTablePath();
-    std::vector<std::string> formulas;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--table") {
-            if (i + 1 >= args.size())
-                throw UsageError{"--table needs a file name"};
-            table = args[++i];
-        } else {
-            formulas.push_back(args[i]);
-        }
-    }
-    if (formulas.empty())
-        throw UsageError{"native needs at least one formula"};
+    const PatternOptions options = ParsePatternOptions(args);
+    if (options.positional.empty())
+        throw UsageError{"native needs at least one formula, or - to read them from standard input"};
 
-    Engine engine(table);
+    Engine engine(options.table);
+    PatternPrinter printer(options.format, out);
     int exitCode = kExitOk;
-    bool first = true;
-    for (const std::string& formula : formulas) {
+    for (const FormulaInput& input : ReadFormulas(options.positional, in)) {
         try {
-            engine.CalculateIsotopePattern(formula);
-            if (!first)
-                out << '\n';
-            out << ToLineFeeds(NativeResultText(engine.Pattern, '.')) << '\n';
-            first = false;
+            engine.CalculateIsotopePattern(input.formula);
+            printer.print(input.formula, engine.Pattern, NativeResultText(engine.Pattern, '.'));
         } catch (const CalculationError& e) {
-            err << "isotope-pattern: " << formula << ": " << e.what() << '\n';
+            err << "isotope-pattern: " << DescribeInput(input) << ": " << e.what() << '\n';
             exitCode = kExitCalculationFailed;
         }
     }

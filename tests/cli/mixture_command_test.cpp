@@ -24,7 +24,8 @@ CommandRun runMixture(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int exitCode = RunMixture(args, out, err);
+    std::istringstream in;
+    const int exitCode = RunMixture(args, in, out, err);
     return {exitCode, out.str(), err.str()};
 }
 

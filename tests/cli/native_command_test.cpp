@@ -22,7 +22,8 @@ CommandRun runNative(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int exitCode = RunNative(args, out, err);
+    std::istringstream in;
+    const int exitCode = RunNative(args, in, out, err);
     return {exitCode, out.str(), err.str()};
 }
 

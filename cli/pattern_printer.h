@@ -1,0 +1,24 @@
+#pragma once
+
+#include "pattern.h"
+#include "pattern_options.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Writes one pattern per formula: as text, the window's list with line feeds
+// and a blank line between formulas; as TSV, the header "formula, mass,
+// percent" once and then one row per peak, '.' as decimal mark.
+class PatternPrinter {
+public:
+    PatternPrinter(OutputFormat format, std::ostream& out);
+
+    // listText is the window's CR LF list of the same rows.
+    void print(const std::string& formula, const std::vector<PatternRow>& rows, const std::string& listText);
+
+private:
+    OutputFormat format_;
+    std::ostream& out_;
+    bool first_ = true;
+};
