@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -63,16 +64,16 @@ Distribution convolve(const Distribution& a, const Distribution& b)
     return out;
 }
 
-// n atoms by repeated squaring: log2(n) squarings and at most as many products.
+// n >= 1 atoms by repeated squaring: log2(n) squarings and at most as many products.
 Distribution power(Distribution atom, int n)
 {
-    Distribution result{0, {1.0}};
+    std::optional<Distribution> result;
     for (;;) {
         if (n & 1)
-            result = convolve(result, atom);
+            result = result ? convolve(*result, atom) : atom;
         n >>= 1;
         if (n == 0)
-            return result;
+            return std::move(*result);
         atom = convolve(atom, atom);
     }
 }
@@ -86,24 +87,24 @@ Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, 
     const auto index = static_cast<std::size_t>(element.line - 1);
     const IsotopeRow& cells = table.IsotopeData[index];
     const int isotopes = ToInt16(table.ElementInfo[index].isotopeCount);
-    const std::string where = element.symbol + lineText(element.line);
+    auto where = [&] { return element.symbol + lineText(element.line); };
 
     std::vector<std::pair<std::int64_t, double>> used;
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
         if (abundance < 0)
-            throw CalculationError("The isotope table " + tableName + " gives " + where
+            throw CalculationError("The isotope table " + tableName + " gives " + where()
                                    + " the negative abundance " + NumberToText(abundance, '.') + ".");
         if (abundance == 0)
             continue;
         if (std::floor(mass) != mass)
-            throw CalculationError("The isotope table " + tableName + " gives " + where + " the isotope mass "
+            throw CalculationError("The isotope table " + tableName + " gives " + where() + " the isotope mass "
                                    + NumberToText(mass, '.')
                                    + ", which is not a whole number: the exact pattern adds nominal masses "
                                      "and needs whole-number masses in the table.");
         if (std::abs(mass) > kMaxExactMass)
-            throw CalculationError("The isotope table " + tableName + " gives " + where + " the isotope mass "
+            throw CalculationError("The isotope table " + tableName + " gives " + where() + " the isotope mass "
                                    + NumberToText(mass, '.') + ", beyond the "
                                    + NumberToText(kMaxExactMass, '.')
                                    + " that the exact pattern allows.");
@@ -139,14 +140,16 @@ std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, const std::vecto
 {
     std::vector<std::string> symbols;
     std::vector<int> counts;
+    std::size_t last = 0;  // the atoms of one term stand together: try the last symbol first
     for (const std::string& symbol : AtomSymbols) {
-        const auto found = std::find(symbols.begin(), symbols.end(), symbol);
-        if (found == symbols.end()) {
-            symbols.push_back(symbol);
-            counts.push_back(1);
-        } else {
-            ++counts[static_cast<std::size_t>(found - symbols.begin())];
+        if (symbols.empty() || symbols[last] != symbol) {
+            last = static_cast<std::size_t>(std::find(symbols.begin(), symbols.end(), symbol) - symbols.begin());
+            if (last == symbols.size()) {
+                symbols.push_back(symbol);
+                counts.push_back(0);
+            }
         }
+        ++counts[last];
     }
     // Symbols in the order of their first atom, so the first failing atom of
     // the formula is the one reported, as in the enumeration.
@@ -167,14 +170,16 @@ std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vecto
                                      const std::string& tableName)
 {
     const std::vector<ElementAtoms> elements = groupAtoms(table, AtomSymbols, tableName);
-    Distribution molecule{0, {1.0}};
-    for (const ElementAtoms& element : elements)
-        molecule = convolve(molecule, power(singleAtom(table, element, tableName), element.count));
+    std::optional<Distribution> molecule;
+    for (const ElementAtoms& element : elements) {
+        Distribution atoms = power(singleAtom(table, element, tableName), element.count);
+        molecule = molecule ? convolve(*molecule, atoms) : std::move(atoms);
+    }
 
     std::vector<LeafRow> rows;
-    rows.reserve(molecule.values.size());
-    for (std::size_t i = 0; i < molecule.values.size(); ++i)
-        rows.push_back({static_cast<double>(molecule.first + static_cast<std::int64_t>(i)), molecule.values[i]});
+    rows.reserve(molecule->values.size());
+    for (std::size_t i = 0; i < molecule->values.size(); ++i)
+        rows.push_back({static_cast<double>(molecule->first + static_cast<std::int64_t>(i)), molecule->values[i]});
     return rows;
 }
 
