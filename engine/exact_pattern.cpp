@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -29,6 +28,9 @@ void checkRowCount(std::size_t rows)
         throw CalculationError(TooManyPatternRowsMessage());
 }
 
+// Drops the ends below kExactTrimFraction of the total. Each value cut is below
+// 1e-12 of its distribution, so all cuts of a calculation together stay far
+// below the last decimal of any percentage.
 void trimEnds(Distribution& d)
 {
     const double cut = kExactTrimFraction * std::accumulate(d.values.begin(), d.values.end(), 0.0);
@@ -43,12 +45,12 @@ void trimEnds(Distribution& d)
     d.first += static_cast<std::int64_t>(low);
 }
 
-// All terms are products of non-negative numbers, so the sums lose nothing to
-// cancellation; the trim afterwards keeps the lengths near the significant width,
-// which makes the work grow with the atom count and not with its square.
-Distribution convolve(const Distribution& a, const Distribution& b)
+// out = a * b, trimmed; out keeps its storage from earlier calls. All terms are
+// products of non-negative numbers, so the sums lose nothing to cancellation; the
+// trim keeps the lengths near the significant width, which makes the work grow
+// with the atom count and not with its square.
+void convolve(const Distribution& a, const Distribution& b, Distribution& out)
 {
-    Distribution out;
     out.first = a.first + b.first;
     out.values.assign(a.values.size() + b.values.size() - 1, 0.0);
     for (std::size_t i = 0; i < a.values.size(); ++i) {
@@ -61,20 +63,33 @@ Distribution convolve(const Distribution& a, const Distribution& b)
     }
     trimEnds(out);
     checkRowCount(out.values.size());
-    return out;
+}
+
+// target = target * factor, with scratch as the working storage.
+void multiplyInto(Distribution& target, const Distribution& factor, Distribution& scratch)
+{
+    convolve(target, factor, scratch);
+    std::swap(target, scratch);
 }
 
 // n >= 1 atoms by repeated squaring: log2(n) squarings and at most as many products.
-Distribution power(Distribution atom, int n)
+Distribution power(Distribution atom, int n, Distribution& scratch)
 {
-    std::optional<Distribution> result;
+    Distribution result;
+    bool started = false;
     for (;;) {
-        if (n & 1)
-            result = result ? convolve(*result, atom) : atom;
+        if (n & 1) {
+            if (started)
+                multiplyInto(result, atom, scratch);
+            else
+                result = atom;
+            started = true;
+        }
         n >>= 1;
         if (n == 0)
-            return std::move(*result);
-        atom = convolve(atom, atom);
+            return result;
+        convolve(atom, atom, scratch);
+        std::swap(atom, scratch);
     }
 }
 
@@ -170,16 +185,15 @@ std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vecto
                                      const std::string& tableName)
 {
     const std::vector<ElementAtoms> elements = groupAtoms(table, AtomSymbols, tableName);
-    std::optional<Distribution> molecule;
-    for (const ElementAtoms& element : elements) {
-        Distribution atoms = power(singleAtom(table, element, tableName), element.count);
-        molecule = molecule ? convolve(*molecule, atoms) : std::move(atoms);
-    }
+    Distribution molecule{0, {1.0}};
+    Distribution scratch;
+    for (const ElementAtoms& element : elements)
+        multiplyInto(molecule, power(singleAtom(table, element, tableName), element.count, scratch), scratch);
 
     std::vector<LeafRow> rows;
-    rows.reserve(molecule->values.size());
-    for (std::size_t i = 0; i < molecule->values.size(); ++i)
-        rows.push_back({static_cast<double>(molecule->first + static_cast<std::int64_t>(i)), molecule->values[i]});
+    rows.reserve(molecule.values.size());
+    for (std::size_t i = 0; i < molecule.values.size(); ++i)
+        rows.push_back({static_cast<double>(molecule.first + static_cast<std::int64_t>(i)), molecule.values[i]});
     return rows;
 }
 
