@@ -1,23 +1,44 @@
 // Cost of one pattern: the whole calculation (table load included) and the
-// enumeration alone, for formulas from a sugar to the heavy-isotope extremes.
-// Run on demand: build/bench/pattern_bench
+// enumeration alone, for formulas from a sugar to a small protein, and beside
+// them the exact pattern for the same formulas. Run on demand:
+// build/bench/pattern_bench
+#include "calculation_error.h"
 #include "engine.h"
+#include "exact_pattern.h"
 #include "formula_parser.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
 const std::filesystem::path kTable = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable.txt";
 
-const char* const kFormulas[] = {"C6H12O6", "C10H16N5O13P3", "C21H27N7O14P2", "S20", "Br20"};
+const char* const kFormulas[] = {"C6H12O6",       "C10H16N5O13P3", "C21H27N7O14P2", "S20",
+                                 "Br20",          "C27H46O",       "C50H80N14O15S", "C254H377N65O75S6"};
+constexpr int kLastFormula = static_cast<int>(std::size(kFormulas)) - 1;
+
+// Runs one calculation before the timing; a formula beyond the enumeration's
+// limits is reported as skipped instead of ending the whole run.
+bool enumerationFits(benchmark::State& state, Engine& engine, const std::string& formula)
+{
+    try {
+        engine.CalculateIsotopePattern(formula);
+        return true;
+    } catch (const CalculationError& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+}
 
 void BM_CalculateIsotopePattern(benchmark::State& state)
 {
     const std::string formula = kFormulas[state.range(0)];
     Engine engine(kTable);
+    if (!enumerationFits(state, engine, formula))
+        return;
     for (auto _ : state) {
         engine.CalculateIsotopePattern(formula);
         benchmark::DoNotOptimize(engine.Pattern.data());
@@ -30,6 +51,9 @@ void BM_CalculateIsotopePattern(benchmark::State& state)
 void BM_EnumerateIsotopes(benchmark::State& state)
 {
     const std::string formula = kFormulas[state.range(0)];
+    Engine engine(kTable);
+    if (!enumerationFits(state, engine, formula))
+        return;
     const IsotopeTable table = LoadIsotopeTable(kTable);
     const ParsedFormula parsed = ParseFormula(formula);
     const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, table.ElementInfo);
@@ -52,7 +76,8 @@ void BM_BinPattern(benchmark::State& state)
 {
     const std::string formula = kFormulas[state.range(0)];
     Engine engine(kTable);
-    engine.CalculateIsotopePattern(formula);
+    if (!enumerationFits(state, engine, formula))
+        return;
     // Leaves are sorted after a calculation; start every round from enumeration order.
     const IsotopeTable table = LoadIsotopeTable(kTable);
     const ParsedFormula parsed = ParseFormula(formula);
@@ -71,10 +96,42 @@ void BM_BinPattern(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(enumerated.size()));
 }
 
+// The exact pattern as the command line would compute it: table file read,
+// formula parsed, every element's distribution and their product, normalized.
+void BM_ExactPattern(benchmark::State& state)
+{
+    const std::string formula = kFormulas[state.range(0)];
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const ExactPatternResult result = ExactPattern(kTable, formula);
+        rows = result.Pattern.size();
+        benchmark::DoNotOptimize(result.Pattern.data());
+    }
+    state.SetLabel(formula);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The same with the table already in memory, as a batch of formulas uses it.
+void BM_ExactPatternLoadedTable(benchmark::State& state)
+{
+    const std::string formula = kFormulas[state.range(0)];
+    const IsotopeTable table = LoadIsotopeTable(kTable);
+    const std::string tableName = kTable.string();
+    const auto atoms = static_cast<double>(ParseFormula(formula).AtomSymbols.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExactPattern(table, formula, tableName).Pattern.data());
+    state.SetLabel(formula);
+    state.counters["atoms"] = atoms;
+    state.counters["ns_per_atom"] = benchmark::Counter(atoms * static_cast<double>(state.iterations()) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
-BENCHMARK(BM_CalculateIsotopePattern)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EnumerateIsotopes)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BinPattern)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculateIsotopePattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExactPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExactPatternLoadedTable)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnumerateIsotopes)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BinPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -40,16 +40,7 @@ void Engine::ComputePattern(const std::string& formula)
 
     const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo);
     const std::string tableName = tablePath_.string();
-    for (std::size_t i = 0; i < AtomIndex.size(); ++i) {
-        const std::string& symbol = parsed.AtomSymbols[i];
-        if (AtomIndex[i] == 0)
-            throw CalculationError("The element " + symbol + " is not in the isotope table " + tableName
-                                   + ".");
-        const ElementRow& element = ElementInfo[static_cast<std::size_t>(AtomIndex[i] - 1)];
-        if (ToInt16(element.isotopeCount) == 0)
-            throw CalculationError("The element " + symbol + " has no isotope in the isotope table "
-                                   + tableName + " (line " + std::to_string(AtomIndex[i]) + ").");
-    }
+    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tableName);
 
     const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
     EnumerateIsotopes(1, n, 0.0, 1.0, ElementInfo, IsotopeData, AtomIndex, Leaves, limits);

@@ -37,3 +37,9 @@ ParsedFormula ParseFormula(std::string_view formula);
 // equals it exactly; 0 where no line matches.
 std::vector<std::int16_t> StringToIndices(const std::vector<std::string>& AtomSymbols,
                                           const std::vector<ElementRow>& ElementInfo);
+
+// Throws CalculationError for the first atom, in the order given, whose symbol is
+// on no table line (AtomIndex 0) or whose line has no isotope; tableName names
+// the table in the message.
+void CheckAtomIndices(const std::vector<std::string>& AtomSymbols, const std::vector<std::int16_t>& AtomIndex,
+                      const std::vector<ElementRow>& ElementInfo, const std::string& tableName);

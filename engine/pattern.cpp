@@ -64,15 +64,13 @@ std::vector<PatternRow> BinPattern(std::vector<LeafRow>& Leaves, std::vector<Lea
 
     // One pass over the sorted leaves: the leaves of mass m stand together, in
     // the order in which a full scan for m would add them.
-    std::vector<PatternRow> bins;
+    std::vector<LeafRow> bins;
     const double first = SortedLeaves.front()[0];
     const double last = SortedLeaves.back()[0];
     std::size_t r = 0;
     for (double m = first; m <= last; m += 1.0) {
         if (bins.size() == kMaxPatternRows)
-            throw CalculationError("The pattern would have more than " + std::to_string(kMaxPatternRows)
-                                   + " mass rows: the isotope masses in the table span too wide a "
-                                     "range. Masses must be nominal (whole) numbers.");
+            throw CalculationError(TooManyPatternRowsMessage());
         double sum = 0.0;
         while (r < k && SortedLeaves[r][0] < m)
             ++r;
@@ -80,15 +78,28 @@ std::vector<PatternRow> BinPattern(std::vector<LeafRow>& Leaves, std::vector<Lea
             sum += SortedLeaves[r++][1];
         bins.push_back({m, sum});
     }
+    return NormalizePattern(bins);
+}
 
+std::vector<PatternRow> NormalizePattern(const std::vector<LeafRow>& bins)
+{
     double maximum = 0.0;
-    for (const PatternRow& bin : bins)
-        if (bin.percent > maximum)
-            maximum = bin.percent;
+    for (const LeafRow& bin : bins)
+        if (bin[1] > maximum)
+            maximum = bin[1];
     if (!(maximum > 0.0))
         throw CalculationError("The pattern has no positive abundance: check the abundances of the "
                                "formula's elements in the isotope table.");
-    for (PatternRow& bin : bins)
-        bin.percent = RoundHalfEven((bin.percent / maximum) * 100, kPercentDecimals);
-    return bins;
+    std::vector<PatternRow> pattern;
+    pattern.reserve(bins.size());
+    for (const LeafRow& bin : bins)
+        pattern.push_back({bin[0], RoundHalfEven((bin[1] / maximum) * 100, kPercentDecimals)});
+    return pattern;
+}
+
+std::string TooManyPatternRowsMessage()
+{
+    return "The pattern would have more than " + std::to_string(kMaxPatternRows)
+           + " mass rows: the isotope masses in the table span too wide a range. Masses must be nominal "
+             "(whole) numbers.";
 }

@@ -3,6 +3,7 @@
 #include "enumeration.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr int kMaxPatternRows = 32767;
@@ -27,3 +28,11 @@ void QuickSort(std::vector<LeafRow>& Leaves, std::int32_t low, std::int32_t high
 // @pre Leaves is not empty. Throws CalculationError beyond 32767 rows or when
 // no row has a positive sum.
 std::vector<PatternRow> BinPattern(std::vector<LeafRow>& Leaves, std::vector<LeafRow>& SortedLeaves);
+
+// Each bin (mass, summed abundance) as its percent of the largest sum:
+// RoundHalfEven((sum / maximum) * 100, 1). Throws CalculationError when no sum
+// is positive.
+std::vector<PatternRow> NormalizePattern(const std::vector<LeafRow>& bins);
+
+// The message for a pattern that would pass kMaxPatternRows rows.
+std::string TooManyPatternRowsMessage();

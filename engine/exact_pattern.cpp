@@ -1,0 +1,214 @@
+#include "exact_pattern.h"
+
+#include "calculation_error.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+// Abundances by whole-number mass: values[i] belongs to the mass first + i.
+struct Distribution {
+    std::int64_t first = 0;
+    std::vector<double> values;
+};
+
+struct ElementAtoms {
+    std::string symbol;
+    int count = 0;
+    std::int16_t line = 0;  // from 1
+};
+
+void checkRowCount(std::size_t rows)
+{
+    if (rows > static_cast<std::size_t>(kMaxPatternRows))
+        throw CalculationError(TooManyPatternRowsMessage());
+}
+
+// Drops the ends below kExactTrimFraction of the total. Each value cut is below
+// 1e-12 of its distribution, so all cuts of a calculation together stay far
+// below the last decimal of any percentage.
+void trimEnds(Distribution& d)
+{
+    const double cut = kExactTrimFraction * std::accumulate(d.values.begin(), d.values.end(), 0.0);
+    std::size_t low = 0;
+    std::size_t high = d.values.size();
+    while (low < high && d.values[low] < cut)
+        ++low;
+    while (high > low && d.values[high - 1] < cut)
+        --high;
+    d.values.erase(d.values.begin() + static_cast<std::ptrdiff_t>(high), d.values.end());
+    d.values.erase(d.values.begin(), d.values.begin() + static_cast<std::ptrdiff_t>(low));
+    d.first += static_cast<std::int64_t>(low);
+}
+
+// out = a * b, trimmed; out keeps its storage from earlier calls. All terms are
+// products of non-negative numbers, so the sums lose nothing to cancellation; the
+// trim keeps the lengths near the significant width, which makes the work grow
+// with the atom count and not with its square.
+void convolve(const Distribution& a, const Distribution& b, Distribution& out)
+{
+    out.first = a.first + b.first;
+    out.values.assign(a.values.size() + b.values.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.values.size(); ++i) {
+        const double ai = a.values[i];
+        if (ai == 0.0)
+            continue;
+        double* row = out.values.data() + i;
+        for (std::size_t j = 0; j < b.values.size(); ++j)
+            row[j] += ai * b.values[j];
+    }
+    trimEnds(out);
+    checkRowCount(out.values.size());
+}
+
+// target = target * factor, with scratch as the working storage.
+void multiplyInto(Distribution& target, const Distribution& factor, Distribution& scratch)
+{
+    convolve(target, factor, scratch);
+    std::swap(target, scratch);
+}
+
+// n >= 1 atoms by repeated squaring: log2(n) squarings and at most as many products.
+Distribution power(Distribution atom, int n, Distribution& scratch)
+{
+    Distribution result;
+    bool started = false;
+    for (;;) {
+        if (n & 1) {
+            if (started)
+                multiplyInto(result, atom, scratch);
+            else
+                result = atom;
+            started = true;
+        }
+        n >>= 1;
+        if (n == 0)
+            return result;
+        convolve(atom, atom, scratch);
+        std::swap(atom, scratch);
+    }
+}
+
+std::string lineText(std::int16_t line) { return " (line " + std::to_string(line) + ")"; }
+
+// One atom of the element: its isotopes of positive abundance, scaled to a total
+// of 1 so that no power of a table written in percent overflows.
+Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, const std::string& tableName)
+{
+    const auto index = static_cast<std::size_t>(element.line - 1);
+    const IsotopeRow& cells = table.IsotopeData[index];
+    const int isotopes = ToInt16(table.ElementInfo[index].isotopeCount);
+    auto where = [&] { return element.symbol + lineText(element.line); };
+
+    std::vector<std::pair<std::int64_t, double>> used;
+    for (int i = 0; i < isotopes; ++i) {
+        const double mass = cells[static_cast<std::size_t>(2 * i)];
+        const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
+        if (abundance < 0)
+            throw CalculationError("The isotope table " + tableName + " gives " + where()
+                                   + " the negative abundance " + NumberToText(abundance, '.') + ".");
+        if (abundance == 0)
+            continue;
+        if (std::floor(mass) != mass)
+            throw CalculationError("The isotope table " + tableName + " gives " + where() + " the isotope mass "
+                                   + NumberToText(mass, '.')
+                                   + ", which is not a whole number: the exact pattern adds nominal masses "
+                                     "and needs whole-number masses in the table.");
+        if (std::abs(mass) > kMaxExactMass)
+            throw CalculationError("The isotope table " + tableName + " gives " + where() + " the isotope mass "
+                                   + NumberToText(mass, '.') + ", beyond the "
+                                   + NumberToText(kMaxExactMass, '.')
+                                   + " that the exact pattern allows.");
+        used.emplace_back(static_cast<std::int64_t>(mass), abundance);
+    }
+    if (used.empty())
+        throw CalculationError("The element " + element.symbol
+                               + " has no isotope with a positive abundance in the isotope table " + tableName
+                               + lineText(element.line) + ".");
+
+    const auto [lightest, heaviest] = std::minmax_element(
+        used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::int64_t span = heaviest->first - lightest->first;
+    checkRowCount(static_cast<std::size_t>(span) + 1);
+
+    Distribution atom;
+    atom.first = lightest->first;
+    atom.values.assign(static_cast<std::size_t>(span) + 1, 0.0);
+    double total = 0;
+    for (const auto& [mass, abundance] : used) {
+        atom.values[static_cast<std::size_t>(mass - atom.first)] += abundance;
+        total += abundance;
+    }
+    for (double& value : atom.values)
+        value /= total;
+    return atom;
+}
+
+// The formula's elements with their atom counts, in the order of their table
+// lines, so that the same atoms written in any order give the same arithmetic.
+std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, const std::vector<std::string>& AtomSymbols,
+                                     const std::string& tableName)
+{
+    std::vector<std::string> symbols;
+    std::vector<int> counts;
+    std::size_t last = 0;  // the atoms of one term stand together: try the last symbol first
+    for (const std::string& symbol : AtomSymbols) {
+        if (symbols.empty() || symbols[last] != symbol) {
+            last = static_cast<std::size_t>(std::find(symbols.begin(), symbols.end(), symbol) - symbols.begin());
+            if (last == symbols.size()) {
+                symbols.push_back(symbol);
+                counts.push_back(0);
+            }
+        }
+        ++counts[last];
+    }
+    // Symbols in the order of their first atom, so the first failing atom of
+    // the formula is the one reported, as in the enumeration.
+    const std::vector<std::int16_t> lines = StringToIndices(symbols, table.ElementInfo);
+    CheckAtomIndices(symbols, lines, table.ElementInfo, tableName);
+
+    std::vector<ElementAtoms> elements;
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+        elements.push_back({symbols[i], counts[i], lines[i]});
+    std::sort(elements.begin(), elements.end(),
+              [](const ElementAtoms& a, const ElementAtoms& b) { return a.line < b.line; });
+    return elements;
+}
+
+}  // namespace
+
+std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vector<std::string>& AtomSymbols,
+                                     const std::string& tableName)
+{
+    const std::vector<ElementAtoms> elements = groupAtoms(table, AtomSymbols, tableName);
+    Distribution molecule{0, {1.0}};
+    Distribution scratch;
+    for (const ElementAtoms& element : elements)
+        multiplyInto(molecule, power(singleAtom(table, element, tableName), element.count, scratch), scratch);
+
+    std::vector<LeafRow> rows;
+    rows.reserve(molecule.values.size());
+    for (std::size_t i = 0; i < molecule.values.size(); ++i)
+        rows.push_back({static_cast<double>(molecule.first + static_cast<std::int64_t>(i)), molecule.values[i]});
+    return rows;
+}
+
+ExactPatternResult ExactPattern(const IsotopeTable& table, std::string_view formula, const std::string& tableName)
+{
+    const ParsedFormula parsed = ParseFormula(formula);
+    ExactPatternResult result;
+    result.Pattern = NormalizePattern(ExactAbundances(table, parsed.AtomSymbols, tableName));
+    result.AtomCountC = parsed.AtomCountC;
+    result.AtomCountX = parsed.AtomCountX;
+    return result;
+}
+
+ExactPatternResult ExactPattern(const std::filesystem::path& tablePath, std::string_view formula)
+{
+    const IsotopeTable table = LoadIsotopeTable(tablePath);
+    return ExactPattern(table, formula, tablePath.string());
+}

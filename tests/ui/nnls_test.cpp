@@ -1,0 +1,136 @@
+#include "nnls.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+double misfit(const MatrixColumns& A, const std::vector<double>& b, const std::vector<double>& x)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        double model = 0;
+        for (std::size_t j = 0; j < A.size(); ++j)
+            model += A[j][i] * x[j];
+        sum += (b[i] - model) * (b[i] - model);
+    }
+    return std::sqrt(sum);
+}
+
+// The best non-negative fit found another way: the unconstrained least squares
+// on every subset of the columns (normal equations by Gauss-Jordan elimination),
+// keeping the best one whose coefficients are all >= 0.
+std::vector<double> bruteForceNnls(const MatrixColumns& A, const std::vector<double>& b)
+{
+    const std::size_t n = A.size();
+    std::vector<double> best(n, 0.0);
+    double bestMisfit = misfit(A, b, best);
+    for (unsigned subset = 1; subset < (1u << n); ++subset) {
+        std::vector<std::size_t> cols;
+        for (std::size_t j = 0; j < n; ++j)
+            if (subset & (1u << j))
+                cols.push_back(j);
+        const std::size_t p = cols.size();
+        std::vector<std::vector<double>> g(p, std::vector<double>(p + 1, 0.0));
+        for (std::size_t r = 0; r < p; ++r) {
+            for (std::size_t c = 0; c < p; ++c)
+                for (std::size_t i = 0; i < b.size(); ++i)
+                    g[r][c] += A[cols[r]][i] * A[cols[c]][i];
+            for (std::size_t i = 0; i < b.size(); ++i)
+                g[r][p] += A[cols[r]][i] * b[i];
+        }
+        for (std::size_t c = 0; c < p; ++c) {
+            std::size_t pivot = c;
+            for (std::size_t r = c + 1; r < p; ++r)
+                if (std::abs(g[r][c]) > std::abs(g[pivot][c]))
+                    pivot = r;
+            std::swap(g[c], g[pivot]);
+            for (std::size_t r = 0; r < p; ++r) {
+                if (r == c)
+                    continue;
+                const double f = g[r][c] / g[c][c];
+                for (std::size_t k = c; k <= p; ++k)
+                    g[r][k] -= f * g[c][k];
+            }
+        }
+        std::vector<double> x(n, 0.0);
+        bool feasible = true;
+        for (std::size_t r = 0; r < p; ++r) {
+            x[cols[r]] = g[r][p] / g[r][r];
+            feasible = feasible && x[cols[r]] >= 0;
+        }
+        if (feasible && misfit(A, b, x) < bestMisfit) {
+            bestMisfit = misfit(A, b, x);
+            best = x;
+        }
+    }
+    return best;
+}
+
+TEST(SolveNnls, SolvesSmallProblemsWithKnownAnswers)
+{
+    struct Case {
+        const char* what;
+        MatrixColumns A;
+        std::vector<double> b;
+        std::vector<double> x;
+    };
+    const Case cases[] = {
+        {"identity: the negative entry is held at 0", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, -2, 3}, {1, 0, 3}},
+        {"square system with a positive solution", {{2, 1}, {1, 3}}, {4, 7}, {1, 2}},
+        {"line through the points: intercept 1, slope 1", {{1, 1, 1}, {0, 1, 2}}, {1, 2, 3}, {1, 1}},
+        {"falling points: the slope is held at 0, the mean remains", {{1, 1, 1}, {0, 1, 2}}, {3, 2, 1}, {2, 0}},
+        {"nothing fits with positive coefficients", {{1, 0}, {0, 1}}, {-1, -1}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<double> x = SolveNnls(c.A, c.b);
+        ASSERT_EQ(x.size(), c.x.size());
+        for (std::size_t j = 0; j < x.size(); ++j)
+            EXPECT_NEAR(x[j], c.x[j], 1e-12) << "coefficient " << j;
+    }
+}
+
+TEST(SolveNnls, FindsTheBestNonNegativeFitOfRandomProblems)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> entry(-1, 1);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::size_t n = 1 + trial % 6;
+        const std::size_t m = n + trial % 4;
+        MatrixColumns A(n, std::vector<double>(m));
+        for (auto& column : A)
+            for (double& a : column)
+                a = entry(random);
+        std::vector<double> b(m);
+        for (double& value : b)
+            value = entry(random);
+
+        const std::vector<double> x = SolveNnls(A, b);
+        const std::vector<double> expected = bruteForceNnls(A, b);
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_GE(x[j], 0.0);
+            EXPECT_NEAR(x[j], expected[j], 1e-8) << "coefficient " << j;
+        }
+        EXPECT_LE(misfit(A, b, x), misfit(A, b, expected) + 1e-12);
+    }
+}
+
+TEST(SolveNnls, FitsWithColumnsThatRepeatEachOther)
+{
+    // A column only enters the fit when it lies outside the span of those in
+    // it, so a repeated column stays out instead of making the steps singular.
+    const MatrixColumns A = {{1, 1, 0}, {1, 1, 0}, {0, 1, 1}};
+    const std::vector<double> b = {2, 3, 1};
+    const std::vector<double> x = SolveNnls(A, b);
+    EXPECT_NEAR(x[0] + x[1], 2, 1e-12);
+    EXPECT_NEAR(x[2], 1, 1e-12);
+    EXPECT_NEAR(misfit(A, b, x), 0, 1e-12);
+}
+
+}  // namespace
