@@ -16,7 +16,7 @@ struct UsageError {
 // Each command takes the words after its name and returns the exit code; a
 // calculation that fails is reported on err and the others go on (exit 1).
 
-// native [--table FILE] [--format text|tsv] FORMULA... (- reads them from in).
+// native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them from in).
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // ms-data NATIVE_FILE LABELED_FILE: one intensity per line ('.' as decimal
@@ -24,6 +24,6 @@ int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostre
 // a message for an unreadable file or a native intensity of 0 at M.
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// mixture [--table FILE] [--format text|tsv] FORMULA|- FRACTION...: the
-// window's labeled calculation after a native one of each formula.
+// mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
+// the window's labeled calculation after a native one of each formula.
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);

@@ -1,9 +1,9 @@
 #include "commands.h"
 
 #include "calculation_error.h"
-#include "engine.h"
 #include "labeled_mixture.h"
 #include "number_text.h"
+#include "pattern_calculator.h"
 #include "pattern_options.h"
 #include "pattern_printer.h"
 
@@ -14,19 +14,24 @@ namespace {
 constexpr char kDecimalMark = '.';
 constexpr const char* kCrLf = "\r\n";
 
-// The window's labeled calculation right after a native one of formula.
-LabeledMixtureResult calculateMixture(Engine& engine, const std::string& formula, const std::string& fractions)
+// The window's labeled calculation right after a native one of formula, every
+// pattern from calculator.
+LabeledMixtureResult calculateMixture(PatternCalculator& calculator, const std::string& formula,
+                                      const std::string& fractions)
 {
-    engine.CalculateIsotopePattern(formula);
+    const PatternCalculator::Result native = calculator.calculate(formula);
     const LabeledMixtureInput input{
         .molecule = formula,
         .fractions = fractions,
-        .BaseMass = ToInt16(engine.Pattern.front().mass),
-        .CarbonCount = engine.AtomCountC,
-        .XCount = engine.AtomCountX,
+        .BaseMass = ToInt16(native.Pattern.front().mass),
+        .CarbonCount = native.AtomCountC,
+        .XCount = native.AtomCountX,
         .decimalSeparator = kDecimalMark,
     };
-    return CalculateLabeledMixture(engine, input);
+    const PatternSource patternOf = [&calculator](const std::string& isotopologue) {
+        return calculator.calculate(isotopologue).Pattern;
+    };
+    return CalculateLabeledMixture(patternOf, input);
 }
 
 }  // namespace
@@ -42,12 +47,12 @@ int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostr
     for (std::size_t b = 1; b < options.positional.size(); ++b)
         fractions += (b == 1 ? "" : kCrLf) + options.positional[b];
 
-    Engine engine(options.table);
+    PatternCalculator calculator(options.table, options.exact);
     PatternPrinter printer(options.format, out);
     int exitCode = kExitOk;
     for (const FormulaInput& input : ReadFormulas({options.positional.front()}, in)) {
         try {
-            const LabeledMixtureResult result = calculateMixture(engine, input.formula, fractions);
+            const LabeledMixtureResult result = calculateMixture(calculator, input.formula, fractions);
             std::vector<PatternRow> rows;
             for (const MixtureValue& value : result.values)
                 rows.push_back({static_cast<double>(value.mass), value.value});

@@ -1,8 +1,8 @@
 #include "commands.h"
 
 #include "calculation_error.h"
-#include "engine.h"
 #include "native_calculation.h"
+#include "pattern_calculator.h"
 #include "pattern_options.h"
 #include "pattern_printer.h"
 
@@ -14,13 +14,13 @@ int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostre
     if (options.positional.empty())
         throw UsageError{"native needs at least one formula, or - to read them from standard input"};
 
-    Engine engine(options.table);
+    PatternCalculator calculator(options.table, options.exact);
     PatternPrinter printer(options.format, out);
     int exitCode = kExitOk;
     for (const FormulaInput& input : ReadFormulas(options.positional, in)) {
         try {
-            engine.CalculateIsotopePattern(input.formula);
-            printer.print(input.formula, engine.Pattern, NativeResultText(engine.Pattern, '.'));
+            const std::vector<PatternRow> pattern = calculator.calculate(input.formula).Pattern;
+            printer.print(input.formula, pattern, NativeResultText(pattern, '.'));
         } catch (const CalculationError& e) {
             err << "isotope-pattern: " << DescribeInput(input) << ": " << e.what() << '\n';
             exitCode = kExitCalculationFailed;

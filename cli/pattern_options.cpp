@@ -24,6 +24,8 @@ PatternOptions ParsePatternOptions(const std::vector<std::string>& args)
             if (i + 1 >= args.size())
                 throw UsageError{"--table needs a file name"};
             options.table = args[++i];
+        } else if (args[i] == "--exact") {
+            options.exact = true;
         } else if (args[i] == "--format") {
             if (i + 1 >= args.size())
                 throw UsageError{"--format needs text or tsv"};

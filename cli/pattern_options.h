@@ -11,9 +11,10 @@
 enum class OutputFormat { Text, Tsv };
 
 // The options that native and mixture share, taken from anywhere among the
-// words: --table FILE, --format text|tsv. The other words stay in order.
+// words: --table FILE, --exact, --format text|tsv. The other words stay in order.
 struct PatternOptions {
     std::filesystem::path table = DefaultIsotopeTablePath();
+    bool exact = false;
     OutputFormat format = OutputFormat::Text;
     std::vector<std::string> positional;
 };

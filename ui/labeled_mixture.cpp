@@ -212,6 +212,16 @@ std::string MixtureTotalCaption(char decimalSeparator)
 LabeledMixtureResult CalculateLabeledMixture(Engine& engine, const LabeledMixtureInput& input,
                                              const std::function<void()>& pumpEvents)
 {
+    const PatternSource patternOf = [&engine](const std::string& formula) {
+        engine.CalculateIsotopePattern(formula);
+        return engine.Pattern;
+    };
+    return CalculateLabeledMixture(patternOf, input, pumpEvents);
+}
+
+LabeledMixtureResult CalculateLabeledMixture(const PatternSource& patternOf, const LabeledMixtureInput& input,
+                                             const std::function<void()>& pumpEvents)
+{
     const std::int16_t C = input.CarbonCount;
     const std::string remainder = FormulaRemainder(input.molecule, C, input.XCount);
     MixtureMatrix matrix(input.BaseMass, C);
@@ -232,8 +242,7 @@ LabeledMixtureResult CalculateLabeledMixture(Engine& engine, const LabeledMixtur
             continue;
         const auto labels = static_cast<std::int16_t>(b);
         result.IsotopologueFormula = IsotopologueFormulaFor(remainder, C, labels);
-        engine.CalculateIsotopePattern(result.IsotopologueFormula);
-        AddIsotopologue(matrix, labels, f, engine.Pattern, result.IsotopologueFormula);
+        AddIsotopologue(matrix, labels, f, patternOf(result.IsotopologueFormula), result.IsotopologueFormula);
     }
     if (pumpEvents)
         pumpEvents();

@@ -123,3 +123,10 @@ struct LabeledMixtureResult {
 // left as its last call made them.
 LabeledMixtureResult CalculateLabeledMixture(Engine& engine, const LabeledMixtureInput& input,
                                              const std::function<void()>& pumpEvents = {});
+
+// The pattern of one isotopologue formula; throws CalculationError.
+using PatternSource = std::function<std::vector<PatternRow>(const std::string& formula)>;
+
+// The same with the isotopologue patterns from patternOf (the exact mode's, say).
+LabeledMixtureResult CalculateLabeledMixture(const PatternSource& patternOf, const LabeledMixtureInput& input,
+                                             const std::function<void()>& pumpEvents = {});

@@ -94,3 +94,31 @@ TEST(PatternOptions, RejectsBadOptions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExactMode, GivesTheExactPatternForNativeAndMixture)
+{
+    TempDir dir;
+    const std::string table = dir.write("t.txt", "C,12,0.5,13,0.5\nH,1,1\nX,13,1\n").string();
+    // Three halves of carbon: 1/8, 3/8, 3/8, 1/8 over the masses 36 .. 39.
+    BatchRun native = run(RunNative, {"--exact", "--table", table, "C3"});
+    EXPECT_EQ(native.exitCode, kExitOk) << native.err;
+    EXPECT_EQ(native.out, "Mass - Abund.\n36  -  33.3\n37  -  100\n38  -  100\n39  -  33.3\n");
+
+    BatchRun mixture = run(RunMixture, {"--exact", "--format", "tsv", "--table", table, "C1H4", "0", "1"});
+    EXPECT_EQ(mixture.exitCode, kExitOk) << mixture.err;
+    EXPECT_EQ(mixture.out.rfind("formula\tmass\tpercent\nC1H4\t16\t0\nC1H4\t17\t100\nC1H4\t18\t0\n", 0), 0u)
+        << mixture.out;
+}
+
+TEST(ExactMode, DiffersFromTheCutEnumerationWhereThatLosesPeaks)
+{
+    const std::string table = NaturalTablePath().string();
+    const BatchRun cut = run(RunNative, {"--table", table, "--format", "tsv", "C50H80N14O15S"});
+    const BatchRun exact = run(RunNative, {"--table", table, "--format", "tsv", "--exact", "C50H80N14O15S"});
+    EXPECT_NE(cut.out.find("C50H80N14O15S\t1151\t4.7\n"), std::string::npos) << cut.out;
+    EXPECT_NE(exact.out.find("C50H80N14O15S\t1151\t8.3\n"), std::string::npos) << exact.out;
+}
+
+}  // namespace

@@ -125,12 +125,35 @@ TEST(MsDataCommandTest, ProgramReportsAndFailsWithItsExitCodes)
     const CommandRun oneFile = runProgram(dir, "ms-data '" + native + "'");
     EXPECT_EQ(oneFile.exitCode, kExitUsage);
     EXPECT_EQ(oneFile.out, "");
-    EXPECT_NE(oneFile.err.find("ms-data NATIVE_FILE LABELED_FILE"), std::string::npos)
+    EXPECT_NE(oneFile.err.find("NATIVE_FILE LABELED_FILE"), std::string::npos)
         << oneFile.err;
 
     const CommandRun threeFiles =
         runProgram(dir, "ms-data '" + native + "' '" + labeled + "' '" + labeled + "'");
     EXPECT_EQ(threeFiles.exitCode, kExitUsage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MsDataCommandTest, FitsAllSpeciesAtOnceWithNnls)
+{
+    TempDir dir;
+    // 60 parts of species 0 and 40 of species 2 of the native pattern 100, 10, 1.
+    const std::string native = dir.write("native.txt", "100\n10\n1\n").string();
+    const std::string labeled = dir.write("labeled.txt", "60\n6\n40.6\n4\n0.4\n").string();
+    const CommandRun fit = runMsData({"--method", "nnls", native, labeled});
+    EXPECT_EQ(fit.exitCode, kExitOk) << fit.err;
+    EXPECT_NE(fit.out.find("0 x: \t60\n1 x: \t0\n2 x: \t40\n3 x: \t0\n"), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find("14 x: \t0\n"), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find("\nresidual: 0% of the labeled intensities\n"), std::string::npos) << fit.out;
+
+    const std::string zero = dir.write("zero.txt", "0\n10\n").string();
+    EXPECT_EQ(runMsData({"--method", "nnls", zero, labeled}).exitCode, kExitCalculationFailed);
+    EXPECT_EQ(runMsData({"--method", "peeling", native, labeled}).out.rfind("% labeled species:\n", 0), 0u);
+    EXPECT_THROW(runMsData({"--method", "lsq", native, labeled}), UsageError);
+    EXPECT_THROW(runMsData({native, labeled, "--method"}), UsageError);
 }
 
 }  // namespace
