@@ -76,6 +76,7 @@ QLabel* makeHeader(QWidget* parent, const char* name, const char* caption, const
     header->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     header->setFrameStyle(QFrame::Box | QFrame::Plain);
     header->setLineWidth(1);
+    header->setIndent(0);  // a framed label would otherwise push its text 3 pixels down
     header->setFont(ClassicSansFont(kBoldFontPoints, true));
     QPalette colors = header->palette();
     colors.setColor(QPalette::Window, background);
