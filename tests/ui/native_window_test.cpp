@@ -193,6 +193,8 @@ TEST(NativeCalculationLocale, NumbersUseTheSystemDecimalSeparator)
 TEST_F(NativeCalculation, ClicksDuringACalculationAreIgnored)
 {
     calculateNative("CH2");  // enables cmdCalcUnlabeled
+    const TempDir saveDirectory;
+    const WorkingDirectory cwd(saveDirectory.path());  // where a wrongly started save would write
     prompts_.answers = {QStringLiteral("spectrum")};
 
     struct Arrival {
