@@ -1,0 +1,232 @@
+#include "window_fixture.h"
+
+#include "plot_geometry.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <unistd.h>
+
+namespace {
+
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+// Whether a pixel of color lies within one pixel of where the user point falls.
+bool colorNear(const SpectrumPlot& plot, double x, double y, QRgb color)
+{
+    const QPointF at = plot.toPixels(x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint pixel(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy);
+            if (plot.image().valid(pixel) && plot.image().pixel(pixel) == color)
+                return true;
+        }
+    return false;
+}
+
+// Text is smoothed: its pixels are dark, not all black.
+int countDark(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 128)
+                ++count;
+    return count;
+}
+
+int countColor(const QImage& image, const QRect& area, QRgb color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && image.pixel(x, y) == color)
+                ++count;
+    return count;
+}
+
+using SpectrumPlotWindow = WindowTest;
+
+TEST_F(SpectrumPlotWindow, CH2DrawsGreenBarsOverBlackAxes)
+{
+    calculateNative("CH2");
+    const SpectrumPlot& surface = plot();
+    // Mass 14 (100 %) at x = 10, mass 15 (1 %) at x = 15, mass 16 (0 %) has no bar.
+    EXPECT_TRUE(colorNear(surface, 10, 50, kGreen));
+    EXPECT_TRUE(colorNear(surface, 10, 98, kGreen)) << "the largest bar reaches the top";
+    EXPECT_FALSE(colorNear(surface, 10, 103, kGreen)) << "and no further";
+    EXPECT_TRUE(colorNear(surface, 15, 0.5, kGreen));
+    EXPECT_FALSE(colorNear(surface, 15, 3, kGreen)) << "a 1 % bar is short";
+    const QPointF zeroBar = surface.toPixels(20, 0);
+    EXPECT_EQ(countColor(surface.image(), QRect(zeroBar.toPoint() - QPoint(2, 40), QSize(5, 80)), kGreen), 0);
+    const QPointF between = surface.toPixels(12.5, 50);
+    EXPECT_EQ(countColor(surface.image(), QRect(between.toPoint() - QPoint(3, 100), QSize(7, 200)), kGreen), 0)
+        << "nothing green between the bars";
+
+    for (double x : {1.0, 30.0, 62.5, 99.0})
+        EXPECT_TRUE(colorNear(surface, x, 0, kBlack)) << "x axis at " << x;
+    for (double y : {1.0, 50.0, 99.0})
+        EXPECT_TRUE(colorNear(surface, 0, y, kBlack)) << "y axis at " << y;
+    EXPECT_FALSE(colorNear(surface, 0, 104, kBlack)) << "the y axis ends at 100";
+    EXPECT_TRUE(colorNear(surface, 35, -2.5, kBlack)) << "a major tick";
+    EXPECT_TRUE(colorNear(surface, 40, -1.5, kBlack)) << "a minor tick";
+    EXPECT_FALSE(colorNear(surface, 40, -2.8, kBlack)) << "minor ticks are shorter";
+
+    // The four labels 14, 19, 24, 29 under x = 10, 35, 60, 85; none beyond.
+    for (double x : {7.0, 32.0, 57.0, 82.0}) {
+        const QPoint corner = surface.toPixels(x, -4).toPoint();
+        EXPECT_GT(countDark(surface.image(), QRect(corner, QSize(25, 12))), 5) << "label at " << x;
+    }
+    const QPoint right = surface.toPixels(100, -4).toPoint();
+    EXPECT_EQ(countDark(surface.image(), QRect(right, QSize(30, 12))), 0);
+    EXPECT_EQ(surface.penColor(), QColor(kBlack));
+    EXPECT_EQ(surface.penWidth(), 1);
+}
+
+TEST_F(SpectrumPlotWindow, ASingleRowGivesOneFullBarAtTen)
+{
+    directory_.write("QOB_Isotopetable.txt", "H,1,1\r\n");
+    calculateNative("H2");
+    ASSERT_EQ(form_.NativePeakCount, 1);
+    EXPECT_TRUE(colorNear(plot(), 10, 1, kGreen));
+    EXPECT_TRUE(colorNear(plot(), 10, 99, kGreen));
+    const QImage& image = plot().image();
+    EXPECT_EQ(countColor(image, QRect(plot().toPixels(12, 100).toPoint(), image.rect().bottomRight()), kGreen), 0);
+}
+
+TEST_F(SpectrumPlotWindow, EveryDrawingStartsFromAClearedSurface)
+{
+    calculateNative("CH2");
+    const QImage once = plot().image().copy();
+    calculateNative("C2H2");
+    calculateNative("CH2");
+    EXPECT_EQ(plot().image(), once);
+}
+
+TEST_F(SpectrumPlotWindow, TheScreenShowsThePersistentImage)
+{
+    calculateNative("CH2");
+    const QImage shown = plot().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, plot().image().convertToFormat(QImage::Format_RGB32));
+}
+
+class SaveImage : public WindowTest {
+protected:
+    SaveImage() : cwd_(saveDirectory_.path()) {}
+
+    void save(const QString& answer)
+    {
+        prompts_.answers = {answer};
+        QTest::mouseClick(&button("cmdSaveImage"), Qt::LeftButton);
+    }
+    std::filesystem::path expectedPath(const std::string& typed) const
+    {
+        return saveDirectory_.path() / (typed + ".bmp");
+    }
+    std::vector<std::string> filesIn(const std::filesystem::path& dir) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempDir saveDirectory_;
+    WorkingDirectory cwd_;
+};
+
+TEST_F(SaveImage, WritesTheSurfaceAsABitmapInTheWorkingDirectory)
+{
+    calculateNative("CH2");
+    save(QStringLiteral("spectrum"));
+    ASSERT_EQ(prompts_.prompts.size(), 1U);
+    EXPECT_EQ(prompts_.prompts[0].prompt, "enter a filename without extension");
+    EXPECT_EQ(prompts_.prompts[0].title, "save image");
+    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_EQ(filesIn(saveDirectory_.path()), std::vector<std::string>{"spectrum.bmp"});
+
+    QFile file(QString::fromStdString(expectedPath("spectrum").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.peek(2), QByteArray("BM"));
+    QImageReader reader(&file, "BMP");
+    const QImage written = reader.read();
+    ASSERT_FALSE(written.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(written.size(), plot().size());
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), plot().image().convertToFormat(QImage::Format_RGB32))
+        << "bars, axes and labels as drawn";
+    const QPoint bar = plot().toPixels(10, 50).toPoint();
+    EXPECT_GT(countColor(written, QRect(bar - QPoint(1, 0), QSize(3, 1)), kGreen), 0);
+}
+
+TEST_F(SaveImage, ReplacesAnEarlierFileWithoutAsking)
+{
+    saveDirectory_.write("spectrum.bmp", "not a bitmap");
+    calculateNative("CH2");
+    save(QStringLiteral("spectrum"));
+    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_FALSE(QImage(QString::fromStdString(expectedPath("spectrum").string()), "BMP").isNull());
+    EXPECT_EQ(filesIn(saveDirectory_.path()), std::vector<std::string>{"spectrum.bmp"});
+}
+
+TEST_F(SaveImage, BeforeAnyCalculationWritesABlankSurface)
+{
+    save(QStringLiteral("blank"));
+    const QImage written(QString::fromStdString(expectedPath("blank").string()), "BMP");
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(countColor(written, written.rect(), plot().palette().color(QPalette::Base).rgb()),
+              written.width() * written.height());
+}
+
+TEST_F(SaveImage, CancelOrAnEmptyNameWritesNothing)
+{
+    calculateNative("CH2");
+    save(QString());  // RecordingPrompts answers cancel and an empty field alike
+    EXPECT_EQ(prompts_.prompts.size(), 1U);
+    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_TRUE(filesIn(saveDirectory_.path()).empty());
+}
+
+TEST_F(SaveImage, AFailedWriteNamesThePathAndLeavesNoFile)
+{
+    calculateNative("CH2");
+    struct Case {
+        const char* why;
+        const char* typed;
+    };
+    std::filesystem::create_directory(saveDirectory_.path() / "taken.bmp");
+    const Case cases[] = {
+        {"a directory that does not exist", "missing/spectrum"},
+        {"a directory in the file's place", "taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prompts_.messages.clear();
+        save(QString::fromUtf8(c.typed));
+        const std::string path = expectedPath(c.typed).string();
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_EQ(prompts_.messages[0].rfind("The image could not be saved as " + path + ": ", 0), 0U)
+            << prompts_.messages[0];
+        EXPECT_GT(prompts_.messages[0].size(), ("The image could not be saved as " + path + ": ").size())
+            << "with the reason";
+        EXPECT_EQ(filesIn(saveDirectory_.path()), std::vector<std::string>{"taken.bmp"}) << "no file, no leftovers";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(saveDirectory_.path() / "taken.bmp"));
+}
+
+TEST_F(SaveImage, AnUnwritableDirectoryGivesTheMessageAndNoFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    calculateNative("CH2");
+    std::filesystem::permissions(saveDirectory_.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    save(QStringLiteral("spectrum"));
+    std::filesystem::permissions(saveDirectory_.path(), std::filesystem::perms::owner_all);
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_EQ(prompts_.messages[0].rfind("The image could not be saved as " + expectedPath("spectrum").string(), 0),
+              0U);
+    EXPECT_TRUE(filesIn(saveDirectory_.path()).empty());
+}
+
+}  // namespace

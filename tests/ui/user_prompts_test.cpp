@@ -1,0 +1,83 @@
+#include "modal_user_prompts.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs inspect on the modal dialog of type Dialog as soon as it is up.
+template <typename Dialog>
+void whenModal(std::function<void(Dialog&)> inspect)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            inspect(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+TEST(ModalUserPrompts, MessageBoxHasTheTitleTheTextAndOnlyOk)
+{
+    bool seen = false;
+    whenModal<QMessageBox>([&seen](QMessageBox& box) {
+        seen = true;
+        EXPECT_EQ(box.windowTitle().toStdString(), "Isotope pattern calculator");
+        EXPECT_EQ(box.text().toStdString(), "ERROR: The formula is incorrect. <b>");
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box.buttons().size(), 1);
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        EXPECT_TRUE(box.isModal());
+        box.button(QMessageBox::Ok)->click();
+    });
+    ModalUserPrompts prompts;
+    prompts.showMessage(nullptr, QStringLiteral("ERROR: The formula is incorrect. <b>"));
+    EXPECT_TRUE(seen);
+}
+
+TEST(ModalUserPrompts, PromptReturnsTheTypedTextOrNothingOnCancel)
+{
+    struct Case {
+        const char* why;
+        bool accept;
+        const char* typed;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"confirmed", true, "spectrum", "spectrum"},
+        {"cancelled after typing", false, "spectrum", ""},
+        {"confirmed empty", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        whenModal<QInputDialog>([&c](QInputDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle().toStdString(), "save image");
+            EXPECT_EQ(dialog.labelText().toStdString(), "enter a filename without extension");
+            EXPECT_TRUE(dialog.textValue().isEmpty()) << "the field starts empty";
+            dialog.setTextValue(QString::fromUtf8(c.typed));
+            if (c.accept)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        ModalUserPrompts prompts;
+        const QString answer = prompts.askText(nullptr, QStringLiteral("enter a filename without extension"),
+                                               QStringLiteral("save image"));
+        EXPECT_EQ(answer.toStdString(), c.result);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine.h"
+#include "form1.h"
+#include "spectrum_plot.h"
+#include "temp_files.h"
+#include "text_box.h"
+#include "user_prompts.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+// Stands in for the user at the window's dialogs: records every message and
+// prompt, answers prompts from a queue (an empty text, as on cancel, when empty).
+class RecordingPrompts : public UserPrompts {
+public:
+    struct Prompt {
+        std::string prompt;
+        std::string title;
+    };
+
+    void showMessage(QWidget*, const QString& message) override { messages.push_back(message.toStdString()); }
+    QString askText(QWidget*, const QString& prompt, const QString& title) override
+    {
+        prompts.push_back({prompt.toStdString(), title.toStdString()});
+        if (answers.empty())
+            return QString();
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<std::string> messages;
+    std::vector<Prompt> prompts;
+    std::deque<QString> answers;
+};
+
+// A shown window on an engine that reads its own table, written by the test.
+class WindowTest : public testing::Test {
+protected:
+    explicit WindowTest(const std::string& table = kCH2Table)
+        : tablePath_(directory_.write("QOB_Isotopetable.txt", table)), engine_(tablePath_),
+          form_(engine_, prompts_)
+    {
+        form_.show();
+    }
+
+    template <typename Control>
+    Control& control(const char* name)
+    {
+        auto* found = form_.findChild<Control*>(QString::fromLatin1(name));
+        if (found == nullptr)
+            throw std::runtime_error(std::string("no control ") + name);
+        return *found;
+    }
+    QPushButton& button(const char* name) { return control<QPushButton>(name); }
+    SpectrumPlot& plot() { return control<SpectrumPlot>("pctGraf"); }
+    std::string boxText(const char* name) { return BoxText(control<QPlainTextEdit>(name)); }
+    std::string labelText(const char* name) { return control<QLabel>(name).text().toStdString(); }
+
+    void typeFormula(const QString& formula)
+    {
+        QLineEdit& line = control<QLineEdit>("txtMolecule");
+        line.clear();
+        QTest::keyClicks(&line, formula);
+    }
+    void calculateNative(const QString& formula)
+    {
+        typeFormula(formula);
+        QTest::mouseClick(&button("cmdCalculate"), Qt::LeftButton);
+    }
+
+    // Every text, caption and button state of the window and its whole state.
+    std::map<std::string, std::string> snapshot()
+    {
+        std::map<std::string, std::string> values;
+        for (const QLabel* label : form_.findChildren<QLabel*>())
+            values[label->objectName().toStdString()] = label->text().toStdString();
+        for (const QLineEdit* line : form_.findChildren<QLineEdit*>())
+            values[line->objectName().toStdString()] = line->text().toStdString();
+        for (const QPlainTextEdit* box : form_.findChildren<QPlainTextEdit*>())
+            values[box->objectName().toStdString()] = BoxText(*box);
+        for (const QPushButton* push : form_.findChildren<QPushButton*>())
+            values[push->objectName().toStdString()] = push->isEnabled() ? "enabled" : "disabled";
+        std::string pattern;
+        for (const PatternRow& row : form_.NativePattern)
+            pattern += std::to_string(row.mass) + ":" + std::to_string(row.percent) + " ";
+        values["MoleculeString"] = form_.MoleculeString;
+        values["NativePattern"] = pattern;
+        values["NativePeakCount"] = std::to_string(form_.NativePeakCount);
+        values["BaseMass"] = std::to_string(form_.BaseMass);
+        values["CarbonCount"] = std::to_string(form_.CarbonCount);
+        values["XCount"] = std::to_string(form_.XCount);
+        values["AxisStartMass"] = std::to_string(form_.AxisStartMass);
+        values["MsRowCount"] = std::to_string(form_.MsRowCount);
+        const QImage& image = plot().image();
+        values["pctGraf image"] = std::to_string(
+            qHash(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())));
+        return values;
+    }
+
+    TempDir directory_;
+    std::filesystem::path tablePath_;
+    Engine engine_;
+    RecordingPrompts prompts_;
+    Form1 form_;
+};
+
+// Makes dir the process's working directory for one scope.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir) : previous_(QDir::currentPath())
+    {
+        QDir::setCurrent(QString::fromStdString(dir.string()));
+    }
+    ~WorkingDirectory() { QDir::setCurrent(previous_); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    QString previous_;
+};

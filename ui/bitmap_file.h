@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Writes image as a Windows bitmap (BMP) file to path. The bytes go to a
+// temporary file beside it that replaces path only once complete, so a failed
+// write leaves no damaged file and keeps an older one. Returns the reason of a
+// failure, nothing on success.
+std::optional<QString> WriteBitmapFile(const QImage& image, const QString& path);

@@ -1,0 +1,273 @@
+#include "form1.h"
+
+#include "calculation_error.h"
+#include "classic_font.h"
+#include "engine.h"
+#include "ms_table.h"
+#include "spectrum_plot.h"
+#include "text_box.h"
+#include "user_prompts.h"
+#include "wrapping_button.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+#include <cmath>
+#include <new>
+#include <optional>
+
+namespace {
+
+// The layout is given in twips; 15 twips make one pixel at 96 dpi.
+constexpr double kTwipsPerPixel = 15.0;
+constexpr int kClientWidthTwips = 12600;
+constexpr int kClientHeightTwips = 10308;
+
+constexpr double kFormFontPoints = 8.25;  // the classic default font of a form
+constexpr double kBoldFontPoints = 9.6;
+constexpr double kPlotFontPoints = 6.6;
+
+constexpr std::int16_t kMsRowCount = 14;
+
+const QColor kTheoryHeaderColor(255, 128, 0);
+const QColor kMsDataHeaderColor(0, 255, 0);
+
+constexpr char16_t kFirstNonAscii = 0x80;
+
+constexpr const char* kOutOfMemoryMessage = "There is not enough memory for this calculation.";
+
+int pixels(int twips)
+{
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+// Edges are rounded, not sizes, so that controls that touch in twips touch on
+// the screen too.
+void place(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(pixels(left), pixels(top), pixels(left + width) - pixels(left),
+                         pixels(top + height) - pixels(top));
+}
+
+template <typename Control>
+Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption)
+{
+    auto* label = named(new QLabel(QString::fromUtf8(caption), parent), name);
+    label->setTextFormat(Qt::PlainText);  // a formula such as "<b>" is shown as typed
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A header of one half of the window: colored, framed, centered, bold.
+QLabel* makeHeader(QWidget* parent, const char* name, const char* caption, const QColor& background)
+{
+    QLabel* header = makeLabel(parent, name, caption);
+    header->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    header->setFrameStyle(QFrame::Box | QFrame::Plain);
+    header->setLineWidth(1);
+    header->setIndent(0);  // a framed label would otherwise push its text 3 pixels down
+    header->setFont(ClassicSansFont(kBoldFontPoints, true));
+    QPalette colors = header->palette();
+    colors.setColor(QPalette::Window, background);
+    header->setPalette(colors);
+    header->setAutoFillBackground(true);
+    return header;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, bool bold = false)
+{
+    auto* button = named(new WrappingButton(QString::fromUtf8(caption), parent), name);
+    if (bold)
+        button->setFont(ClassicSansFont(kBoldFontPoints, true));
+    return button;
+}
+
+QLineEdit* makeLine(QWidget* parent, const char* name, const char* text)
+{
+    return named(new QLineEdit(QString::fromUtf8(text), parent), name);
+}
+
+QPlainTextEdit* makeBox(QWidget* parent, const char* name)
+{
+    auto* box = named(new QPlainTextEdit(parent), name);
+    box->setTabChangesFocus(true);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return box;
+}
+
+}  // namespace
+
+Form1::Form1(Engine& engine, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), engine_(engine), prompts_(prompts)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(kWindowCaption));
+    setFont(ClassicSansFont(kFormFontPoints));
+    setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
+    createControls();
+    setFocusOrder();
+    connectButtons();
+    engine_.PumpEvents = [this] { PumpEvents(); };
+
+    MsRowCount = kMsRowCount;
+    InitMsTable();
+}
+
+Form1::~Form1()
+{
+    engine_.PumpEvents = nullptr;
+}
+
+void Form1::createControls()
+{
+    Label5 = makeHeader(this, "Label5", "theoretical calculation", kTheoryHeaderColor);
+    place(Label5, 120, 120, 7212, 252);
+    cmdCalculate = makeButton(this, "cmdCalculate", "calculate native molecule", true);
+    place(cmdCalculate, 120, 600, 1332, 972);
+    cmdExit = makeButton(this, "cmdExit", "exit");
+    place(cmdExit, 1560, 600, 1212, 252);
+    cmdInfo = makeButton(this, "cmdInfo", "info");
+    place(cmdInfo, 1560, 960, 1212, 252);
+    cmdSaveImage = makeButton(this, "cmdSaveImage", "save image");
+    place(cmdSaveImage, 1560, 1320, 1212, 252);
+    txtMolecule = makeLine(this, "txtMolecule", "CH2");
+    place(txtMolecule, 120, 2160, 2652, 372);
+    lblStatus = makeLabel(this, "lblStatus", "");
+    place(lblStatus, 120, 3000, 2532, 1332);
+    pctGraf = named(new SpectrumPlot(this), "pctGraf");
+    pctGraf->setFont(ClassicSansFont(kPlotFontPoints));
+    pctGraf->setFocusPolicy(Qt::TabFocus);
+    place(pctGraf, 120, 4560, 5772, 5532);
+
+    Label2 = makeLabel(this, "Label2", "native molecule:");
+    place(Label2, 2880, 600, 1452, 252);
+    txtResult = makeBox(this, "txtResult");
+    place(txtResult, 2880, 960, 1452, 3492);
+    Label3 = makeLabel(this, "Label3", "labeled molecules:");
+    place(Label3, 4440, 600, 1452, 252);
+    txtResult2 = makeBox(this, "txtResult2");
+    place(txtResult2, 4440, 960, 1452, 3492);
+    cmdCalcUnlabeled = makeButton(this, "cmdCalcUnlabeled", "calculate labeled molecules", true);
+    cmdCalcUnlabeled->setEnabled(false);
+    place(cmdCalcUnlabeled, 6000, 600, 1332, 972);
+    txtMarkierungsbeschreibung = makeBox(this, "txtMarkierungsbeschreibung");
+    place(txtMarkierungsbeschreibung, 6000, 2040, 492, 7692);
+    txtMarkierung = makeBox(this, "txtMarkierung");
+    place(txtMarkierung, 6600, 2040, 732, 7692);
+    lblTotal = makeLabel(this, "lblTotal", "");
+    place(lblTotal, 6000, 9840, 1332, 252);
+
+    Label6 = makeHeader(this, "Label6", "calculation from MS data", kMsDataHeaderColor);
+    place(Label6, 7920, 120, 4452, 252);
+    cmdCalcfromData = makeButton(this, "cmdCalcfromData", "calculation from MS data", true);
+    place(cmdCalcfromData, 7920, 600, 2172, 972);
+    Label1 = makeLabel(this, "Label1", "Mass (M):");
+    place(Label1, 8280, 1680, 972, 252);
+    txtMass = makeLine(this, "txtMass", "0");
+    place(txtMass, 9360, 1680, 732, 288);
+    Label4 = makeLabel(this, "Label4", " rel. abundance native - labeled");
+    place(Label4, 9000, 2040, 1332, 372);
+    txtMSdataDescription = makeBox(this, "txtMSdataDescription");
+    place(txtMSdataDescription, 7920, 2520, 732, 7212);
+    txtMSdataNative = makeBox(this, "txtMSdataNative");
+    place(txtMSdataNative, 8760, 2520, 612, 7212);
+    txtMSdataLabeled = makeBox(this, "txtMSdataLabeled");
+    place(txtMSdataLabeled, 9480, 2520, 612, 7212);
+    Label7 = makeLabel(this, "Label7", "Result - calculation from data");
+    place(Label7, 10320, 600, 2052, 372);
+    txtMSdataResult = makeBox(this, "txtMSdataResult");
+    place(txtMSdataResult, 10320, 1080, 2052, 4212);
+}
+
+void Form1::setFocusOrder()
+{
+    // Labels take no focus; the rest follows the layout's tab indices 0, 2, 3 ...
+    QWidget* const order[] = {
+        cmdCalculate,     pctGraf,         txtMarkierung,    txtMarkierungsbeschreibung,
+        txtResult,        txtResult2,      cmdCalcUnlabeled, cmdExit,
+        cmdSaveImage,     cmdInfo,         txtMolecule,      txtMSdataNative,
+        txtMSdataLabeled, cmdCalcfromData, txtMSdataDescription, txtMass,
+        txtMSdataResult,
+    };
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    cmdCalculate->setFocus();
+}
+
+void Form1::connectButtons()
+{
+    connect(cmdCalculate, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            CalculateNative();
+            cmdCalcUnlabeled->setEnabled(true);
+        });
+    });
+    connect(cmdCalcUnlabeled, &QPushButton::clicked, this, [this] { runGuarded([this] { CalculateLabeled(); }); });
+    connect(cmdCalcfromData, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { CalculateFromMsData(); }); });
+    connect(cmdSaveImage, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { SaveImage(); }, BusyCursor::Hidden); });
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    // cmdInfo has no action.
+}
+
+void Form1::InitMsTable()
+{
+    SetBoxText(*txtMSdataDescription, MsDescriptionText(MsRowCount));
+    SetBoxText(*txtMSdataNative, MsZeroColumnText(MsRowCount));
+    SetBoxText(*txtMSdataLabeled, MsZeroColumnText(MsRowCount));
+}
+
+void Form1::PumpEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void Form1::runGuarded(const std::function<void()>& action, BusyCursor cursor)
+{
+    // The engine's tables serve one calculation at a time, and a click handled
+    // inside PumpEvents would start a second one inside the first.
+    if (calculationRunning_)
+        return;
+    calculationRunning_ = true;
+    if (cursor == BusyCursor::Shown)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<std::string> failure;
+    try {
+        action();
+    } catch (const CalculationError& error) {
+        failure = error.what();
+    } catch (const std::bad_alloc&) {
+        failure = kOutOfMemoryMessage;
+    }
+    if (cursor == BusyCursor::Shown)
+        QGuiApplication::restoreOverrideCursor();
+    if (failure)
+        showMessage(*failure);
+    calculationRunning_ = false;
+}
+
+void Form1::showMessage(const std::string& message)
+{
+    prompts_.showMessage(this, QString::fromStdString(message));
+}
+
+char Form1::decimalSeparator() const
+{
+    const QString point = QLocale::system().decimalPoint();
+    // The number texts take one byte; a locale with another mark falls back to '.'.
+    if (point.size() == 1 && point.at(0).unicode() < kFirstNonAscii)
+        return point.at(0).toLatin1();
+    return '.';
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "pattern.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Engine;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class SpectrumPlot;
+class UserPrompts;
+
+inline constexpr const char* kWindowCaption =
+    "Isotope pattern calculator for [13C] labeling experiments of small molecules - Veltrum 2006/07";
+
+// The program's one window: its controls, the state that the calculations
+// share, and the click handlers that run them. Closing it ends the program.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // engine and prompts must outlive the window. The window lets the engine run
+    // pending events (engine.PumpEvents) while it calculates.
+    Form1(Engine& engine, UserPrompts& prompts, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // True while a click handler runs a calculation; clicks on the calculation
+    // and save buttons are ignored meanwhile.
+    bool calculationRunning() const { return calculationRunning_; }
+
+    // Window state, one set for the run; empty or 0 until first written.
+    std::string MoleculeString;
+    std::string IsotopologueFormula;
+    std::vector<PatternRow> NativePattern;  // rows 1..NativePeakCount at index 0..
+    std::int16_t NativePeakCount = 0;
+    std::int16_t BaseMass = 0;
+    std::int16_t CarbonCount = 0;
+    std::int16_t XCount = 0;
+    std::int16_t AxisStartMass = 0;
+    std::int16_t MsRowCount = 0;
+    std::vector<std::vector<double>> MsMatrix;  // [column][position]
+
+private:
+    enum class BusyCursor { Shown, Hidden };
+
+    void createControls();
+    void setFocusOrder();
+    void connectButtons();
+    void InitMsTable();
+
+    void CalculateNative();     // form1_native.cpp
+    void DrawNativeSpectrum();  // form1_spectrum.cpp
+    void SaveImage();           // form1_spectrum.cpp
+    void CalculateLabeled();    // form1_labeled.cpp
+    void CalculateFromMsData(); // form1_ms_data.cpp
+
+    // Lets pending window events run, then returns.
+    void PumpEvents();
+    // Runs action unless another runs already (the click is then ignored), with
+    // the busy cursor when asked. A CalculationError that it throws is shown as a
+    // message and ends it; what it has not yet changed stays as it was.
+    void runGuarded(const std::function<void()>& action, BusyCursor cursor = BusyCursor::Shown);
+    // The one way the window shows a message (modal, one OK button, no icon).
+    void showMessage(const std::string& message);
+    // The decimal separator of the user's locale, for every number shown or read.
+    char decimalSeparator() const;
+
+    Engine& engine_;
+    UserPrompts& prompts_;
+    bool calculationRunning_ = false;
+
+    QLabel* Label5 = nullptr;
+    QPushButton* cmdCalculate = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QPushButton* cmdInfo = nullptr;
+    QPushButton* cmdSaveImage = nullptr;
+    QLineEdit* txtMolecule = nullptr;
+    QLabel* lblStatus = nullptr;
+    SpectrumPlot* pctGraf = nullptr;
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* txtResult = nullptr;
+    QLabel* Label3 = nullptr;
+    QPlainTextEdit* txtResult2 = nullptr;
+    QPushButton* cmdCalcUnlabeled = nullptr;
+    QPlainTextEdit* txtMarkierungsbeschreibung = nullptr;
+    QPlainTextEdit* txtMarkierung = nullptr;
+    QLabel* lblTotal = nullptr;
+    QLabel* Label6 = nullptr;
+    QPushButton* cmdCalcfromData = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtMass = nullptr;
+    QLabel* Label4 = nullptr;
+    QPlainTextEdit* txtMSdataDescription = nullptr;
+    QPlainTextEdit* txtMSdataNative = nullptr;
+    QPlainTextEdit* txtMSdataLabeled = nullptr;
+    QLabel* Label7 = nullptr;
+    QPlainTextEdit* txtMSdataResult = nullptr;
+};

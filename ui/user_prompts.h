@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The title of every message box of the program.
+inline constexpr const char* kMessageTitle = "Isotope pattern calculator";
+
+// The window's two ways of asking the user. The program shows real modal
+// dialogs (ModalUserPrompts); tests put in their own to observe and answer them.
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+
+    // A modal box titled kMessageTitle with message, one OK button and no icon;
+    // returns once it is closed.
+    virtual void showMessage(QWidget* parent, const QString& message) = 0;
+
+    // A modal prompt with title, the text prompt and an empty field; returns the
+    // typed text, or an empty text when cancelled.
+    virtual QString askText(QWidget* parent, const QString& prompt, const QString& title) = 0;
+};
