@@ -31,7 +31,6 @@ constexpr double kFormFontPoints = 8.25;  // the classic default font of a form
 constexpr double kBoldFontPoints = 9.6;
 constexpr double kPlotFontPoints = 6.6;
 
-constexpr std::int16_t kMsRowCount = 14;
 
 const QColor kTheoryHeaderColor(255, 128, 0);
 const QColor kMsDataHeaderColor(0, 255, 0);

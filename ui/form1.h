@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ms_data.h"
 #include "pattern.h"
 
 #include <QWidget>
@@ -45,7 +46,7 @@ public:
     std::int16_t XCount = 0;
     std::int16_t AxisStartMass = 0;
     std::int16_t MsRowCount = 0;
-    std::vector<std::vector<double>> MsMatrix;  // [column][position]
+    MsDataMatrix MsMatrix;  // (column, position); empty until the first MS data calculation
 
 private:
     enum class BusyCursor { Shown, Hidden };
