@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,27 @@ bool enumerationFits(benchmark::State& state, Engine& engine, const std::string&
         state.SkipWithError(e.what());
         return false;
     }
+}
+
+// The formula's atoms as the engine walks them: the table, the atom lines and count.
+struct WalkInput {
+    IsotopeTable table;
+    std::vector<std::int16_t> AtomIndex;
+    std::int16_t atomCount;
+};
+
+WalkInput walkInput(const std::string& formula)
+{
+    IsotopeTable table = LoadIsotopeTable(kTable);
+    const ParsedFormula parsed = ParseFormula(formula);
+    std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, table.ElementInfo);
+    return {std::move(table), std::move(AtomIndex), static_cast<std::int16_t>(parsed.AtomSymbols.size())};
+}
+
+std::uint64_t enumerate(const WalkInput& input, std::vector<LeafRow>& Leaves)
+{
+    return EnumerateIsotopes(1, input.atomCount, 0.0, 1.0, input.table.ElementInfo, input.table.IsotopeData,
+                             input.AtomIndex, Leaves);
 }
 
 void BM_CalculateIsotopePattern(benchmark::State& state)
@@ -54,15 +76,12 @@ void BM_EnumerateIsotopes(benchmark::State& state)
     Engine engine(kTable);
     if (!enumerationFits(state, engine, formula))
         return;
-    const IsotopeTable table = LoadIsotopeTable(kTable);
-    const ParsedFormula parsed = ParseFormula(formula);
-    const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, table.ElementInfo);
-    const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
+    const WalkInput input = walkInput(formula);
     std::vector<LeafRow> Leaves;
     std::uint64_t calls = 0;
     for (auto _ : state) {
         Leaves.clear();
-        calls = EnumerateIsotopes(1, n, 0.0, 1.0, table.ElementInfo, table.IsotopeData, AtomIndex, Leaves);
+        calls = enumerate(input, Leaves);
         benchmark::DoNotOptimize(Leaves.data());
     }
     state.SetLabel(formula);
@@ -79,12 +98,8 @@ void BM_BinPattern(benchmark::State& state)
     if (!enumerationFits(state, engine, formula))
         return;
     // Leaves are sorted after a calculation; start every round from enumeration order.
-    const IsotopeTable table = LoadIsotopeTable(kTable);
-    const ParsedFormula parsed = ParseFormula(formula);
-    const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, table.ElementInfo);
     std::vector<LeafRow> enumerated;
-    EnumerateIsotopes(1, static_cast<std::int16_t>(parsed.AtomSymbols.size()), 0.0, 1.0, table.ElementInfo,
-                      table.IsotopeData, AtomIndex, enumerated);
+    enumerate(walkInput(formula), enumerated);
     std::vector<LeafRow> Leaves;
     std::vector<LeafRow> SortedLeaves;
     for (auto _ : state) {
@@ -122,8 +137,8 @@ void BM_ExactPatternLoadedTable(benchmark::State& state)
         benchmark::DoNotOptimize(ExactPattern(table, formula, tableName).Pattern.data());
     state.SetLabel(formula);
     state.counters["atoms"] = atoms;
-    state.counters["ns_per_atom"] = benchmark::Counter(atoms * static_cast<double>(state.iterations()) * 1e-9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_atom"] =
+        benchmark::Counter(atoms, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -17,15 +17,6 @@ constexpr std::size_t kNumberBufferSize = 400;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // Checks the shape [+-]digits[sep digits][(e|E)[+-]digits] with at least one
 // mantissa digit, and returns it rewritten for from_chars ('.' as the mark,
 // no '+'); nullopt when the shape does not fit.
@@ -85,6 +76,15 @@ Int toInt(double x, const char* rangeText)
 
 }  // namespace
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string NumberToText(double x, char decimalSeparator)
 {
     if (std::isnan(x))
@@ -105,7 +105,7 @@ std::string NumberToText(double x, char decimalSeparator)
 
 std::optional<double> TextToNumber(std::string_view text, char decimalSeparator)
 {
-    const auto canonical = canonicalNumber(trimBlanks(text), decimalSeparator);
+    const auto canonical = canonicalNumber(TrimBlanks(text), decimalSeparator);
     if (!canonical)
         return std::nullopt;
     double value = 0;

@@ -21,6 +21,9 @@ std::string NumberToText(double x, char decimalSeparator);
 // beyond the range of a double give nullopt.
 std::optional<double> TextToNumber(std::string_view text, char decimalSeparator);
 
+// text without the blanks (' ' only; tabs stay) at its start and end.
+std::string_view TrimBlanks(std::string_view text);
+
 // The number formed by the leading digits of text, '.' as decimal point;
 // "007" gives 7, "12ab" 12, "abc" 0. A run too long for a double gives +inf.
 double LeadingValue(std::string_view text);

@@ -20,15 +20,6 @@ constexpr double kLargestSumLimit = 32767.5;
 
 std::string countText(int count) { return NumberToText(count, '.'); }
 
-std::string_view trimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // Scans once from the left, so a match that a removal brings together stays.
 std::string removeAll(std::string_view text, std::string_view match)
 {
@@ -56,7 +47,7 @@ void removeFirst(std::string& text, char c)
 
 std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount, std::int16_t XCount)
 {
-    std::string text = removeAll(trimBlanks(molecule), "C" + countText(CarbonCount));
+    std::string text = removeAll(TrimBlanks(molecule), "C" + countText(CarbonCount));
     text = removeAll(text, "X" + countText(XCount));
     if (CarbonCount == 1)
         removeFirst(text, 'C');
