@@ -2,7 +2,7 @@
 
 #include "calculation_error.h"
 #include "labeled_mixture.h"
-#include "number_text.h"
+#include "native_calculation.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
 #include "pattern_printer.h"
@@ -20,12 +20,13 @@ LabeledMixtureResult calculateMixture(PatternCalculator& calculator, const std::
                                       const std::string& fractions)
 {
     const PatternCalculator::Result native = calculator.calculate(formula);
+    const NativeState state = NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX, kDecimalMark);
     const LabeledMixtureInput input{
         .molecule = formula,
         .fractions = fractions,
-        .BaseMass = ToInt16(native.Pattern.front().mass),
-        .CarbonCount = native.AtomCountC,
-        .XCount = native.AtomCountX,
+        .BaseMass = state.BaseMass,
+        .CarbonCount = state.CarbonCount,
+        .XCount = state.XCount,
         .decimalSeparator = kDecimalMark,
     };
     const PatternSource patternOf = [&calculator](const std::string& isotopologue) {
