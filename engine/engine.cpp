@@ -45,10 +45,10 @@ void Engine::ComputePattern(const std::string& formula)
     const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
     EnumerateIsotopes(1, n, 0.0, 1.0, ElementInfo, IsotopeData, AtomIndex, Leaves, limits);
     if (Leaves.empty())
-        throw CalculationError("No isotopologue is left: the abundances of the formula's elements in the "
-                               "isotope table " + tableName
-                               + " are 0 or too small (a branch whose abundance falls to 1e-6 or below "
-                                 "is not followed).");
+        throw CalculationError("No isotopologue is left: every branch fell to an abundance of 1e-6 or below "
+                               "before its last atom. The formula is too large for this calculation, or the "
+                               "abundances of its elements in the isotope table " + tableName
+                               + " are 0 or very small.");
 
     Pattern = BinPattern(Leaves, SortedLeaves);
     if (PumpEvents)
