@@ -38,9 +38,9 @@ std::string mixtureText(int base, const std::map<int, std::string>& values)
     std::string text = "Mass - Abun.";
     for (int mass = base; mass <= base + kMixtureMassCount - 1; ++mass) {
         const auto listed = values.find(mass);
-        text += "\r\n" + std::to_string(mass) + "  -  " + (listed == values.end() ? "0" : listed->second);
+        text += "\r\n" + std::to_string(mass) + "  -  " + (listed == values.end() ? "0" : localized(listed->second));
     }
-    return localized(text);
+    return text;
 }
 
 std::vector<std::string> localizedLines(const std::vector<std::string>& lines)
