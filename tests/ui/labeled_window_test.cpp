@@ -5,8 +5,10 @@
 
 #include <QImageReader>
 
+#include <cctype>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -268,13 +270,20 @@ const LabeledFailure kLabeledFailures[] = {
 
 class LabeledFailureTest : public LabeledWindow, public testing::WithParamInterface<LabeledFailure> {
 protected:
-    void clickAndExpectOneMessageAndNoChange()
+    // The case's fractions; a case without any keeps the "0" lines that the
+    // native calculation leaves, or puts them back after a labeled calculation.
+    void enterFractions(bool afterLabeled)
     {
         const LabeledFailure& failure = GetParam();
         if (!failure.fractions.empty())
             typeLines("txtMarkierung", localizedLines(failure.fractions));
-        else if (boxText("txtMarkierung") != "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n")
+        else if (afterLabeled)
             typeLines("txtMarkierung", {"0", "0", "0", "0", "0", "0", "0", ""});
+    }
+
+    void clickAndExpectOneMessageAndNoChange()
+    {
+        const LabeledFailure& failure = GetParam();
         if (failure.table != nullptr)
             directory_.write("QOB_Isotopetable.txt", failure.table);
         prompts_.messages.clear();
@@ -294,6 +303,7 @@ protected:
 TEST_P(LabeledFailureTest, RightAfterTheNativeCalculation)
 {
     calculateNative("C6H12O6");
+    enterFractions(false);
     clickAndExpectOneMessageAndNoChange();
 }
 
@@ -303,6 +313,7 @@ TEST_P(LabeledFailureTest, AfterALabeledCalculation)
     calculateLabeled(kGlucoseFractions);
     ASSERT_TRUE(prompts_.messages.empty());
     ASSERT_EQ(boxText("txtResult2"), mixtureText(kGlucoseBase, kGlucoseMixture));
+    enterFractions(true);
     clickAndExpectOneMessageAndNoChange();
     EXPECT_EQ(boxText("txtResult2"), mixtureText(kGlucoseBase, kGlucoseMixture));
 }

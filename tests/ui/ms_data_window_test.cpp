@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kPositions = 15;  // M, M+1 ... M+14
-constexpr int kColumns = 18;    // native, ratios, labeled and 15 residuals
+constexpr int kColumns = 18;    // native, ratios, labeled, 14 residuals and one never written
 
 // A typed column: these lines, then "0" lines up to M+14.
 std::vector<std::string> columnLines(std::vector<std::string> leading)
