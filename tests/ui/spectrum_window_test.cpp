@@ -12,19 +12,6 @@ namespace {
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// Whether a pixel of color lies within one pixel of where the user point falls.
-bool colorNear(const SpectrumPlot& plot, double x, double y, QRgb color)
-{
-    const QPointF at = plot.toPixels(x, y);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const QPoint pixel(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy);
-            if (plot.image().valid(pixel) && plot.image().pixel(pixel) == color)
-                return true;
-        }
-    return false;
-}
-
 // Text is smoothed: its pixels are dark, not all black.
 int countDark(const QImage& image, const QRect& area)
 {
@@ -32,16 +19,6 @@ int countDark(const QImage& image, const QRect& area)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (image.valid(x, y) && qGray(image.pixel(x, y)) < 128)
-                ++count;
-    return count;
-}
-
-int countColor(const QImage& image, const QRect& area, QRgb color)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.valid(x, y) && image.pixel(x, y) == color)
                 ++count;
     return count;
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -80,6 +83,19 @@ protected:
         typeFormula(formula);
         QTest::mouseClick(&button("cmdCalculate"), Qt::LeftButton);
     }
+    // Replaces the whole text of a multi-line box as a user does: select all,
+    // delete, then each line with Return between them (none after the last).
+    void typeLines(const char* box, const std::vector<std::string>& lines)
+    {
+        QPlainTextEdit& edit = control<QPlainTextEdit>(box);
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(&edit, Qt::Key_Return);
+            QTest::keyClicks(&edit, QString::fromStdString(lines[i]));
+        }
+    }
 
     // Every text, caption and button state of the window and its whole state.
     std::map<std::string, std::string> snapshot()
@@ -104,6 +120,13 @@ protected:
         values["XCount"] = std::to_string(form_.XCount);
         values["AxisStartMass"] = std::to_string(form_.AxisStartMass);
         values["MsRowCount"] = std::to_string(form_.MsRowCount);
+        values["IsotopologueFormula"] = form_.IsotopologueFormula;
+        std::string matrix = std::to_string(form_.MsMatrix.columnCount()) + "x"
+                             + std::to_string(form_.MsMatrix.positionCount()) + ":";
+        for (int column = 0; column < form_.MsMatrix.columnCount(); ++column)
+            for (int position = 0; position < form_.MsMatrix.positionCount(); ++position)
+                matrix += " " + std::to_string(std::bit_cast<std::uint64_t>(form_.MsMatrix(column, position)));
+        values["MsMatrix"] = matrix;
         const QImage& image = plot().image();
         values["pctGraf image"] = std::to_string(
             qHash(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())));
@@ -116,6 +139,42 @@ protected:
     RecordingPrompts prompts_;
     Form1 form_;
 };
+
+// Whether a pixel of color lies within one pixel of where the user point falls.
+inline bool colorNear(const SpectrumPlot& plot, double x, double y, QRgb color)
+{
+    const QPointF at = plot.toPixels(x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint pixel(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy);
+            if (plot.image().valid(pixel) && plot.image().pixel(pixel) == color)
+                return true;
+        }
+    return false;
+}
+
+inline int countColor(const QImage& image, const QRect& area, QRgb color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && image.pixel(x, y) == color)
+                ++count;
+    return count;
+}
+
+// text with every '.' written as the window writes a decimal point: the user's
+// locale's, or '.' where that is not one ASCII character.
+inline std::string localized(std::string text)
+{
+    constexpr char16_t kFirstNonAscii = 0x80;
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < kFirstNonAscii)
+        for (char& c : text)
+            if (c == '.')
+                c = point.at(0).toLatin1();
+    return text;
+}
 
 // Makes dir the process's working directory for one scope.
 class WorkingDirectory {
