@@ -126,7 +126,9 @@ void AddIsotopologue(MixtureMatrix& matrix, std::int16_t labels, double fraction
     if (!(firstMass >= matrix.baseMass()))
         throw CalculationError("The pattern of " + std::string(formula) + " starts at mass "
                                + NumberToText(firstMass, '.') + ", below the base mass "
-                               + countText(matrix.baseMass()) + " of the native molecule.");
+                               + countText(matrix.baseMass())
+                               + " of the native molecule. After changing the formula, calculate the native "
+                                 "molecule again.");
     if (firstMass + (k - 1) > matrix.lastMass())
         throw CalculationError("The pattern of " + std::string(formula) + " has " + countText(k)
                                + " masses; from mass " + NumberToText(firstMass, '.')
