@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 
 #include <cmath>
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -249,6 +250,10 @@ void Form1::runGuarded(const std::function<void()>& action, BusyCursor cursor)
         failure = error.what();
     } catch (const std::bad_alloc&) {
         failure = kOutOfMemoryMessage;
+    } catch (const std::exception& error) {
+        // Not a failure the calculations foresee; shown rather than let out of
+        // the click handler, which would end the program.
+        failure = std::string("The calculation failed unexpectedly: ") + error.what();
     }
     if (cursor == BusyCursor::Shown)
         QGuiApplication::restoreOverrideCursor();
