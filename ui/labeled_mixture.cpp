@@ -94,7 +94,7 @@ std::vector<double> LabelFractions(const std::vector<std::string>& lines, std::i
         anyNonzero = anyNonzero || *f != 0;
     }
     if (!anyNonzero)
-        throw CalculationError(kNoFractionsMessage);
+        throw CalculationError(kPleaseEnterValues);
     return fractions;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pattern.h"
+#include "user_messages.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,6 @@ class Engine;
 // 101 masses BaseMass .. BaseMass + 100 and normalized to the rounded maximum.
 
 inline constexpr int kMixtureMassCount = 101;
-inline constexpr const char* kNoFractionsMessage = "please enter values!";
 
 // The formula of txtMolecule without its carbon and X terms: blanks (' ' only)
 // trimmed at both ends, every "C<CarbonCount>" and "X<XCount>" removed left to
@@ -34,7 +34,7 @@ std::vector<std::string> FractionLines(std::string_view text);
 // The fraction of each label count 0..CarbonCount from lines 0..CarbonCount: an
 // empty or missing line gives 0 (skipped), further lines are not read. Throws
 // CalculationError naming the label count ("2x:") for a line that is not a
-// number (blanks only included), and kNoFractionsMessage when every one is 0.
+// number (blanks only included), and kPleaseEnterValues when every one is 0.
 std::vector<double> LabelFractions(const std::vector<std::string>& lines, std::int16_t CarbonCount,
                                    char decimalSeparator);
 

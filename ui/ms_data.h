@@ -1,5 +1,7 @@
 #pragma once
 
+#include "user_messages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,8 +15,6 @@
 // The number of rows M+1 ... M+n of the MS data table.
 inline constexpr std::int16_t kMsRowCount = 14;
 
-// The one message of the calculation, for a native intensity of 0 at M.
-inline constexpr const char* kPleaseEnterValues = "please enter values!";
 
 // The working matrix, indexed (column, position): columns 0 .. R + 3,
 // positions 0 .. R, every cell 0 when made. A default-made matrix is empty.

@@ -2,13 +2,13 @@
 
 #include "calculation_error.h"
 #include "nnls.h"
+#include "user_messages.h"
 
 #include <cmath>
 #include <string>
 
 namespace {
 
-constexpr const char* kEnterValuesMessage = "please enter values!";
 constexpr double kPercent = 100;
 
 bool allFinite(const std::vector<double>& values)
@@ -28,7 +28,7 @@ LabeledSpeciesFit FitLabeledSpeciesNnls(const std::vector<double>& native, const
                                + std::to_string(native.size()) + ", labeled " + std::to_string(labeled.size())
                                + ").");
     if (native[0] == 0)
-        throw CalculationError(kEnterValuesMessage);
+        throw CalculationError(kPleaseEnterValues);
     const std::size_t positions = native.size();
 
     std::vector<double> ratio(positions);  // native pattern relative to M, as the peeling takes it

@@ -187,8 +187,8 @@ TEST_F(LabeledMixtureCalculation, FailuresReturnNothing)
     const std::vector<FailureCase> cases = {
         {kOneIsotopeTable, "C2H6", "0\r\nabc\r\n70", "1x:", 0},     // not a number: before any engine call
         {kOneIsotopeTable, "C2H6", "0\r\n \r\n70", "1x:", 0},       // a line of blanks
-        {kOneIsotopeTable, "C2H6", "0\r\n0\r\n0\r\n", kNoFractionsMessage, 0},  // as a native run leaves it
-        {kOneIsotopeTable, "C2H6", "", kNoFractionsMessage, 0},     // no line at all
+        {kOneIsotopeTable, "C2H6", "0\r\n0\r\n0\r\n", kPleaseEnterValues, 0},  // as a native run leaves it
+        {kOneIsotopeTable, "C2H6", "", kPleaseEnterValues, 0},     // no line at all
         {kOneIsotopeTable, "C2H6", "0\r\n0.001", "too small", 1},   // largest sum 0.1
         {kOneIsotopeTable, "C2H6", "-5\r\n-5", "too small", 2},     // no positive cell
         {kOneIsotopeTable, "C2H6", "0\r\n1000", "too large", 1},    // largest sum 100000

@@ -110,7 +110,7 @@ TEST(LabelFractions, RejectsWhatIsNoFraction)
             if (c.expectedPart.back() == ':')
                 EXPECT_NE(message.find("not a number"), std::string::npos) << message;
             else
-                EXPECT_EQ(message, kNoFractionsMessage);
+                EXPECT_EQ(message, kPleaseEnterValues);
         }
     }
 }
