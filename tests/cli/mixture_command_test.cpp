@@ -1,12 +1,11 @@
 #include "commands.h"
+#include "program_run.h"
 #include "temp_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -114,32 +113,15 @@ TEST(MixtureCommand, RejectsBadUsage)
     }
 }
 
-// Runs the program through the shell; returns its exit code and standard output.
-CommandRun runProgram(const std::string& arguments)
-{
-    const std::string command = std::string(ISOTOPE_PATTERN_EXE) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    CommandRun run{-1, "", ""};
-    if (!pipe)
-        return run;
-    char buffer[256];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 TEST(MixtureCommand, ProgramExitCodes)
 {
     TempDir dir;
     const std::string table = dir.write("table.txt", kOneIsotopeTable).string();
-    const CommandRun ok = runProgram("mixture --table '" + table + "' C2H6 '' 30 70");
+    const ProgramRun ok = RunProgram({"mixture", "--table", table, "C2H6", "", "30", "70"});
     EXPECT_EQ(ok.exitCode, kExitOk);
     EXPECT_EQ(ok.out, ethaneListing());
-    EXPECT_EQ(runProgram("mixture --table '" + table + "' C2H6 0 0").exitCode, kExitCalculationFailed);
-    EXPECT_EQ(runProgram("mixture C2H6").exitCode, kExitUsage);
+    EXPECT_EQ(RunProgram({"mixture", "--table", table, "C2H6", "0", "0"}).exitCode, kExitCalculationFailed);
+    EXPECT_EQ(RunProgram({"mixture", "C2H6"}).exitCode, kExitUsage);
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 #include "commands.h"
-
-#include "../temp_files.h"
+#include "program_run.h"
+#include "temp_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -35,23 +32,6 @@ CommandRun runMsData(const std::vector<std::string>& args)
     std::ostringstream err;
     const int exitCode = RunMsData(args, out, err);
     return {exitCode, out.str(), err.str()};
-}
-
-std::string readAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The installed program itself, for what main decides: the exit code of bad usage.
-CommandRun runProgram(const TempDir& dir, const std::string& arguments)
-{
-    const std::filesystem::path out = dir.path() / "stdout";
-    const std::filesystem::path err = dir.path() / "stderr";
-    const std::string command = std::string("'") + ISOTOPE_PATTERN_EXE + "' " + arguments + " >'"
-                                + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
 }
 
 TEST(MsDataCommandTest, WorkedExampleWithEitherLineEnding)
@@ -118,18 +98,17 @@ TEST(MsDataCommandTest, ProgramReportsAndFailsWithItsExitCodes)
     const std::string native = dir.write("native.txt", "100\n10\n0.5\n").string();
     const std::string labeled = dir.write("labeled.txt", "50\n5.2\n50.1\n4.8\n0.2\n").string();
 
-    const CommandRun ok = runProgram(dir, "ms-data '" + native + "' '" + labeled + "'");
+    const ProgramRun ok = RunProgram({"ms-data", native, labeled});
     EXPECT_EQ(ok.exitCode, kExitOk);
     EXPECT_EQ(ok.out, kWorkedReport);
 
-    const CommandRun oneFile = runProgram(dir, "ms-data '" + native + "'");
+    const ProgramRun oneFile = RunProgram({"ms-data", native});
     EXPECT_EQ(oneFile.exitCode, kExitUsage);
     EXPECT_EQ(oneFile.out, "");
     EXPECT_NE(oneFile.err.find("NATIVE_FILE LABELED_FILE"), std::string::npos)
         << oneFile.err;
 
-    const CommandRun threeFiles =
-        runProgram(dir, "ms-data '" + native + "' '" + labeled + "' '" + labeled + "'");
+    const ProgramRun threeFiles = RunProgram({"ms-data", native, labeled, labeled});
     EXPECT_EQ(threeFiles.exitCode, kExitUsage);
 }
 

@@ -1,14 +1,12 @@
 #include "commands.h"
+#include "program_run.h"
 #include "temp_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
-#include <cstdlib>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -58,27 +56,17 @@ TEST(NativeCommand, RejectsBadUsage)
     EXPECT_THROW(runNative({"--table", "t.txt"}), UsageError);
 }
 
-int exitCodeOf(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(NativeCommand, ReadsTheTableInTheHomeDirectoryByDefault)
 {
     TempDir home;
     home.write("QOB_Isotopetable.txt", kCH2Table);
-    const std::string outFile = (home.path() / "out.txt").string();
-    const std::string exe = ISOTOPE_PATTERN_EXE;
-    EXPECT_EQ(exitCodeOf("HOME='" + home.path().string() + "' '" + exe + "' native CH2 > '" + outFile + "'"), 0);
-    std::ifstream in(outFile);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n");
+    const ProgramRun run = RunProgram({"native", "CH2"}, {}, {"HOME=" + home.path().string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n");
 
-    EXPECT_EQ(exitCodeOf("'" + exe + "' 2>/dev/null"), kExitUsage);
-    EXPECT_EQ(exitCodeOf("'" + exe + "' frobnicate 2>/dev/null"), kExitUsage);
-    EXPECT_EQ(exitCodeOf("HOME='" + home.path().string() + "/nowhere' '" + exe + "' native CH2 2>/dev/null"),
+    EXPECT_EQ(RunProgram({}).exitCode, kExitUsage);
+    EXPECT_EQ(RunProgram({"frobnicate"}).exitCode, kExitUsage);
+    EXPECT_EQ(RunProgram({"native", "CH2"}, {}, {"HOME=" + home.path().string() + "/nowhere"}).exitCode,
               kExitCalculationFailed);
 }
 

@@ -1,4 +1,5 @@
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "engine.h"
 #include "isotope_table.h"
 #include "pattern_printing.h"
@@ -19,14 +20,10 @@ protected:
 
     std::string failure(Engine& engine, const std::string& formula)
     {
-        try {
-            engine.CalculateIsotopePattern(formula);
-        } catch (const CalculationError& e) {
-            EXPECT_TRUE(engine.Pattern.empty()) << "a failed calculation leaves no pattern";
-            return e.what();
-        }
-        ADD_FAILURE() << formula << " was accepted";
-        return {};
+        SCOPED_TRACE(formula);
+        std::string message = CalculationErrorMessage([&] { engine.CalculateIsotopePattern(formula); });
+        EXPECT_TRUE(engine.Pattern.empty()) << "a failed calculation leaves no pattern";
+        return message;
     }
 
     TempDir dir_;
@@ -118,11 +115,8 @@ TEST_F(EngineTest, PumpsEventsOnceThePatternIsComplete)
     engine.PumpEvents = [&] {
         ++pumps;
         EXPECT_FALSE(engine.Pattern.empty());
-        try {  // a click handled here must not start a second calculation
-            engine.CalculateIsotopePattern("H");
-        } catch (const CalculationError& e) {
-            nested = e.what();
-        }
+        // a click handled here must not start a second calculation
+        nested = CalculationErrorMessage([&] { engine.CalculateIsotopePattern("H"); });
     };
     engine.CalculateIsotopePattern("CH2");
     EXPECT_EQ(pumps, 1);

@@ -1,4 +1,5 @@
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "enumeration.h"
 #include "formula_parser.h"
 #include "isotope_table.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using ::testing::HasSubstr;
 
 struct Enumerated {
     std::vector<LeafRow> leaves;
@@ -126,12 +129,8 @@ TEST(EnumerateIsotopes, StopsAWalkThatWouldPassItsLimits)
 {
     // Abundances in percent: nothing is ever pruned and the leaves multiply.
     const std::string percentTable = "C,12,98.93,13,1.07\nH,1,99.9885,2,0.0115\nO,16,99.757,17,0.038,18,0.205";
-    try {
-        enumerate(percentTable, "C6H12O6", 1.0, EnumerationLimits{100000, 1000000});
-        FAIL() << "no error";
-    } catch (const CalculationError& e) {
-        EXPECT_NE(std::string(e.what()).find("percent"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { enumerate(percentTable, "C6H12O6", 1.0, EnumerationLimits{100000, 1000000}); },
+                ThrowsCalculationError(HasSubstr("percent")));
     EXPECT_THROW(enumerate(kCH2Table, "CH2", 1.0, EnumerationLimits{5, 1000}), CalculationError);   // 6 leaves
     EXPECT_THROW(enumerate(kCH2Table, "CH2", 1.0, EnumerationLimits{1000, 12}), CalculationError);  // 13 steps
     EXPECT_EQ(enumerate(kCH2Table, "CH2", 1.0, EnumerationLimits{6, 13}).leaves.size(), 6u);

@@ -1,6 +1,7 @@
 #include "exact_pattern.h"
 
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "engine.h"
 #include "number_text.h"
 #include "temp_files.h"
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StrEq;
 
 // Percent rows keyed by mass; a mass missing from one side counts as 0.
 std::map<double, double> byMass(const std::vector<PatternRow>& pattern)
@@ -261,19 +265,9 @@ TEST_F(ExactPatternTest, FailsWithTheEnumerationsMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
         const std::filesystem::path table = c.table ? dir.write("table.txt", c.table) : dir.path() / "none.txt";
-        std::string expected;
-        try {
-            Engine(table).CalculateIsotopePattern(c.formula);
-        } catch (const CalculationError& e) {
-            expected = e.what();
-        }
+        const std::string expected = CalculationErrorMessage([&] { Engine(table).CalculateIsotopePattern(c.formula); });
         ASSERT_FALSE(expected.empty());
-        try {
-            ExactPattern(table, c.formula);
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            EXPECT_EQ(std::string(e.what()), expected);
-        }
+        EXPECT_THAT([&] { ExactPattern(table, c.formula); }, ThrowsCalculationError(StrEq(expected)));
     }
 }
 
@@ -294,12 +288,8 @@ TEST_F(ExactPatternTest, RefusesTablesItCannotSumExactly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        try {
-            ExactPattern(dir.write("table.txt", c.table), c.formula);
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { ExactPattern(dir.write("table.txt", c.table), c.formula); },
+                    ThrowsCalculationError(HasSubstr(c.message)));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "formula_parser.h"
 #include "isotope_table.h"
 
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StrEq;
 
 using Symbols = std::vector<std::string>;
 
@@ -65,12 +69,8 @@ TEST(ParseFormula, RejectsAFormulaThatDoesNotStartWithATerm)
     };
     for (const char* formula : formulas) {
         SCOPED_TRACE(formula);
-        try {
-            ParseFormula(formula);
-            ADD_FAILURE() << "accepted";
-        } catch (const CalculationError& e) {
-            EXPECT_STREQ(e.what(), "ERROR: The formula is incorrect.");
-        }
+        EXPECT_THAT([&] { ParseFormula(formula); },
+                    ThrowsCalculationError(StrEq("ERROR: The formula is incorrect.")));
     }
 }
 
@@ -87,12 +87,7 @@ TEST(ParseFormula, RejectsFormulasBeyondTheSixteenBitLimits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        try {
-            ParseFormula(c.formula);
-            ADD_FAILURE() << "accepted";
-        } catch (const CalculationError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { ParseFormula(c.formula); }, ThrowsCalculationError(HasSubstr(c.expected)));
     }
     EXPECT_EQ(ParseFormula("C32767").AtomSymbols.size(), 32767u);
     EXPECT_EQ(ParseFormula("C16000 H16767").AtomSymbols.size(), 32767u);  // blanks do not count

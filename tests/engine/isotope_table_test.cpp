@@ -1,4 +1,5 @@
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "isotope_table.h"
 #include "temp_files.h"
 
@@ -7,6 +8,9 @@
 #include <string>
 
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 TEST(IsotopeTable, StoresEachLineAsWritten)
 {
@@ -107,14 +111,8 @@ TEST(IsotopeTable, RejectsWhatCannotBeLoadedWithFileAndLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        try {
-            ParseIsotopeTable(c.content, "my-table.txt");
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("my-table.txt"), std::string::npos) << message;
-            EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-        }
+        EXPECT_THAT([&] { ParseIsotopeTable(c.content, "my-table.txt"); },
+                    ThrowsCalculationError(AllOf(HasSubstr("my-table.txt"), HasSubstr(c.expected))));
     }
 }
 
@@ -122,14 +120,8 @@ TEST(IsotopeTable, NamesAMissingFile)
 {
     TempDir dir;
     const auto missing = dir.path() / "QOB_Isotopetable.txt";
-    try {
-        LoadIsotopeTable(missing);
-        FAIL() << "no error";
-    } catch (const CalculationError& e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find(missing.string()), std::string::npos) << message;
-        EXPECT_NE(message.find("missing"), std::string::npos) << message;
-    }
+    EXPECT_THAT([&] { LoadIsotopeTable(missing); },
+                ThrowsCalculationError(AllOf(HasSubstr(missing.string()), HasSubstr("missing"))));
     EXPECT_THROW(LoadIsotopeTable(dir.path()), CalculationError);  // a directory
 }
 

@@ -1,4 +1,5 @@
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "number_text.h"
 #include "pattern.h"
 #include "pattern_printing.h"
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using ::testing::HasSubstr;
 
 // The sort's steps as a plain recursion on both parts, lower part first: the
 // order the rows must end in.
@@ -163,12 +166,7 @@ TEST(BinPattern, RejectsWhatCannotBeNormalized)
         SCOPED_TRACE(c.name);
         std::vector<LeafRow> Leaves = c.leaves;
         std::vector<LeafRow> SortedLeaves;
-        try {
-            BinPattern(Leaves, SortedLeaves);
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { BinPattern(Leaves, SortedLeaves); }, ThrowsCalculationError(HasSubstr(c.expected)));
     }
     std::vector<LeafRow> Leaves = {{0, 1}, {32766, 1}};  // exactly 32767 rows
     std::vector<LeafRow> SortedLeaves;

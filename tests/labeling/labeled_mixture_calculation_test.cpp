@@ -1,4 +1,5 @@
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "engine.h"
 #include "labeled_mixture.h"
 #include "number_text.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using ::testing::StrEq;
 
 // Every element has one isotope, so every isotopologue's pattern is the single
 // row 100 and the mixture values are the fractions themselves, normalized.
@@ -198,15 +201,10 @@ TEST_F(LabeledMixtureCalculation, FailuresReturnNothing)
         SCOPED_TRACE(c.molecule + " " + ::testing::PrintToString(c.fractions));
         engineOn(c.table);
         const LabeledMixtureInput input = afterNative(c.molecule, c.fractions);
-        try {
-            run(input);
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find(c.expectedPart), std::string::npos) << message;
-            if (c.expectedPart.back() == ':') {
-                EXPECT_NE(message.find("not a number"), std::string::npos) << message;
-            }
+        const std::string message = CalculationErrorMessage([&] { run(input); });
+        EXPECT_NE(message.find(c.expectedPart), std::string::npos) << message;
+        if (c.expectedPart.back() == ':') {
+            EXPECT_NE(message.find("not a number"), std::string::npos) << message;
         }
         EXPECT_EQ(calls.size(), c.engineCalls);
     }
@@ -216,19 +214,9 @@ TEST_F(LabeledMixtureCalculation, AnEngineFailureKeepsItsMessage)
 {
     Engine& engine = engineOn(kCH2Table);  // a table without the line X
     const LabeledMixtureInput input = afterNative("CH4", "0\r\n1");
-    std::string engineMessage;
-    try {
-        engine.CalculateIsotopePattern("H4C0X1");
-    } catch (const CalculationError& e) {
-        engineMessage = e.what();
-    }
+    const std::string engineMessage = CalculationErrorMessage([&] { engine.CalculateIsotopePattern("H4C0X1"); });
     ASSERT_FALSE(engineMessage.empty());
-    try {
-        run(input);
-        ADD_FAILURE() << "no error";
-    } catch (const CalculationError& e) {
-        EXPECT_EQ(std::string(e.what()), engineMessage);
-    }
+    EXPECT_THAT([&] { run(input); }, ThrowsCalculationError(StrEq(engineMessage)));
 }
 
 }  // namespace

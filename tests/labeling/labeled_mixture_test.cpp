@@ -1,4 +1,5 @@
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 #include "labeled_mixture.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <vector>
 
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 struct RemainderCase {
     std::string molecule;
@@ -101,17 +105,13 @@ TEST(LabelFractions, RejectsWhatIsNoFraction)
     };
     for (const BadFractionsCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
-        try {
-            LabelFractions(c.lines, c.carbonCount, c.decimalSeparator);
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find(c.expectedPart), std::string::npos) << message;
-            if (c.expectedPart.back() == ':')
-                EXPECT_NE(message.find("not a number"), std::string::npos) << message;
-            else
-                EXPECT_EQ(message, kPleaseEnterValues);
-        }
+        const std::string message =
+            CalculationErrorMessage([&] { LabelFractions(c.lines, c.carbonCount, c.decimalSeparator); });
+        EXPECT_NE(message.find(c.expectedPart), std::string::npos) << message;
+        if (c.expectedPart.back() == ':')
+            EXPECT_NE(message.find("not a number"), std::string::npos) << message;
+        else
+            EXPECT_EQ(message, kPleaseEnterValues);
     }
 }
 
@@ -185,14 +185,8 @@ TEST(AddIsotopologue, RefusesRowsOutsideTheListedMassesAndLeavesTheMatrix)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        try {
-            AddIsotopologue(matrix, 2, 1, c.rows, "H12O6C4X2");
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("H12O6C4X2"), std::string::npos) << message;
-            EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-        }
+        EXPECT_THAT([&] { AddIsotopologue(matrix, 2, 1, c.rows, "H12O6C4X2"); },
+                    ThrowsCalculationError(AllOf(HasSubstr("H12O6C4X2"), HasSubstr(c.expected))));
         EXPECT_EQ(allCells(matrix), before);
     }
 }
@@ -265,12 +259,8 @@ TEST(MixtureMaximum, RefusesSumsThatCannotBeNormalized)
     };
     for (const MaximumLimitCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.sums));
-        try {
-            MixtureMaximum(withSums(c.sums), '.');
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expectedPart), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { MixtureMaximum(withSums(c.sums), '.'); },
+                    ThrowsCalculationError(HasSubstr(c.expectedPart)));
     }
 }
 

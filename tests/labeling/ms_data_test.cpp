@@ -1,6 +1,7 @@
 #include "ms_data.h"
 
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using ::testing::StrEq;
 
 constexpr std::int16_t R = kMsRowCount;
 
@@ -142,12 +145,8 @@ TEST(MsDataTest, NativeZeroAtMAsksForValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        try {
-            CalculateFromMsDataTexts(c.native, kWorkedLabeled, R, '.');
-            ADD_FAILURE() << "no CalculationError";
-        } catch (const CalculationError& e) {
-            EXPECT_STREQ(e.what(), "please enter values!");
-        }
+        EXPECT_THAT([&] { CalculateFromMsDataTexts(c.native, kWorkedLabeled, R, '.'); },
+                    ThrowsCalculationError(StrEq("please enter values!")));
     }
 }
 

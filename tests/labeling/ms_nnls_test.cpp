@@ -1,6 +1,7 @@
 #include "ms_nnls.h"
 
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StrEq;
 
 constexpr std::size_t kPositions = 15;  // M .. M+14
 
@@ -179,18 +183,11 @@ TEST(FitLabeledSpeciesNnls, RefusesDataWithoutAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            FitLabeledSpeciesNnls(c.native, c.labeled);
-            ADD_FAILURE() << "no error";
-        } catch (const CalculationError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { FitLabeledSpeciesNnls(c.native, c.labeled); },
+                    ThrowsCalculationError(HasSubstr(c.message)));
     }
-    try {
-        FitLabeledSpeciesNnls(column({0}), column({1}));
-    } catch (const CalculationError& e) {
-        EXPECT_STREQ(e.what(), "please enter values!");
-    }
+    EXPECT_THAT([&] { FitLabeledSpeciesNnls(column({0}), column({1})); },
+                ThrowsCalculationError(StrEq("please enter values!")));
 }
 
 }  // namespace

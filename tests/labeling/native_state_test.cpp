@@ -1,10 +1,13 @@
 #include "native_calculation.h"
 
 #include "calculation_error.h"
+#include "calculation_error_matchers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using ::testing::StrEq;
 
 TEST(NativeState, CopiesThePatternAndRoundsOnlyTheBaseMass)
 {
@@ -55,12 +58,8 @@ TEST(NativeState, PatternsBeyondTheWindowsLimitsAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        try {
-            NativeStateOf(c.pattern, c.carbonCount, 0, '.');
-            ADD_FAILURE() << "no CalculationError";
-        } catch (const CalculationError& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+        EXPECT_THAT([&] { NativeStateOf(c.pattern, c.carbonCount, 0, '.'); },
+                    ThrowsCalculationError(StrEq(c.message)));
     }
     EXPECT_NO_THROW(NativeStateOf(std::vector<PatternRow>(32766, PatternRow{1.0, 0.0}), 32766, 0, '.'));
 }
