@@ -1,13 +1,13 @@
 #include "ms_data.h"
 
 #include "calculation_error.h"
+#include "line_breaks.h"
 #include "number_text.h"
 
 #include <stdexcept>
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr const char* kReportHeader = "% labeled species:";
 constexpr const char* kSpeciesSeparator = " x: \t";
 constexpr const char* kTotalCaption = "total: ";
@@ -71,15 +71,10 @@ double& MsDataMatrix::operator()(int column, int position)
 std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator)
 {
     std::vector<double> values(static_cast<std::size_t>(checkedRowCount(R)) + 1, 0.0);
-    std::size_t start = 0;
-    for (std::size_t j = 0; j < values.size() && start < text.size(); ++j) {
-        // A lone CR or LF stays inside its piece, which then reads as 0.
-        std::size_t end = text.find(kCrLf, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        values[j] = TextToNumber(text.substr(start, end - start), decimalSeparator).value_or(0.0);
-        start = end == text.size() ? text.size() + 1 : end + kCrLf.size();
-    }
+    // A lone CR or LF stays inside its piece, which then reads as 0.
+    const std::vector<std::string> pieces = SplitAtCrLf(text);
+    for (std::size_t j = 0; j < values.size() && j < pieces.size(); ++j)
+        values[j] = TextToNumber(pieces[j], decimalSeparator).value_or(0.0);
     return values;
 }
 
