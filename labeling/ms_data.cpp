@@ -3,8 +3,7 @@
 #include "calculation_error.h"
 #include "line_breaks.h"
 #include "number_text.h"
-
-#include <stdexcept>
+#include "precondition.h"
 
 namespace {
 
@@ -36,8 +35,7 @@ double speciesAmount(const MsDataMatrix& matrix, int k)
 
 std::int16_t checkedRowCount(std::int16_t R)
 {
-    if (R < 0)
-        throw std::invalid_argument("the MS data row count must not be negative");
+    ISOTOPE_EXPECTS(R >= 0);
     return R;
 }
 
@@ -52,8 +50,7 @@ MsDataMatrix::MsDataMatrix(std::int16_t rowCount)
 
 std::size_t MsDataMatrix::index(int column, int position) const
 {
-    if (column < 0 || column >= columnCount_ || position < 0 || position >= positionCount_)
-        throw std::out_of_range("MsDataMatrix cell outside the matrix");
+    ISOTOPE_EXPECTS(column >= 0 && column < columnCount_ && position >= 0 && position < positionCount_);
     return static_cast<std::size_t>(column) * static_cast<std::size_t>(positionCount_)
            + static_cast<std::size_t>(position);
 }
@@ -82,10 +79,9 @@ MsDataMatrix DeconvolveMsData(const std::vector<double>& native,
                               const std::vector<double>& labeled, std::int16_t R)
 {
     const std::size_t positions = static_cast<std::size_t>(checkedRowCount(R)) + 1;
-    if (native.size() != positions || labeled.size() != positions)
-        throw std::invalid_argument("DeconvolveMsData needs two columns of R + 1 values");
+    ISOTOPE_EXPECTS(native.size() == positions && labeled.size() == positions);
     if (native[0] == 0)
-        throw std::invalid_argument("DeconvolveMsData needs a native intensity other than 0 at M");
+        throw CalculationError(kPleaseEnterValues);
 
     MsDataMatrix matrix(R);
     for (int j = 0; j <= R; ++j) {

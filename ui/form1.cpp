@@ -6,6 +6,7 @@
 #include "ms_table.h"
 #include "spectrum_plot.h"
 #include "text_box.h"
+#include "user_messages.h"
 #include "user_prompts.h"
 #include "wrapping_button.h"
 
@@ -37,8 +38,6 @@ const QColor kTheoryHeaderColor(255, 128, 0);
 const QColor kMsDataHeaderColor(0, 255, 0);
 
 constexpr char16_t kFirstNonAscii = 0x80;
-
-constexpr const char* kOutOfMemoryMessage = "There is not enough memory for this calculation.";
 
 int pixels(int twips)
 {

@@ -230,20 +230,21 @@ TEST(MsDataTest, CommaSeparatorReadsAndWrites)
 
 TEST(MsDataTest, DeconvolveMsDataChecksItsPreconditions)
 {
-    EXPECT_THROW(DeconvolveMsData(values({0, 1}), values({1}), R), std::invalid_argument);
-    EXPECT_THROW(DeconvolveMsData(values({1}, 2), values({1}), R), std::invalid_argument);
-    EXPECT_THROW(ReadMsColumn("1", -1, '.'), std::invalid_argument);
+    EXPECT_THAT([] { DeconvolveMsData(values({0, 1}), values({1}), R); },
+                ThrowsCalculationError(StrEq("please enter values!")));
+    EXPECT_DEATH(DeconvolveMsData(values({1}, 2), values({1}), R), "precondition failed");
+    EXPECT_DEATH(ReadMsColumn("1", -1, '.'), "precondition failed");
 }
 
 TEST(MsDataTest, FormatLabeledSpeciesNeverReadsOutsideTheMatrix)
 {
-    // A matrix too small for R: the first cell beyond it throws, no garbage is read.
-    EXPECT_THROW(FormatLabeledSpecies(MsDataMatrix(2), R, '.'), std::out_of_range);
+    // A matrix too small for R: the first cell beyond it stops the program, no garbage is read.
+    EXPECT_DEATH(FormatLabeledSpecies(MsDataMatrix(2), R, '.'), "precondition failed");
     const MsDataMatrix m(2);
-    EXPECT_NO_THROW(m(5, 2));                    // columns 0 .. R + 3, positions 0 .. R
-    EXPECT_THROW(m(6, 0), std::out_of_range);
-    EXPECT_THROW(m(0, 3), std::out_of_range);
-    EXPECT_THROW(m(-1, 0), std::out_of_range);
+    EXPECT_EQ(m(5, 2), 0.0);  // columns 0 .. R + 3, positions 0 .. R
+    EXPECT_DEATH(m(6, 0), "precondition failed");
+    EXPECT_DEATH(m(0, 3), "precondition failed");
+    EXPECT_DEATH(m(-1, 0), "precondition failed");
     EXPECT_TRUE(MsDataMatrix().empty());
 }
 
