@@ -36,6 +36,15 @@ std::string removeAll(std::string_view text, std::string_view match)
     return out;
 }
 
+// The term "C6" of symbol 'C' and count 6. Built by appending: GCC 12 warns
+// falsely (-Wrestrict) on "C" + string at -O3.
+std::string term(char symbol, std::int16_t count)
+{
+    std::string text(1, symbol);
+    text += countText(count);
+    return text;
+}
+
 void removeFirst(std::string& text, char c)
 {
     const std::size_t at = text.find(c);
@@ -47,8 +56,8 @@ void removeFirst(std::string& text, char c)
 
 std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount, std::int16_t XCount)
 {
-    std::string text = removeAll(TrimBlanks(molecule), "C" + countText(CarbonCount));
-    text = removeAll(text, "X" + countText(XCount));
+    std::string text = removeAll(TrimBlanks(molecule), term('C', CarbonCount));
+    text = removeAll(text, term('X', XCount));
     if (CarbonCount == 1)
         removeFirst(text, 'C');
     if (XCount == 1)
