@@ -101,10 +101,9 @@ void BM_BinPattern(benchmark::State& state)
     std::vector<LeafRow> enumerated;
     enumerate(walkInput(formula), enumerated);
     std::vector<LeafRow> Leaves;
-    std::vector<LeafRow> SortedLeaves;
     for (auto _ : state) {
         Leaves = enumerated;
-        benchmark::DoNotOptimize(BinPattern(Leaves, SortedLeaves).data());
+        benchmark::DoNotOptimize(BinPattern(Leaves).data());
     }
     state.SetLabel(formula);
     state.counters["leaves"] = static_cast<double>(enumerated.size());

@@ -1,10 +1,24 @@
 #include "engine.h"
 
 #include "calculation_error.h"
+#include "composition_walk.h"
 #include "formula_parser.h"
 #include "number_text.h"
 
+#include <optional>
 #include <utility>
+
+namespace {
+
+std::string noIsotopologueMessage(const std::string& tableName)
+{
+    return "No isotopologue is left: every branch fell to an abundance of " + AbundanceThresholdText()
+           + " or below before its last atom. The formula is too large for this calculation, or the "
+             "abundances of its elements in the isotope table "
+           + tableName + " are 0 or very small.";
+}
+
+}  // namespace
 
 Engine::Engine(std::filesystem::path tablePath) : tablePath_(std::move(tablePath)) {}
 
@@ -30,7 +44,7 @@ void Engine::CalculateIsotopePattern(const std::string& formula)
 void Engine::ComputePattern(const std::string& formula)
 {
     Leaves.clear();
-    SortedLeaves.clear();
+    leafCount_ = 0;
     AtomCountC = 0;
     AtomCountX = 0;
 
@@ -39,18 +53,46 @@ void Engine::ComputePattern(const std::string& formula)
     AtomCountX = parsed.AtomCountX;
 
     const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo);
-    const std::string tableName = tablePath_.string();
-    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tableName);
+    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tablePath_.string());
 
     const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
-    EnumerateIsotopes(1, n, 0.0, 1.0, ElementInfo, IsotopeData, AtomIndex, Leaves, limits);
-    if (Leaves.empty())
-        throw CalculationError("No isotopologue is left: every branch fell to an abundance of 1e-6 or below "
-                               "before its last atom. The formula is too large for this calculation, or the "
-                               "abundances of its elements in the isotope table " + tableName
-                               + " are 0 or very small.");
-
-    Pattern = BinPattern(Leaves, SortedLeaves);
+    if (!computeByComposition(n, AtomIndex))
+        computeByWalk(n, AtomIndex);
     if (PumpEvents)
         PumpEvents();
+}
+
+// The walk's result from its compositions: the same leaves, counts, messages
+// and, where the check below passes, the same percentages to the last decimal.
+// False where that cannot be promised; nothing is written then.
+bool Engine::computeByComposition(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex)
+{
+    std::optional<CompositionWalkResult> grouped =
+        WalkCompositions(atomCount, ElementInfo, IsotopeData, AtomIndex, limits_);
+    if (!grouped)
+        return false;
+    if (grouped->LeafCount == 0)
+        throw CalculationError(noIsotopologueMessage(tablePath_.string()));
+    const std::vector<LeafRow> bins = MassSteps(grouped->Leaves);
+    std::vector<PatternRow> pattern = NormalizePattern(bins);
+    // The walk adds the same leaves in another order; where a percentage lies so
+    // near a rounding step that this could move it, the walk itself decides.
+    if (!PercentsAreSettled(bins, grouped->relativeError))
+        return false;
+    Leaves = std::move(grouped->Leaves);
+    leafCount_ = grouped->LeafCount;
+    Pattern = std::move(pattern);
+    return true;
+}
+
+void Engine::computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex)
+{
+    std::vector<LeafRow> leaves;
+    EnumerateIsotopes(1, atomCount, 0.0, 1.0, ElementInfo, IsotopeData, AtomIndex, leaves, limits_);
+    if (leaves.empty())
+        throw CalculationError(noIsotopologueMessage(tablePath_.string()));
+    std::vector<PatternRow> pattern = BinPattern(leaves);
+    Leaves = MergeEqualMasses(leaves);
+    leafCount_ = leaves.size();
+    Pattern = std::move(pattern);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,23 +25,36 @@ public:
     void CalculateIsotopePattern(const std::string& formula);
 
     const std::filesystem::path& tablePath() const { return tablePath_; }
-    std::int32_t LeafCount() const { return static_cast<std::int32_t>(Leaves.size()); }
+
+    // How many isotopologues the last calculation's walk reached, exactly, also
+    // when they were counted by composition and never stored one by one.
+    std::uint64_t LeafCount() const { return leafCount_; }
+    // Leaves in ascending mass; the same rows as Leaves, not a copy.
+    std::span<const LeafRow> SortedLeaves() const { return Leaves; }
+
+    const EnumerationLimits& limits() const { return limits_; }
+    void setLimits(const EnumerationLimits& limits) { limits_ = limits; }
 
     std::vector<ElementRow> ElementInfo;
     std::vector<IsotopeRow> IsotopeData;
-    std::vector<LeafRow> Leaves;        // sorted by mass after a calculation
-    std::vector<LeafRow> SortedLeaves;
+    // The last calculation's isotopologues, those of equal mass in one row (mass,
+    // summed abundance), in ascending mass: 3 rows for the 6 leaves of CH2. The
+    // sums are the ones the pattern was normalized from.
+    std::vector<LeafRow> Leaves;
     std::vector<PatternRow> Pattern;
     std::int16_t AtomCountC = 0;
     std::int16_t AtomCountX = 0;
 
     // Lets the caller's pending events run; called once a pattern is complete.
     std::function<void()> PumpEvents;
-    EnumerationLimits limits;
 
 private:
     void ComputePattern(const std::string& formula);
+    bool computeByComposition(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
+    void computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
 
     std::filesystem::path tablePath_;
+    EnumerationLimits limits_;
+    std::uint64_t leafCount_ = 0;
     bool calculating_ = false;
 };

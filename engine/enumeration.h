@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A branch is followed only while its running abundance is above this.
@@ -20,6 +21,12 @@ struct EnumerationLimits {
     std::size_t maxLeaves = 5'000'000;
     std::uint64_t maxCalls = 60'000'000;
 };
+
+// The message of a walk stopped at limits: what it would need and the likely cause.
+std::string TooLargeMessage(const EnumerationLimits& limits);
+
+// kAbundanceThreshold as messages write it: "1e-6".
+std::string AbundanceThresholdText();
 
 // Appends to Leaves every isotope choice of atoms depth..atomCount, in the order
 // of a depth-first walk (the first atom's isotope varying slowest, each atom's

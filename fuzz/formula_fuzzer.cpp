@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     engine = std::make_unique<Engine>(writeFuzzTable("formula-fuzzer-table", kTable));
     // Smaller bounds than the program's keep each run fast; the stopping path is the same.
-    engine->limits = {20'000, 200'000};
+    engine->setLimits({20'000, 200'000});
     return 0;
 }
 

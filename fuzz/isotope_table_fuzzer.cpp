@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view content(reinterpret_cast<const char*>(data), size);
     const auto path = writeFuzzTable("isotope-table-fuzzer", content);
     Engine engine(path);
-    engine.limits = {20'000, 200'000};
+    engine.setLimits({20'000, 200'000});
     for (const char* formula : kFormulas) {
         try {
             engine.CalculateIsotopePattern(formula);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ std::map<double, double> relative(const std::vector<LeafRow>& bins)
 // The enumeration's bins before rounding, summed as BinPattern sums them.
 std::vector<LeafRow> enumeratedBins(const Engine& engine)
 {
-    const std::vector<LeafRow>& leaves = engine.SortedLeaves;
+    const std::span<const LeafRow> leaves = engine.SortedLeaves();
     std::vector<LeafRow> bins;
     std::size_t r = 0;
     for (double m = leaves.front()[0]; m <= leaves.back()[0]; m += 1.0) {

@@ -34,8 +34,8 @@ TEST_F(EngineTest, CalculatesTheCH2Pattern)
     Engine engine(table(kCH2Table));
     engine.CalculateIsotopePattern("CH2");
     EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{14, 100.0}, {15, 1.0}, {16, 0.0}}));
-    EXPECT_EQ(engine.LeafCount(), 6);
-    EXPECT_EQ(engine.SortedLeaves, engine.Leaves);
+    EXPECT_EQ(engine.LeafCount(), 6u);
+    EXPECT_TRUE(std::ranges::equal(engine.SortedLeaves(), engine.Leaves));
     EXPECT_TRUE(std::is_sorted(engine.Leaves.begin(), engine.Leaves.end(),
                                [](const LeafRow& a, const LeafRow& b) { return a[0] < b[0]; }));
     EXPECT_EQ(engine.AtomCountC, 1);
@@ -79,7 +79,7 @@ TEST_F(EngineTest, StartsEveryCalculationFromEmptyTables)
     Engine engine(NaturalTablePath());
     engine.CalculateIsotopePattern("C21H27N7O14P2");
     engine.CalculateIsotopePattern("F");
-    EXPECT_EQ(engine.LeafCount(), 1);
+    EXPECT_EQ(engine.LeafCount(), 1u);
     EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{19, 100.0}}));
 }
 

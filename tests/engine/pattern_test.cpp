@@ -119,11 +119,9 @@ TEST(BinPattern, SumsPerNominalMassAndNormalizes)
     for (const BinCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LeafRow> Leaves = c.leaves;
-        std::vector<LeafRow> SortedLeaves;
-        EXPECT_EQ(BinPattern(Leaves, SortedLeaves), c.expected);
+        EXPECT_EQ(BinPattern(Leaves), c.expected);
         EXPECT_TRUE(std::is_sorted(Leaves.begin(), Leaves.end(),
                                    [](const LeafRow& a, const LeafRow& b) { return a[0] < b[0]; }));
-        EXPECT_EQ(SortedLeaves, Leaves);
     }
 }
 
@@ -143,8 +141,7 @@ TEST(BinPattern, AddsEqualMassesInTheSortedOrder)
         sums[static_cast<std::size_t>(leaf[0] - 100)] += leaf[1];
     const double maximum = *std::max_element(sums.begin(), sums.end());
 
-    std::vector<LeafRow> SortedLeaves;
-    const std::vector<PatternRow> pattern = BinPattern(Leaves, SortedLeaves);
+    const std::vector<PatternRow> pattern = BinPattern(Leaves);
     ASSERT_EQ(pattern.size(), 4u);
     for (std::size_t m = 0; m < 4; ++m)
         EXPECT_EQ(pattern[m].percent, RoundHalfEven((sums[m] / maximum) * 100, 1)) << "mass " << 100 + m;
@@ -165,12 +162,10 @@ TEST(BinPattern, RejectsWhatCannotBeNormalized)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LeafRow> Leaves = c.leaves;
-        std::vector<LeafRow> SortedLeaves;
-        EXPECT_THAT([&] { BinPattern(Leaves, SortedLeaves); }, ThrowsCalculationError(HasSubstr(c.expected)));
+        EXPECT_THAT([&] { BinPattern(Leaves); }, ThrowsCalculationError(HasSubstr(c.expected)));
     }
     std::vector<LeafRow> Leaves = {{0, 1}, {32766, 1}};  // exactly 32767 rows
-    std::vector<LeafRow> SortedLeaves;
-    EXPECT_EQ(BinPattern(Leaves, SortedLeaves).size(), 32767u);
+    EXPECT_EQ(BinPattern(Leaves).size(), 32767u);
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+#include "calculation_error.h"
+#include "composition_walk.h"
+#include "engine.h"
+#include "enumeration.h"
+#include "formula_parser.h"
+#include "isotope_table.h"
+#include "number_text.h"
+#include "pattern.h"
+#include "pattern_printing.h"
+#include "temp_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a calculation shows: the pattern or the message, and the walk's counts.
+struct Outcome {
+    std::vector<PatternRow> pattern;
+    std::string message;  // empty when the pattern was made; "no leaf" when none is left
+    std::uint64_t leaves = 0;
+    std::uint64_t steps = 0;
+    std::vector<LeafRow> merged;  // leaves of equal mass merged, ascending
+};
+
+struct Input {
+    IsotopeTable table;
+    std::vector<std::int16_t> AtomIndex;
+    std::int16_t atomCount = 0;
+};
+
+Input inputOf(const IsotopeTable& table, const std::string& formula)
+{
+    const ParsedFormula parsed = ParseFormula(formula);
+    return {table, StringToIndices(parsed.AtomSymbols, table.ElementInfo),
+            static_cast<std::int16_t>(parsed.AtomSymbols.size())};
+}
+
+// The calculation as the walk does it, leaf by leaf.
+Outcome byWalk(const Input& in, const EnumerationLimits& limits)
+{
+    Outcome out;
+    try {
+        std::vector<LeafRow> leaves;
+        out.steps = EnumerateIsotopes(1, in.atomCount, 0.0, 1.0, in.table.ElementInfo, in.table.IsotopeData,
+                                      in.AtomIndex, leaves, limits);
+        out.leaves = leaves.size();
+        if (leaves.empty()) {
+            out.message = "no leaf";
+            return out;
+        }
+        out.pattern = BinPattern(leaves);
+        out.merged = MergeEqualMasses(leaves);
+    } catch (const CalculationError& e) {
+        out.message = e.what();
+    }
+    return out;
+}
+
+// The same by composition; nullopt where it hands the calculation to the walk.
+std::optional<Outcome> byComposition(const Input& in, const EnumerationLimits& limits)
+{
+    Outcome out;
+    try {
+        const std::optional<CompositionWalkResult> grouped =
+            WalkCompositions(in.atomCount, in.table.ElementInfo, in.table.IsotopeData, in.AtomIndex, limits);
+        if (!grouped)
+            return std::nullopt;
+        out.leaves = grouped->LeafCount;
+        out.steps = grouped->steps;
+        out.merged = grouped->Leaves;
+        if (grouped->LeafCount == 0) {
+            out.message = "no leaf";
+            return out;
+        }
+        const std::vector<LeafRow> bins = MassSteps(grouped->Leaves);
+        out.pattern = NormalizePattern(bins);
+        if (!PercentsAreSettled(bins, grouped->relativeError))
+            return std::nullopt;
+        // The bound that the check relies on must hold for the walk's own sums.
+        const Outcome walk = byWalk(in, limits);
+        EXPECT_EQ(walk.merged.size(), out.merged.size());
+        for (std::size_t r = 0; r < std::min(walk.merged.size(), out.merged.size()); ++r) {
+            EXPECT_EQ(walk.merged[r][0], out.merged[r][0]);
+            EXPECT_LE(std::abs(walk.merged[r][1] - out.merged[r][1]), grouped->relativeError * out.merged[r][1])
+                << "mass " << out.merged[r][0];
+        }
+    } catch (const CalculationError& e) {
+        out.message = e.what();
+    }
+    return out;
+}
+
+// Holds the grouped result, where there is one, to the walk's; returns whether
+// the grouped one was there.
+bool expectSameAsWalk(const Input& in, const EnumerationLimits& limits = {})
+{
+    const Outcome walk = byWalk(in, limits);
+    const std::optional<Outcome> grouped = byComposition(in, limits);
+    if (!grouped)
+        return false;
+    EXPECT_EQ(grouped->message, walk.message);
+    EXPECT_EQ(grouped->pattern, walk.pattern);
+    if (walk.message.empty() || walk.message == "no leaf") {
+        EXPECT_EQ(grouped->leaves, walk.leaves);
+        EXPECT_EQ(grouped->steps, walk.steps);
+    }
+    return true;
+}
+
+IsotopeTable natural() { return LoadIsotopeTable(NaturalTablePath()); }
+
+TEST(WalkCompositions, GivesTheWalksPatternsAndCountsWithTheNaturalTable)
+{
+    const IsotopeTable table = natural();
+    const char* const formulas[] = {
+        "C6H12O6", "C3H7NO2S", "C10H16N5O13P3", "C27H46O", "C21H27N7O14P2",  // metabolites
+        "C50H80N14O15S",                                                       // a peptide
+        "S20", "Br20", "Cl12", "Se6", "Hg4", "Sn5", "Xe3", "Ca7", "Mo3",        // many isotopes, many atoms
+        "CH3COOH", "C2H5OH", "HOCH2CH(OH)CH2OH", "CHClBrI", "C6H5Br3",         // terms repeated and interleaved
+        "H", "C", "Sn", "C1000", "H2000", "C6H12O6C4X2",                       // single atoms, long runs, labels
+    };
+    int grouped = 0;
+    for (const char* formula : formulas) {
+        SCOPED_TRACE(formula);
+        grouped += expectSameAsWalk(inputOf(table, formula));
+    }
+    // Natural abundances seldom come near a rounding step: nearly all are grouped.
+    EXPECT_GE(grouped, static_cast<int>(std::size(formulas)) - 2);
+}
+
+TEST(WalkCompositions, HandsToTheWalkWhatItCannotPromise)
+{
+    const struct {
+        const char* why;
+        const char* table;
+        const char* formula;
+    } cases[] = {
+        {"a running product at the threshold itself", "A,1,0.001,2,0.999", "A3"},
+        {"a percentage on a rounding step (0.15 / 0.8 is 18.75 %)", "Q,1,0.8,2,0.15", "Q"},
+        {"abundances in percent", "C,12,98.93,13,1.07\nH,1,99.9885,2,0.0115", "CH4"},
+        {"a mass that is not a whole number", "C,12,0.9893,13.003355,0.0107", "C6"},
+        {"an abundance too small to bound", "B,10,1e-300,11,1", "B3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(expectSameAsWalk(inputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
+    }
+}
+
+TEST(WalkCompositions, StopsAtTheWalksLimitsExactly)
+{
+    const IsotopeTable table = natural();
+    const char* const formulas[] = {"CH2", "C6H12O6", "Br12", "S8Cl3"};
+    for (const char* formula : formulas) {
+        SCOPED_TRACE(formula);
+        const Input in = inputOf(table, formula);
+        const Outcome walk = byWalk(in, {});
+        ASSERT_TRUE(walk.message.empty());
+        const EnumerationLimits limits[] = {
+            {walk.leaves, walk.steps},      // just enough
+            {walk.leaves - 1, walk.steps},  // one leaf short
+            {walk.leaves, walk.steps - 1},  // one step short
+        };
+        for (const EnumerationLimits& limit : limits) {
+            SCOPED_TRACE(std::to_string(limit.maxLeaves) + " leaves, " + std::to_string(limit.maxCalls) + " steps");
+            EXPECT_TRUE(expectSameAsWalk(in, limit));
+        }
+    }
+    // Far beyond the limits: the walk's message after a few atoms, and where the
+    // limits are the largest counts there are, the orderings pass 2^64 and stop too.
+    const Input huge = inputOf(ParseIsotopeTable("Z,1,0.5,2,0.5,3,0.99,4,0.99", "t.txt"), "Z32767");
+    EXPECT_EQ(byComposition(huge, {})->message, TooLargeMessage({}));
+    const EnumerationLimits largest = {UINT64_MAX - 1, UINT64_MAX - 1};
+    EXPECT_EQ(byComposition(huge, largest)->message, TooLargeMessage(largest));
+}
+
+TEST(WalkCompositions, AgreesOnFormulasThatLeaveNothing)
+{
+    const struct {
+        const char* why;
+        const char* table;
+        const char* formula;
+    } cases[] = {
+        {"every branch pruned", "R,1,0.0000001", "R2"},
+        {"every branch pruned after a run of other atoms", "C,12,0.7,13,0.3\nR,1,0.001", "C10R3"},
+        {"no positive abundance", "Z,1,0,2,0", "Z"},
+        {"only a zero at the last atom", "C,12,0.5,13,0.5\nZ,1,0", "C4Z"},
+        {"masses too far apart for the pattern", "A,0,0.5,40000,0.5", "A"},
+        {"a half count: the second isotope has abundance 0", "O,1,0.5,2", "O3"},
+        {"negative masses", "N,-3,0.6,-1,0.4", "N5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_TRUE(expectSameAsWalk(inputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
+    }
+}
+
+TEST(WalkCompositions, MatchesTheWalkOnRandomPruningHeavyTables)
+{
+    std::mt19937 random(20070);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const char* const symbols[] = {"A", "B", "D", "E"};
+    int grouped = 0;
+    constexpr int kRounds = 400;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string table;
+        for (const char* symbol : symbols) {
+            table += symbol;
+            const int isotopes = 1 + static_cast<int>(random() % 5);
+            for (int i = 0; i < isotopes; ++i) {
+                // Skewed abundances, some 0, so that many branches fall below the threshold.
+                const double a = random() % 10 == 0 ? 0.0 : std::pow(unit(random), 4);
+                table += "," + std::to_string(static_cast<int>(random() % 6)) + "," + NumberToText(a, '.');
+            }
+            table += "\n";
+        }
+        // Terms in any order and repeated, so that the atoms of one line interleave.
+        std::string formula;
+        const int terms = 1 + static_cast<int>(random() % 6);
+        for (int t = 0; t < terms; ++t)
+            formula += std::string(symbols[random() % 4]) + std::to_string(1 + random() % 5);
+        SCOPED_TRACE(table + formula);
+        grouped += expectSameAsWalk(inputOf(ParseIsotopeTable(table, "t.txt"), formula));
+    }
+    EXPECT_GT(grouped, kRounds * 9 / 10);
+}
+
+// The engine decides between the two: its pattern and counts are the walk's,
+// whichever of them made it.
+TEST(WalkCompositions, LeavesTheEngineWithTheWalksResult)
+{
+    TempDir dir;
+    const struct {
+        const char* table;
+        const char* formula;
+    } cases[] = {
+        {"Q,1,0.8,2,0.15", "Q"},  // handed to the walk
+        {kCH2Table, "CH2"},
+        {"C,12,0.9893,13,0.0107\nH,1,0.999885,2,0.000115\nBr,79,0.5069,81,0.4931", "C6H5Br3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        Engine engine(dir.write("table.txt", c.table));
+        engine.CalculateIsotopePattern(c.formula);
+        const Outcome walk = byWalk(inputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula), {});
+        EXPECT_EQ(engine.Pattern, walk.pattern);
+        EXPECT_EQ(engine.LeafCount(), walk.leaves);
+        ASSERT_EQ(engine.Leaves.size(), walk.merged.size());
+        for (std::size_t r = 0; r < walk.merged.size(); ++r)
+            EXPECT_EQ(engine.Leaves[r][0], walk.merged[r][0]);
+    }
+}
+
+}  // namespace
