@@ -1,13 +1,9 @@
-#include "calculation_error.h"
-#include "composition_walk.h"
 #include "engine.h"
-#include "enumeration.h"
-#include "formula_parser.h"
 #include "isotope_table.h"
 #include "number_text.h"
-#include "pattern.h"
 #include "pattern_printing.h"
 #include "temp_files.h"
+#include "walk_outcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,97 +15,14 @@
 
 namespace {
 
-// What a calculation shows: the pattern or the message, and the walk's counts.
-struct Outcome {
-    std::vector<PatternRow> pattern;
-    std::string message;  // empty when the pattern was made; "no leaf" when none is left
-    std::uint64_t leaves = 0;
-    std::uint64_t steps = 0;
-    std::vector<LeafRow> merged;  // leaves of equal mass merged, ascending
-};
-
-struct Input {
-    IsotopeTable table;
-    std::vector<std::int16_t> AtomIndex;
-    std::int16_t atomCount = 0;
-};
-
-Input inputOf(const IsotopeTable& table, const std::string& formula)
-{
-    const ParsedFormula parsed = ParseFormula(formula);
-    return {table, StringToIndices(parsed.AtomSymbols, table.ElementInfo),
-            static_cast<std::int16_t>(parsed.AtomSymbols.size())};
-}
-
-// The calculation as the walk does it, leaf by leaf.
-Outcome byWalk(const Input& in, const EnumerationLimits& limits)
-{
-    Outcome out;
-    try {
-        std::vector<LeafRow> leaves;
-        out.steps = EnumerateIsotopes(1, in.atomCount, 0.0, 1.0, in.table.ElementInfo, in.table.IsotopeData,
-                                      in.AtomIndex, leaves, limits);
-        out.leaves = leaves.size();
-        if (leaves.empty()) {
-            out.message = "no leaf";
-            return out;
-        }
-        out.pattern = BinPattern(leaves);
-        out.merged = MergeEqualMasses(leaves);
-    } catch (const CalculationError& e) {
-        out.message = e.what();
-    }
-    return out;
-}
-
-// The same by composition; nullopt where it hands the calculation to the walk.
-std::optional<Outcome> byComposition(const Input& in, const EnumerationLimits& limits)
-{
-    Outcome out;
-    try {
-        const std::optional<CompositionWalkResult> grouped =
-            WalkCompositions(in.atomCount, in.table.ElementInfo, in.table.IsotopeData, in.AtomIndex, limits);
-        if (!grouped)
-            return std::nullopt;
-        out.leaves = grouped->LeafCount;
-        out.steps = grouped->steps;
-        out.merged = grouped->Leaves;
-        if (grouped->LeafCount == 0) {
-            out.message = "no leaf";
-            return out;
-        }
-        const std::vector<LeafRow> bins = MassSteps(grouped->Leaves);
-        out.pattern = NormalizePattern(bins);
-        if (!PercentsAreSettled(bins, grouped->relativeError))
-            return std::nullopt;
-        // The bound that the check relies on must hold for the walk's own sums.
-        const Outcome walk = byWalk(in, limits);
-        EXPECT_EQ(walk.merged.size(), out.merged.size());
-        for (std::size_t r = 0; r < std::min(walk.merged.size(), out.merged.size()); ++r) {
-            EXPECT_EQ(walk.merged[r][0], out.merged[r][0]);
-            EXPECT_LE(std::abs(walk.merged[r][1] - out.merged[r][1]), grouped->relativeError * out.merged[r][1])
-                << "mass " << out.merged[r][0];
-        }
-    } catch (const CalculationError& e) {
-        out.message = e.what();
-    }
-    return out;
-}
-
 // Holds the grouped result, where there is one, to the walk's; returns whether
 // the grouped one was there.
-bool expectSameAsWalk(const Input& in, const EnumerationLimits& limits = {})
+bool expectSameAsWalk(const WalkInput& in, const EnumerationLimits& limits = {})
 {
-    const Outcome walk = byWalk(in, limits);
-    const std::optional<Outcome> grouped = byComposition(in, limits);
+    const std::optional<WalkOutcome> grouped = OutcomeByComposition(in, limits);
     if (!grouped)
         return false;
-    EXPECT_EQ(grouped->message, walk.message);
-    EXPECT_EQ(grouped->pattern, walk.pattern);
-    if (walk.message.empty() || walk.message == "no leaf") {
-        EXPECT_EQ(grouped->leaves, walk.leaves);
-        EXPECT_EQ(grouped->steps, walk.steps);
-    }
+    EXPECT_EQ(WalkOutcomeDifference(OutcomeByWalk(in, limits), *grouped), "");
     return true;
 }
 
@@ -128,7 +41,7 @@ TEST(WalkCompositions, GivesTheWalksPatternsAndCountsWithTheNaturalTable)
     int grouped = 0;
     for (const char* formula : formulas) {
         SCOPED_TRACE(formula);
-        grouped += expectSameAsWalk(inputOf(table, formula));
+        grouped += expectSameAsWalk(WalkInputOf(table, formula));
     }
     // Natural abundances seldom come near a rounding step: nearly all are grouped.
     EXPECT_GE(grouped, static_cast<int>(std::size(formulas)) - 2);
@@ -149,7 +62,7 @@ TEST(WalkCompositions, HandsToTheWalkWhatItCannotPromise)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_FALSE(expectSameAsWalk(inputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
+        EXPECT_FALSE(expectSameAsWalk(WalkInputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
     }
 }
 
@@ -159,8 +72,8 @@ TEST(WalkCompositions, StopsAtTheWalksLimitsExactly)
     const char* const formulas[] = {"CH2", "C6H12O6", "Br12", "S8Cl3"};
     for (const char* formula : formulas) {
         SCOPED_TRACE(formula);
-        const Input in = inputOf(table, formula);
-        const Outcome walk = byWalk(in, {});
+        const WalkInput in = WalkInputOf(table, formula);
+        const WalkOutcome walk = OutcomeByWalk(in, {});
         ASSERT_TRUE(walk.message.empty());
         const EnumerationLimits limits[] = {
             {walk.leaves, walk.steps},      // just enough
@@ -174,10 +87,10 @@ TEST(WalkCompositions, StopsAtTheWalksLimitsExactly)
     }
     // Far beyond the limits: the walk's message after a few atoms, and where the
     // limits are the largest counts there are, the orderings pass 2^64 and stop too.
-    const Input huge = inputOf(ParseIsotopeTable("Z,1,0.5,2,0.5,3,0.99,4,0.99", "t.txt"), "Z32767");
-    EXPECT_EQ(byComposition(huge, {})->message, TooLargeMessage({}));
+    const WalkInput huge = WalkInputOf(ParseIsotopeTable("Z,1,0.5,2,0.5,3,0.99,4,0.99", "t.txt"), "Z32767");
+    EXPECT_EQ(OutcomeByComposition(huge, {})->message, TooLargeMessage({}));
     const EnumerationLimits largest = {UINT64_MAX - 1, UINT64_MAX - 1};
-    EXPECT_EQ(byComposition(huge, largest)->message, TooLargeMessage(largest));
+    EXPECT_EQ(OutcomeByComposition(huge, largest)->message, TooLargeMessage(largest));
 }
 
 TEST(WalkCompositions, AgreesOnFormulasThatLeaveNothing)
@@ -197,7 +110,7 @@ TEST(WalkCompositions, AgreesOnFormulasThatLeaveNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_TRUE(expectSameAsWalk(inputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
+        EXPECT_TRUE(expectSameAsWalk(WalkInputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
     }
 }
 
@@ -226,7 +139,7 @@ TEST(WalkCompositions, MatchesTheWalkOnRandomPruningHeavyTables)
         for (int t = 0; t < terms; ++t)
             formula += std::string(symbols[random() % 4]) + std::to_string(1 + random() % 5);
         SCOPED_TRACE(table + formula);
-        grouped += expectSameAsWalk(inputOf(ParseIsotopeTable(table, "t.txt"), formula));
+        grouped += expectSameAsWalk(WalkInputOf(ParseIsotopeTable(table, "t.txt"), formula));
     }
     EXPECT_GT(grouped, kRounds * 9 / 10);
 }
@@ -248,7 +161,7 @@ TEST(WalkCompositions, LeavesTheEngineWithTheWalksResult)
         SCOPED_TRACE(c.formula);
         Engine engine(dir.write("table.txt", c.table));
         engine.CalculateIsotopePattern(c.formula);
-        const Outcome walk = byWalk(inputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula), {});
+        const WalkOutcome walk = OutcomeByWalk(WalkInputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula), {});
         EXPECT_EQ(engine.Pattern, walk.pattern);
         EXPECT_EQ(engine.LeafCount(), walk.leaves);
         ASSERT_EQ(engine.Leaves.size(), walk.merged.size());
