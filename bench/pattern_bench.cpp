@@ -1,25 +1,31 @@
-// Cost of one pattern: the whole calculation (table load included) and the
-// enumeration alone, for formulas from a sugar to a small protein, and beside
-// them the exact pattern for the same formulas. Run on demand:
-// build/bench/pattern_bench
+// Cost of one pattern: the whole calculation (table load included), the walk
+// and the composition walk alone, for formulas from a sugar to a small protein;
+// beside them the exact pattern for the same formulas and the labeled mixture of
+// the protein. Run on demand: build/bench/pattern_bench (tools/speed-table makes
+// the README's table from it).
+#include "bench_formulas.h"
 #include "calculation_error.h"
+#include "composition_walk.h"
 #include "engine.h"
 #include "exact_pattern.h"
 #include "formula_parser.h"
+#include "labeled_mixture.h"
+#include "native_calculation.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
 
-const std::filesystem::path kTable = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable.txt";
-
-const char* const kFormulas[] = {"C6H12O6",       "C10H16N5O13P3", "C21H27N7O14P2", "S20",
-                                 "Br20",          "C27H46O",       "C50H80N14O15S", "C254H377N65O75S6"};
-constexpr int kLastFormula = static_cast<int>(std::size(kFormulas)) - 1;
+const std::filesystem::path& kTable = kBenchTable;
+const auto& kFormulas = kBenchFormulas;
+constexpr int kLastFormula = kLastBenchFormula;
+constexpr const char* kMixtureFraction = "1";
 
 // Runs one calculation before the timing; a formula beyond the enumeration's
 // limits is reported as skipped instead of ending the whole run.
@@ -110,6 +116,52 @@ void BM_BinPattern(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(enumerated.size()));
 }
 
+void BM_WalkCompositions(benchmark::State& state)
+{
+    const std::string formula = kFormulas[state.range(0)];
+    const WalkInput input = walkInput(formula);
+    std::optional<CompositionWalkResult> result;
+    for (auto _ : state) {
+        result = WalkCompositions(input.atomCount, input.table.ElementInfo, input.table.IsotopeData,
+                                  input.AtomIndex, {});
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(formula);
+    if (!result) {
+        state.SkipWithError("handed to the walk");
+        return;
+    }
+    state.counters["leaves"] = static_cast<double>(result->LeafCount);
+    state.counters["steps"] = static_cast<double>(result->steps);
+}
+
+// The window's labeled calculation: one engine call, table read included, per
+// label count with a nonzero fraction, until the first that does not fit.
+void BM_LabeledMixture(benchmark::State& state)
+{
+    Engine engine(kTable);
+    engine.CalculateIsotopePattern(kMixtureFormula);
+    const NativeState native = NativeStateOf(engine.Pattern, engine.AtomCountC, engine.AtomCountX, '.');
+    LabeledMixtureInput input;
+    input.molecule = kMixtureFormula;
+    for (int b = 0; b <= native.CarbonCount; ++b)
+        input.fractions += std::string(kMixtureFraction) + "\r\n";
+    input.BaseMass = native.BaseMass;
+    input.CarbonCount = native.CarbonCount;
+    input.XCount = native.XCount;
+    int calls = 0;
+    engine.PumpEvents = [&calls] { ++calls; };
+    for (auto _ : state) {
+        calls = 0;
+        try {
+            benchmark::DoNotOptimize(CalculateLabeledMixture(engine, input).values.data());
+        } catch (const CalculationError&) {
+        }
+    }
+    state.SetLabel(kMixtureFormula);
+    state.counters["engine_calls"] = calls;
+}
+
 // The exact pattern as the command line would compute it: table file read,
 // formula parsed, every element's distribution and their product, normalized.
 void BM_ExactPattern(benchmark::State& state)
@@ -147,5 +199,7 @@ BENCHMARK(BM_ExactPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicros
 BENCHMARK(BM_ExactPatternLoadedTable)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateIsotopes)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BinPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkCompositions)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LabeledMixture)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

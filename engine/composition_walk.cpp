@@ -48,13 +48,15 @@ std::uint64_t multiplyCounts(std::uint64_t a, std::uint64_t b)
 
 // The orderings of a composition after one more atom of a line that had `atoms`
 // atoms, `same` of them with the new atom's isotope: count * (atoms + 1) / (same + 1),
-// a whole number. With g = gcd(count, same + 1), (same + 1) / g is coprime to
-// count / g and so divides atoms + 1: the quotients are exact, nothing overflows
-// on the way.
+// a whole number. Where count * (atoms + 1) would pass 2^64: with
+// g = gcd(count, same + 1), (same + 1) / g is coprime to count / g and so divides
+// atoms + 1, so both quotients are exact and only the last product can overflow.
 std::uint64_t withOneMoreAtom(std::uint64_t count, std::uint64_t atoms, std::uint64_t same)
 {
     if (count == kSaturated)
         return kSaturated;
+    if (count <= kSaturated / (atoms + 1))
+        return count * (atoms + 1) / (same + 1);  // the usual case: the product fits
     const std::uint64_t g = std::gcd(count, same + 1);
     return multiplyCounts(count / g, (atoms + 1) / ((same + 1) / g));
 }
