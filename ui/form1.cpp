@@ -3,7 +3,6 @@
 #include "calculation_error.h"
 #include "classic_font.h"
 #include "engine.h"
-#include "ms_table.h"
 #include "spectrum_plot.h"
 #include "text_box.h"
 #include "user_messages.h"
