@@ -1,6 +1,9 @@
 #include "commands.h"
+#include "user_messages.h"
 
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,5 +60,12 @@ int main(int argc, char** argv)
     } catch (const UsageError& e) {
         std::cerr << "isotope-pattern: " << e.message << "\n\n" << kUsage;
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "isotope-pattern: " << kOutOfMemoryMessage << '\n';
+        return kExitCalculationFailed;
+    } catch (const std::exception& e) {
+        // What the commands do not foresee still ends with a message, not std::terminate.
+        std::cerr << "isotope-pattern: " << e.what() << '\n';
+        return kExitCalculationFailed;
     }
 }

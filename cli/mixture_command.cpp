@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "labeled_mixture.h"
+#include "line_breaks.h"
 #include "native_calculation.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr char kDecimalMark = '.';
-constexpr const char* kCrLf = "\r\n";
 
 // The window's labeled calculation right after a native one of formula, every
 // pattern from calculator.
@@ -46,7 +46,7 @@ int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostr
     // The fractions column as the window holds it: one line per label count.
     std::string fractions;
     for (std::size_t b = 1; b < options.positional.size(); ++b)
-        fractions += (b == 1 ? "" : kCrLf) + options.positional[b];
+        fractions += (b == 1 ? "" : std::string(kCrLf)) + options.positional[b];
 
     PatternCalculator calculator(options.table, options.exact);
     PatternPrinter printer(options.format, out);

@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "calculation_error.h"
-#include "line_endings.h"
+#include "line_breaks.h"
 #include "ms_data.h"
 #include "ms_nnls.h"
 #include "number_text.h"

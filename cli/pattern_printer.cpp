@@ -1,6 +1,6 @@
 #include "pattern_printer.h"
 
-#include "line_endings.h"
+#include "line_breaks.h"
 #include "number_text.h"
 
 #include <ostream>

@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include "calculation_error.h"
+#include "message_text.h"
 
 #include <array>
 #include <charconv>
@@ -131,6 +132,22 @@ std::optional<double> TextToNumber(std::string_view text, char decimalSeparator)
     if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator)
+{
+    constexpr char kPoint = '.';
+    constexpr char kComma = ',';
+    if (decimalSeparator != kPoint && decimalSeparator != kComma)
+        return {};
+    const char other = decimalSeparator == kPoint ? kComma : kPoint;
+    if (TextToNumber(text, decimalSeparator) || !TextToNumber(text, other))
+        return {};
+    std::string corrected(TrimBlanks(text));
+    for (char& c : corrected)
+        if (c == other)
+            c = decimalSeparator;
+    return std::string(" Use '") + decimalSeparator + "' as the decimal separator: " + InputExcerpt(corrected) + ".";
 }
 
 double LeadingValue(std::string_view text)

@@ -30,6 +30,12 @@ std::string RoundTripNumberText(double x);
 // beyond the range of a double give nullopt.
 std::optional<double> TextToNumber(std::string_view text, char decimalSeparator);
 
+// For a text that TextToNumber refuses with decimalSeparator but would read
+// with the other mark ('.' and ',' swapped): a sentence for a message saying
+// which mark is expected, " Use ',' as the decimal separator: 0,5." for "0.5"
+// and ','. Empty for every other text.
+std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator);
+
 // text without the blanks (' ' only; tabs stay) at its start and end.
 std::string_view TrimBlanks(std::string_view text);
 

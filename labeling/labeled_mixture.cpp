@@ -2,13 +2,13 @@
 
 #include "calculation_error.h"
 #include "engine.h"
+#include "line_breaks.h"
 #include "number_text.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr const char* kMixtureHeader = "Mass - Abun.";
 constexpr const char* kRowSeparator = "  -  ";
 constexpr const char* kTotalCaptionStart = "sum: ";
@@ -36,6 +36,15 @@ std::string removeAll(std::string_view text, std::string_view match)
     return out;
 }
 
+// The term "C6" of symbol 'C' and count 6. Built by appending: GCC 12 warns
+// falsely (-Wrestrict) on "C" + string at -O3.
+std::string term(char symbol, std::int16_t count)
+{
+    std::string text(1, symbol);
+    text += countText(count);
+    return text;
+}
+
 void removeFirst(std::string& text, char c)
 {
     const std::size_t at = text.find(c);
@@ -47,8 +56,8 @@ void removeFirst(std::string& text, char c)
 
 std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount, std::int16_t XCount)
 {
-    std::string text = removeAll(TrimBlanks(molecule), "C" + countText(CarbonCount));
-    text = removeAll(text, "X" + countText(XCount));
+    std::string text = removeAll(TrimBlanks(molecule), term('C', CarbonCount));
+    text = removeAll(text, term('X', XCount));
     if (CarbonCount == 1)
         removeFirst(text, 'C');
     if (XCount == 1)
@@ -59,23 +68,6 @@ std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount
 std::string IsotopologueFormulaFor(std::string_view remainder, std::int16_t CarbonCount, std::int16_t labels)
 {
     return std::string(remainder) + "C" + countText(CarbonCount - labels) + "X" + countText(labels);
-}
-
-std::vector<std::string> FractionLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    if (text.empty())
-        return lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(kCrLf, start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            return lines;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + kCrLf.size();
-    }
 }
 
 std::vector<double> LabelFractions(const std::vector<std::string>& lines, std::int16_t CarbonCount,
@@ -221,7 +213,7 @@ LabeledMixtureResult CalculateLabeledMixture(const PatternSource& patternOf, con
     // Every line is read before the first engine call, so a typing error is
     // reported at once and not after the isotopologues before it.
     const std::vector<double> fractions =
-        LabelFractions(FractionLines(input.fractions), C, input.decimalSeparator);
+        LabelFractions(SplitAtCrLf(input.fractions), C, input.decimalSeparator);
 
     LabeledMixtureResult result;
     result.totalCaption = MixtureTotalCaption(input.decimalSeparator);

@@ -27,10 +27,6 @@ std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount
 // gives "H12O6C4X2".
 std::string IsotopologueFormulaFor(std::string_view remainder, std::int16_t CarbonCount, std::int16_t labels);
 
-// The text cut at every CR LF pair: n pairs give n + 1 lines (the last one empty
-// when the text ends with CR LF), an empty text no line. A lone CR or LF stays.
-std::vector<std::string> FractionLines(std::string_view text);
-
 // The fraction of each label count 0..CarbonCount from lines 0..CarbonCount: an
 // empty or missing line gives 0 (skipped), further lines are not read. Throws
 // CalculationError naming the label count ("2x:") for a line that is not a

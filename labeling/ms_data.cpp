@@ -1,13 +1,12 @@
 #include "ms_data.h"
 
 #include "calculation_error.h"
+#include "line_breaks.h"
 #include "number_text.h"
-
-#include <stdexcept>
+#include "precondition.h"
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr const char* kReportHeader = "% labeled species:";
 constexpr const char* kSpeciesSeparator = " x: \t";
 constexpr const char* kTotalCaption = "total: ";
@@ -36,8 +35,7 @@ double speciesAmount(const MsDataMatrix& matrix, int k)
 
 std::int16_t checkedRowCount(std::int16_t R)
 {
-    if (R < 0)
-        throw std::invalid_argument("the MS data row count must not be negative");
+    ISOTOPE_EXPECTS(R >= 0);
     return R;
 }
 
@@ -52,8 +50,7 @@ MsDataMatrix::MsDataMatrix(std::int16_t rowCount)
 
 std::size_t MsDataMatrix::index(int column, int position) const
 {
-    if (column < 0 || column >= columnCount_ || position < 0 || position >= positionCount_)
-        throw std::out_of_range("MsDataMatrix cell outside the matrix");
+    ISOTOPE_EXPECTS(column >= 0 && column < columnCount_ && position >= 0 && position < positionCount_);
     return static_cast<std::size_t>(column) * static_cast<std::size_t>(positionCount_)
            + static_cast<std::size_t>(position);
 }
@@ -71,15 +68,10 @@ double& MsDataMatrix::operator()(int column, int position)
 std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator)
 {
     std::vector<double> values(static_cast<std::size_t>(checkedRowCount(R)) + 1, 0.0);
-    std::size_t start = 0;
-    for (std::size_t j = 0; j < values.size() && start < text.size(); ++j) {
-        // A lone CR or LF stays inside its piece, which then reads as 0.
-        std::size_t end = text.find(kCrLf, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        values[j] = TextToNumber(text.substr(start, end - start), decimalSeparator).value_or(0.0);
-        start = end == text.size() ? text.size() + 1 : end + kCrLf.size();
-    }
+    // A lone CR or LF stays inside its piece, which then reads as 0.
+    const std::vector<std::string> pieces = SplitAtCrLf(text);
+    for (std::size_t j = 0; j < values.size() && j < pieces.size(); ++j)
+        values[j] = TextToNumber(pieces[j], decimalSeparator).value_or(0.0);
     return values;
 }
 
@@ -87,10 +79,9 @@ MsDataMatrix DeconvolveMsData(const std::vector<double>& native,
                               const std::vector<double>& labeled, std::int16_t R)
 {
     const std::size_t positions = static_cast<std::size_t>(checkedRowCount(R)) + 1;
-    if (native.size() != positions || labeled.size() != positions)
-        throw std::invalid_argument("DeconvolveMsData needs two columns of R + 1 values");
+    ISOTOPE_EXPECTS(native.size() == positions && labeled.size() == positions);
     if (native[0] == 0)
-        throw std::invalid_argument("DeconvolveMsData needs a native intensity other than 0 at M");
+        throw CalculationError(kPleaseEnterValues);
 
     MsDataMatrix matrix(R);
     for (int j = 0; j <= R; ++j) {
@@ -158,4 +149,24 @@ MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_v
     result.matrix = DeconvolveMsData(native, labeled, R);
     result.report = FormatLabeledSpecies(result.matrix, R, decimalSeparator);
     return result;
+}
+
+std::string MsDescriptionText(int MsRowCount)
+{
+    std::string text = "M";
+    for (int i = 0; i < MsRowCount; ++i) {
+        text += kCrLf;
+        text += "M+" + NumberToText(i + 1, '.');
+    }
+    return text;
+}
+
+std::string MsZeroColumnText(int MsRowCount)
+{
+    std::string text = "0";
+    for (int i = 0; i < MsRowCount; ++i) {
+        text += kCrLf;
+        text += "0";
+    }
+    return text;
 }

@@ -21,14 +21,14 @@ inline constexpr std::int16_t kMsRowCount = 14;
 class MsDataMatrix {
 public:
     MsDataMatrix() = default;
-    // Throws std::invalid_argument for a negative rowCount.
+    // @pre rowCount >= 0 (checked: the program stops otherwise).
     explicit MsDataMatrix(std::int16_t rowCount);
 
     int columnCount() const { return columnCount_; }
     int positionCount() const { return positionCount_; }
     bool empty() const { return cells_.empty(); }
 
-    // Throws std::out_of_range for a cell outside the matrix.
+    // @pre the cell lies inside the matrix (checked: the program stops otherwise).
     double operator()(int column, int position) const;
     double& operator()(int column, int position);
 
@@ -42,22 +42,22 @@ private:
 
 // One typed column as R + 1 values: the text is cut at CR LF pairs only, piece
 // j gives position j; a missing piece or one that is not a number reads 0, and
-// pieces after piece R are ignored. Never fails on the text; a negative R
-// throws std::invalid_argument, as everywhere here.
+// pieces after piece R are ignored. Never fails on the text.
+// @pre R >= 0, as everywhere here (checked: the program stops otherwise).
 std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator);
 
 // The matrix of the species peeling: column 0 native, 1 native / native(0),
 // 2 labeled, k + 3 the labeled residual after species 0 .. k, R + 3 all 0.
-// Preconditions: both columns hold R + 1 values and native(0) != 0; otherwise
-// throws std::invalid_argument.
+// A native(0) of 0 throws CalculationError(kPleaseEnterValues).
+// @pre both columns hold R + 1 values (checked: the program stops otherwise).
 MsDataMatrix DeconvolveMsData(const std::vector<double>& native,
                               const std::vector<double>& labeled, std::int16_t R);
 
 // The species report: "% labeled species:", an empty line, "i x: <TAB>p" per
 // species, an empty line and "total: T%", percentages at 2 decimals (none when
 // their base S is 0). The walk over the species stops at the first diagonal
-// cell of -0.01 or less and after species R at the latest. Precondition: matrix
-// made for this R; a smaller one throws std::out_of_range.
+// cell of -0.01 or less and after species R at the latest.
+// @pre matrix made for this R (checked: a smaller one stops the program).
 std::string FormatLabeledSpecies(const MsDataMatrix& matrix, std::int16_t R, char decimalSeparator);
 
 struct MsDataResult {
@@ -70,3 +70,9 @@ struct MsDataResult {
 // nothing is produced; otherwise the new matrix and its report.
 MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_view labeledText,
                                       std::int16_t R, char decimalSeparator);
+
+// The start texts of the MS data columns for rows M, M+1 ... M+MsRowCount, lines
+// separated by CR LF with none after the last: "M", "M+1" ... and the column of
+// as many "0" lines. MsRowCount 14 gives 15 lines each.
+std::string MsDescriptionText(int MsRowCount);
+std::string MsZeroColumnText(int MsRowCount);

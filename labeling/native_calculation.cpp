@@ -1,11 +1,11 @@
 #include "native_calculation.h"
 
 #include "calculation_error.h"
+#include "line_breaks.h"
 #include "number_text.h"
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kNativeHeader = "Mass - Abund.";
 constexpr const char* kRowSeparator = "  -  ";
 
@@ -26,16 +26,20 @@ std::string NativeResultText(const std::vector<PatternRow>& Pattern, char decima
 std::string LabelCountCaptions(int carbonCount)
 {
     std::string text;
-    for (int n = 0; n <= carbonCount; ++n)
-        text += NumberToText(n, '.') + "x:" + kCrLf;
+    for (int n = 0; n <= carbonCount; ++n) {
+        text += NumberToText(n, '.') + "x:";
+        text += kCrLf;
+    }
     return text;
 }
 
 std::string DefaultFractions(int carbonCount)
 {
     std::string text;
-    for (int n = 0; n <= carbonCount; ++n)
-        text += std::string("0") + kCrLf;
+    for (int n = 0; n <= carbonCount; ++n) {
+        text += "0";
+        text += kCrLf;
+    }
     return text;
 }
 

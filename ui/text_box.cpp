@@ -4,6 +4,8 @@
 
 #include <QPlainTextEdit>
 
+#include <vector>
+
 namespace {
 
 constexpr char kWidgetLineBreak = '\n';  // what toPlainText gives between blocks
@@ -28,16 +30,11 @@ void SetBoxText(QPlainTextEdit& box, std::string_view text)
 {
     std::string plain;
     plain.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t brk = text.find(kCrLf, start);
-        if (brk == std::string_view::npos) {
-            plain += text.substr(start);
-            break;
-        }
-        plain += text.substr(start, brk - start);
-        plain += kWidgetLineBreak;
-        start = brk + kCrLf.size();
+    const std::vector<std::string> lines = SplitAtCrLf(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            plain += kWidgetLineBreak;
+        plain += lines[i];
     }
     box.setPlainText(QString::fromStdString(plain));
 }

@@ -117,6 +117,28 @@ TEST(TextToNumber, RejectsWhatIsNotOneNumber)
     }
 }
 
+TEST(DecimalSeparatorHint, NamesTheExpectedMarkOnlyWhenTheOtherOneWouldRead)
+{
+    const struct {
+        const char* text;
+        char separator;
+        const char* hint;
+    } cases[] = {
+        {"0.5", ',', " Use ',' as the decimal separator: 0,5."},   // a point under a comma locale
+        {"6,9", '.', " Use '.' as the decimal separator: 6.9."},   // a comma where '.' is expected
+        {" -1.5e3 ", ',', " Use ',' as the decimal separator: -1,5e3."},
+        {"0,5", ',', ""},    // a number as it is
+        {"abc", ',', ""},    // no number with either mark
+        {"1.2.3", ',', ""},  // not one number with '.' either
+        {"", '.', ""},
+        {"0.5", ';', ""},    // a mark other than '.' and ','
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecimalSeparatorHint(c.text, c.separator), c.hint);
+    }
+}
+
 TEST(LeadingValue, ReadsTheLeadingDigits)
 {
     EXPECT_EQ(LeadingValue("007"), 7);

@@ -2,6 +2,7 @@
 #include "calculation_error_matchers.h"
 #include "engine.h"
 #include "labeled_mixture.h"
+#include "line_breaks.h"
 #include "number_text.h"
 #include "temp_files.h"
 
@@ -88,8 +89,8 @@ TEST_F(LabeledMixtureCalculation, WeightsTheIsotopologuesWithNonzeroFractions)
     }
     const std::string start = "Mass - Abun.\r\n30  -  0\r\n31  -  42.86\r\n32  -  100\r\n33  -  0\r\n";
     EXPECT_EQ(result.resultText.substr(0, start.size()), start);
-    EXPECT_EQ(FractionLines(result.resultText).size(), 1u + kMixtureMassCount);
-    EXPECT_EQ(FractionLines(result.resultText).back(), "130  -  0");
+    EXPECT_EQ(SplitAtCrLf(result.resultText).size(), 1u + kMixtureMassCount);
+    EXPECT_EQ(SplitAtCrLf(result.resultText).back(), "130  -  0");
 }
 
 TEST_F(LabeledMixtureCalculation, EmptyAndUnreadLinesChangeNothing)

@@ -1,6 +1,7 @@
 #include "calculation_error.h"
 #include "calculation_error_matchers.h"
 #include "labeled_mixture.h"
+#include "line_breaks.h"
 
 #include <gtest/gtest.h>
 
@@ -50,28 +51,6 @@ TEST(IsotopologueFormulaFor, AppendsUnlabeledAndLabeledCarbon)
     EXPECT_EQ(IsotopologueFormulaFor("H4", 1, 0), "H4C1X0");
     EXPECT_EQ(IsotopologueFormulaFor("H4", 1, 1), "H4C0X1");
     EXPECT_EQ(IsotopologueFormulaFor(FormulaRemainder(" CH4 ", 1, 0), 1, 1), "H4C0X1");
-}
-
-struct LinesCase {
-    std::string text;
-    std::vector<std::string> lines;
-};
-
-TEST(FractionLines, CutsAtCrLfPairsOnly)
-{
-    const std::vector<LinesCase> cases = {
-        {"", {}},                                // an empty text has no line
-        {"0\r\n0\r\n", {"0", "0", ""}},          // as a native calculation leaves it
-        {"0\r\n30\r\n70", {"0", "30", "70"}},    // no CR LF at the end
-        {"\r\n", {"", ""}},                      // one pair, two empty lines
-        {"1\n2\r3", {"1\n2\r3"}},                // a lone LF or CR does not cut
-        {"1\r\r\n2", {"1\r", "2"}},              // the pair is CR directly before LF
-        {"  \r\n5", {"  ", "5"}},                // blanks are kept
-    };
-    for (const LinesCase& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.text));
-        EXPECT_EQ(FractionLines(c.text), c.lines);
-    }
 }
 
 TEST(LabelFractions, ReadsLinesZeroToCarbonCount)
@@ -299,7 +278,7 @@ TEST(MixtureResultText, ListsAll101MassesWithTheLocaleMark)
     for (int m = kBase + 3; m <= kBase + 100; ++m)
         expected += "\r\n" + std::to_string(m) + "  -  0";
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(FractionLines(text).size(), 1u + kMixtureMassCount);
+    EXPECT_EQ(SplitAtCrLf(text).size(), 1u + kMixtureMassCount);
 }
 
 TEST(MixtureTotalCaption, IsSumZero)

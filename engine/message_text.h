@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// How messages quote what the user typed or a file holds, so that a message
+// stays one readable line of reasonable length whatever the input is.
+
+// Characters of input that a message quotes at most; longer input is cut and "…" appended.
+inline constexpr std::size_t kMaxQuotedCharacters = 60;
+
+// input as a message may show it: at most kMaxQuotedCharacters characters
+// (UTF-8 sequences count as one and are never cut), then "…" when there was
+// more; control characters and bytes that are not UTF-8 written as escapes
+// ("\0", "\t", "\r", "\n", "\x1b"). "C6H12O6" stays "C6H12O6".
+std::string InputExcerpt(std::string_view input);
