@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "exact_pattern.h"
 #include "formula_parser.h"
+#include "message_text.h"
 #include "nnls.h"
 #include "number_text.h"
 
@@ -103,7 +104,7 @@ std::vector<std::string> parsedAtoms(std::string_view formula)
 Tracer ParseTracer(std::string_view text)
 {
     const std::size_t separator = text.find(kTracerSeparator);
-    const std::string written(text);
+    const std::string written = InputExcerpt(text);
     if (separator == std::string_view::npos)
         throw CalculationError("The tracer " + written
                                + " is not of the form ELEMENT=SYMBOL, for example C=X (13C written as X).");
@@ -127,7 +128,7 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
         derivative.empty() ? std::vector<std::string>{} : parsedAtoms(derivative);
 
     if (std::find(atoms.begin(), atoms.end(), tracer.labelSymbol) != atoms.end())
-        throw CalculationError("The formula " + molecule.formula + " writes the label symbol " + tracer.labelSymbol
+        throw CalculationError("The formula " + InputExcerpt(molecule.formula) + " writes the label symbol " + tracer.labelSymbol
                                + " itself: write every atom of " + tracer.element
                                + " as natural; the correction finds how many of them carry the label.");
     const auto elementCount = static_cast<int>(std::count(atoms.begin(), atoms.end(), tracer.element));
@@ -135,7 +136,7 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
     if (labelable < 0 || labelable > elementCount)
         throw CalculationError("The number of labelable atoms, " + std::to_string(labelable) + ", lies outside 0 to "
                                + std::to_string(elementCount) + ", the atoms of " + tracer.element + " in "
-                               + molecule.formula + ".");
+                               + InputExcerpt(molecule.formula) + ".");
 
     const MassRange element = massRange(
         table,

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "formula_parser.h"
+#include "message_text.h"
 #include "number_text.h"
 #include "pattern.h"
 #include "tsv_table.h"
@@ -16,7 +17,14 @@ namespace {
 constexpr char kDecimalMark = '.';
 constexpr std::string_view kPositionPrefix = "M+";
 
-std::string quotedInput(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quotedInput(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
+
+// Why text is not a number, with the hint for a decimal comma.
+std::string notANumber(std::string_view text)
+{
+    const std::string hint = DecimalSeparatorHint(text, kDecimalMark);
+    return quotedInput(text) + " is not a number." + (hint.empty() ? " Numbers use '.' as the decimal mark." : hint);
+}
 
 // A name-and-formula table (metabolites or derivatives) by name.
 class Definitions {
@@ -34,10 +42,11 @@ public:
     {
         const auto found = byName_.find(name);
         if (found == byName_.end())
-            throw CalculationError(where + ": the " + kind_ + " " + name + " is not in " + table_.fileName() + ".");
+            throw CalculationError(where + ": the " + kind_ + " " + InputExcerpt(name) + " is not in "
+                                   + table_.fileName() + ".");
         const std::vector<const TsvRecord*>& records = found->second;
         if (records.size() > 1)
-            throw CalculationError(where + ": the " + kind_ + " " + name + " is defined more than once in "
+            throw CalculationError(where + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
                                    + table_.fileName() + ", on lines " + std::to_string(records[0]->lineNumber)
                                    + " and " + std::to_string(records[1]->lineNumber) + ".");
         return *records.front();
@@ -142,8 +151,7 @@ private:
                 cluster.problems.push_back(measurements_.place(record, columns_.area) + ": "
                                            + (TrimBlanks(row.area).empty()
                                                   ? std::string("the area is empty.")
-                                                  : quotedInput(row.area) + " is not a number (numbers use '.' as "
-                                                                        "the decimal mark)."));
+                                                  : notANumber(row.area)));
             if (row.position && area)
                 values_[row.cluster].push_back({&record, *row.position, *area});
             batch_.rows.push_back(std::move(row));
@@ -161,9 +169,9 @@ private:
         else
             text += "s " + std::to_string(records.front()->lineNumber) + " to "
                     + std::to_string(records.back()->lineNumber);
-        text += " (sample " + cluster.sample + ", metabolite " + cluster.metabolite;
+        text += " (sample " + InputExcerpt(cluster.sample) + ", metabolite " + InputExcerpt(cluster.metabolite);
         if (!cluster.derivative.empty())
-            text += ", derivative " + cluster.derivative;
+            text += ", derivative " + InputExcerpt(cluster.derivative);
         return text + ")";
     }
 
@@ -211,7 +219,7 @@ private:
             if (!cluster.derivative.empty()) {
                 const std::string asked = measurements_.place(first, *columns_.derivative);
                 if (!derivatives_)
-                    throw CalculationError(asked + ": the derivative " + cluster.derivative
+                    throw CalculationError(asked + ": the derivative " + InputExcerpt(cluster.derivative)
                                            + " is named, but no derivatives table was given.");
                 const TsvRecord& derivative = derivatives_->find(cluster.derivative, asked);
                 entry.molecule.derivative = derivatives_->formula(derivative);
@@ -319,9 +327,8 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     for (std::size_t j = 0; j < values.size(); ++j) {
         const std::optional<double> value = TextToNumber(values[j], kDecimalMark);
         if (!value)
-            throw CalculationError("Value " + std::to_string(j + 1) + " (M+" + std::to_string(j) + "), "
-                                   + quotedInput(values[j])
-                                   + ", is not a number (numbers use '.' as the decimal mark).");
+            throw CalculationError("Value " + std::to_string(j + 1) + " (M+" + std::to_string(j)
+                                   + "): " + notANumber(values[j]));
         cluster.measured.push_back(*value);
         batch.rows.push_back({"", molecule.formula, molecule.derivative, std::to_string(j), values[j], 0, j});
     }
