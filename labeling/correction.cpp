@@ -179,6 +179,11 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
         const std::vector<LeafRow> rows = ExactAbundances(table, symbols, tableName);
         if (k == 0)
             base = lightestMass(table, symbols, tableName);
+        // The exact pattern drops tails below 1e-12 of its total; scaled back
+        // to a sum of 1, the species' column stays a probability distribution.
+        double total = 0;
+        for (const LeafRow& row : rows)
+            total += row[1];
         std::vector<double> column;
         for (const LeafRow& row : rows) {
             const std::int64_t offset = static_cast<std::int64_t>(row[0]) - base;
@@ -187,7 +192,7 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
             const auto position = static_cast<std::size_t>(offset / step);
             if (column.size() <= position)
                 column.resize(position + 1, 0.0);
-            column[position] += row[1];
+            column[position] += row[1] / total;
         }
         longest = std::max(longest, column.size());
         patterns.species.push_back(std::move(column));
@@ -219,6 +224,8 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
                                    + std::to_string(patterns.labelable) + ".";
         if (measured.empty())
             throw CalculationError("Nothing was measured, but " + needed);
+        if (measured.size() == 1)
+            throw CalculationError("Only M+0 was measured, but " + needed);
         throw CalculationError("Only M+0 to M+" + std::to_string(measured.size() - 1) + " were measured ("
                                + std::to_string(measured.size()) + " values), but " + needed);
     }
