@@ -22,41 +22,43 @@ bool isElementSymbol(std::string_view symbol)
            || (symbol.size() == 2 && IsUpperChar(symbol) && IsLowerChar(symbol.substr(1)));
 }
 
-struct MassRange {
-    std::int64_t lightest = 0;
-    std::int64_t heaviest = 0;
-};
-
 std::string massText(std::int64_t mass) { return std::to_string(mass); }
 
-// The lightest and the heaviest isotope of positive abundance of table line
-// `line` (from 0), read as ExactAbundances reads the line.
-MassRange massRange(const IsotopeTable& table, std::size_t line, const std::string& tableName)
+// The masses of the isotopes of table line `line` (from 0), ascending, read as
+// ExactAbundances reads the line: those of positive abundance (never none), or
+// with listedToo also those listed with an abundance of 0.
+std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t line, const std::string& tableName,
+                                        bool listedToo = false)
 {
     const IsotopeRow& cells = table.IsotopeData[line];
     const int isotopes = ToInt16(table.ElementInfo[line].isotopeCount);
     const std::string where = table.ElementInfo[line].symbol + " (line " + std::to_string(line + 1) + ")";
-    std::optional<MassRange> range;
+    std::vector<std::int64_t> masses;
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
-        if (!(abundance > 0))
+        if (!(abundance > 0) && !(listedToo && abundance == 0))
             continue;
         if (std::floor(mass) != mass || std::abs(mass) > kMaxExactMass)
             throw CalculationError("The isotope table " + tableName + " gives " + where + " the isotope mass "
                                    + NumberToText(mass, '.')
                                    + "; the correction needs whole-number masses (nominal masses).");
-        const auto whole = static_cast<std::int64_t>(mass);
-        if (!range)
-            range = MassRange{whole, whole};
-        range->lightest = std::min(range->lightest, whole);
-        range->heaviest = std::max(range->heaviest, whole);
+        masses.push_back(static_cast<std::int64_t>(mass));
     }
-    if (!range)
+    if (masses.empty())
         throw CalculationError("The element " + table.ElementInfo[line].symbol
                                + " has no isotope with a positive abundance in the isotope table " + tableName
                                + " (line " + std::to_string(line + 1) + ").");
-    return *range;
+    std::sort(masses.begin(), masses.end());
+    return masses;
+}
+
+std::string massList(const std::vector<std::int64_t>& masses)
+{
+    std::string text;
+    for (std::int64_t mass : masses)
+        text += (text.empty() ? "" : ", ") + massText(mass);
+    return text;
 }
 
 // The table line (from 0) of symbol; throws with message when there is none.
@@ -89,7 +91,7 @@ std::int64_t lightestMass(const IsotopeTable& table, const std::vector<std::stri
     for (const auto& [symbol, count] : counts) {
         const std::size_t line = tableLine(table, symbol, "The element " + symbol + " is not in the isotope table "
                                                               + tableName + ".");
-        mass += count * massRange(table, line, tableName).lightest;
+        mass += count * isotopeMasses(table, line, tableName).front();
     }
     return mass;
 }
@@ -138,26 +140,30 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
                                + std::to_string(elementCount) + ", the atoms of " + tracer.element + " in "
                                + InputExcerpt(molecule.formula) + ".");
 
-    const MassRange element = massRange(
-        table,
-        tableLine(table, tracer.element,
-                  "The element " + tracer.element + " that carries the label is not in the isotope table "
-                      + tableName + "."),
-        tableName);
-    const MassRange label = massRange(table, tableLine(table, tracer.labelSymbol, missingLabelMessage(tracer, tableName)),
-                                      tableName);
-    const std::string isotopeOf = " in the isotope table " + tableName;
-    if (label.heaviest <= element.lightest)
+    const std::size_t elementLine = tableLine(
+        table, tracer.element,
+        "The element " + tracer.element + " that carries the label is not in the isotope table " + tableName + ".");
+    const std::size_t labelLine = tableLine(table, tracer.labelSymbol, missingLabelMessage(tracer, tableName));
+    const std::vector<std::int64_t> element = isotopeMasses(table, elementLine, tableName);
+    const std::vector<std::int64_t> label = isotopeMasses(table, labelLine, tableName);
+    const std::vector<std::int64_t> listed = isotopeMasses(table, elementLine, tableName, true);
+    const std::string inTable = " in the isotope table " + tableName;
+    // A label line is the same element with other abundances: a mass that is
+    // no isotope of the element means the symbol names another element (the
+    // example table's Y is yttrium), whose masses would shift every position.
+    for (std::int64_t mass : label)
+        if (std::find(listed.begin(), listed.end(), mass) == listed.end())
+            throw CalculationError("The label symbol " + tracer.labelSymbol + " (line " + std::to_string(labelLine + 1)
+                                   + ") has the isotope mass " + massText(mass) + ", which is no isotope of "
+                                   + tracer.element + " (" + massList(listed) + ")" + inTable
+                                   + ": give the labeled atom a line of its own under a free symbol (only the first line of a "
+                                     "symbol is read).");
+    if (label.back() <= element.front())
         throw CalculationError("The heaviest isotope of the label symbol " + tracer.labelSymbol + " ("
-                               + massText(label.heaviest) + ") is not heavier than the lightest of " + tracer.element
-                               + " (" + massText(element.lightest) + ")" + isotopeOf
+                               + massText(label.back()) + ") is not heavier than the lightest of " + tracer.element
+                               + " (" + massText(element.front()) + ")" + inTable
                                + ": a labeled atom would not change the mass.");
-    if (label.lightest < element.lightest)
-        throw CalculationError("The label symbol " + tracer.labelSymbol + " has an isotope ("
-                               + massText(label.lightest) + ") lighter than the lightest of " + tracer.element + " ("
-                               + massText(element.lightest) + ")" + isotopeOf
-                               + ": a labeled atom cannot be lighter than a natural one.");
-    const std::int64_t step = label.heaviest - element.lightest;
+    const std::int64_t step = label.back() - element.front();
 
     SpeciesPatterns patterns;
     patterns.labelable = labelable;
@@ -188,7 +194,7 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
         for (const LeafRow& row : rows) {
             const std::int64_t offset = static_cast<std::int64_t>(row[0]) - base;
             if (offset < 0 || offset % step != 0)
-                continue;  // below the base cannot happen (checked above); between positions is not measured
+                continue;  // below the base cannot be (label masses are the element's); between positions: not measured
             const auto position = static_cast<std::size_t>(offset / step);
             if (column.size() <= position)
                 column.resize(position + 1, 0.0);

@@ -159,7 +159,7 @@ TEST(Correction, SpeciesColumnsAreTheExactPatternsOfTheIsotopologues)
 // abundance of 1.109 % and a pure label.
 TEST(Correction, PublishedFourCarbonExample)
 {
-    const IsotopeTable table = fixtureTable("C,12,0.98891,13,0.01109\nX,13,1\n");
+    const IsotopeTable table = fixtureTable("C,12,0.98891,13,0.01109\nX,13,1\n");  // X,12,0,13,1 reads the same
     const SpeciesPatterns patterns = patternsOf(table, {"C4", "", std::nullopt});
     EXPECT_NEAR(patterns.species[0][0], 1 - 4.36e-2, 0.005e-2);  // BCsum(0)
     EXPECT_NEAR(patterns.species[0][1], 4.29e-2, 0.005e-2);      // BC(0, 1)
@@ -197,8 +197,10 @@ TEST(Correction, SimulatedClustersCorrectBackToTheirFractions)
         {"palmitate as its TMS ester, pure", "X,12,0,13,1", {"C16H32O2", "C3H8Si", {}}, {},
          {0.2, 0.1, 0.1, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.02, 0.02, 0.02, 0.02, 0.02}},
         {"glutamate, 3 of 5 carbons labelable", "X,12,0.01,13,0.99", {"C5H9NO4", "", 3}, {}, {0.7, 0.1, 0.1, 0.1}},
-        {"glutamine with 15N written Y, 99 %", "X,12,0.01,13,0.99\nY,14,0.01,15,0.99", {"C5H10N2O3", "", {}},
-         {"N", "Y"}, {0.5, 0.2, 0.3}},
+        {"glutamine with 15N written Z, 99 %", "X,12,0.01,13,0.99\nZ,14,0.01,15,0.99", {"C5H10N2O3", "", {}},
+         {"N", "Z"}, {0.5, 0.2, 0.3}},
+        {"water with 18O written Z: positions step by 2", "X,12,0.01,13,0.99\nZ,16,0.02,18,0.98", {"H2O", "", {}},
+         {"O", "Z"}, {0.4, 0.6}},
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -258,6 +260,7 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
     const IsotopeTable natural = LoadIsotopeTable(NaturalTablePath());
     const IsotopeTable noLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\n");
     const IsotopeTable lightLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\nX,11,0.1,13,0.9\n");
+    const IsotopeTable twelveLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\nX,12,1\n");
     struct Case {
         const char* why;
         const IsotopeTable& table;
@@ -276,10 +279,12 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
         {"negative labelable count", natural, {"C6H12O6", "", -1}, {}, "lies outside 0 to 6"},
         {"the labeled element is not in the table", natural, {"C6H12O6", "", {}}, {"Q", "X"},
          "The element Q that carries the label is not in the isotope table"},
-        {"a label no heavier than the element", natural, {"O2", "", {}}, {"O", "H"},
-         "is not heavier than the lightest of O"},
+        {"a label no heavier than the element", twelveLabel, {"CH4", "", {}}, {},
+         "The heaviest isotope of the label symbol X (12) is not heavier than the lightest of C (12)"},
         {"a label lighter than the natural element", lightLabel, {"CH4", "", {}}, {},
-         "has an isotope (11) lighter than the lightest of C (12)"},
+         "The label symbol X (line 3) has the isotope mass 11, which is no isotope of C (12, 13)"},
+        {"a label symbol that is another element: the shipped table's Y is yttrium", natural,
+         {"C5H10N2O3", "", {}}, {"N", "Y"}, "has the isotope mass 89, which is no isotope of N (14, 15)"},
         {"an incorrect formula", natural, {"c6", "", {}}, {}, "ERROR: The formula is incorrect."},
         {"an element of the derivative missing from the table", natural, {"C3H7NO2", "Qq2", {}}, {},
          "The element Qq is not in the isotope table"},

@@ -18,8 +18,9 @@ using ::testing::HasSubstr;
 // One carbon, worked by hand: a natural carbon is 13C with 1 %, a labeled one
 // with 90 %; hydrogen has one isotope.
 constexpr const char* kOneCarbonTable = "C,12,0.99,13,0.01\nH,1,1\nX,12,0.1,13,0.9\n";
-// No natural 13C and a pure label: the species are the peaks themselves.
-constexpr const char* kPlainTable = "C,12,1\nH,1,1\nX,13,1\n";
+// No natural 13C (listed with an abundance of 0) and a pure label: the species
+// are the peaks themselves.
+constexpr const char* kPlainTable = "C,12,1,13,0\nH,1,1\nX,13,1\n";
 
 SpeciesPatterns patternsOf(const char* table, const char* formula)
 {
