@@ -18,18 +18,19 @@ constexpr const char* kStandardInputName = "standard input";
 const std::vector<std::string_view> kCorrectOptions = {"--table",       "--tracer",     "--format",   "--metabolites",
                                                        "--derivatives", "--derivative", "--labelable"};
 
+// What messages call the file named on the command line.
+std::string inputName(const std::string& path)
+{
+    return path == kStandardInputWord ? std::string(kStandardInputName) : path;
+}
+
 // The text of a file named on the command line, standard input for "-".
 std::string readInput(const std::string& path, std::istream& in)
 {
     const std::optional<std::string> text = path == kStandardInputWord ? ReadAll(in) : ReadTextFile(path);
     if (!text)
-        throw CalculationError("cannot read " + (path == kStandardInputWord ? std::string(kStandardInputName) : path));
+        throw CalculationError("cannot read " + inputName(path));
     return *text;
-}
-
-std::string inputName(const std::string& path)
-{
-    return path == kStandardInputWord ? std::string(kStandardInputName) : path;
 }
 
 CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,

@@ -12,7 +12,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using ::testing::StartsWith;
 
 struct CommandRun {
@@ -93,19 +92,25 @@ TEST_F(CorrectCommand, BatchReportsABadClusterAndGoesOnWithTheOthers)
 
 TEST_F(CorrectCommand, BatchFromStandardInputWithDerivatives)
 {
+    // The methyl group's carbon stays natural. Species 0 is then C2: 0.9801,
+    // 0.0198, 0.0001 at M+0..M+2; species 1 is C and X: 0.099, 0.892, 0.009.
+    // 3 : 1 of them give 3.0393, 0.9514 and 0.0093.
     const std::string derivatives = path("derivatives.tsv", "name\tformula\nmethyl\tCH2\n");
     const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, "--derivatives", derivatives,
                                        "-"},
                                       "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
-                                      "s1\tmethane\tmethyl\t0\t3.07\n"
-                                      "s1\tmethane\tmethyl\t1\t0.93\n"
-                                      "s1\tmethane\tmethyl\t2\t0\n");
-    // The methyl group's natural carbon makes the same amounts show other
-    // peaks, so the hand figures of the plain molecule no longer fit.
+                                      "s1\tmethane\tmethyl\t0\t3.0393\n"
+                                      "s1\tmethane\tmethyl\t1\t0.9514\n"
+                                      "s1\tmethane\tmethyl\t2\t0.0093\n");
     EXPECT_EQ(run.exitCode, kExitOk) << run.err;
-    EXPECT_THAT(run.out, StartsWith("sample s1, metabolite methane (CH4), derivative methyl (CH2): 1 of its 1 C "
-                                    "atoms can carry the label X\n"));
-    EXPECT_THAT(run.out, Not(HasSubstr("25 %")));
+    EXPECT_EQ(run.out,
+              "sample s1, metabolite methane (CH4), derivative methyl (CH2): 1 of its 1 C atoms can carry the label X\n"
+              "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n"
+              "M+0\t3.0393\t3\t75 %\t0 %\n"
+              "M+1\t0.9514\t1\t25 %\t0 %\n"
+              "M+2\t0.0093\t-\t-\t0 %\n"
+              "mean enrichment: 25 %\n"
+              "misfit: 0 % of the measured sum\n");
 }
 
 TEST_F(CorrectCommand, OneClusterTakesNegativeValuesAsValues)
