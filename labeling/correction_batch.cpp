@@ -145,8 +145,10 @@ private:
             const std::optional<double> area = TextToNumber(row.area, kDecimalMark);
             if (!row.position)
                 cluster.problems.push_back(measurements_.place(record, columns_.isotopologue) + ": "
-                                           + quotedInput(row.isotopologue)
-                                           + " is not an isotopologue: write k or M+k for M+k (0, 1, M+2 ...).");
+                                           + (TrimBlanks(row.isotopologue).empty()
+                                                  ? std::string("the isotopologue is empty")
+                                                  : quotedInput(row.isotopologue) + " is not an isotopologue")
+                                           + ": write k or M+k for M+k (0, 1, M+2 ...).");
             if (!area)
                 cluster.problems.push_back(measurements_.place(record, columns_.area) + ": "
                                            + (TrimBlanks(row.area).empty()

@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "normal_deviates.h"
 #include "number_text.h"
+#include "pattern.h"
 
 #include <cmath>
 #include <string>
@@ -58,8 +59,9 @@ std::vector<double> SpeciesFractions(const SpeciesPatterns& patterns, const std:
 std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::vector<double>& fractions, int peaks)
 {
     const std::vector<double> species = SpeciesFractions(patterns, fractions);
-    if (peaks < 0)
-        throw CalculationError("The number of peaks after M+0, " + std::to_string(peaks) + ", is below 0.");
+    if (peaks < 0 || peaks > kMaxPatternRows)
+        throw CalculationError("The last peak, M+" + std::to_string(peaks) + ", lies outside M+0 to M+"
+                               + std::to_string(kMaxPatternRows) + ".");
     const MatrixColumns matrix = CorrectionMatrix(patterns, static_cast<std::size_t>(peaks) + 1);
     std::vector<double> cluster(static_cast<std::size_t>(peaks) + 1, 0.0);
     for (std::size_t k = 0; k < species.size(); ++k)

@@ -18,10 +18,10 @@ inline constexpr int kMaxReplicates = 1'000'000;
 // and fractions that are all 0.
 std::vector<double> SpeciesFractions(const SpeciesPatterns& patterns, const std::vector<double>& fractions);
 
-// The intensities of M+0 .. M+peaks (peaks >= 0) that molecules of these
-// species fractions give (SpeciesFractions' rules), as fractions of their sum.
-// Throws CalculationError as SpeciesFractions, and when nothing falls on
-// M+0 .. M+peaks.
+// The intensities of M+0 .. M+peaks (0 <= peaks <= kMaxPatternRows) that
+// molecules of these species fractions give (SpeciesFractions' rules), as
+// fractions of their sum. Throws CalculationError as SpeciesFractions, for
+// peaks outside that range, and when nothing falls on M+0 .. M+peaks.
 std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::vector<double>& fractions, int peaks);
 
 // Noise on each simulated value: a normal deviate with standard deviation sd

@@ -61,6 +61,8 @@ TEST(Simulation, RefusesFractionsThatDescribeNoMixture)
         SCOPED_TRACE(c.why);
         EXPECT_THAT([&] { SimulateCluster(patterns, c.fractions, 1); }, ThrowsCalculationError(HasSubstr(c.message)));
     }
+    EXPECT_THAT([&] { SimulateCluster(patterns, {1}, 1'000'000'000); },  // not a matrix of a billion rows
+                ThrowsCalculationError(HasSubstr("lies outside M+0 to M+32767")));
 }
 
 TEST(Simulation, NormalDeviatesHaveMeanZeroAndUnitVariance)
