@@ -1,3 +1,4 @@
+#include "command_run.h"
 #include "commands.h"
 #include "program_run.h"
 #include "temp_files.h"
@@ -14,19 +15,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct CommandRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
 CommandRun runCorrect(const std::vector<std::string>& args, const std::string& input = "")
 {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = RunCorrect(args, in, out, err);
-    return {exitCode, out.str(), err.str()};
+    return RunCommand(RunCorrect, args, input);
 }
 
 std::vector<std::string> lines(const std::string& text)

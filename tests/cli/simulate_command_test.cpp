@@ -1,3 +1,4 @@
+#include "command_run.h"
 #include "commands.h"
 #include "temp_files.h"
 
@@ -13,28 +14,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct CommandRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
 
-CommandRun runSimulate(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = RunSimulate(args, out, err);
-    return {exitCode, out.str(), err.str()};
-}
-
-CommandRun runCorrect(const std::vector<std::string>& args)
-{
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = RunCorrect(args, in, out, err);
-    return {exitCode, out.str(), err.str()};
-}
+CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
 
 // The second column of every row after the header.
 std::vector<std::string> secondColumn(const std::string& tsv)
