@@ -142,6 +142,7 @@ TEST(BinPattern, AddsEqualMassesInTheSortedOrder)
     const double maximum = *std::max_element(sums.begin(), sums.end());
 
     const std::vector<PatternRow> pattern = BinPattern(Leaves);
+    EXPECT_EQ(Leaves, sorted);  // in QuickSort's own order, whatever way BinPattern sorts
     ASSERT_EQ(pattern.size(), 4u);
     for (std::size_t m = 0; m < 4; ++m)
         EXPECT_EQ(pattern[m].percent, RoundHalfEven((sums[m] / maximum) * 100, 1)) << "mass " << 100 + m;
