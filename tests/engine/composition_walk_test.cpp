@@ -26,6 +26,16 @@ bool expectSameAsWalk(const WalkInput& in, const EnumerationLimits& limits = {})
     return true;
 }
 
+// A table of a few lines written for the case, a formula on it and why it matters.
+struct TableCase {
+    const char* why;
+    const char* table;
+    const char* formula;
+    bool answers;  // whether the composition walk gives the result itself
+};
+constexpr bool kAnswers = true;
+constexpr bool kHandsOver = false;
+
 IsotopeTable natural() { return LoadIsotopeTable(NaturalTablePath()); }
 
 TEST(WalkCompositions, GivesTheWalksPatternsAndCountsWithTheNaturalTable)
@@ -45,25 +55,6 @@ TEST(WalkCompositions, GivesTheWalksPatternsAndCountsWithTheNaturalTable)
     }
     // Natural abundances seldom come near a rounding step: nearly all are grouped.
     EXPECT_GE(grouped, static_cast<int>(std::size(formulas)) - 2);
-}
-
-TEST(WalkCompositions, HandsToTheWalkWhatItCannotPromise)
-{
-    const struct {
-        const char* why;
-        const char* table;
-        const char* formula;
-    } cases[] = {
-        {"a running product at the threshold itself", "A,1,0.001,2,0.999", "A3"},
-        {"a percentage on a rounding step (0.15 / 0.8 is 18.75 %)", "Q,1,0.8,2,0.15", "Q"},
-        {"abundances in percent", "C,12,98.93,13,1.07\nH,1,99.9885,2,0.0115", "CH4"},
-        {"a mass that is not a whole number", "C,12,0.9893,13.003355,0.0107", "C6"},
-        {"an abundance too small to bound", "B,10,1e-300,11,1", "B3"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_FALSE(expectSameAsWalk(WalkInputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
-    }
 }
 
 TEST(WalkCompositions, StopsAtTheWalksLimitsExactly)
@@ -93,24 +84,27 @@ TEST(WalkCompositions, StopsAtTheWalksLimitsExactly)
     EXPECT_EQ(OutcomeByComposition(huge, largest)->message, TooLargeMessage(largest));
 }
 
-TEST(WalkCompositions, AgreesOnFormulasThatLeaveNothing)
+// Small tables at the edges: where the composition walk answers, it answers as
+// the walk does; where it cannot promise that, it hands the calculation over.
+TEST(WalkCompositions, AnswersAsTheWalkOrHandsOver)
 {
-    const struct {
-        const char* why;
-        const char* table;
-        const char* formula;
-    } cases[] = {
-        {"every branch pruned", "R,1,0.0000001", "R2"},
-        {"every branch pruned after a run of other atoms", "C,12,0.7,13,0.3\nR,1,0.001", "C10R3"},
-        {"no positive abundance", "Z,1,0,2,0", "Z"},
-        {"only a zero at the last atom", "C,12,0.5,13,0.5\nZ,1,0", "C4Z"},
-        {"masses too far apart for the pattern", "A,0,0.5,40000,0.5", "A"},
-        {"a half count: the second isotope has abundance 0", "O,1,0.5,2", "O3"},
-        {"negative masses", "N,-3,0.6,-1,0.4", "N5"},
+    const TableCase cases[] = {
+        {"every branch pruned", "R,1,0.0000001", "R2", kAnswers},
+        {"every branch pruned after a run of other atoms", "C,12,0.7,13,0.3\nR,1,0.001", "C10R3", kAnswers},
+        {"no positive abundance", "Z,1,0,2,0", "Z", kAnswers},
+        {"only a zero at the last atom", "C,12,0.5,13,0.5\nZ,1,0", "C4Z", kAnswers},
+        {"masses too far apart for the pattern", "A,0,0.5,40000,0.5", "A", kAnswers},
+        {"a half count: the second isotope has abundance 0", "O,1,0.5,2", "O3", kAnswers},
+        {"negative masses", "N,-3,0.6,-1,0.4", "N5", kAnswers},
+        {"a running product at the threshold itself", "A,1,0.001,2,0.999", "A3", kHandsOver},
+        {"a percentage on a rounding step (0.15 / 0.8 is 18.75 %)", "Q,1,0.8,2,0.15", "Q", kHandsOver},
+        {"abundances in percent", "C,12,98.93,13,1.07\nH,1,99.9885,2,0.0115", "CH4", kHandsOver},
+        {"a mass that is not a whole number", "C,12,0.9893,13.003355,0.0107", "C6", kHandsOver},
+        {"an abundance too small to bound", "B,10,1e-300,11,1", "B3", kHandsOver},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_TRUE(expectSameAsWalk(WalkInputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)));
+        EXPECT_EQ(expectSameAsWalk(WalkInputOf(ParseIsotopeTable(c.table, "t.txt"), c.formula)), c.answers);
     }
 }
 
