@@ -82,19 +82,23 @@ bool groupable(const Line& line)
     return true;
 }
 
-// The compositions above the threshold at one depth, column by column.
-struct Compositions {
-    std::vector<double> abundance;
-    std::vector<std::int64_t> mass;
-    std::vector<std::uint64_t> orderings;
-    std::vector<std::uint16_t> counts;  // `width` isotope counts per composition
+// One composition above the threshold: its product, mass and orderings.
+struct Composition {
+    double abundance;
+    std::int64_t mass;
+    std::uint64_t orderings;
+};
 
-    std::size_t size() const { return abundance.size(); }
+// The compositions above the threshold at one depth, with `width` isotope
+// counts per composition beside them.
+struct Compositions {
+    std::vector<Composition> rows;
+    std::vector<std::uint16_t> counts;
+
+    std::size_t size() const { return rows.size(); }
     void clear()
     {
-        abundance.clear();
-        mass.clear();
-        orderings.clear();
+        rows.clear();
         counts.clear();
     }
 };
@@ -135,9 +139,7 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
 
     Compositions current;
     Compositions next;
-    current.abundance.push_back(1.0);
-    current.mass.push_back(0);
-    current.orderings.push_back(1);
+    current.rows.push_back({1.0, 0, 1});
     current.counts.assign(width, 0);
 
     CompositionWalkResult result;
@@ -147,8 +149,8 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
         // their orderings is a step that makes one child per isotope of atom d + 1.
         Line& line = lines[static_cast<std::size_t>(atomLine[d])];
         std::uint64_t alive = 0;
-        for (const std::uint64_t orderings : current.orderings)
-            alive = addCounts(alive, orderings);
+        for (const Composition& composition : current.rows)
+            alive = addCounts(alive, composition.orderings);
         const std::uint64_t children = multiplyCounts(alive, static_cast<std::uint64_t>(line.isotopes));
         result.steps = addCounts(result.steps, children);
         if (result.steps > limits.maxCalls)
@@ -168,17 +170,17 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
             int lowest = line.isotopes - 1;
             while (lowest > 0 && counts[lowest] == 0)
                 --lowest;
+            const Composition& parent = current.rows[s];
             for (int i = lowest; i < line.isotopes; ++i) {
-                const double abundance = current.abundance[s] * line.cells[2 * i + 1];
+                const double abundance = parent.abundance * line.cells[2 * i + 1];
                 if (std::abs(abundance - kAbundanceThreshold) <= band)
                     return std::nullopt;
                 if (!(abundance > kAbundanceThreshold))
                     continue;
                 if ((next.size() + 1) * width > kMaxCompositionCells)
                     return std::nullopt;
-                next.abundance.push_back(abundance);
-                next.mass.push_back(current.mass[s] + static_cast<std::int64_t>(line.cells[2 * i]));
-                next.orderings.push_back(withOneMoreAtom(current.orderings[s], line.atomsSoFar, counts[i]));
+                next.rows.push_back({abundance, parent.mass + static_cast<std::int64_t>(line.cells[2 * i]),
+                                     withOneMoreAtom(parent.orderings, line.atomsSoFar, counts[i])});
                 const std::size_t at = next.counts.size();
                 next.counts.insert(next.counts.end(), current.counts.begin() + static_cast<std::ptrdiff_t>(s * width),
                                    current.counts.begin() + static_cast<std::ptrdiff_t>((s + 1) * width));
@@ -205,11 +207,11 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
         lightestIsotope = std::min(lightestIsotope, mass);
         heaviestIsotope = std::max(heaviestIsotope, mass);
     }
-    std::int64_t lightest = current.mass.front();
+    std::int64_t lightest = current.rows.front().mass;
     std::int64_t heaviest = lightest;
-    for (const std::int64_t mass : current.mass) {
-        lightest = std::min(lightest, mass);
-        heaviest = std::max(heaviest, mass);
+    for (const Composition& composition : current.rows) {
+        lightest = std::min(lightest, composition.mass);
+        heaviest = std::max(heaviest, composition.mass);
     }
     lightest += lightestIsotope;
     heaviest += heaviestIsotope;
@@ -220,12 +222,12 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
     std::vector<double> sums(span, 0.0);
     std::vector<bool> reached(span, false);
     std::uint64_t terms = 0;
-    for (std::size_t s = 0; s < current.size(); ++s) {
-        const auto orderings = static_cast<double>(current.orderings[s]);
+    for (const Composition& composition : current.rows) {
+        const auto orderings = static_cast<double>(composition.orderings);
         for (int i = 0; i < last.isotopes; ++i) {
-            const auto bin =
-                static_cast<std::size_t>(current.mass[s] + static_cast<std::int64_t>(last.cells[2 * i]) - lightest);
-            sums[bin] += orderings * (current.abundance[s] * last.cells[2 * i + 1]);
+            const auto bin = static_cast<std::size_t>(composition.mass + static_cast<std::int64_t>(last.cells[2 * i])
+                                                      - lightest);
+            sums[bin] += orderings * (composition.abundance * last.cells[2 * i + 1]);
             reached[bin] = true;
             ++terms;
         }
