@@ -35,9 +35,7 @@ void Engine::CalculateIsotopePattern(const std::string& formula)
     } reset{calculating_};
 
     Pattern.clear();
-    IsotopeTable table = LoadIsotopeTable(tablePath_);
-    ElementInfo = std::move(table.ElementInfo);
-    IsotopeData = std::move(table.IsotopeData);
+    table_ = LoadIsotopeTable(tablePath_);
     ComputePattern(formula);
 }
 
@@ -52,8 +50,8 @@ void Engine::ComputePattern(const std::string& formula)
     AtomCountC = parsed.AtomCountC;
     AtomCountX = parsed.AtomCountX;
 
-    const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo);
-    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tablePath_.string());
+    const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo());
+    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo(), tablePath_.string());
 
     const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
     if (!computeByComposition(n, AtomIndex))
@@ -68,7 +66,7 @@ void Engine::ComputePattern(const std::string& formula)
 bool Engine::computeByComposition(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex)
 {
     std::optional<CompositionWalkResult> grouped =
-        WalkCompositions(atomCount, ElementInfo, IsotopeData, AtomIndex, limits_);
+        WalkCompositions(atomCount, ElementInfo(), IsotopeData(), AtomIndex, limits_);
     if (!grouped)
         return false;
     if (grouped->LeafCount == 0)
@@ -88,7 +86,7 @@ bool Engine::computeByComposition(std::int16_t atomCount, const std::vector<std:
 void Engine::computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex)
 {
     std::vector<LeafRow> leaves;
-    EnumerateIsotopes(1, atomCount, 0.0, 1.0, ElementInfo, IsotopeData, AtomIndex, leaves, limits_);
+    EnumerateIsotopes(1, atomCount, 0.0, 1.0, ElementInfo(), IsotopeData(), AtomIndex, leaves, limits_);
     if (leaves.empty())
         throw CalculationError(noIsotopologueMessage(tablePath_.string()));
     std::vector<PatternRow> pattern = BinPattern(leaves);

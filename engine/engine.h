@@ -35,8 +35,11 @@ public:
     const EnumerationLimits& limits() const { return limits_; }
     void setLimits(const EnumerationLimits& limits) { limits_ = limits; }
 
-    std::vector<ElementRow> ElementInfo;
-    std::vector<IsotopeRow> IsotopeData;
+    // The table of the last calculation, read only: it is the engine's own, kept
+    // for the next calculation to reuse while the file's bytes stay the same.
+    const std::vector<ElementRow>& ElementInfo() const { return table_.ElementInfo; }
+    const std::vector<IsotopeRow>& IsotopeData() const { return table_.IsotopeData; }
+
     // The last calculation's isotopologues, those of equal mass in one row (mass,
     // summed abundance), in ascending mass: 3 rows for the 6 leaves of CH2. The
     // sums are the ones the pattern was normalized from.
@@ -54,6 +57,7 @@ private:
     void computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
 
     std::filesystem::path tablePath_;
+    IsotopeTable table_;
     EnumerationLimits limits_;
     std::uint64_t leafCount_ = 0;
     bool calculating_ = false;

@@ -40,8 +40,8 @@ TEST_F(EngineTest, CalculatesTheCH2Pattern)
                                [](const LeafRow& a, const LeafRow& b) { return a[0] < b[0]; }));
     EXPECT_EQ(engine.AtomCountC, 1);
     EXPECT_EQ(engine.AtomCountX, 0);
-    ASSERT_EQ(engine.ElementInfo.size(), 2u);
-    EXPECT_EQ(engine.ElementInfo[1].symbol, "H");
+    ASSERT_EQ(engine.ElementInfo().size(), 2u);
+    EXPECT_EQ(engine.ElementInfo()[1].symbol, "H");
 }
 
 TEST_F(EngineTest, ReadsTheTableAgainAtEveryCalculation)
