@@ -29,6 +29,8 @@
 namespace {
 
 constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
+// Below this, a count times the atoms of a line (at most 32767) stays below 2^63.
+constexpr std::uint64_t kCountsWithoutOverflow = std::uint64_t{1} << 48;
 // Composition cells held for one depth; beyond this, grouping would hold more
 // memory than the walk needs, because nearly every ordering is its own composition.
 constexpr std::size_t kMaxCompositionCells = std::size_t{1} << 24;
@@ -55,8 +57,9 @@ std::uint64_t withOneMoreAtom(std::uint64_t count, std::uint64_t atoms, std::uin
 {
     if (count == kSaturated)
         return kSaturated;
-    if (count <= kSaturated / (atoms + 1))
-        return count * (atoms + 1) / (same + 1);  // the usual case: the product fits
+    // The usual case: the product fits, as a line has at most 2^15 atoms.
+    if (count < kCountsWithoutOverflow)
+        return same == 0 ? count * (atoms + 1) : count * (atoms + 1) / (same + 1);
     const std::uint64_t g = std::gcd(count, same + 1);
     return multiplyCounts(count / g, (atoms + 1) / ((same + 1) / g));
 }
