@@ -1,5 +1,8 @@
 #pragma once
 
+#include "option_scanner.h"
+
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,17 +16,25 @@ struct UsageError {
     std::string message;
 };
 
-// Each command takes the words after its name and returns the exit code; a
-// calculation that fails is reported on err and the others go on (exit 1).
+// Each command takes the words after its name, options anywhere among them
+// (ScanWords), and returns the exit code; a calculation that fails is reported
+// on err and the others go on (exit 1). A command flushes out after each result
+// with FlushChecked, which throws OutputFailed once out has failed.
 
-// native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them from in).
+// native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them
+// from in, one at a time); options kPatternOptionSpecs.
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
-// ms-data NATIVE_FILE LABELED_FILE: one intensity per line ('.' as decimal
-// mark, LF or CR LF); prints the species report with line feeds. Exit 1 with
-// a message for an unreadable file or a native intensity of 0 at M.
+// The options of ms-data.
+inline constexpr std::array<OptionSpec, 1> kMsDataOptionSpecs = {{{"--method", "peeling|nnls"}}};
+
+// ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE: one intensity per
+// line ('.' as decimal mark, LF or CR LF); prints the species report with line
+// feeds. Exit 1 with a message for a file that is missing, no regular file or
+// too large, or for a native intensity of 0 at M.
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
-// the window's labeled calculation after a native one of each formula.
+// the window's labeled calculation after a native one of each formula; options
+// kPatternOptionSpecs.
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);

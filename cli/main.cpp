@@ -1,10 +1,21 @@
+#include "checked_output.h"
 #include "commands.h"
+#include "message_text.h"
+#include "option_scanner.h"
+#include "pattern_options.h"
+#include "standard_input.h"
 #include "user_messages.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <new>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -13,6 +24,7 @@ constexpr const char* kUsage =
     "usage: isotope-pattern native [--table FILE] [--exact] [--format text|tsv] FORMULA...\n"
     "       isotope-pattern mixture [--table FILE] [--exact] [--format text|tsv] FORMULA FRACTION...\n"
     "       isotope-pattern ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE\n"
+    "       isotope-pattern --help | --version\n"
     "\n"
     "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
     "           its largest peak, as the window lists it\n"
@@ -28,44 +40,119 @@ constexpr const char* kUsage =
     "           (the window's method) takes the species off one by one, nnls\n"
     "           fits them all at once with none below 0 and reports the misfit\n"
     "\n"
-    "A FORMULA of - reads the formulas from standard input, one per line; blank\n"
-    "lines and lines starting with # are skipped. A formula that fails is\n"
-    "reported on standard error and the others go on; the exit code is then 1.\n"
+    "Options may stand before or after the command and among its other words;\n"
+    "--table=FILE is the same as --table FILE. A word that starts with -- or with\n"
+    "- and a letter is an option; - alone and numbers such as -5 or -.5 are values.\n"
+    "After the word -- every word is a value, for a value that looks like an option.\n"
+    "\n"
+    "A FORMULA of - reads the formulas from standard input, one per line, each\n"
+    "calculated and printed before the next line is read; blank lines and lines\n"
+    "starting with # are skipped, and a line of more than 65536 bytes ends the\n"
+    "reading. A formula that fails is reported on standard error and the others\n"
+    "go on; the exit code is then 1. Standard input without any formula is said on\n"
+    "standard error (exit code 0). With more than one formula, or with -, the text\n"
+    "output names each formula in a line \"Formula: FORMULA\" above its list.\n"
     "--exact gives the exact pattern (no branch of the enumeration cut), and for\n"
     "mixture the exact pattern of every isotopologue.\n"
     "--format tsv prints one row per peak, formula<TAB>mass<TAB>percent, under a\n"
     "header row.\n"
     "\n"
     "The isotope table is read from --table FILE, or else from\n"
-    "QOB_Isotopetable.txt in the home directory.\n";
+    "QOB_Isotopetable.txt in the home directory. Only regular files are read:\n"
+    "tables up to 16 MB, MS data files up to 1 MB.\n"
+    "\n"
+    "Exit codes: 0 done, 1 a calculation failed or the output could not be\n"
+    "written, 2 bad usage.\n";
+
+constexpr const char* kVersionText = "isotope-pattern " ISOTOPE_VERSION "\n";
+constexpr std::string_view kEndOfOptions = "--";
+
+using CommandRunner = int (*)(const std::vector<std::string>&, std::istream&, std::ostream&, std::ostream&);
+
+struct Command {
+    std::string_view name;
+    std::span<const OptionSpec> options;
+    CommandRunner run;
+};
+
+int runMsData(const std::vector<std::string>& args, std::istream&, std::ostream& out, std::ostream& err)
+{
+    return RunMsData(args, out, err);
+}
+
+const std::array<Command, 3> kCommands = {{
+    {"native", kPatternOptionSpecs, RunNative},
+    {"mixture", kPatternOptionSpecs, RunMixture},
+    {"ms-data", kMsDataOptionSpecs, runMsData},
+}};
+
+// Every command's options, which may also stand before the command's name.
+std::vector<OptionSpec> allOptionSpecs()
+{
+    std::vector<OptionSpec> specs;
+    for (const Command& command : kCommands)
+        for (const OptionSpec& spec : command.options)
+            if (std::none_of(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == spec.name; }))
+                specs.push_back(spec);
+    return specs;
+}
+
+// Whether one of names stands among the options, before any "--".
+bool asksFor(const std::vector<std::string>& words, std::initializer_list<std::string_view> names)
+{
+    for (const std::string& word : words) {
+        if (word == kEndOfOptions)
+            return false;
+        for (std::string_view name : names)
+            if (word == name)
+                return true;
+    }
+    return false;
+}
+
+int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    try {
+        if (words.empty()) {
+            err << kUsage;
+            return kExitUsage;
+        }
+        if (asksFor(words, {"--help", "-h"})) {
+            out << kUsage;
+            return kExitOk;
+        }
+        if (asksFor(words, {"--version"})) {
+            out << kVersionText;
+            return kExitOk;
+        }
+        const std::size_t at = FirstValuePosition(words, allOptionSpecs());
+        if (at == words.size())
+            throw UsageError{"no command given (native, mixture or ms-data)"};
+        std::vector<std::string> args(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));
+        args.insert(args.end(), words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
+        for (const Command& command : kCommands)
+            if (words[at] == command.name)
+                return command.run(args, in, out, err);
+        throw UsageError{"unknown command " + InputExcerpt(words[at])};
+    } catch (const UsageError& e) {
+        err << "isotope-pattern: " << e.message << "\n\n" << kUsage;
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        err << "isotope-pattern: " << kOutOfMemoryMessage << '\n';
+        return kExitCalculationFailed;
+    } catch (const std::exception& e) {
+        // What the commands do not foresee still ends with a message, not std::terminate.
+        err << "isotope-pattern: " << e.what() << '\n';
+        return kExitCalculationFailed;
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);
-    if (words.empty() || words[0] == "--help" || words[0] == "-h") {
-        (words.empty() ? std::cerr : std::cout) << kUsage;
-        return words.empty() ? kExitUsage : kExitOk;
-    }
-    const std::vector<std::string> args(words.begin() + 1, words.end());
-    try {
-        if (words[0] == "native")
-            return RunNative(args, std::cin, std::cout, std::cerr);
-        if (words[0] == "ms-data")
-            return RunMsData(args, std::cout, std::cerr);
-        if (words[0] == "mixture")
-            return RunMixture(args, std::cin, std::cout, std::cerr);
-        throw UsageError{"unknown command " + words[0]};
-    } catch (const UsageError& e) {
-        std::cerr << "isotope-pattern: " << e.message << "\n\n" << kUsage;
-        return kExitUsage;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "isotope-pattern: " << kOutOfMemoryMessage << '\n';
-        return kExitCalculationFailed;
-    } catch (const std::exception& e) {
-        // What the commands do not foresee still ends with a message, not std::terminate.
-        std::cerr << "isotope-pattern: " << e.what() << '\n';
-        return kExitCalculationFailed;
-    }
+    DescriptorInputBuffer inBuffer(STDIN_FILENO);
+    std::istream in(&inBuffer);
+    return RunWithCheckedOutput([&](std::ostream& out) { return dispatch(words, in, out, std::cerr); }, std::cerr);
 }

@@ -1,40 +1,28 @@
 #include "commands.h"
 
 #include "calculation_error.h"
+#include "checked_output.h"
 #include "line_breaks.h"
+#include "message_text.h"
 #include "ms_data.h"
 #include "ms_nnls.h"
 #include "number_text.h"
+#include "option_scanner.h"
+#include "text_file.h"
 
 #include <array>
-#include <fstream>
-#include <optional>
+#include <cstdint>
 #include <ostream>
 
 namespace {
 
 constexpr std::size_t kMsDataFileCount = 2;
-constexpr std::size_t kReadChunkSize = 4096;
+// Fifteen intensities take a few hundred bytes; a file far beyond is no MS data column.
+constexpr std::uintmax_t kMaxMsDataFileBytes = 1024 * 1024;
+constexpr std::array<const char*, kMsDataFileCount> kMsDataFileNames = {"The native MS data file",
+                                                                       "The labeled MS data file"};
 constexpr char kDecimalMark = '.';
 constexpr int kPercentDecimals = 2;
-
-// The whole file as bytes; nullopt when it cannot be opened or read (a
-// directory opens but fails on reading).
-std::optional<std::string> readTextFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return std::nullopt;
-    // istream::read turns a failing read into badbit; the streambuf iterators
-    // would let the exception escape.
-    std::string text;
-    std::array<char, kReadChunkSize> chunk{};
-    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
-        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
-    return text;
-}
 
 // The fit's report, laid out like the peeling's: every species 0..R with its
 // share of the fitted amounts, then the misfit.
@@ -53,44 +41,31 @@ std::string nnlsReport(const LabeledSpeciesFit& fit)
 
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    bool nnls = false;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--method") {
-            if (i + 1 >= args.size())
-                throw UsageError{"--method needs peeling or nnls"};
-            const std::string& method = args[++i];
-            if (method != "peeling" && method != "nnls")
-                throw UsageError{"unknown method " + method + " (peeling or nnls)"};
-            nnls = method == "nnls";
-        } else {
-            files.push_back(args[i]);
-        }
-    }
+    const ScannedWords scanned = ScanWords(args, kMsDataOptionSpecs);
+    const std::string method = scanned.valueOr("--method", "peeling");
+    if (method != "peeling" && method != "nnls")
+        throw UsageError{"unknown method " + InputExcerpt(method) + " (peeling or nnls)"};
+    const std::vector<std::string>& files = scanned.values;
     if (files.size() != kMsDataFileCount)
         throw UsageError{"ms-data needs a native and a labeled file"};
-    // Both columns are read before the native intensity at M is looked at.
-    std::vector<std::string> columns;
-    for (const std::string& path : files) {
-        const std::optional<std::string> text = readTextFile(path);
-        if (!text) {
-            err << "isotope-pattern: cannot read " << path << '\n';
-            return kExitCalculationFailed;
-        }
-        columns.push_back(ToCrLf(*text));
-    }
     try {
-        if (nnls) {
+        // Both columns are read before the native intensity at M is looked at.
+        std::vector<std::string> columns;
+        for (std::size_t i = 0; i < kMsDataFileCount; ++i)
+            columns.push_back(ToCrLf(ReadTextFile(files[i], kMaxMsDataFileBytes,
+                                                  std::string(kMsDataFileNames[i]) + " " + PathForMessage(files[i]))));
+        if (method == "nnls") {
             const LabeledSpeciesFit fit = FitLabeledSpeciesNnls(ReadMsColumn(columns[0], kMsRowCount, kDecimalMark),
                                                                 ReadMsColumn(columns[1], kMsRowCount, kDecimalMark));
             out << nnlsReport(fit) << '\n';
-            return kExitOk;
+        } else {
+            const MsDataResult result = CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark);
+            out << ToLineFeeds(result.report) << '\n';
         }
-        const MsDataResult result = CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark);
-        out << ToLineFeeds(result.report) << '\n';
-        return kExitOk;
     } catch (const CalculationError& e) {
         err << "isotope-pattern: " << e.what() << '\n';
         return kExitCalculationFailed;
     }
+    FlushChecked(out);
+    return kExitOk;
 }

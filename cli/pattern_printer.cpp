@@ -1,5 +1,6 @@
 #include "pattern_printer.h"
 
+#include "checked_output.h"
 #include "line_breaks.h"
 #include "number_text.h"
 
@@ -9,10 +10,14 @@ namespace {
 
 constexpr char kDecimalMark = '.';
 constexpr const char* kTsvHeader = "formula\tmass\tpercent";
+constexpr const char* kFormulaHeading = "Formula: ";
 
 }  // namespace
 
-PatternPrinter::PatternPrinter(OutputFormat format, std::ostream& out) : format_(format), out_(out) {}
+PatternPrinter::PatternPrinter(OutputFormat format, bool nameFormulas, std::ostream& out)
+    : format_(format), nameFormulas_(nameFormulas), out_(out)
+{
+}
 
 void PatternPrinter::print(const std::string& formula, const std::vector<PatternRow>& rows,
                            const std::string& listText)
@@ -20,6 +25,8 @@ void PatternPrinter::print(const std::string& formula, const std::vector<Pattern
     if (format_ == OutputFormat::Text) {
         if (!first_)
             out_ << '\n';
+        if (nameFormulas_)
+            out_ << kFormulaHeading << formula << '\n';
         out_ << ToLineFeeds(listText) << '\n';
     } else {
         if (first_)
@@ -32,6 +39,6 @@ void PatternPrinter::print(const std::string& formula, const std::vector<Pattern
             out_ << field << '\t' << NumberToText(row.mass, kDecimalMark) << '\t'
                  << NumberToText(row.percent, kDecimalMark) << '\n';
     }
-    out_ << std::flush;
     first_ = false;
+    FlushChecked(out_);
 }

@@ -45,7 +45,10 @@ TEST_F(Batch, ReadsFormulasFromStandardInputAndGoesOnAfterAFailure)
                                 "  \t\r\n"        // blank with CR LF: skipped
                                 "H\r\n");         // CR LF line ending
     EXPECT_EQ(result.exitCode, kExitCalculationFailed);
-    EXPECT_EQ(result.out, "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n\nMass - Abund.\n1  -  100\n2  -  0\n");
+    EXPECT_EQ(result.out,
+              "Formula: CH2\nMass - Abund.\n14  -  100\n15  -  1\n16  -  0\n"
+              "\n"
+              "Formula: H\nMass - Abund.\n1  -  100\n2  -  0\n");
     EXPECT_EQ(result.err, "isotope-pattern: line 4: h2o: ERROR: The formula is incorrect.\n");
 }
 
