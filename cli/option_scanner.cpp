@@ -100,7 +100,7 @@ ScannedWords ScanWords(std::span<const std::string> words, std::span<const Optio
 std::size_t FirstValuePosition(std::span<const std::string> words, std::span<const OptionSpec> known)
 {
     std::size_t i = 0;
-    while (i < words.size() && IsOptionWord(words[i]))
+    while (i < words.size() && words[i] != kEndOfOptions && IsOptionWord(words[i]))
         i = scanOption(words, i, known).next;
     if (i < words.size() && words[i] == kEndOfOptions)
         ++i;

@@ -1,7 +1,9 @@
 #include "pattern_printer.h"
 
 #include "checked_output.h"
+#include "formula_batch.h"
 #include "line_breaks.h"
+#include "message_text.h"
 #include "number_text.h"
 
 #include <ostream>
@@ -22,21 +24,20 @@ PatternPrinter::PatternPrinter(OutputFormat format, bool nameFormulas, std::ostr
 void PatternPrinter::print(const std::string& formula, const std::vector<PatternRow>& rows,
                            const std::string& listText)
 {
+    // Control bytes that the formula parser lets pass are written out, not sent
+    // to the terminal; a tab would also start a new column.
+    const std::string label = InputExcerpt(formula, kMaxFormulaLineBytes);
     if (format_ == OutputFormat::Text) {
         if (!first_)
             out_ << '\n';
         if (nameFormulas_)
-            out_ << kFormulaHeading << formula << '\n';
+            out_ << kFormulaHeading << label << '\n';
         out_ << ToLineFeeds(listText) << '\n';
     } else {
         if (first_)
             out_ << kTsvHeader << '\n';
-        std::string field = formula;  // a tab would start a new column
-        for (char& c : field)
-            if (c == '\t' || c == '\r' || c == '\n')
-                c = ' ';
         for (const PatternRow& row : rows)
-            out_ << field << '\t' << NumberToText(row.mass, kDecimalMark) << '\t'
+            out_ << label << '\t' << NumberToText(row.mass, kDecimalMark) << '\t'
                  << NumberToText(row.percent, kDecimalMark) << '\n';
     }
     first_ = false;

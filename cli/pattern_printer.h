@@ -10,7 +10,8 @@
 // Writes one pattern per formula: as text, the window's list with line feeds
 // and a blank line between formulas, with nameFormulas each list under a line
 // "Formula: <formula>"; as TSV, the header "formula, mass, percent" once and
-// then one row per peak, '.' as decimal mark.
+// then one row per peak, '.' as decimal mark. The formula is written with its
+// control characters escaped ("\t", "\x07"), cut only beyond kMaxFormulaLineBytes.
 class PatternPrinter {
 public:
     PatternPrinter(OutputFormat format, bool nameFormulas, std::ostream& out);

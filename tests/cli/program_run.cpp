@@ -121,8 +121,9 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
     };
     // Feed and drain at once, so that neither side blocks on a full pipe.
     const std::string_view input = setup.inputFile.empty() ? setup.input : std::string_view{};
+    const std::string_view endless = setup.inputFile.empty() ? setup.endlessInput : std::string_view{};
     std::size_t fed = 0;
-    bool feeding = !input.empty();
+    bool feeding = !input.empty() || !endless.empty();
     if (!feeding)
         closeEnd(in.write);
     char buffer[4096];
@@ -139,17 +140,16 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
             break;
         }
         if (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) {
-            const std::size_t at = fed % input.size();
-            const ssize_t n = ::write(in.write, input.data() + at, input.size() - at);
+            const std::string_view rest = fed < input.size()
+                                              ? input.substr(fed)
+                                              : endless.substr((fed - input.size()) % endless.size());
+            const ssize_t n = ::write(in.write, rest.data(), rest.size());
             if (n > 0)
                 fed += static_cast<std::size_t>(n);
-            if (n < 0) {
+            if (n < 0 || (endless.empty() && fed == input.size())) {
                 feeding = false;
                 closeEnd(in.write);
-            } else if (!setup.repeatInput && fed == input.size()) {
-                feeding = false;
-                closeEnd(in.write);
-            } else if (setup.repeatInput && fed >= kMaxRepeatedInputBytes) {
+            } else if (fed >= input.size() + kMaxRepeatedInputBytes) {
                 feeding = false;  // left open: the program sees no end of its input
             }
         }

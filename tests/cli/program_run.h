@@ -26,9 +26,9 @@ struct ProgramSetup {
     std::string inputFile;                 // standard input read from this file instead of input
     std::string outputFile;                // standard output written to this file (such as /dev/full), not to out
     bool closeOutput = false;              // standard output closed when the program starts
-    // input written again and again, as `yes` does, up to kMaxRepeatedInputBytes;
-    // standard input then stays open until the program ends.
-    bool repeatInput = false;
+    // After input, this written again and again, as `yes` does, up to
+    // kMaxRepeatedInputBytes; standard input then stays open until the program ends.
+    std::string_view endlessInput;
     // The reading end of standard output closed once out holds this, as `| head` does.
     std::string closeOutputOnceItHolds;
     bool ignoreSigpipe = false;           // the program starts with SIGPIPE ignored
