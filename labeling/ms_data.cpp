@@ -150,3 +150,23 @@ MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_v
     result.report = FormatLabeledSpecies(result.matrix, R, decimalSeparator);
     return result;
 }
+
+std::string MsDescriptionText(int MsRowCount)
+{
+    std::string text = "M";
+    for (int i = 0; i < MsRowCount; ++i) {
+        text += kCrLf;
+        text += "M+" + NumberToText(i + 1, '.');
+    }
+    return text;
+}
+
+std::string MsZeroColumnText(int MsRowCount)
+{
+    std::string text = "0";
+    for (int i = 0; i < MsRowCount; ++i) {
+        text += kCrLf;
+        text += "0";
+    }
+    return text;
+}

@@ -70,3 +70,12 @@ PixelPoint UserToPixel(const PlotScale& scale, double x, double y, int widthPixe
     return {(x - scale.left) * widthPixels / (scale.right - scale.left),
             (y - scale.top) * heightPixels / (scale.bottom - scale.top)};
 }
+
+std::vector<LabeledBar> LabeledBars(const std::vector<MixtureValue>& values, std::int16_t BaseMass)
+{
+    std::vector<LabeledBar> bars;
+    for (const MixtureValue& v : values)
+        if (v.value > 0)
+            bars.push_back({MixtureBarX(v.mass, BaseMass), static_cast<float>(v.value)});
+    return bars;
+}

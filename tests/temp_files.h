@@ -42,7 +42,7 @@ private:
 };
 
 // The isotope figures the tests reason with: C (12, 0.99) (13, 0.01) and
-// H (1, 0.99999) (2, 0.00001), as in the worked CH2 example.
+// H (1, 0.99999) (2, 0.00001): CH2 gives the three rows 14, 15, 16.
 inline constexpr const char* kCH2Table = "C,12,0.99,13,0.01\r\nH,1,0.99999,2,0.00001\r\n";
 
 // The natural table that the project ships.

@@ -3,7 +3,7 @@
 #include "calculation_error.h"
 #include "classic_font.h"
 #include "engine.h"
-#include "ms_table.h"
+#include "precondition.h"
 #include "spectrum_plot.h"
 #include "text_box.h"
 #include "user_messages.h"
@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -33,7 +34,6 @@ constexpr double kFormFontPoints = 8.25;  // the classic default font of a form
 constexpr double kBoldFontPoints = 9.6;
 constexpr double kPlotFontPoints = 6.6;
 
-
 const QColor kTheoryHeaderColor(255, 128, 0);
 const QColor kMsDataHeaderColor(0, 255, 0);
 
@@ -44,18 +44,64 @@ int pixels(int twips)
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }
 
-// Edges are rounded, not sizes, so that controls that touch in twips touch on
-// the screen too.
-void place(QWidget* control, int left, int top, int width, int height)
+// Where every control stands, in twips from the client area's top-left corner.
+struct ControlGeometry {
+    const char* name;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr ControlGeometry kControlLayout[] = {
+    {"Label5", 120, 120, 7212, 252},
+    {"cmdCalculate", 120, 600, 1332, 972},
+    {"cmdExit", 1560, 600, 1212, 252},
+    {"cmdInfo", 1560, 960, 1212, 252},
+    {"cmdSaveImage", 1560, 1320, 1212, 252},
+    {"txtMolecule", 120, 2160, 2652, 372},
+    {"lblStatus", 120, 3000, 2532, 1332},
+    {"pctGraf", 120, 4560, 5772, 5532},
+    {"Label2", 2880, 600, 1452, 252},
+    {"txtResult", 2880, 960, 1452, 3492},
+    {"Label3", 4440, 600, 1452, 252},
+    {"txtResult2", 4440, 960, 1452, 3492},
+    {"cmdCalcUnlabeled", 6000, 600, 1332, 972},
+    {"txtMarkierungsbeschreibung", 6000, 2040, 492, 7692},
+    {"txtMarkierung", 6600, 2040, 732, 7692},
+    {"lblTotal", 6000, 9840, 1332, 252},
+    {"Label6", 7920, 120, 4452, 252},
+    {"cmdCalcfromData", 7920, 600, 2172, 972},
+    {"Label1", 8280, 1680, 972, 252},
+    {"txtMass", 9360, 1680, 732, 288},
+    {"Label4", 9000, 2040, 1332, 372},
+    {"txtMSdataDescription", 7920, 2520, 732, 7212},
+    {"txtMSdataNative", 8760, 2520, 612, 7212},
+    {"txtMSdataLabeled", 9480, 2520, 612, 7212},
+    {"Label7", 10320, 600, 2052, 372},
+    {"txtMSdataResult", 10320, 1080, 2052, 4212},
+};
+
+// Puts control where kControlLayout places its name. Edges are rounded, not
+// sizes, so that controls that touch in twips touch on the screen too.
+void place(QWidget* control)
 {
-    control->setGeometry(pixels(left), pixels(top), pixels(left + width) - pixels(left),
-                         pixels(top + height) - pixels(top));
+    const std::string name = control->objectName().toStdString();
+    const auto* geometry = std::find_if(std::begin(kControlLayout), std::end(kControlLayout),
+                                        [&](const ControlGeometry& g) { return name == g.name; });
+    ISOTOPE_EXPECTS(geometry != std::end(kControlLayout));
+    const int left = geometry->left;
+    const int top = geometry->top;
+    control->setGeometry(pixels(left), pixels(top), pixels(left + geometry->width) - pixels(left),
+                         pixels(top + geometry->height) - pixels(top));
 }
 
+// Names a control and puts it where the layout places that name.
 template <typename Control>
 Control* named(Control* control, const char* name)
 {
     control->setObjectName(QString::fromLatin1(name));
+    place(control);
     return control;
 }
 
@@ -131,62 +177,36 @@ Form1::~Form1()
 void Form1::createControls()
 {
     Label5 = makeHeader(this, "Label5", "theoretical calculation", kTheoryHeaderColor);
-    place(Label5, 120, 120, 7212, 252);
     cmdCalculate = makeButton(this, "cmdCalculate", "calculate native molecule", true);
-    place(cmdCalculate, 120, 600, 1332, 972);
     cmdExit = makeButton(this, "cmdExit", "exit");
-    place(cmdExit, 1560, 600, 1212, 252);
     cmdInfo = makeButton(this, "cmdInfo", "info");
-    place(cmdInfo, 1560, 960, 1212, 252);
     cmdSaveImage = makeButton(this, "cmdSaveImage", "save image");
-    place(cmdSaveImage, 1560, 1320, 1212, 252);
     txtMolecule = makeLine(this, "txtMolecule", "CH2");
-    place(txtMolecule, 120, 2160, 2652, 372);
     lblStatus = makeLabel(this, "lblStatus", "");
-    place(lblStatus, 120, 3000, 2532, 1332);
     pctGraf = named(new SpectrumPlot(this), "pctGraf");
     pctGraf->setFont(ClassicSansFont(kPlotFontPoints));
     pctGraf->setFocusPolicy(Qt::TabFocus);
-    place(pctGraf, 120, 4560, 5772, 5532);
 
     Label2 = makeLabel(this, "Label2", "native molecule:");
-    place(Label2, 2880, 600, 1452, 252);
     txtResult = makeBox(this, "txtResult");
-    place(txtResult, 2880, 960, 1452, 3492);
     Label3 = makeLabel(this, "Label3", "labeled molecules:");
-    place(Label3, 4440, 600, 1452, 252);
     txtResult2 = makeBox(this, "txtResult2");
-    place(txtResult2, 4440, 960, 1452, 3492);
     cmdCalcUnlabeled = makeButton(this, "cmdCalcUnlabeled", "calculate labeled molecules", true);
     cmdCalcUnlabeled->setEnabled(false);
-    place(cmdCalcUnlabeled, 6000, 600, 1332, 972);
     txtMarkierungsbeschreibung = makeBox(this, "txtMarkierungsbeschreibung");
-    place(txtMarkierungsbeschreibung, 6000, 2040, 492, 7692);
     txtMarkierung = makeBox(this, "txtMarkierung");
-    place(txtMarkierung, 6600, 2040, 732, 7692);
     lblTotal = makeLabel(this, "lblTotal", "");
-    place(lblTotal, 6000, 9840, 1332, 252);
 
     Label6 = makeHeader(this, "Label6", "calculation from MS data", kMsDataHeaderColor);
-    place(Label6, 7920, 120, 4452, 252);
     cmdCalcfromData = makeButton(this, "cmdCalcfromData", "calculation from MS data", true);
-    place(cmdCalcfromData, 7920, 600, 2172, 972);
     Label1 = makeLabel(this, "Label1", "Mass (M):");
-    place(Label1, 8280, 1680, 972, 252);
     txtMass = makeLine(this, "txtMass", "0");
-    place(txtMass, 9360, 1680, 732, 288);
     Label4 = makeLabel(this, "Label4", " rel. abundance native - labeled");
-    place(Label4, 9000, 2040, 1332, 372);
     txtMSdataDescription = makeBox(this, "txtMSdataDescription");
-    place(txtMSdataDescription, 7920, 2520, 732, 7212);
     txtMSdataNative = makeBox(this, "txtMSdataNative");
-    place(txtMSdataNative, 8760, 2520, 612, 7212);
     txtMSdataLabeled = makeBox(this, "txtMSdataLabeled");
-    place(txtMSdataLabeled, 9480, 2520, 612, 7212);
     Label7 = makeLabel(this, "Label7", "Result - calculation from data");
-    place(Label7, 10320, 600, 2052, 372);
     txtMSdataResult = makeBox(this, "txtMSdataResult");
-    place(txtMSdataResult, 10320, 1080, 2052, 4212);
 }
 
 void Form1::setFocusOrder()

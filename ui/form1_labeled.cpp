@@ -1,7 +1,7 @@
 #include "form1.h"
 
-#include "labeled_bars.h"
 #include "labeled_mixture.h"
+#include "plot_geometry.h"
 #include "spectrum_plot.h"
 #include "text_box.h"
 

@@ -31,7 +31,6 @@ void Form1::CalculateNative()
     BaseMass = state.BaseMass;
     PumpEvents();
 
-    pctGraf->setPersistentDrawing(true);
     DrawNativeSpectrum();
     SetBoxText(*txtMarkierungsbeschreibung, LabelCountCaptions(CarbonCount));
     SetBoxText(*txtMarkierung, DefaultFractions(CarbonCount));

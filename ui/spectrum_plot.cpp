@@ -80,11 +80,6 @@ void SpectrumPlot::writeText(const QString& text)
     update();
 }
 
-void SpectrumPlot::setPersistentDrawing(bool on)
-{
-    persistentDrawing_ = on;
-}
-
 QPointF SpectrumPlot::toPixels(double x, double y) const
 {
     if (!scale_)

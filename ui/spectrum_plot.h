@@ -34,11 +34,6 @@ public:
     void setTextPosition(double x, double y);
     // text in the widget's font and the pen color, over the drawing.
     void writeText(const QString& text);
-    // Records that the caller relies on persistent drawing; this surface draws
-    // into its image whether or not it is switched on.
-    void setPersistentDrawing(bool on);
-
-    bool persistentDrawing() const { return persistentDrawing_; }
     QColor penColor() const { return penColor_; }
     int penWidth() const { return penWidth_; }
     const QImage& image() const { return image_; }
@@ -57,5 +52,4 @@ private:
     QColor penColor_;
     int penWidth_ = 1;
     QPointF textPosition_;
-    bool persistentDrawing_ = false;
 };

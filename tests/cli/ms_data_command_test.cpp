@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kWorkedReport =
+constexpr const char* kThreeSpeciesReport =
     "% labeled species:\n"
     "\n"
     "0 x: \t83.19\n"
@@ -34,7 +34,7 @@ CommandRun runMsData(const std::vector<std::string>& args)
     return {exitCode, out.str(), err.str()};
 }
 
-TEST(MsDataCommandTest, WorkedExampleWithEitherLineEnding)
+TEST(MsDataCommandTest, ThreeSpeciesWithEitherLineEnding)
 {
     struct Case {
         const char* why;
@@ -52,7 +52,7 @@ TEST(MsDataCommandTest, WorkedExampleWithEitherLineEnding)
         const CommandRun run = runMsData({dir.write("native.txt", c.native).string(),
                                           dir.write("labeled.txt", c.labeled).string()});
         EXPECT_EQ(run.exitCode, kExitOk);
-        EXPECT_EQ(run.out, kWorkedReport);
+        EXPECT_EQ(run.out, kThreeSpeciesReport);
         EXPECT_EQ(run.err, "");
     }
 }
@@ -100,7 +100,7 @@ TEST(MsDataCommandTest, ProgramReportsAndFailsWithItsExitCodes)
 
     const ProgramRun ok = RunProgram({"ms-data", native, labeled});
     EXPECT_EQ(ok.exitCode, kExitOk);
-    EXPECT_EQ(ok.out, kWorkedReport);
+    EXPECT_EQ(ok.out, kThreeSpeciesReport);
 
     const ProgramRun oneFile = RunProgram({"ms-data", native});
     EXPECT_EQ(oneFile.exitCode, kExitUsage);

@@ -148,7 +148,7 @@ TEST_F(ExactPatternTest, AgreesWithTheEnumerationWhereItLosesNothingVisible)
     }
 }
 
-TEST_F(ExactPatternTest, CH2GivesTheRowsOfTheWorkedExample)
+TEST_F(ExactPatternTest, CH2GivesItsThreeRows)
 {
     const std::vector<PatternRow> pattern = ExactPattern(dir.write("t.txt", kCH2Table), "CH2").Pattern;
     ASSERT_GE(pattern.size(), 3u);

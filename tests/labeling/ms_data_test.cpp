@@ -50,8 +50,8 @@ std::string report(std::initializer_list<std::string_view> percents, std::string
     return text + "\r\ntotal: " + std::string(total) + "%";
 }
 
-const std::string kWorkedNative = column({"100", "10", "0.5"});
-const std::string kWorkedLabeled = column({"50", "5.2", "50.1", "4.8", "0.2"});
+const std::string kThreePeakNative = column({"100", "10", "0.5"});
+const std::string kThreeSpeciesLabeled = column({"50", "5.2", "50.1", "4.8", "0.2"});
 
 TEST(ReadMsColumnTest, ReadsPositionsZeroToR)
 {
@@ -87,9 +87,9 @@ TEST(ReadMsColumnTest, UsesTheGivenDecimalSeparator)
     EXPECT_EQ(ReadMsColumn(column({"0,5", "1.5"}), R, '.'), values({0, 1.5}));
 }
 
-TEST(MsDataTest, WorkedExampleReport)
+TEST(MsDataTest, ThreeSpeciesReport)
 {
-    const MsDataResult result = CalculateFromMsDataTexts(kWorkedNative, kWorkedLabeled, R, '.');
+    const MsDataResult result = CalculateFromMsDataTexts(kThreePeakNative, kThreeSpeciesLabeled, R, '.');
     EXPECT_EQ(result.report,
               "% labeled species:\r\n"
               "\r\n"
@@ -100,9 +100,9 @@ TEST(MsDataTest, WorkedExampleReport)
               "total: 166.44%");
 }
 
-TEST(MsDataTest, WorkedExampleMatrix)
+TEST(MsDataTest, ThreeSpeciesMatrix)
 {
-    const MsDataMatrix m = CalculateFromMsDataTexts(kWorkedNative, kWorkedLabeled, R, '.').matrix;
+    const MsDataMatrix m = CalculateFromMsDataTexts(kThreePeakNative, kThreeSpeciesLabeled, R, '.').matrix;
     ASSERT_EQ(m.columnCount(), R + 4);
     ASSERT_EQ(m.positionCount(), R + 1);
 
@@ -145,7 +145,7 @@ TEST(MsDataTest, NativeZeroAtMAsksForValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_THAT([&] { CalculateFromMsDataTexts(c.native, kWorkedLabeled, R, '.'); },
+        EXPECT_THAT([&] { CalculateFromMsDataTexts(c.native, kThreeSpeciesLabeled, R, '.'); },
                     ThrowsCalculationError(StrEq("please enter values!")));
     }
 }
@@ -199,16 +199,16 @@ TEST(MsDataTest, ExactDataEndsTheWalkAfterSpeciesR)
     };
     const std::vector<Case> cases = {
         // S = 10 + 0.5; species 0 is 100 / 10.5 of it.
-        {"labeled equal to native", R, kWorkedNative, kWorkedNative,
+        {"labeled equal to native", R, kThreePeakNative, kThreePeakNative,
          report({"952.38", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
                 "952.38")},
         // 50 x native + 20 x native shifted by one; S = 27.35.
-        {"an exact sum of shifted native patterns", R, kWorkedNative,
+        {"an exact sum of shifted native patterns", R, kThreePeakNative,
          column({"50", "25", "2.25", "0.1"}),
          report({"182.82", "73.13", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
                  "0"},
                 "255.94")},
-        {"labeled zeros: K = R + 1 with S = 0", R, kWorkedNative, "0", report({}, "0")},
+        {"labeled zeros: K = R + 1 with S = 0", R, kThreePeakNative, "0", report({}, "0")},
         // The last diagonal cell sits in column R + 2 = 3, position R = 1.
         {"R = 1: species 0 and 1, S = labeled(1)", 1, column({"1", "0"}), column({"2", "4"}),
          report({"50", "100"}, "150")},
@@ -246,6 +246,19 @@ TEST(MsDataTest, FormatLabeledSpeciesNeverReadsOutsideTheMatrix)
     EXPECT_DEATH(m(0, 3), "precondition failed");
     EXPECT_DEATH(m(-1, 0), "precondition failed");
     EXPECT_TRUE(MsDataMatrix().empty());
+}
+
+TEST(MsTable, StartTextsHaveOneLinePerPeakWithoutATrailingBreak)
+{
+    EXPECT_EQ(MsDescriptionText(2), "M\r\nM+1\r\nM+2");
+    EXPECT_EQ(MsZeroColumnText(2), "0\r\n0\r\n0");
+    EXPECT_EQ(MsDescriptionText(0), "M");
+    const std::string fourteen = MsDescriptionText(14);
+    EXPECT_EQ(fourteen.substr(fourteen.size() - 6), "\r\nM+14");
+    std::size_t breaks = 0;
+    for (std::size_t at = fourteen.find("\r\n"); at != std::string::npos; at = fourteen.find("\r\n", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 14U);  // 15 lines: M, M+1 ... M+14
 }
 
 }  // namespace

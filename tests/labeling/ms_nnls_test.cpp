@@ -137,7 +137,7 @@ TEST(FitLabeledSpeciesNnls, NoisyDataFitBetterThanThePeeledAmountsAndNeverNegati
     EXPECT_GT(peelingWentNegative, 100);  // the noise does what the test is about
 }
 
-TEST(FitLabeledSpeciesNnls, TheWorkedExampleFitsBetterThanTheReportedSpecies)
+TEST(FitLabeledSpeciesNnls, ThreeSpeciesFitBetterThanTheReportedSpecies)
 {
     // The peeling stops at species 3 (-0.184) and reports species 0 to 2 with
     // the amounts 50, 0.2 and 49.83.

@@ -29,9 +29,9 @@ std::string joinedWithCrLf(const std::vector<std::string>& lines)
 
 // Native 100, 10, 0.5; labeled 50, 5.2, 50.1, 4.8, 0.2. The species amounts
 // 50, 0.2 and 49.83 over S = 5.2 + 50.1 + 4.8; species 3 comes out -0.184.
-const std::vector<std::string> kWorkedNative = {"100", "10", "0.5"};
-const std::vector<std::string> kWorkedLabeled = {"50", "5.2", "50.1", "4.8", "0.2"};
-const std::vector<std::string> kWorkedReport = {
+const std::vector<std::string> kThreePeakNative = {"100", "10", "0.5"};
+const std::vector<std::string> kThreeSpeciesLabeled = {"50", "5.2", "50.1", "4.8", "0.2"};
+const std::vector<std::string> kThreeSpeciesReport = {
     "% labeled species:", "", "0 x: \t83.19", "1 x: \t0.33", "2 x: \t82.91", "", "total: 166.44%"};
 
 class MsDataWindow : public WindowTest {
@@ -42,17 +42,17 @@ protected:
         typeLines("txtMSdataLabeled", columnLines(labeled));
     }
     void calculate() { QTest::mouseClick(&button("cmdCalcfromData"), Qt::LeftButton); }
-    std::string workedReport() { return localized(joinedWithCrLf(kWorkedReport)); }
+    std::string threeSpeciesReport() { return localized(joinedWithCrLf(kThreeSpeciesReport)); }
 };
 
-TEST_F(MsDataWindow, TheWorkedExampleGivesTheReportAndTheMatrix)
+TEST_F(MsDataWindow, ThreeSpeciesGiveTheReportAndTheMatrix)
 {
-    typeColumns(kWorkedNative, kWorkedLabeled);
+    typeColumns(kThreePeakNative, kThreeSpeciesLabeled);
     auto before = snapshot();
     calculate();
 
     EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
-    EXPECT_EQ(boxText("txtMSdataResult"), workedReport());
+    EXPECT_EQ(boxText("txtMSdataResult"), threeSpeciesReport());
 
     const MsDataMatrix& matrix = form_.MsMatrix;
     ASSERT_EQ(matrix.columnCount(), kColumns);
@@ -89,10 +89,10 @@ TEST_F(MsDataWindow, RightAfterStartUpAsksForValuesAndChangesNothing)
 
 TEST_F(MsDataWindow, ARefusedCalculationKeepsTheEarlierResult)
 {
-    typeColumns(kWorkedNative, kWorkedLabeled);
+    typeColumns(kThreePeakNative, kThreeSpeciesLabeled);
     calculate();
     ASSERT_TRUE(prompts_.messages.empty());
-    ASSERT_EQ(boxText("txtMSdataResult"), workedReport());
+    ASSERT_EQ(boxText("txtMSdataResult"), threeSpeciesReport());
 
     struct Case {
         const char* why;
@@ -110,8 +110,8 @@ TEST_F(MsDataWindow, ARefusedCalculationKeepsTheEarlierResult)
         const auto before = snapshot();
         calculate();
         EXPECT_EQ(prompts_.messages, std::vector<std::string>{"please enter values!"});
-        EXPECT_EQ(snapshot(), before) << "the matrix and the report of the worked example stay";
-        EXPECT_EQ(boxText("txtMSdataResult"), workedReport());
+        EXPECT_EQ(snapshot(), before) << "the matrix and the report of the three species stay";
+        EXPECT_EQ(boxText("txtMSdataResult"), threeSpeciesReport());
     }
 }
 

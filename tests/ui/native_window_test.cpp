@@ -34,7 +34,6 @@ TEST_F(NativeCalculation, CH2IsListedStoredAndPrepared)
     EXPECT_EQ(form_.CarbonCount, 1);
     EXPECT_EQ(form_.XCount, 0);
     EXPECT_EQ(form_.AxisStartMass, 14);
-    EXPECT_TRUE(plot().persistentDrawing());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is gone afterwards";
 }
 
