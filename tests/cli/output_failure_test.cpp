@@ -77,22 +77,27 @@ TEST(OutputFailure, EveryCommandSaysItCannotWriteAndFails)
 {
     if (!std::filesystem::exists(kDevFull))
         GTEST_SKIP() << "no /dev/full";
+    const struct {
+        const char* why;
+        std::string outputFile;
+        bool closeOutput;
+        const char* message;
+    } outputs[] = {
+        {"a full disk", kDevFull, false, kNoSpace},
+        {"standard output closed", "", true, kClosed},
+    };
     TempDir dir;
     for (const CommandCase& c : everyCommand(dir)) {
-        SCOPED_TRACE(c.why);
-        ProgramSetup full;
-        full.input = c.input;
-        full.outputFile = kDevFull;
-        const ProgramRun onFull = RunProgram(c.args, full);
-        EXPECT_EQ(onFull.exitCode, kExitCalculationFailed);
-        EXPECT_EQ(onFull.err, kNoSpace);
-
-        ProgramSetup closed;
-        closed.input = c.input;
-        closed.closeOutput = true;
-        const ProgramRun onClosed = RunProgram(c.args, closed);
-        EXPECT_EQ(onClosed.exitCode, kExitCalculationFailed);
-        EXPECT_EQ(onClosed.err, kClosed);
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(c.why) + " on " + output.why);
+            ProgramSetup setup;
+            setup.input = c.input;
+            setup.outputFile = output.outputFile;
+            setup.closeOutput = output.closeOutput;
+            const ProgramRun run = RunProgram(c.args, setup);
+            EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+            EXPECT_EQ(run.err, output.message);
+        }
     }
 }
 
