@@ -3,6 +3,7 @@
 #include "option_scanner.h"
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostre
 
 // The options of ms-data.
 inline constexpr std::array<OptionSpec, 1> kMsDataOptionSpecs = {{{"--method", "peeling|nnls"}}};
+// Fifteen intensities take a few hundred bytes; a file far beyond is no MS data column.
+inline constexpr std::uintmax_t kMaxMsDataFileBytes = 1024 * 1024;
 
 // ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE: one intensity per
 // line ('.' as decimal mark, LF or CR LF); prints the species report with line

@@ -1,5 +1,6 @@
 #include "checked_output.h"
 #include "commands.h"
+#include "formula_batch.h"
 #include "message_text.h"
 #include "option_scanner.h"
 #include "pattern_options.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <iostream>
@@ -20,49 +22,57 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: isotope-pattern native [--table FILE] [--exact] [--format text|tsv] FORMULA...\n"
-    "       isotope-pattern mixture [--table FILE] [--exact] [--format text|tsv] FORMULA FRACTION...\n"
-    "       isotope-pattern ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE\n"
-    "       isotope-pattern --help | --version\n"
-    "\n"
-    "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
-    "           its largest peak, as the window lists it\n"
-    "  mixture  the pattern of a mixture of 13C-labeled FORMULA over the 101 masses\n"
-    "           from FORMULA's first mass on, in percent of the largest sum\n"
-    "           rounded to a whole number, as the window lists it after a native\n"
-    "           calculation of FORMULA: FRACTION number b (from 0) weights the\n"
-    "           molecules with b labeled carbon atoms; \"\" or a missing one\n"
-    "           counts as 0, and \".\" is the decimal mark\n"
-    "  ms-data  the labeled species of a sample, in percent, from the measured\n"
-    "           intensities of M, M+1 ... M+14 of the native sample and of the\n"
-    "           labeled one: one value per line, '.' as decimal mark; peeling\n"
-    "           (the window's method) takes the species off one by one, nnls\n"
-    "           fits them all at once with none below 0 and reports the misfit\n"
-    "\n"
-    "Options may stand before or after the command and among its other words;\n"
-    "--table=FILE is the same as --table FILE. A word that starts with -- or with\n"
-    "- and a letter is an option; - alone and numbers such as -5 or -.5 are values.\n"
-    "After the word -- every word is a value, for a value that looks like an option.\n"
-    "\n"
-    "A FORMULA of - reads the formulas from standard input, one per line, each\n"
-    "calculated and printed before the next line is read; blank lines and lines\n"
-    "starting with # are skipped, and a line of more than 65536 bytes ends the\n"
-    "reading. A formula that fails is reported on standard error and the others\n"
-    "go on; the exit code is then 1. Standard input without any formula is said on\n"
-    "standard error (exit code 0). With more than one formula, or with -, the text\n"
-    "output names each formula in a line \"Formula: FORMULA\" above its list.\n"
-    "--exact gives the exact pattern (no branch of the enumeration cut), and for\n"
-    "mixture the exact pattern of every isotopologue.\n"
-    "--format tsv prints one row per peak, formula<TAB>mass<TAB>percent, under a\n"
-    "header row.\n"
-    "\n"
-    "The isotope table is read from --table FILE, or else from\n"
-    "QOB_Isotopetable.txt in the home directory. Only regular files are read:\n"
-    "tables up to 16 MB, MS data files up to 1 MB.\n"
-    "\n"
-    "Exit codes: 0 done, 1 a calculation failed or the output could not be\n"
-    "written, 2 bad usage.\n";
+constexpr std::uintmax_t kMegabyte = 1024 * 1024;
+
+// The usage, with the bounds the program holds to.
+std::string usageText()
+{
+    return std::string(
+        "usage: isotope-pattern native [--table FILE] [--exact] [--format text|tsv] FORMULA...\n"
+        "       isotope-pattern mixture [--table FILE] [--exact] [--format text|tsv] FORMULA FRACTION...\n"
+        "       isotope-pattern ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE\n"
+        "       isotope-pattern --help | --version\n"
+        "\n"
+        "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
+        "           its largest peak, as the window lists it\n"
+        "  mixture  the pattern of a mixture of 13C-labeled FORMULA over the 101 masses\n"
+        "           from FORMULA's first mass on, in percent of the largest sum\n"
+        "           rounded to a whole number, as the window lists it after a native\n"
+        "           calculation of FORMULA: FRACTION number b (from 0) weights the\n"
+        "           molecules with b labeled carbon atoms; \"\" or a missing one\n"
+        "           counts as 0, and \".\" is the decimal mark\n"
+        "  ms-data  the labeled species of a sample, in percent, from the measured\n"
+        "           intensities of M, M+1 ... M+14 of the native sample and of the\n"
+        "           labeled one: one value per line, '.' as decimal mark; peeling\n"
+        "           (the window's method) takes the species off one by one, nnls\n"
+        "           fits them all at once with none below 0 and reports the misfit\n"
+        "\n"
+        "Options may stand before or after the command and among its other words;\n"
+        "--table=FILE is the same as --table FILE. A word that starts with -- or with\n"
+        "- and a letter is an option; - alone and numbers such as -5 or -.5 are values.\n"
+        "After the word -- every word is a value, for a value that looks like an option.\n"
+        "\n"
+        "A FORMULA of - reads the formulas from standard input, one per line, each\n"
+        "calculated and printed before the next line is read; blank lines and lines\n"
+        "starting with # are skipped, and a line of more than ")
+           + std::to_string(kMaxFormulaLineBytes) + std::string(" bytes ends the\n"
+        "reading. A formula that fails is reported on standard error and the others\n"
+        "go on; the exit code is then 1. Standard input without any formula is said on\n"
+        "standard error (exit code 0). With more than one formula, or with -, the text\n"
+        "output names each formula in a line \"Formula: FORMULA\" above its list.\n"
+        "--exact gives the exact pattern (no branch of the enumeration cut), and for\n"
+        "mixture the exact pattern of every isotopologue.\n"
+        "--format tsv prints one row per peak, formula<TAB>mass<TAB>percent, under a\n"
+        "header row.\n"
+        "\n"
+        "The isotope table is read from --table FILE, or else from\n"
+        "QOB_Isotopetable.txt in the home directory. Only regular files are read:\n"
+        "tables up to ") + std::to_string(kMaxTableFileBytes / kMegabyte) + " MB, MS data files up to "
+           + std::to_string(kMaxMsDataFileBytes / kMegabyte) + std::string(" MB.\n"
+        "\n"
+        "Exit codes: 0 done, 1 a calculation failed or the output could not be\n"
+        "written, 2 bad usage.\n");
+}
 
 constexpr const char* kVersionText = "isotope-pattern " ISOTOPE_VERSION "\n";
 constexpr std::string_view kEndOfOptions = "--";
@@ -114,11 +124,11 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
 {
     try {
         if (words.empty()) {
-            err << kUsage;
+            err << usageText();
             return kExitUsage;
         }
         if (asksFor(words, {"--help", "-h"})) {
-            out << kUsage;
+            out << usageText();
             return kExitOk;
         }
         if (asksFor(words, {"--version"})) {
@@ -135,7 +145,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
                 return command.run(args, in, out, err);
         throw UsageError{"unknown command " + InputExcerpt(words[at])};
     } catch (const UsageError& e) {
-        err << "isotope-pattern: " << e.message << "\n\n" << kUsage;
+        err << "isotope-pattern: " << e.message << "\n\n" << usageText();
         return kExitUsage;
     } catch (const std::bad_alloc&) {
         err << "isotope-pattern: " << kOutOfMemoryMessage << '\n';

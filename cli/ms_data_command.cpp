@@ -17,8 +17,6 @@
 namespace {
 
 constexpr std::size_t kMsDataFileCount = 2;
-// Fifteen intensities take a few hundred bytes; a file far beyond is no MS data column.
-constexpr std::uintmax_t kMaxMsDataFileBytes = 1024 * 1024;
 constexpr std::array<const char*, kMsDataFileCount> kMsDataFileNames = {"The native MS data file",
                                                                        "The labeled MS data file"};
 constexpr char kDecimalMark = '.';

@@ -34,8 +34,14 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
-    // A file on the small disk, or /dev/full where none could be mounted.
-    std::string outputFile() const { return mounted_ ? (mountPoint_ / "out.tsv").string() : kDevFull; }
+    // A file on the small disk, or /dev/full where none could be mounted; empty
+    // when neither is there.
+    std::string outputFile() const
+    {
+        if (mounted_)
+            return (mountPoint_ / "out.tsv").string();
+        return std::filesystem::exists(kDevFull) ? kDevFull : "";
+    }
 
 private:
     TempDir dir_;
@@ -104,6 +110,8 @@ TEST(OutputFailure, EveryCommandSaysItCannotWriteAndFails)
 TEST(OutputFailure, AFullDiskInTheMiddleOfTheOutputStopsTheBatchAndFails)
 {
     SmallDisk disk;
+    if (disk.outputFile().empty())
+        GTEST_SKIP() << "no small disk can be mounted and there is no /dev/full";
     const std::string table = NaturalTablePath().string();
     const struct {
         const char* why;
