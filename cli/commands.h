@@ -23,11 +23,11 @@ struct UsageError {
 // with FlushChecked, which throws OutputFailed once out has failed.
 
 // native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them
-// from in, one at a time); options kPatternOptionSpecs.
+// from in, one at a time); options kPatternKnownOptions.
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // The options of ms-data.
-inline constexpr std::array<OptionSpec, 1> kMsDataOptionSpecs = {{{"--method", "peeling|nnls"}}};
+inline constexpr std::array<KnownOption, 1> kMsDataKnownOptions = {{{"--method", "peeling|nnls"}}};
 // Fifteen intensities take a few hundred bytes; a file far beyond is no MS data column.
 inline constexpr std::uintmax_t kMaxMsDataFileBytes = 1024 * 1024;
 
@@ -39,5 +39,5 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 // mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
 // the window's labeled calculation after a native one of each formula; options
-// kPatternOptionSpecs.
+// kPatternKnownOptions.
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);

@@ -81,7 +81,7 @@ using CommandRunner = int (*)(const std::vector<std::string>&, std::istream&, st
 
 struct Command {
     std::string_view name;
-    std::span<const OptionSpec> options;
+    std::span<const KnownOption> options;
     CommandRunner run;
 };
 
@@ -91,20 +91,20 @@ int runMsData(const std::vector<std::string>& args, std::istream&, std::ostream&
 }
 
 const std::array<Command, 3> kCommands = {{
-    {"native", kPatternOptionSpecs, RunNative},
-    {"mixture", kPatternOptionSpecs, RunMixture},
-    {"ms-data", kMsDataOptionSpecs, runMsData},
+    {"native", kPatternKnownOptions, RunNative},
+    {"mixture", kPatternKnownOptions, RunMixture},
+    {"ms-data", kMsDataKnownOptions, runMsData},
 }};
 
 // Every command's options, which may also stand before the command's name.
-std::vector<OptionSpec> allOptionSpecs()
+std::vector<KnownOption> allKnownOptions()
 {
-    std::vector<OptionSpec> specs;
+    std::vector<KnownOption> options;
     for (const Command& command : kCommands)
-        for (const OptionSpec& spec : command.options)
-            if (std::none_of(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == spec.name; }))
-                specs.push_back(spec);
-    return specs;
+        for (const KnownOption& option : command.options)
+            if (std::none_of(options.begin(), options.end(), [&](const KnownOption& o) { return o.name == option.name; }))
+                options.push_back(option);
+    return options;
 }
 
 // Whether one of names stands among the options, before any "--".
@@ -135,7 +135,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
             out << kVersionText;
             return kExitOk;
         }
-        const std::size_t at = FirstValuePosition(words, allOptionSpecs());
+        const std::size_t at = FirstValuePosition(words, allKnownOptions());
         if (at == words.size())
             throw UsageError{"no command given (native, mixture or ms-data)"};
         std::vector<std::string> args(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));

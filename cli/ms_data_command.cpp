@@ -39,7 +39,7 @@ std::string nnlsReport(const LabeledSpeciesFit& fit)
 
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const ScannedWords scanned = ScanWords(args, kMsDataOptionSpecs);
+    const ScannedWords scanned = ScanWords(args, kMsDataKnownOptions);
     const std::string method = scanned.valueOr("--method", "peeling");
     if (method != "peeling" && method != "nnls")
         throw UsageError{"unknown method " + InputExcerpt(method) + " (peeling or nnls)"};

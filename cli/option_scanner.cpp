@@ -14,45 +14,45 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-const OptionSpec* findSpec(std::string_view name, std::span<const OptionSpec> known)
+const KnownOption* findOption(std::string_view name, std::span<const KnownOption> known)
 {
-    for (const OptionSpec& spec : known)
-        if (spec.name == name)
-            return &spec;
+    for (const KnownOption& option : known)
+        if (option.name == name)
+            return &option;
     return nullptr;
 }
 
 // One option of words at position i with its value; next is where the words
 // after it start.
 struct ScannedOption {
-    const OptionSpec* spec;
+    const KnownOption* known;
     std::string value;
     std::size_t next;
 };
 
-ScannedOption scanOption(std::span<const std::string> words, std::size_t i, std::span<const OptionSpec> known)
+ScannedOption scanOption(std::span<const std::string> words, std::size_t i, std::span<const KnownOption> known)
 {
     const std::string& word = words[i];
     const std::size_t equals = word.find('=');
     const std::string_view name = std::string_view(word).substr(0, equals);
-    const OptionSpec* spec = findSpec(name, known);
-    if (spec == nullptr)
+    const KnownOption* match = findOption(name, known);
+    if (match == nullptr)
         throw UsageError{"unknown option " + InputExcerpt(word) + " (put -- before values that start with -)"};
-    const std::string shownName(spec->name);
-    if (spec->valueName.empty()) {
+    const std::string shownName(match->name);
+    if (match->valueName.empty()) {
         if (equals != std::string::npos)
             throw UsageError{shownName + " takes no value"};
-        return {spec, {}, i + 1};
+        return {match, {}, i + 1};
     }
-    const std::string needs = shownName + " needs " + std::string(spec->valueName);
+    const std::string needs = shownName + " needs " + std::string(match->valueName);
     if (equals != std::string::npos) {
         if (equals + 1 == word.size())
             throw UsageError{needs};
-        return {spec, word.substr(equals + 1), i + 1};
+        return {match, word.substr(equals + 1), i + 1};
     }
     if (i + 1 >= words.size() || words[i + 1].empty() || IsOptionWord(words[i + 1]) || words[i + 1] == kEndOfOptions)
         throw UsageError{needs};
-    return {spec, words[i + 1], i + 2};
+    return {match, words[i + 1], i + 2};
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ std::string ScannedWords::valueOr(std::string_view name, std::string fallback) c
     return found == options.end() ? std::move(fallback) : found->second;
 }
 
-ScannedWords ScanWords(std::span<const std::string> words, std::span<const OptionSpec> known)
+ScannedWords ScanWords(std::span<const std::string> words, std::span<const KnownOption> known)
 {
     ScannedWords scanned;
     std::size_t i = 0;
@@ -88,8 +88,8 @@ ScannedWords ScanWords(std::span<const std::string> words, std::span<const Optio
             continue;
         }
         ScannedOption option = scanOption(words, i, known);
-        const std::string name(option.spec->name);
-        if (!option.spec->valueName.empty() && scanned.has(name))
+        const std::string name(option.known->name);
+        if (!option.known->valueName.empty() && scanned.has(name))
             throw UsageError{name + " is given twice"};
         scanned.options[name] = std::move(option.value);
         i = option.next;
@@ -97,7 +97,7 @@ ScannedWords ScanWords(std::span<const std::string> words, std::span<const Optio
     return scanned;
 }
 
-std::size_t FirstValuePosition(std::span<const std::string> words, std::span<const OptionSpec> known)
+std::size_t FirstValuePosition(std::span<const std::string> words, std::span<const KnownOption> known)
 {
     std::size_t i = 0;
     while (i < words.size() && words[i] != kEndOfOptions && IsOptionWord(words[i]))

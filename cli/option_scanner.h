@@ -15,7 +15,7 @@ bool IsOptionWord(std::string_view word);
 
 // An option that a command accepts: a flag such as "--exact", or an option with
 // a value, given as the next word or after "=" ("--table FILE", "--table=FILE").
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     std::string_view valueName;  // "FILE" for --table FILE; empty for a flag
 };
@@ -34,9 +34,9 @@ struct ScannedWords {
 // that known does not hold, an option without its value (or with an empty one,
 // or a word that is an option), a value given to a flag, and an option with a
 // value given twice.
-ScannedWords ScanWords(std::span<const std::string> words, std::span<const OptionSpec> known);
+ScannedWords ScanWords(std::span<const std::string> words, std::span<const KnownOption> known);
 
 // The position of the first value among words, such as a command's name after
 // options of the program ("--table F native ..." gives 2); words.size() when
 // there is none. Throws UsageError as ScanWords does for the options before it.
-std::size_t FirstValuePosition(std::span<const std::string> words, std::span<const OptionSpec> known);
+std::size_t FirstValuePosition(std::span<const std::string> words, std::span<const KnownOption> known);

@@ -5,7 +5,7 @@
 
 PatternOptions ParsePatternOptions(const std::vector<std::string>& args)
 {
-    ScannedWords scanned = ScanWords(args, kPatternOptionSpecs);
+    ScannedWords scanned = ScanWords(args, kPatternKnownOptions);
     PatternOptions options;
     if (scanned.has("--table"))
         options.table = scanned.valueOr("--table", {});

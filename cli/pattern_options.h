@@ -11,7 +11,7 @@
 enum class OutputFormat { Text, Tsv };
 
 // The options of native and mixture.
-inline constexpr std::array<OptionSpec, 3> kPatternOptionSpecs = {{
+inline constexpr std::array<KnownOption, 3> kPatternKnownOptions = {{
     {"--table", "FILE"},
     {"--exact", ""},
     {"--format", "text|tsv"},

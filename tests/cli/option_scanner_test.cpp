@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::array<OptionSpec, 2> kSpecs = {{{"--table", "FILE"}, {"--exact", ""}}};
+constexpr std::array<KnownOption, 2> kOptions = {{{"--table", "FILE"}, {"--exact", ""}}};
 
 using Options = std::map<std::string, std::string, std::less<>>;
 using Words = std::vector<std::string>;
@@ -36,7 +36,7 @@ TEST(OptionScanner, TellsOptionsFromValues)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const ScannedWords scanned = ScanWords(c.words, kSpecs);
+        const ScannedWords scanned = ScanWords(c.words, kOptions);
         EXPECT_EQ(scanned.options, c.options);
         EXPECT_EQ(scanned.values, c.values);
     }
@@ -63,7 +63,7 @@ TEST(OptionScanner, RefusesWhatItCannotRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         try {
-            ScanWords(c.words, kSpecs);
+            ScanWords(c.words, kOptions);
             ADD_FAILURE() << "no UsageError";
         } catch (const UsageError& e) {
             EXPECT_EQ(e.message.substr(0, c.message.size()), c.message);
@@ -73,11 +73,11 @@ TEST(OptionScanner, RefusesWhatItCannotRead)
 
 TEST(OptionScanner, FindsTheCommandAfterTheProgramsOptions)
 {
-    EXPECT_EQ(FirstValuePosition(Words{"--table", "native", "native", "CH4"}, kSpecs), 2u);  // a value is no command
-    EXPECT_EQ(FirstValuePosition(Words{"--exact", "--table=t", "mixture"}, kSpecs), 2u);
-    EXPECT_EQ(FirstValuePosition(Words{"--", "native"}, kSpecs), 1u);
-    EXPECT_EQ(FirstValuePosition(Words{"--exact"}, kSpecs), 1u);
-    EXPECT_THROW(FirstValuePosition(Words{"--frobnicate", "native"}, kSpecs), UsageError);
+    EXPECT_EQ(FirstValuePosition(Words{"--table", "native", "native", "CH4"}, kOptions), 2u);  // a value is no command
+    EXPECT_EQ(FirstValuePosition(Words{"--exact", "--table=t", "mixture"}, kOptions), 2u);
+    EXPECT_EQ(FirstValuePosition(Words{"--", "native"}, kOptions), 1u);
+    EXPECT_EQ(FirstValuePosition(Words{"--exact"}, kOptions), 1u);
+    EXPECT_THROW(FirstValuePosition(Words{"--frobnicate", "native"}, kOptions), UsageError);
 }
 
 TEST(CommandLine, TakesOptionsBeforeTheCommandAndNegativeFractions)
