@@ -1,5 +1,6 @@
 #include "checked_output.h"
 #include "commands.h"
+#include "correction_options.h"
 #include "formula_batch.h"
 #include "message_text.h"
 #include "option_scanner.h"
@@ -31,6 +32,13 @@ std::string usageText()
         "usage: isotope-pattern native [--table FILE] [--exact] [--format text|tsv] FORMULA...\n"
         "       isotope-pattern mixture [--table FILE] [--exact] [--format text|tsv] FORMULA FRACTION...\n"
         "       isotope-pattern ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE\n"
+        "       isotope-pattern correct [--table FILE] [--tracer C=X] [--format text|tsv]\n"
+        "                       --metabolites FILE [--derivatives FILE] MEASUREMENTS\n"
+        "       isotope-pattern correct [--table FILE] [--tracer C=X] [--derivative FORMULA]\n"
+        "                       [--labelable N] [--format text|tsv] FORMULA VALUE...\n"
+        "       isotope-pattern simulate [--table FILE] [--tracer C=X] [--derivative FORMULA]\n"
+        "                       [--labelable N] [--peaks K] [--noise SD --replicates R [--seed S]]\n"
+        "                       [--format text|tsv] FORMULA FRACTION...\n"
         "       isotope-pattern --help | --version\n"
         "\n"
         "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
@@ -46,6 +54,23 @@ std::string usageText()
         "           labeled one: one value per line, '.' as decimal mark; peeling\n"
         "           (the window's method) takes the species off one by one, nnls\n"
         "           fits them all at once with none below 0 and reports the misfit\n"
+        "  correct  natural-abundance correction of measured clusters M+0, M+1 ...:\n"
+        "           the amount of each species with 0 .. n labeled atoms, its\n"
+        "           fraction, the mean enrichment and the residuum, by non-negative\n"
+        "           least squares on the exact patterns (tracer purity from the\n"
+        "           table's line of the label symbol); MEASUREMENTS (a file or -)\n"
+        "           has the tab-separated columns sample, metabolite, derivative,\n"
+        "           isotopologue (k or M+k), area; --metabolites and --derivatives\n"
+        "           the columns name, formula\n"
+        "  simulate the cluster M+0 .. M+K (K = n unless --peaks) that molecules of\n"
+        "           the given species fractions (0, 1 ... labels, any unit) show, as\n"
+        "           fractions of 1; with --noise SD (relative to each value, or\n"
+        "           absolute with the suffix abs: 0.001abs) and --replicates R, the\n"
+        "           mean and standard deviation of the fractions recovered from R\n"
+        "           noisy copies (--seed S, default 1)\n"
+        "--tracer ELEMENT=SYMBOL names the labeled element and the table symbol of a\n"
+        "labeled atom (default C=X); --labelable N how many of the formula's atoms of\n"
+        "it can be labeled; a derivative's atoms are never labeled.\n"
         "\n"
         "Options may stand before or after the command and among its other words;\n"
         "--table=FILE is the same as --table FILE. A word that starts with -- or with\n"
@@ -90,10 +115,17 @@ int runMsData(const std::vector<std::string>& args, std::istream&, std::ostream&
     return RunMsData(args, out, err);
 }
 
-const std::array<Command, 3> kCommands = {{
+int runSimulate(const std::vector<std::string>& args, std::istream&, std::ostream& out, std::ostream& err)
+{
+    return RunSimulate(args, out, err);
+}
+
+const std::array<Command, 5> kCommands = {{
     {"native", kPatternKnownOptions, RunNative},
     {"mixture", kPatternKnownOptions, RunMixture},
     {"ms-data", kMsDataKnownOptions, runMsData},
+    {"correct", kCorrectKnownOptions, RunCorrect},
+    {"simulate", kSimulateKnownOptions, runSimulate},
 }};
 
 // Every command's options, which may also stand before the command's name.
@@ -137,7 +169,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
         }
         const std::size_t at = FirstValuePosition(words, allKnownOptions());
         if (at == words.size())
-            throw UsageError{"no command given (native, mixture or ms-data)"};
+            throw UsageError{"no command given (native, mixture, ms-data, correct or simulate)"};
         std::vector<std::string> args(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));
         args.insert(args.end(), words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
         for (const Command& command : kCommands)

@@ -3,7 +3,6 @@
 #include "commands.h"
 #include "message_text.h"
 
-#include <optional>
 
 namespace {
 
@@ -67,10 +66,17 @@ bool ScannedWords::has(std::string_view name) const
     return options.find(name) != options.end();
 }
 
-std::string ScannedWords::valueOr(std::string_view name, std::string fallback) const
+std::optional<std::string> ScannedWords::value(std::string_view name) const
 {
     const auto found = options.find(name);
-    return found == options.end() ? std::move(fallback) : found->second;
+    if (found == options.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::string ScannedWords::valueOr(std::string_view name, std::string fallback) const
+{
+    return value(name).value_or(std::move(fallback));
 }
 
 ScannedWords ScanWords(std::span<const std::string> words, std::span<const KnownOption> known)

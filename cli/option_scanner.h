@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ struct ScannedWords {
     std::vector<std::string> values;
 
     bool has(std::string_view name) const;
+    // The option's value, nullopt when it was not given.
+    std::optional<std::string> value(std::string_view name) const;
     // The option's value, or fallback when it was not given.
     std::string valueOr(std::string_view name, std::string fallback) const;
 };

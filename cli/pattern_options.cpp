@@ -3,6 +3,15 @@
 #include "commands.h"
 #include "message_text.h"
 
+OutputFormat ParseOutputFormat(const std::string& word)
+{
+    if (word == "text")
+        return OutputFormat::Text;
+    if (word == "tsv")
+        return OutputFormat::Tsv;
+    throw UsageError{"unknown format " + InputExcerpt(word) + " (text or tsv)"};
+}
+
 PatternOptions ParsePatternOptions(const std::vector<std::string>& args)
 {
     ScannedWords scanned = ScanWords(args, kPatternKnownOptions);
@@ -10,11 +19,7 @@ PatternOptions ParsePatternOptions(const std::vector<std::string>& args)
     if (scanned.has("--table"))
         options.table = scanned.valueOr("--table", {});
     options.exact = scanned.has("--exact");
-    const std::string format = scanned.valueOr("--format", "text");
-    if (format == "tsv")
-        options.format = OutputFormat::Tsv;
-    else if (format != "text")
-        throw UsageError{"unknown format " + InputExcerpt(format) + " (text or tsv)"};
+    options.format = ParseOutputFormat(scanned.valueOr("--format", "text"));
     options.positional = std::move(scanned.values);
     return options;
 }

@@ -58,7 +58,7 @@ protected:
         return link.string();
     }
 
-    static constexpr std::uintmax_t kLargeBytes = 64 * 1024 * 1024;
+    static constexpr std::uintmax_t kLargeBytes = std::uintmax_t{512} * 1024 * 1024;  // beyond every bound
     TempDir dir_;
     std::vector<HostileFile> files_;
 };
@@ -92,6 +92,23 @@ TEST_F(HostileFiles, AreRefusedAsMsDataFilesWithoutWaiting)
         EXPECT_EQ(run.exitCode, kExitCalculationFailed);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("isotope-pattern: The native MS data file " + native + c.message, 0), 0u) << run.err;
+    }
+}
+
+TEST_F(HostileFiles, AreRefusedAsMeasurementTablesWithoutWaiting)
+{
+    const std::string table = dir_.write("t.txt", "C,12,0.99,13,0.01\nH,1,1\nX,13,1\n").string();
+    const std::string metabolites = dir_.write("metabolites.tsv", "name\tformula\nmethane\tCH4\n").string();
+    for (const HostileFile& c : files_) {
+        SCOPED_TRACE(c.why);
+        const std::string measurements = linkTo(c, "measurements.tsv");
+        const ProgramRun run =
+            RunProgram({"correct", "--table", table, "--metabolites", metabolites, measurements}, hostileSetup());
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("isotope-pattern: The measurements file " + measurements + c.message, 0), 0u)
+            << run.err;
     }
 }
 

@@ -74,6 +74,8 @@ std::vector<CommandCase> everyCommand(const TempDir& dir)
         {"mixture", {"mixture", "--table", table, "--format", "tsv", "C2H6", "0", "1"}, ""},
         {"ms-data", {"ms-data", native, labeled}, ""},
         {"ms-data fit", {"ms-data", "--method", "nnls", native, labeled}, ""},
+        {"correct", {"correct", "--table", table, "CH4", "0.7675", "0.2325"}, ""},
+        {"simulate", {"simulate", "--table", table, "CH4", "3", "1"}, ""},
         {"the version", {"--version"}, ""},
         {"the help", {"--help"}, ""},
     };
