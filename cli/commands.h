@@ -42,6 +42,9 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // kPatternKnownOptions.
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
+// A batch of a whole study may be large; beyond this it is no measurement table.
+inline constexpr std::uintmax_t kMaxMeasurementFileBytes = 256 * 1024 * 1024;
+
 // correct [--table FILE] [--tracer C=X] [--format text|tsv] --metabolites FILE
 // [--derivatives FILE] MEASUREMENTS (- reads them from in), or correct ...
 // [--derivative FORMULA] [--labelable N] FORMULA VALUE...: natural-abundance

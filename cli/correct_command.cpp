@@ -9,15 +9,12 @@
 #include "input_text.h"
 #include "message_text.h"
 
-#include <cstdint>
 #include <istream>
 #include <ostream>
 
 namespace {
 
 constexpr const char* kStandardInputName = "standard input";
-// A batch of a whole study may be large; beyond this it is no measurement table.
-constexpr std::uintmax_t kMaxMeasurementFileBytes = 256 * 1024 * 1024;
 
 // What messages call the file named on the command line.
 std::string inputName(const std::string& path)

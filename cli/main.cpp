@@ -93,7 +93,8 @@ std::string usageText()
         "The isotope table is read from --table FILE, or else from\n"
         "QOB_Isotopetable.txt in the home directory. Only regular files are read:\n"
         "tables up to ") + std::to_string(kMaxTableFileBytes / kMegabyte) + " MB, MS data files up to "
-           + std::to_string(kMaxMsDataFileBytes / kMegabyte) + std::string(" MB.\n"
+           + std::to_string(kMaxMsDataFileBytes / kMegabyte) + " MB, measurement tables\n(and standard input for correct) up to "
+           + std::to_string(kMaxMeasurementFileBytes / kMegabyte) + std::string(" MB.\n"
         "\n"
         "Exit codes: 0 done, 1 a calculation failed or the output could not be\n"
         "written, 2 bad usage.\n");
