@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -63,52 +64,44 @@ protected:
     std::vector<HostileFile> files_;
 };
 
-TEST_F(HostileFiles, AreRefusedAsTheIsotopeTableWithoutWaiting)
+TEST_F(HostileFiles, AreRefusedWithoutWaitingWhereverAFileIsRead)
 {
-    for (const HostileFile& c : files_) {
-        SCOPED_TRACE(c.why);
-        const std::string table = linkTo(c, "QOB_Isotopetable.txt");
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"native", "--table", table, "CH4"},
-                                                     {"native", "--exact", "--table", table, "CH4"},
-                                                     {"mixture", "--table", table, "CH4", "1"}}) {
-            SCOPED_TRACE(args[1]);
-            const ProgramRun run = RunProgram(args, hostileSetup());
+    const std::string table = dir_.write("t.txt", "C,12,0.99,13,0.01\nH,1,1\nX,13,1\n").string();
+    const std::string labeled = dir_.write("labeled.txt", "50\n5\n").string();
+    const std::string metabolites = dir_.write("metabolites.tsv", "name\tformula\nmethane\tCH4\n").string();
+    using Words = std::vector<std::string>;
+    const struct {
+        const char* role;
+        const char* name;  // of the link the program is given
+        std::function<Words(const std::string& link)> args;
+        const char* messageStart;  // before the link's name
+    } roles[] = {
+        {"the isotope table", "QOB_Isotopetable.txt",
+         [](const std::string& link) { return Words{"native", "--table", link, "CH4"}; },
+         "isotope-pattern: CH4: The isotope table "},
+        {"the table of the exact pattern", "QOB_Isotopetable.txt",
+         [](const std::string& link) { return Words{"native", "--exact", "--table", link, "CH4"}; },
+         "isotope-pattern: CH4: The isotope table "},
+        {"the table of a mixture", "QOB_Isotopetable.txt",
+         [](const std::string& link) { return Words{"mixture", "--table", link, "CH4", "1"}; },
+         "isotope-pattern: CH4: The isotope table "},
+        {"an MS data file", "native.txt", [&](const std::string& link) { return Words{"ms-data", link, labeled}; },
+         "isotope-pattern: The native MS data file "},
+        {"a measurement table", "measurements.tsv",
+         [&](const std::string& link) { return Words{"correct", "--table", table, "--metabolites", metabolites, link}; },
+         "isotope-pattern: The measurements file "},
+    };
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.role);
+        for (const HostileFile& c : files_) {
+            SCOPED_TRACE(c.why);
+            const std::string link = linkTo(c, role.name);
+            const ProgramRun run = RunProgram(role.args(link), hostileSetup());
             EXPECT_FALSE(run.timedOut);
             EXPECT_EQ(run.exitCode, kExitCalculationFailed);
             EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err.rfind("isotope-pattern: CH4: The isotope table " + table + c.message, 0), 0u) << run.err;
+            EXPECT_EQ(run.err.rfind(role.messageStart + link + c.message, 0), 0u) << run.err;
         }
-    }
-}
-
-TEST_F(HostileFiles, AreRefusedAsMsDataFilesWithoutWaiting)
-{
-    const std::string labeled = dir_.write("labeled.txt", "50\n5\n").string();
-    for (const HostileFile& c : files_) {
-        SCOPED_TRACE(c.why);
-        const std::string native = linkTo(c, "native.txt");
-        const ProgramRun run = RunProgram({"ms-data", native, labeled}, hostileSetup());
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("isotope-pattern: The native MS data file " + native + c.message, 0), 0u) << run.err;
-    }
-}
-
-TEST_F(HostileFiles, AreRefusedAsMeasurementTablesWithoutWaiting)
-{
-    const std::string table = dir_.write("t.txt", "C,12,0.99,13,0.01\nH,1,1\nX,13,1\n").string();
-    const std::string metabolites = dir_.write("metabolites.tsv", "name\tformula\nmethane\tCH4\n").string();
-    for (const HostileFile& c : files_) {
-        SCOPED_TRACE(c.why);
-        const std::string measurements = linkTo(c, "measurements.tsv");
-        const ProgramRun run =
-            RunProgram({"correct", "--table", table, "--metabolites", metabolites, measurements}, hostileSetup());
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("isotope-pattern: The measurements file " + measurements + c.message, 0), 0u)
-            << run.err;
     }
 }
 
