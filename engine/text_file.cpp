@@ -128,36 +128,40 @@ private:
 std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes, const std::string& what,
                          const std::string& missingAdvice)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        throwSystemError(what, missingAdvice, errno);
-    checkFile(info, maxBytes, what);
-
-    // Should the file be swapped for a named pipe after the stat, O_NONBLOCK
-    // keeps the open from waiting for a writer; fstat then sees what was opened.
+    // O_NONBLOCK keeps the open itself from waiting, on a named pipe without a
+    // writer or a device; fstat then tells what was opened, and anything but a
+    // regular file is refused before a byte is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         throwSystemError(what, missingAdvice, errno);
     const Descriptor file(fd);
+    struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         throwSystemError(what, missingAdvice, errno);
     checkFile(info, maxBytes, what);
 
     // Reading goes on to the end, not to the size fstat gave: a file that has
-    // grown since is read past the bound and refused.
-    std::string content;
-    std::array<char, kReadChunkBytes> chunk{};
+    // grown since is read past the bound and refused. The content goes straight
+    // into its string, one byte more than the size, so that a file of that size
+    // ends with one short read (files of /proc say 0 and are read to the end).
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::string content(size + 1, '\0');
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(file.get(), chunk.data(), chunk.size());
+        if (used == content.size())
+            content.resize(content.size() + kReadChunkBytes);
+        const ssize_t n = ::read(file.get(), content.data() + used, content.size() - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throwSystemError(what, missingAdvice, errno);
-        if (n == 0)
-            return content;
-        content.append(chunk.data(), static_cast<std::size_t>(n));
-        if (content.size() > maxBytes)
+        used += static_cast<std::size_t>(n);
+        if (used > maxBytes)
             throw CalculationError(grewMessage(what, maxBytes));
+        if (n == 0 || (used == size && used < content.size())) {
+            content.resize(used);
+            return content;
+        }
     }
 }
 
