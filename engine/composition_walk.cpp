@@ -34,6 +34,9 @@ constexpr std::uint64_t kCountsWithoutOverflow = std::uint64_t{1} << 48;
 // Composition cells held for one depth; beyond this, grouping would hold more
 // memory than the walk needs, because nearly every ordering is its own composition.
 constexpr std::size_t kMaxCompositionCells = std::size_t{1} << 24;
+// Room for the compositions of one depth made at the start: small molecules
+// stay within it, so their walk allocates once instead of at every growth.
+constexpr std::size_t kInitialCompositions = 64;
 // The guard band around the threshold, in units of one product's rounding bound:
 // two products (the walk's and this one) each within one bound of the exact value,
 // and a margin for the rounding of the band itself.
@@ -142,6 +145,10 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
 
     Compositions current;
     Compositions next;
+    for (Compositions* level : {&current, &next}) {
+        level->rows.reserve(kInitialCompositions);
+        level->counts.reserve(kInitialCompositions * width);
+    }
     current.rows.push_back({1.0, 0, 1});
     current.counts.assign(width, 0);
 
