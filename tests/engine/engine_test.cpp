@@ -58,6 +58,26 @@ TEST_F(EngineTest, ReadsTheTableAgainAtEveryCalculation)
     EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{30, 50.0}, {31, 100.0}, {32, 50.0}}));
 }
 
+TEST_F(EngineTest, ParsesTheTableAgainWheneverItsBytesChange)
+{
+    const auto path = table("C,12,0.5,13,0.5\nH,1,1\n");
+    Engine engine(path);
+    engine.CalculateIsotopePattern("C2");
+    EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{24, 50.0}, {25, 100.0}, {26, 50.0}}));
+
+    // One digit changed, the size the same, written at once: no time stamp can tell.
+    table("C,12,0.5,13,0.4\nH,1,1\n");
+    engine.CalculateIsotopePattern("C2");
+    EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{24, 62.5}, {25, 100.0}, {26, 40.0}}));
+
+    // A table broken and mended: the failure is reported, and nothing of it stays.
+    table("C,12,0.5,13,x\nH,1,1\n");
+    EXPECT_NE(failure(engine, "C2").find("\"x\" is not a number"), std::string::npos);
+    table("C,12,0.5,13,0.5\nH,1,1\n");
+    engine.CalculateIsotopePattern("C2");
+    EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{24, 50.0}, {25, 100.0}, {26, 50.0}}));
+}
+
 TEST_F(EngineTest, KeepsTheCountsOfTheLastFormula)
 {
     Engine engine(table("C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.01,13,0.99\n"));
