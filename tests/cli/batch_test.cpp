@@ -46,7 +46,10 @@ TEST_F(Batch, ReadsFormulasFromStandardInputAndGoesOnAfterAFailure)
                                 "H\r\n");         // CR LF line ending
     EXPECT_EQ(result.exitCode, kExitCalculationFailed);
     EXPECT_EQ(result.out, "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n\nMass - Abund.\n1  -  100\n2  -  0\n");
-    EXPECT_EQ(result.err, "isotope-pattern: line 4: h2o: ERROR: The formula is incorrect.\n");
+    EXPECT_EQ(result.err,
+              "isotope-pattern: line 4: h2o: ERROR: The formula is incorrect.\nA formula starts with an element "
+              "symbol (a capital letter, optionally one lower-case letter, then an optional count, as in C6H12O6); "
+              "\"h2o\" does not.\n");
 }
 
 TEST_F(Batch, PrintsOneTsvRowPerPeak)

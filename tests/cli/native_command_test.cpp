@@ -42,10 +42,12 @@ TEST(NativeCommand, GoesOnAfterAFailingFormula)
 {
     TempDir dir;
     const std::string table = dir.write("t.txt", kCH2Table).string();
-    const CommandRun run = runNative({"--table", table, "h2o", "CH2", "CH2Zn"});
+    const CommandRun run = runNative({"--table", table, "h2o", "CH2", "CH2Zn", "CH2.H2"});
     EXPECT_EQ(run.exitCode, kExitCalculationFailed);
     EXPECT_EQ(run.out, "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n");
     EXPECT_NE(run.err.find("h2o: ERROR: The formula is incorrect."), std::string::npos) << run.err;
+    // Not the pattern of CH2: the characters after it are refused.
+    EXPECT_NE(run.err.find("stopped at character 4, before \".H2\""), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("CH2Zn: The element Zn is not in the isotope table"), std::string::npos) << run.err;
 }
 

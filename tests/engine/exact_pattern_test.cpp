@@ -209,7 +209,6 @@ TEST_F(ExactPatternTest, TheSameAtomsWrittenAnotherWayGiveTheSamePattern)
         "H12O6C6",                     // other order of the terms
         "CH2OCH2OCH2OCH2OCH2OCH2O",    // terms repeated
         " C 6 H 12 O 6 ",              // blanks
-        "C6H12O6(H2O)",                // what follows a bracket is ignored
     };
     for (const char* formula : others) {
         SCOPED_TRACE(formula);

@@ -95,7 +95,8 @@ struct Failure {
 
 // Each failure shows its message and leaves all but the status line as it was.
 const Failure kFailures[] = {
-    {"an incorrect formula", kCH2Table, "h2o", "ERROR: The formula is incorrect."},
+    {"an incorrect formula", kCH2Table, "h2o", "ERROR: The formula is incorrect.\n"},
+    {"characters after the terms", kCH2Table, "CH2.H2", "The formula \"CH2.H2\" cannot be read to its end"},
     {"an element missing from the table", kCH2Table, "N2", "The element N is not in the isotope table "},
     {"no table file", nullptr, "CH2", "The isotope table "},
     {"a first mass beyond 16 bits", "Zz,40000,1\r\n", "Zz",
