@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -62,6 +64,76 @@ std::optional<std::string> canonicalNumber(std::string_view text, char decimalSe
     if (i != text.size())
         return std::nullopt;
     return out;
+}
+
+// x as NumberToText writes it: its digits rounded to 15 significant ones,
+// trailing zeros dropped, and the power of ten of the first digit.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;  // "15" for 0.15
+    int exponent = 0;    // -1 for 0.15
+};
+
+DecimalDigits decimalDigits(double x)
+{
+    std::array<char, kNumberBufferSize> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+    DecimalDigits d;
+    std::size_t i = 0;
+    if (text[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    const std::size_t e = text.find('e');
+    for (; i < e; ++i)
+        if (isDigit(text[i]))
+            d.digits.push_back(text[i]);
+    const char* exponentStart = text.data() + e + 1;
+    if (*exponentStart == '+')
+        ++exponentStart;
+    std::from_chars(exponentStart, text.data() + text.size(), d.exponent);
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// Adds one to a string of decimal digits ("199" gives "200", "9" gives "10").
+void incrementDigits(std::string& digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// When the text of x ends exactly in a 5 one place after the last decimal
+// kept (0.15 at one decimal), x rounded to its even neighbour; nullopt when
+// the text is no such half. The binary value of 0.15 lies below the half and
+// that of 0.05 above it, but the user reads both as halves.
+std::optional<double> decimalTie(double x, int decimals)
+{
+    constexpr char kHalfDigit = '5';
+    const DecimalDigits d = decimalDigits(x);
+    const int lastDecimal = static_cast<int>(d.digits.size()) - 1 - d.exponent;
+    if (lastDecimal != decimals + 1 || d.digits.back() != kHalfDigit)
+        return std::nullopt;
+    // The digits before the 5, read as a whole number, count units of the
+    // last decimal kept: 18.75 at one decimal gives 187 tenths.
+    std::string kept = d.digits.substr(0, d.digits.size() - 1);
+    if (kept.empty())
+        kept = "0";
+    if ((kept.back() - '0') % 2 != 0)
+        incrementDigits(kept);
+    const std::string text = (d.negative ? "-" : "") + kept + "e-" + std::to_string(decimals);
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded == 0 ? 0.0 : rounded;
 }
 
 template <typename Int>
@@ -157,6 +229,8 @@ double RoundHalfEven(double x, int decimals)
 {
     if (!std::isfinite(x))
         return x;
+    if (const auto tie = decimalTie(x, decimals))
+        return *tie;
     // Fixed notation with a precision rounds the exact binary value, ties to
     // even; scaling by 10^n first would round twice and invent halves.
     std::array<char, kNumberBufferSize> buffer{};

@@ -255,9 +255,9 @@ TEST(NormalizeMixture, DividesFirstThenRoundsHalfToEvenAtTwoDecimals)
         {0.125, 100, 0.12},  // exactly halfway: to the even 2
         {0.375, 100, 0.38},  // exactly halfway: to the even 8
         {0.004, 100, 0},     // rounds to 0
-        {0.005, 100, 0.01},  // a hair above halfway in binary
-        {0.015, 100, 0.01},  // a hair below halfway in binary
-        {0.027, 12, 0.22},   // 0.027 x 100 / 12 would round to 0.23
+        {0.005, 100, 0},     // read as a half (a hair above it in binary): to the even 0
+        {0.015, 100, 0.02},  // read as a half (a hair below it in binary): to the even 2
+        {0.027, 12, 0.22},   // 0.225: to the even 2
         {100, 100, 100},
         {0, 100, 0},
     };
