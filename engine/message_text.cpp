@@ -62,15 +62,15 @@ std::size_t utf8SequenceLength(std::string_view text)
     return length;
 }
 
-}  // namespace
-
-std::string InputExcerpt(std::string_view input)
+// input with control bytes and bytes that are not UTF-8 escaped, cut after
+// maxCharacters characters with "…".
+std::string escaped(std::string_view input, std::size_t maxCharacters)
 {
     std::string out;
     std::size_t characters = 0;
     std::size_t i = 0;
     while (i < input.size()) {
-        if (characters == kMaxQuotedCharacters) {
+        if (characters == maxCharacters) {
             out += kEllipsis;
             break;
         }
@@ -92,3 +92,9 @@ std::string InputExcerpt(std::string_view input)
     }
     return out;
 }
+
+}  // namespace
+
+std::string InputExcerpt(std::string_view input) { return escaped(input, kMaxQuotedCharacters); }
+
+std::string EscapedInput(std::string_view input) { return escaped(input, std::string_view::npos); }

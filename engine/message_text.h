@@ -15,3 +15,7 @@ inline constexpr std::size_t kMaxQuotedCharacters = 60;
 // more; control characters and bytes that are not UTF-8 written as escapes
 // ("\0", "\t", "\r", "\n", "\x1b"). "C6H12O6" stays "C6H12O6".
 std::string InputExcerpt(std::string_view input);
+
+// input whole, escaped as InputExcerpt does but never cut: for the user's own
+// file names, which a message must show in full to be found again.
+std::string EscapedInput(std::string_view input);

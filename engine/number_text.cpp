@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "message_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -136,6 +137,34 @@ std::optional<double> decimalTie(double x, int decimals)
     return rounded == 0 ? 0.0 : rounded;
 }
 
+// For a number text in from_chars form (canonicalNumber's) whose value lies
+// outside the range of a double: roughly the power of ten of its first
+// significant digit, positive for too large and at most 0 for too small.
+// nullopt for a text that from_chars reads.
+std::optional<long long> decimalOrder(const std::string& canonical)
+{
+    double ignored = 0;
+    if (std::from_chars(canonical.data(), canonical.data() + canonical.size(), ignored).ec
+        != std::errc::result_out_of_range)
+        return std::nullopt;
+    const std::size_t e = canonical.find('e');
+    const std::string_view mantissa = std::string_view(canonical).substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    long long order = first < point ? static_cast<long long>(point - first)
+                                    : -static_cast<long long>(first - point - 1);
+    if (e == std::string::npos)
+        return order;
+    long long exponent = 0;
+    const char* exponentStart = canonical.data() + e + 1;
+    const char* end = canonical.data() + canonical.size();
+    if (exponentStart < end && *exponentStart == '+')
+        ++exponentStart;
+    if (std::from_chars(exponentStart, end, exponent).ec != std::errc())
+        return *exponentStart == '-' ? -1 : 1;  // an exponent beyond long long decides alone
+    return order + exponent;
+}
+
 template <typename Int>
 Int toInt(double x, const char* rangeText)
 {
@@ -204,6 +233,20 @@ std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator)
         if (c == other)
             c = decimalSeparator;
     return std::string(" Use '") + decimalSeparator + "' as the decimal separator: " + InputExcerpt(corrected) + ".";
+}
+
+std::string NotANumberReason(std::string_view text, char decimalSeparator)
+{
+    const std::string shown = "\"" + InputExcerpt(text) + "\"";
+    if (const auto canonical = canonicalNumber(TrimBlanks(text), decimalSeparator)) {
+        if (const auto order = decimalOrder(*canonical)) {
+            if (*order > 0)
+                return shown + " is a number too large for a double (the largest is about 1.8e308).";
+            return shown + " is a number too small for a double (the smallest above 0 is about 4.9e-324); "
+                           "write 0 if nothing is meant.";
+        }
+    }
+    return shown + " is not a number." + DecimalSeparatorHint(text, decimalSeparator);
 }
 
 double LeadingValue(std::string_view text)

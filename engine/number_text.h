@@ -27,6 +27,13 @@ std::optional<double> TextToNumber(std::string_view text, char decimalSeparator)
 // and ','. Empty for every other text.
 std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator);
 
+// Why TextToNumber refuses text, as a sentence that ends a message naming
+// where the text stands: "\"6.9\" is not a number. Use ',' as the decimal
+// separator: 6,9." (DecimalSeparatorHint), or that it is a number too large
+// ("1e400") or too small ("1e-400") for a double. The text is quoted as
+// InputExcerpt shows it. @pre TextToNumber(text, decimalSeparator) fails.
+std::string NotANumberReason(std::string_view text, char decimalSeparator);
+
 // text without the blanks (' ' only; tabs stay) at its start and end.
 std::string_view TrimBlanks(std::string_view text);
 

@@ -80,8 +80,9 @@ std::vector<double> LabelFractions(const std::vector<std::string>& lines, std::i
             continue;
         const auto f = TextToNumber(lines[b], decimalSeparator);
         if (!f)
-            throw CalculationError("The fraction for " + countText(static_cast<int>(b)) + "x: is not a number: \""
-                                   + lines[b] + "\". Enter a number or leave the line empty.");
+            throw CalculationError("The fraction for " + countText(static_cast<int>(b)) + "x: cannot be read: "
+                                   + NotANumberReason(lines[b], decimalSeparator)
+                                   + " Enter a number or leave the line empty.");
         fractions[b] = *f;
         anyNonzero = anyNonzero || *f != 0;
     }

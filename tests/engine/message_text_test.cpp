@@ -33,4 +33,12 @@ TEST(InputExcerpt, KeepsMessagesOneReadableLine)
     }
 }
 
+TEST(EscapedInput, EscapesLikeTheExcerptButCutsNothing)
+{
+    const std::string longName = std::string(100, 'd') + "/QOB_Isotopetable.txt";
+    EXPECT_EQ(EscapedInput(longName), longName);
+    EXPECT_EQ(EscapedInput(std::string("t\0\x1b.txt", 7)), "t\\0\\x1b.txt");
+    EXPECT_EQ(EscapedInput("\u00c4.txt"), "\u00c4.txt");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "calculation_error.h"
 #include "number_text.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +108,31 @@ TEST(DecimalSeparatorHint, NamesTheExpectedMarkOnlyWhenTheOtherOneWouldRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DecimalSeparatorHint(c.text, c.separator), c.hint);
+    }
+}
+
+TEST(NotANumberReason, SaysWhyTheTextIsNoNumber)
+{
+    const struct {
+        std::string text;
+        char separator;
+        std::string reason;
+    } cases[] = {
+        {"abc", '.', "\"abc\" is not a number."},
+        {"6.9", ',', "\"6.9\" is not a number. Use ',' as the decimal separator: 6,9."},
+        {"1e-400", '.', "\"1e-400\" is a number too small for a double"},
+        {"-0,00001e-320", ',', "\"-0,00001e-320\" is a number too small for a double"},
+        {"1e400", '.', "\"1e400\" is a number too large for a double"},
+        {std::string(400, '9'), '.', "is a number too large for a double"},  // no exponent at all
+        {"1e99999999999999999999", '.', "is a number too large for a double"},
+        {"1e-99999999999999999999", '.', "is a number too small for a double"},
+        {"1,5e-400", '.', "\"1,5e-400\" is not a number."},  // not a number with '.' at all
+        {std::string(100, '7') + "x", '.', "\"" + std::string(60, '7') + "\u2026\" is not a number."},
+        {std::string("1\0", 2), '.', "\"1\\0\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_THAT(NotANumberReason(c.text, c.separator), ::testing::HasSubstr(c.reason));
     }
 }
 
