@@ -1,6 +1,8 @@
 #include "isotope_table.h"
 
 #include "calculation_error.h"
+#include "decimal_comma_reading.h"
+#include "message_text.h"
 #include "number_text.h"
 
 #include <cstdlib>
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr char kTableDecimalSeparator = '.';
+// Editors on Windows start a UTF-8 file with this.
+constexpr std::string_view kUtf8ByteOrderMark = "\xef\xbb\xbf";
 
 std::string lineMessage(const std::string& fileName, std::size_t lineNumber, const std::string& what)
 {
@@ -25,35 +29,35 @@ std::string lineMessage(const std::string& fileName, std::size_t lineNumber, con
 
 std::string badFieldText(std::string_view symbol, std::size_t fieldNumber, std::string_view field)
 {
-    std::string text = "(";
-    text += symbol;
-    text += "): number field " + std::to_string(fieldNumber);
-    if (field.empty()) {
-        text += " is empty.";
-    } else {
-        text += " \"";
-        text += field;
-        text += "\" is not a number.";
-    }
-    return text + " Numbers use '.' as the decimal mark.";
+    std::string text = "(" + InputExcerpt(symbol) + "): number field " + std::to_string(fieldNumber);
+    if (field.empty())
+        return text + " is empty. Numbers use '.' as the decimal mark.";
+    text += " " + NotANumberReason(field, kTableDecimalSeparator);
+    if (NumberFault(field, kTableDecimalSeparator) == NumberTextFault::NotANumber)
+        text += " Numbers use '.' as the decimal mark.";
+    return text;
 }
 
-// Splits at CR LF, CR and LF; a break at the very end makes no further line.
-std::vector<std::string_view> splitLines(std::string_view content)
+// Calls take(line, number from 1) for every line that is not empty, lines split
+// at CR LF, CR and LF; a break at the very end makes no further line. Empty
+// lines are only counted, so a file of line breaks costs no memory.
+template <typename Take>
+void forEachLineNotEmpty(std::string_view content, Take take)
 {
-    std::vector<std::string_view> lines;
+    std::size_t number = 0;
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = start;
         while (end < content.size() && content[end] != '\r' && content[end] != '\n')
             ++end;
-        lines.push_back(content.substr(start, end - start));
+        ++number;
+        if (end > start)
+            take(content.substr(start, end - start), number);
         if (end < content.size() && content[end] == '\r' && end + 1 < content.size()
             && content[end + 1] == '\n')
             ++end;
         start = end + 1;
     }
-    return lines;
 }
 
 std::vector<std::string_view> splitFields(std::string_view line)
@@ -75,35 +79,48 @@ std::vector<std::string_view> splitFields(std::string_view line)
 
 IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName)
 {
-    const std::vector<std::string_view> lines = splitLines(content);
+    const std::string shownName = EscapedInput(fileName);
+    if (content.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+        content.remove_prefix(kUtf8ByteOrderMark.size());
+    // An empty line holds no element (a blank line at the end is a common
+    // leftover): it is skipped, and the rows keep their file line numbers.
+    struct TableLine {
+        std::string_view text;
+        std::size_t fileLine;
+    };
+    std::vector<TableLine> lines;
+    forEachLineNotEmpty(content, [&](std::string_view line, std::size_t number) {
+        if (lines.size() == kMaxTableLines)
+            throw CalculationError("The isotope table " + shownName + " has more than "
+                                   + std::to_string(kMaxTableLines) + " lines that are not empty.");
+        lines.push_back({line, number});
+    });
     if (lines.empty())
-        throw CalculationError("The isotope table " + fileName + " is empty.");
-    if (lines.size() > kMaxTableLines)
-        throw CalculationError("The isotope table " + fileName + " has more than "
-                               + std::to_string(kMaxTableLines) + " lines.");
+        throw CalculationError("The isotope table " + shownName + " is empty.");
 
     IsotopeTable table;
     table.ElementInfo.resize(lines.size());
     table.IsotopeData.resize(lines.size(), IsotopeRow{});
     for (std::size_t b = 0; b < lines.size(); ++b) {
-        const std::size_t lineNumber = b + 1;
-        if (lines[b].empty())
-            throw CalculationError(lineMessage(fileName, lineNumber, "is empty."));
-        const std::vector<std::string_view> fields = splitFields(lines[b]);
+        const std::size_t lineNumber = lines[b].fileLine;
+        const std::vector<std::string_view> fields = splitFields(lines[b].text);
         const std::size_t numberFields = fields.size() - 1;
         if (numberFields > kIsotopeCells)
-            throw CalculationError(lineMessage(fileName, lineNumber,
+            throw CalculationError(lineMessage(shownName, lineNumber,
                                                "has " + std::to_string(numberFields)
                                                    + " number fields; at most "
                                                    + std::to_string(kIsotopeCells) + " are allowed."));
         for (std::size_t j = 1; j <= numberFields; ++j) {
             const auto value = TextToNumber(fields[j], kTableDecimalSeparator);
             if (!value)
-                throw CalculationError(lineMessage(fileName, lineNumber, badFieldText(fields[0], j, fields[j])));
+                throw CalculationError(lineMessage(shownName, lineNumber, badFieldText(fields[0], j, fields[j])));
             table.IsotopeData[b][j - 1] = *value;
         }
-        table.ElementInfo[b].symbol = std::string(fields[0]);
-        table.ElementInfo[b].isotopeCount = static_cast<double>(numberFields) / 2;
+        ElementRow& row = table.ElementInfo[b];
+        row.symbol = std::string(fields[0]);
+        row.isotopeCount = static_cast<double>(numberFields) / 2;
+        row.fileLine = lineNumber;
+        row.decimalCommaReading = DecimalCommaReading(fields);
     }
     return table;
 }

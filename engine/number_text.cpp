@@ -235,16 +235,25 @@ std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator)
     return std::string(" Use '") + decimalSeparator + "' as the decimal separator: " + InputExcerpt(corrected) + ".";
 }
 
+NumberTextFault NumberFault(std::string_view text, char decimalSeparator)
+{
+    if (const auto canonical = canonicalNumber(TrimBlanks(text), decimalSeparator))
+        if (const auto order = decimalOrder(*canonical))
+            return *order > 0 ? NumberTextFault::TooLarge : NumberTextFault::TooSmall;
+    return NumberTextFault::NotANumber;
+}
+
 std::string NotANumberReason(std::string_view text, char decimalSeparator)
 {
     const std::string shown = "\"" + InputExcerpt(text) + "\"";
-    if (const auto canonical = canonicalNumber(TrimBlanks(text), decimalSeparator)) {
-        if (const auto order = decimalOrder(*canonical)) {
-            if (*order > 0)
-                return shown + " is a number too large for a double (the largest is about 1.8e308).";
-            return shown + " is a number too small for a double (the smallest above 0 is about 4.9e-324); "
-                           "write 0 if nothing is meant.";
-        }
+    switch (NumberFault(text, decimalSeparator)) {
+    case NumberTextFault::TooLarge:
+        return shown + " is a number too large for a double (the largest is about 1.8e308).";
+    case NumberTextFault::TooSmall:
+        return shown + " is a number too small for a double (the smallest above 0 is about 4.9e-324); "
+                       "write 0 if nothing is meant.";
+    case NumberTextFault::NotANumber:
+        break;
     }
     return shown + " is not a number." + DecimalSeparatorHint(text, decimalSeparator);
 }

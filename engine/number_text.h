@@ -27,6 +27,12 @@ std::optional<double> TextToNumber(std::string_view text, char decimalSeparator)
 // and ','. Empty for every other text.
 std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator);
 
+// Why TextToNumber refuses text: its shape is no number ("abc", "6.9" with
+// ','), or it is one beyond the range of a double ("1e400", "1e-400").
+enum class NumberTextFault { NotANumber, TooLarge, TooSmall };
+// @pre TextToNumber(text, decimalSeparator) fails.
+NumberTextFault NumberFault(std::string_view text, char decimalSeparator);
+
 // Why TextToNumber refuses text, as a sentence that ends a message naming
 // where the text stands: "\"6.9\" is not a number. Use ',' as the decimal
 // separator: 6,9." (DecimalSeparatorHint), or that it is a number too large

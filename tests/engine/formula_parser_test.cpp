@@ -144,9 +144,11 @@ TEST(CharacterClasses, LookAtTheFirstAsciiCharacterOnly)
 
 TEST(StringToIndices, TakesTheFirstExactlyMatchingLine)
 {
-    std::vector<ElementRow> ElementInfo = {
-        {"C", 2}, {"cl", 2}, {"H", 2}, {" O", 3}, {"N", 2}, {"Ca", 2}, {"H", 2},
-    };
+    std::vector<ElementRow> ElementInfo;
+    for (const char* symbol : {"C", "cl", "H", " O", "N", "Ca", "H"}) {
+        ElementInfo.emplace_back();
+        ElementInfo.back().symbol = symbol;
+    }
     const std::vector<std::int16_t> AtomIndex =
         StringToIndices({"H", "C", "Cl", "O", "H", "Ca", "Zn"}, ElementInfo);
     // H is on lines 3 and 7: the first wins; "cl" and " O" match no parsed symbol.
