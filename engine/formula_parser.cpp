@@ -145,11 +145,11 @@ void CheckAtomIndices(const std::vector<std::string>& AtomSymbols, const std::ve
     for (std::size_t i = 0; i < AtomIndex.size(); ++i) {
         const std::string& symbol = AtomSymbols[i];
         if (AtomIndex[i] == 0)
-            throw CalculationError("The element " + symbol + " is not in the isotope table " + tableName
-                                   + ".");
+            throw CalculationError("The element " + symbol + " is not in the isotope table "
+                                   + EscapedInput(tableName) + ".");
         const ElementRow& element = ElementInfo[static_cast<std::size_t>(AtomIndex[i] - 1)];
         if (ToInt16(element.isotopeCount) == 0)
             throw CalculationError("The element " + symbol + " has no isotope in the isotope table "
-                                   + tableName + " (line " + std::to_string(AtomIndex[i]) + ").");
+                                   + EscapedInput(tableName) + " (line " + std::to_string(element.fileLine) + ").");
     }
 }
