@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "line_breaks.h"
+#include "message_text.h"
 #include "ms_data.h"
 #include "ms_nnls.h"
 #include "number_text.h"
@@ -80,13 +81,16 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
         columns.push_back(ToCrLf(*text));
     }
     try {
+        const MsColumnNames names = {"The file " + EscapedInput(files[0]), "The file " + EscapedInput(files[1])};
         if (nnls) {
-            const LabeledSpeciesFit fit = FitLabeledSpeciesNnls(ReadMsColumn(columns[0], kMsRowCount, kDecimalMark),
-                                                                ReadMsColumn(columns[1], kMsRowCount, kDecimalMark));
+            const LabeledSpeciesFit fit =
+                FitLabeledSpeciesNnls(ReadMsColumn(columns[0], kMsRowCount, kDecimalMark, names.native),
+                                      ReadMsColumn(columns[1], kMsRowCount, kDecimalMark, names.labeled));
             out << nnlsReport(fit) << '\n';
             return kExitOk;
         }
-        const MsDataResult result = CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark);
+        const MsDataResult result =
+            CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark, names);
         out << ToLineFeeds(result.report) << '\n';
         return kExitOk;
     } catch (const CalculationError& e) {
