@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "formula_parser.h"
 #include "line_breaks.h"
+#include "message_text.h"
 #include "remainder_check.h"
 #include "number_text.h"
 
@@ -140,14 +141,15 @@ void AddIsotopologue(MixtureMatrix& matrix, std::int16_t labels, double fraction
     const int k = static_cast<int>(Pattern.size());
     const double firstMass = k > 0 ? std::nearbyint(Pattern.front().mass) : matrix.baseMass() + labels;
     if (!(firstMass >= matrix.baseMass()))
-        throw CalculationError("The pattern of " + std::string(formula) + " starts at mass "
+        throw CalculationError("The pattern of " + InputExcerpt(formula) + " starts at mass "
                                + NumberToText(firstMass, '.') + ", below the base mass "
                                + countText(matrix.baseMass())
                                + " of the native molecule: the X line of the isotope table has an isotope "
-                                 "lighter than those of the C line, or the table changed since the native "
-                                 "calculation. Check the X line, then calculate the native molecule again.");
+                                 "lighter than those of the C line, or the formula or the table changed since "
+                                 "the native calculation. Check the X line, then calculate the native molecule "
+                                 "again.");
     if (firstMass + (k - 1) > matrix.lastMass())
-        throw CalculationError("The pattern of " + std::string(formula) + " has " + countText(k)
+        throw CalculationError("The pattern of " + InputExcerpt(formula) + " has " + countText(k)
                                + " masses; from mass " + NumberToText(firstMass, '.')
                                + " on it runs past mass " + countText(matrix.lastMass())
                                + ", the last of the masses the mixture lists.");
