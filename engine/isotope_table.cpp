@@ -4,6 +4,7 @@
 #include "decimal_comma_reading.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "text_lines.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr char kTableDecimalSeparator = '.';
+constexpr char kFieldSeparator = ',';
 // Editors on Windows start a UTF-8 file with this.
 constexpr std::string_view kUtf8ByteOrderMark = "\xef\xbb\xbf";
 
@@ -38,43 +40,6 @@ std::string badFieldText(std::string_view symbol, std::size_t fieldNumber, std::
     return text;
 }
 
-// Calls take(line, number from 1) for every line that is not empty, lines split
-// at CR LF, CR and LF; a break at the very end makes no further line. Empty
-// lines are only counted, so a file of line breaks costs no memory.
-template <typename Take>
-void forEachLineNotEmpty(std::string_view content, Take take)
-{
-    std::size_t number = 0;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = start;
-        while (end < content.size() && content[end] != '\r' && content[end] != '\n')
-            ++end;
-        ++number;
-        if (end > start)
-            take(content.substr(start, end - start), number);
-        if (end < content.size() && content[end] == '\r' && end + 1 < content.size()
-            && content[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-}
-
-std::vector<std::string_view> splitFields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return fields;
-        }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 }  // namespace
 
 IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName)
@@ -89,12 +54,15 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
         std::size_t fileLine;
     };
     std::vector<TableLine> lines;
-    forEachLineNotEmpty(content, [&](std::string_view line, std::size_t number) {
+    const std::vector<std::string_view> fileLines = SplitLines(content);
+    for (std::size_t i = 0; i < fileLines.size(); ++i) {
+        if (fileLines[i].empty())
+            continue;
         if (lines.size() == kMaxTableLines)
             throw CalculationError("The isotope table " + shownName + " has more than "
                                    + std::to_string(kMaxTableLines) + " lines that are not empty.");
-        lines.push_back({line, number});
-    });
+        lines.push_back({fileLines[i], i + 1});
+    }
     if (lines.empty())
         throw CalculationError("The isotope table " + shownName + " is empty.");
 
@@ -103,7 +71,7 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
     table.IsotopeData.resize(lines.size(), IsotopeRow{});
     for (std::size_t b = 0; b < lines.size(); ++b) {
         const std::size_t lineNumber = lines[b].fileLine;
-        const std::vector<std::string_view> fields = splitFields(lines[b].text);
+        const std::vector<std::string_view> fields = SplitFields(lines[b].text, kFieldSeparator);
         const std::size_t numberFields = fields.size() - 1;
         if (numberFields > kIsotopeCells)
             throw CalculationError(lineMessage(shownName, lineNumber,
