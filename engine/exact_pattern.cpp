@@ -105,7 +105,7 @@ std::string lineText(const IsotopeTable& table, std::int16_t line)
 // of 1 so that no power of a table written in percent overflows.
 Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, const std::string& typedTableName)
 {
-    const std::string tableName = EscapedInput(typedTableName);
+    const std::string tableName = PathForMessage(typedTableName);
     const auto index = static_cast<std::size_t>(element.line - 1);
     const IsotopeRow& cells = table.IsotopeData[index];
     const int isotopes = ToInt16(table.ElementInfo[index].isotopeCount);

@@ -38,7 +38,7 @@ std::size_t characterNumber(std::string_view text, std::size_t offset)
     else
         detail = "A formula starts with " + std::string(kTermShape) + "; " + quoted(TrimBlanks(formula))
                  + " does not.";
-    throw CalculationError(std::string(kIncorrectFormulaMessage) + "\n" + detail);
+    throw CalculationError(std::string(kIncorrectFormulaMessage) + " " + detail);
 }
 
 // Reading stopped at byte offset of the formula as typed, before its end. The
@@ -119,7 +119,7 @@ ParsedFormula ParseFormula(std::string_view formula)
     if (p < text.size())
         throwUnread(formula, offsets[p]);
     if (atoms == 0)
-        throw CalculationError(std::string(kIncorrectFormulaMessage) + "\nThe formula names no atom: every count "
+        throw CalculationError(std::string(kIncorrectFormulaMessage) + " The formula names no atom: every count "
                                                                        "in it is 0.");
     return parsed;
 }
@@ -146,10 +146,10 @@ void CheckAtomIndices(const std::vector<std::string>& AtomSymbols, const std::ve
         const std::string& symbol = AtomSymbols[i];
         if (AtomIndex[i] == 0)
             throw CalculationError("The element " + symbol + " is not in the isotope table "
-                                   + EscapedInput(tableName) + ".");
+                                   + PathForMessage(tableName) + ".");
         const ElementRow& element = ElementInfo[static_cast<std::size_t>(AtomIndex[i] - 1)];
         if (ToInt16(element.isotopeCount) == 0)
             throw CalculationError("The element " + symbol + " has no isotope in the isotope table "
-                                   + EscapedInput(tableName) + " (line " + std::to_string(element.fileLine) + ").");
+                                   + PathForMessage(tableName) + " (line " + std::to_string(element.fileLine) + ").");
     }
 }

@@ -29,7 +29,7 @@ std::size_t rowOf(std::int16_t line) { return static_cast<std::size_t>(line - 1)
 // "The isotope table t.txt, line 3 (C),"
 std::string tableLine(const std::string& tableName, const ElementRow& row)
 {
-    return "The isotope table " + EscapedInput(tableName) + ", line " + std::to_string(row.fileLine) + " ("
+    return "The isotope table " + PathForMessage(tableName) + ", line " + std::to_string(row.fileLine) + " ("
            + InputExcerpt(row.symbol) + "),";
 }
 
@@ -113,7 +113,7 @@ void CheckIsotopeNumbers(const std::vector<std::int16_t>& AtomIndex, const std::
         throw CalculationError("The isotope masses of the formula's atoms add up to " + massText(massSum)
                                + " or more (the heaviest of line " + std::to_string(ElementInfo[heaviestRow].fileLine)
                                + " (" + InputExcerpt(ElementInfo[heaviestRow].symbol) + ") of the isotope table "
-                               + EscapedInput(tableName) + " is "
+                               + PathForMessage(tableName) + " is "
                                + massText(heaviestMagnitude(ElementInfo[heaviestRow], IsotopeData[heaviestRow]))
                                + "): " + stepMassLimitText());
 }

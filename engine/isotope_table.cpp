@@ -4,12 +4,10 @@
 #include "decimal_comma_reading.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "text_file.h"
 #include "text_lines.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -44,7 +42,6 @@ std::string badFieldText(std::string_view symbol, std::size_t fieldNumber, std::
 
 IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName)
 {
-    const std::string shownName = EscapedInput(fileName);
     if (content.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
         content.remove_prefix(kUtf8ByteOrderMark.size());
     // An empty line holds no element (a blank line at the end is a common
@@ -59,12 +56,12 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
         if (fileLines[i].empty())
             continue;
         if (lines.size() == kMaxTableLines)
-            throw CalculationError("The isotope table " + shownName + " has more than "
+            throw CalculationError("The isotope table " + fileName + " has more than "
                                    + std::to_string(kMaxTableLines) + " lines that are not empty.");
         lines.push_back({fileLines[i], i + 1});
     }
     if (lines.empty())
-        throw CalculationError("The isotope table " + shownName + " is empty.");
+        throw CalculationError("The isotope table " + fileName + " is empty.");
 
     IsotopeTable table;
     table.ElementInfo.resize(lines.size());
@@ -74,14 +71,14 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
         const std::vector<std::string_view> fields = SplitFields(lines[b].text, kFieldSeparator);
         const std::size_t numberFields = fields.size() - 1;
         if (numberFields > kIsotopeCells)
-            throw CalculationError(lineMessage(shownName, lineNumber,
+            throw CalculationError(lineMessage(fileName, lineNumber,
                                                "has " + std::to_string(numberFields)
                                                    + " number fields; at most "
                                                    + std::to_string(kIsotopeCells) + " are allowed."));
         for (std::size_t j = 1; j <= numberFields; ++j) {
             const auto value = TextToNumber(fields[j], kTableDecimalSeparator);
             if (!value)
-                throw CalculationError(lineMessage(shownName, lineNumber, badFieldText(fields[0], j, fields[j])));
+                throw CalculationError(lineMessage(fileName, lineNumber, badFieldText(fields[0], j, fields[j])));
             table.IsotopeData[b][j - 1] = *value;
         }
         ElementRow& row = table.ElementInfo[b];
@@ -95,20 +92,11 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
 
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
 {
-    const std::string fileName = path.string();
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        throw CalculationError("The isotope table " + fileName + " is a directory, not a file.");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw CalculationError("The isotope table " + fileName
-                               + " is missing or cannot be read. Put the table there: one line per "
-                                 "element, for example C,12,0.9893,13,0.0107");
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        throw CalculationError("The isotope table " + fileName + " cannot be read.");
-    return ParseIsotopeTable(content.str(), fileName);
+    const std::string fileName = PathForMessage(path);
+    const std::string content = ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + fileName,
+                                             "Put the table there: one line per element, for example "
+                                             "C,12,0.9893,13,0.0107");
+    return ParseIsotopeTable(content, fileName);
 }
 
 std::filesystem::path DefaultIsotopeTablePath()

@@ -62,9 +62,9 @@ std::size_t utf8SequenceLength(std::string_view text)
     return length;
 }
 
-// input with control bytes and bytes that are not UTF-8 escaped, cut after
-// maxCharacters characters with "…".
-std::string escaped(std::string_view input, std::size_t maxCharacters)
+}  // namespace
+
+std::string InputExcerpt(std::string_view input, std::size_t maxCharacters)
 {
     std::string out;
     std::size_t characters = 0;
@@ -93,8 +93,7 @@ std::string escaped(std::string_view input, std::size_t maxCharacters)
     return out;
 }
 
-}  // namespace
-
-std::string InputExcerpt(std::string_view input) { return escaped(input, kMaxQuotedCharacters); }
-
-std::string EscapedInput(std::string_view input) { return escaped(input, std::string_view::npos); }
+std::string PathForMessage(const std::filesystem::path& path)
+{
+    return InputExcerpt(path.string(), kMaxQuotedPathCharacters);
+}

@@ -56,7 +56,7 @@ TEST(ParseFormula, RejectsAFormulaThatDoesNotStartWithATerm)
 {
     const struct {
         const char* formula;
-        const char* secondLine;
+        const char* why;
     } cases[] = {
         {"", "The formula is empty"},
         {"   ", "The formula is empty"},                    // blanks only
@@ -70,8 +70,8 @@ TEST(ParseFormula, RejectsAFormulaThatDoesNotStartWithATerm)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
         EXPECT_THAT([&] { ParseFormula(c.formula); },
-                    ThrowsCalculationError(AllOf(StartsWith("ERROR: The formula is incorrect.\n"),
-                                                 HasSubstr(c.secondLine))));
+                    ThrowsCalculationError(AllOf(StartsWith("ERROR: The formula is incorrect. "),
+                                                 HasSubstr(c.why))));
     }
 }
 

@@ -147,12 +147,6 @@ TEST(IsotopeTable, SkipsAByteOrderMarkAndEmptyLines)
     EXPECT_EQ(ParseIsotopeTable("C,12,1\n\xef\xbb\xbfH,1,1", "t.txt").ElementInfo[1].symbol, "\xef\xbb\xbfH");
 }
 
-TEST(IsotopeTable, ShowsControlCharactersOfTheFileNameEscaped)
-{
-    EXPECT_THAT([] { ParseIsotopeTable("C,x", std::string("dir\x1b[2J/t.txt")); },
-                ThrowsCalculationError(HasSubstr("The isotope table dir\\x1b[2J/t.txt cannot be used")));
-}
-
 // A line typed with decimal commas is read into other numbers than meant; the
 // row keeps the reading that was meant, for the message when it is used.
 TEST(IsotopeTable, RecognizesALineTypedWithDecimalCommas)
@@ -183,8 +177,21 @@ TEST(IsotopeTable, NamesAMissingFile)
     TempDir dir;
     const auto missing = dir.path() / "QOB_Isotopetable.txt";
     EXPECT_THAT([&] { LoadIsotopeTable(missing); },
-                ThrowsCalculationError(AllOf(HasSubstr(missing.string()), HasSubstr("missing"))));
-    EXPECT_THROW(LoadIsotopeTable(dir.path()), CalculationError);  // a directory
+                ThrowsCalculationError("The isotope table " + missing.string()
+                                       + " is missing or cannot be read. Put the table there: one line per "
+                                         "element, for example C,12,0.9893,13,0.0107"));
+    EXPECT_THAT([&] { LoadIsotopeTable(dir.path()); },
+                ThrowsCalculationError(HasSubstr("is a directory, not a regular file")));
+}
+
+TEST(IsotopeTable, RefusesAFileFarLargerThanAnyTableUnread)
+{
+    TempDir dir;
+    const auto path = dir.write("t.txt", "C,12,1\r\n");
+    std::filesystem::resize_file(path, kMaxTableFileBytes + 1);  // sparse: nothing is written
+    EXPECT_THAT([&] { LoadIsotopeTable(path); },
+                ThrowsCalculationError(HasSubstr("is too large (" + std::to_string(kMaxTableFileBytes + 1)
+                                                 + " bytes)")));
 }
 
 TEST(IsotopeTable, ReadsTheFileAgainEveryTime)

@@ -33,12 +33,15 @@ TEST(InputExcerpt, KeepsMessagesOneReadableLine)
     }
 }
 
-TEST(EscapedInput, EscapesLikeTheExcerptButCutsNothing)
+}  // namespace
+
+namespace {
+
+TEST(PathForMessage, KeepsAFileNameWholeButEscapesControlBytes)
 {
-    const std::string longName = std::string(100, 'd') + "/QOB_Isotopetable.txt";
-    EXPECT_EQ(EscapedInput(longName), longName);
-    EXPECT_EQ(EscapedInput(std::string("t\0\x1b.txt", 7)), "t\\0\\x1b.txt");
-    EXPECT_EQ(EscapedInput("\u00c4.txt"), "\u00c4.txt");
+    const std::string deep = "/data/" + std::string(200, 'd') + "/QOB_Isotopetable.txt";
+    EXPECT_EQ(PathForMessage(deep), deep);
+    EXPECT_EQ(PathForMessage("/tmp/\x1b[31mred.txt"), "/tmp/\\x1b[31mred.txt");
 }
 
 }  // namespace
