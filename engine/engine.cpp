@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "composition_walk.h"
 #include "formula_parser.h"
+#include "isotope_checks.h"
 #include "number_text.h"
 
 #include <optional>
@@ -51,7 +52,10 @@ void Engine::ComputePattern(const std::string& formula)
     AtomCountX = parsed.AtomCountX;
 
     const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo());
-    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo(), tablePath_.string());
+    const std::string tableName = tablePath_.string();
+    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo(), tableName);
+    CheckIsotopeNumbers(AtomIndex, ElementInfo(), IsotopeData(), tableName);
+    CheckAbundanceProducts(AtomIndex, ElementInfo(), IsotopeData(), tableName);
 
     const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
     if (!computeByComposition(n, AtomIndex))

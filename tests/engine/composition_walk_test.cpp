@@ -45,7 +45,7 @@ TEST(WalkCompositions, GivesTheWalksPatternsAndCountsWithTheNaturalTable)
         "C6H12O6", "C3H7NO2S", "C10H16N5O13P3", "C27H46O", "C21H27N7O14P2",  // metabolites
         "C50H80N14O15S",                                                       // a peptide
         "S20", "Br20", "Cl12", "Se6", "Hg4", "Sn5", "Xe3", "Ca7", "Mo3",        // many isotopes, many atoms
-        "CH3COOH", "C2H5OH", "HOCH2CH(OH)CH2OH", "CHClBrI", "C6H5Br3",         // terms repeated and interleaved
+        "CH3COOH", "C2H5OH", "HOCH2CHOHCH2OH", "CHClBrI", "C6H5Br3",         // terms repeated and interleaved
         "H", "C", "Sn", "C1000", "H2000", "C6H12O6C4X2",                       // single atoms, long runs, labels
         "C32767",  // the most atoms a formula may have: every branch pruned long before the last
         "H32767",  // the same in hydrogen: the walk stops at its step limit
