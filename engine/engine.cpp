@@ -4,6 +4,7 @@
 #include "composition_walk.h"
 #include "formula_parser.h"
 #include "isotope_checks.h"
+#include "message_text.h"
 #include "number_text.h"
 
 #include <optional>
@@ -36,8 +37,22 @@ void Engine::CalculateIsotopePattern(const std::string& formula)
     } reset{calculating_};
 
     Pattern.clear();
-    table_ = LoadIsotopeTable(tablePath_);
+    loadTable();
     ComputePattern(formula);
+}
+
+void Engine::loadTable()
+{
+    // The file is opened and read at every calculation, so an edit takes effect
+    // at once; parsing, the larger part of loading, is left out while the bytes
+    // are exactly those parsed last. Content that fails to parse replaces
+    // nothing: the last table parsed stays with its own bytes.
+    std::string content = ReadIsotopeTableFile(tablePath_);
+    if (hasTable_ && content == tableBytes_)
+        return;
+    table_ = ParseIsotopeTable(content, PathForMessage(tablePath_));
+    tableBytes_ = std::move(content);
+    hasTable_ = true;
 }
 
 void Engine::ComputePattern(const std::string& formula)

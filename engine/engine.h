@@ -18,7 +18,8 @@ class Engine {
 public:
     explicit Engine(std::filesystem::path tablePath = DefaultIsotopeTablePath());
 
-    // Loads the table file again, parses formula (the caller's text is not
+    // Reads the table file again (parsing it only when its bytes differ from
+    // those of the last table parsed), parses formula (the caller's text is not
     // changed), enumerates, sorts and bins. On return Pattern holds the normalized
     // nominal-mass pattern and AtomCountC / AtomCountX the formula's counts.
     // Throws CalculationError with the user's message; Pattern is then empty.
@@ -52,12 +53,15 @@ public:
     std::function<void()> PumpEvents;
 
 private:
+    void loadTable();
     void ComputePattern(const std::string& formula);
     bool computeByComposition(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
     void computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
 
     std::filesystem::path tablePath_;
     IsotopeTable table_;
+    std::string tableBytes_;  // the file content that table_ was parsed from
+    bool hasTable_ = false;
     EnumerationLimits limits_;
     std::uint64_t leafCount_ = 0;
     bool calculating_ = false;

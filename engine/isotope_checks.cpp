@@ -55,6 +55,30 @@ double heaviestMagnitude(const ElementRow& row, const IsotopeRow& cells)
     return heaviest;
 }
 
+// A value of each table row, worked out at its first atom and looked up at the
+// others: the checks walk every atom, and a formula has up to 32767 of them on a
+// few rows. The atoms still meet the values in formula order, so every sum and
+// comparison is the one a fresh computation per atom would make.
+template <typename Compute>
+class RowValues {
+public:
+    RowValues(std::size_t rows, Compute compute) : values_(rows), known_(rows, false), compute_(compute) {}
+
+    double operator()(std::size_t row)
+    {
+        if (!known_[row]) {
+            values_[row] = compute_(row);
+            known_[row] = true;
+        }
+        return values_[row];
+    }
+
+private:
+    std::vector<double> values_;
+    std::vector<bool> known_;
+    Compute compute_;
+};
+
 std::string stepMassLimitText()
 {
     return "from 2^53 = " + std::to_string(kMaxExactStepMassWhole)
@@ -95,17 +119,16 @@ void CheckIsotopeNumbers(const std::vector<std::int16_t>& AtomIndex, const std::
 {
     if (AtomIndex.empty())
         return;
-    std::vector<bool> checked(ElementInfo.size(), false);
+    RowValues heaviestOf(ElementInfo.size(), [&](std::size_t r) {
+        checkLine(ElementInfo[r], IsotopeData[r], tableName);
+        return heaviestMagnitude(ElementInfo[r], IsotopeData[r]);
+    });
     double massSum = 0;
     std::size_t heaviestRow = rowOf(AtomIndex.front());
     for (const std::int16_t line : AtomIndex) {
         const std::size_t r = rowOf(line);
-        if (!checked[r]) {
-            checkLine(ElementInfo[r], IsotopeData[r], tableName);
-            checked[r] = true;
-        }
-        const double heaviest = heaviestMagnitude(ElementInfo[r], IsotopeData[r]);
-        if (heaviest > heaviestMagnitude(ElementInfo[heaviestRow], IsotopeData[heaviestRow]))
+        const double heaviest = heaviestOf(r);
+        if (heaviest > heaviestOf(heaviestRow))
             heaviestRow = r;
         massSum += heaviest;
     }
@@ -124,15 +147,17 @@ void CheckAbundanceProducts(const std::vector<std::int16_t>& AtomIndex, const st
     if (AtomIndex.empty())
         return;
     // Summed as logarithms, so that the check itself cannot overflow.
+    RowValues sumOf(ElementInfo.size(), [&](std::size_t r) { return abundanceSum(ElementInfo[r], IsotopeData[r]); });
+    RowValues logSumOf(ElementInfo.size(), [&](std::size_t r) { return std::log(sumOf(r)); });
     double logProduct = 0;
     std::size_t largestRow = rowOf(AtomIndex.front());
     for (const std::int16_t line : AtomIndex) {
         const std::size_t r = rowOf(line);
-        const double sum = abundanceSum(ElementInfo[r], IsotopeData[r]);
+        const double sum = sumOf(r);
         if (sum == 0)
             return;  // every product is 0
-        logProduct += std::log(sum);
-        if (sum > abundanceSum(ElementInfo[largestRow], IsotopeData[largestRow]))
+        logProduct += logSumOf(r);
+        if (sum > sumOf(largestRow))
             largestRow = r;
     }
     if (logProduct > std::log(std::numeric_limits<double>::max()))

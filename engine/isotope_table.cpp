@@ -90,13 +90,15 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
     return table;
 }
 
+std::string ReadIsotopeTableFile(const std::filesystem::path& path)
+{
+    return ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + PathForMessage(path),
+                        "Put the table there: one line per element, for example C,12,0.9893,13,0.0107");
+}
+
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
 {
-    const std::string fileName = PathForMessage(path);
-    const std::string content = ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + fileName,
-                                             "Put the table there: one line per element, for example "
-                                             "C,12,0.9893,13,0.0107");
-    return ParseIsotopeTable(content, fileName);
+    return ParseIsotopeTable(ReadIsotopeTableFile(path), PathForMessage(path));
 }
 
 std::filesystem::path DefaultIsotopeTablePath()

@@ -48,6 +48,10 @@ struct IsotopeTable {
 // empty or not a number (or one too large or too small for a double).
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path);
 
+// The bytes of the file at path, unparsed, with LoadIsotopeTable's messages for
+// a file that is missing, no regular file or too large.
+std::string ReadIsotopeTableFile(const std::filesystem::path& path);
+
 // The same for file content already in memory; fileName goes into messages as
 // given (LoadIsotopeTable passes PathForMessage of its path).
 IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName);

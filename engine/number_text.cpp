@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -22,49 +23,65 @@ constexpr std::size_t kNumberBufferSize = 400;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Checks the shape [+-]digits[sep digits][(e|E)[+-]digits] with at least one
-// mantissa digit, and returns it rewritten for from_chars ('.' as the mark,
-// no '+'); nullopt when the shape does not fit.
-std::optional<std::string> canonicalNumber(std::string_view text, char decimalSeparator)
+// mantissa digit, handing put what from_chars is to read, character by
+// character: '.' as the mark and no leading '+'. False when the shape does not fit.
+template <typename Put>
+bool scanNumber(std::string_view text, char decimalSeparator, const Put& put)
 {
-    std::string out;
-    out.reserve(text.size());
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-')
-            out.push_back('-');
+            put('-');
         ++i;
     }
     std::size_t mantissaDigits = 0;
     while (i < text.size() && isDigit(text[i])) {
-        out.push_back(text[i++]);
+        put(text[i++]);
         ++mantissaDigits;
     }
     if (i < text.size() && text[i] == decimalSeparator) {
-        out.push_back('.');
+        put('.');
         ++i;
         while (i < text.size() && isDigit(text[i])) {
-            out.push_back(text[i++]);
+            put(text[i++]);
             ++mantissaDigits;
         }
     }
     if (mantissaDigits == 0)
-        return std::nullopt;
+        return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        out.push_back('e');
+        put('e');
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            out.push_back(text[i++]);
+            put(text[i++]);
         std::size_t exponentDigits = 0;
         while (i < text.size() && isDigit(text[i])) {
-            out.push_back(text[i++]);
+            put(text[i++]);
             ++exponentDigits;
         }
         if (exponentDigits == 0)
-            return std::nullopt;
+            return false;
     }
-    if (i != text.size())
+    return i == text.size();
+}
+
+// The number text rewritten for from_chars; nullopt when the shape does not fit.
+std::optional<std::string> canonicalNumber(std::string_view text, char decimalSeparator)
+{
+    std::string out;
+    out.reserve(text.size());
+    if (!scanNumber(text, decimalSeparator, [&out](char c) { out.push_back(c); }))
         return std::nullopt;
     return out;
+}
+
+// Whether from_chars reads text as it stands, as it does most numbers: the shape
+// fits, '.' is the mark and no '+' leads ("1E5" reads as "1e5").
+bool readsAsItStands(std::string_view text, char decimalSeparator)
+{
+    constexpr char kPoint = '.';
+    return decimalSeparator == kPoint && !text.empty() && text.front() != '+'
+           && scanNumber(text, decimalSeparator, [](char) {});
 }
 
 // x as NumberToText writes it: its digits rounded to 15 significant ones,
@@ -134,6 +151,33 @@ std::optional<double> decimalTie(double x, int decimals)
     const std::string text = (d.negative ? "-" : "") + kept + "e-" + std::to_string(decimals);
     double rounded = 0;
     std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+// x rounded to n decimals as x * 10^n rounded to a whole number and divided by
+// 10^n, where that is sure to be what the decimal rounding below gives: far
+// from a half, both the exact x * 10^n and its 15-digit text round to the same
+// whole number, as the product is off by at most one rounding (2^-53 of it) and
+// the text by 5e-14 of it, both far inside kHalfMargin; the whole number and
+// 10^n are exact doubles, so the division rounds once, to the double nearest to
+// the decimal, as reading the decimal's text does. nullopt near a half.
+std::optional<double> roundedByScaling(double x, int decimals)
+{
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr double kMaxScaled = 0x1p52;  // whole numbers below it and their neighbours are exact
+    constexpr double kHalf = 0.5;
+    constexpr double kHalfMargin = 1e-12;  // relative to the scaled value, and at least this
+    if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen)))
+        return std::nullopt;
+    const double power = kPowersOfTen[decimals];
+    const double scaled = x * power;
+    if (!(std::abs(scaled) < kMaxScaled))
+        return std::nullopt;
+    const double whole = std::nearbyint(scaled);
+    if (!(std::abs(scaled - whole) < kHalf - kHalfMargin * std::max(1.0, std::abs(scaled))))
+        return std::nullopt;
+    const double rounded = whole / power;
     return rounded == 0 ? 0.0 : rounded;
 }
 
@@ -223,12 +267,18 @@ std::string RoundTripNumberText(double x)
 
 std::optional<double> TextToNumber(std::string_view text, char decimalSeparator)
 {
-    const auto canonical = canonicalNumber(TrimBlanks(text), decimalSeparator);
-    if (!canonical)
-        return std::nullopt;
+    // A table has hundreds of numbers: most are read where they stand, without a copy.
+    std::string_view number = TrimBlanks(text);
+    std::optional<std::string> canonical;
+    if (!readsAsItStands(number, decimalSeparator)) {
+        canonical = canonicalNumber(number, decimalSeparator);
+        if (!canonical)
+            return std::nullopt;
+        number = *canonical;
+    }
     double value = 0;
-    const char* first = canonical->data();
-    const char* last = first + canonical->size();
+    const char* first = number.data();
+    const char* last = first + number.size();
     const auto result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
         return std::nullopt;
@@ -297,6 +347,8 @@ double RoundHalfEven(double x, int decimals)
 {
     if (!std::isfinite(x))
         return x;
+    if (const auto rounded = roundedByScaling(x, decimals))
+        return *rounded;
     if (const auto tie = decimalTie(x, decimals))
         return *tie;
     // Fixed notation with a precision rounds the exact binary value, ties to

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -215,6 +217,61 @@ TEST(RoundHalfEven, WhatReadsAsAHalfGoesToTheEvenNeighbour)
     EXPECT_FALSE(std::signbit(RoundHalfEven(-0.001, 2)));
     EXPECT_FALSE(std::signbit(RoundHalfEven(-0.05, 1)));
     EXPECT_TRUE(std::isinf(RoundHalfEven(std::numeric_limits<double>::infinity(), 2)));
+}
+
+// x rounded to decimals places as its text of 15 significant digits reads: a
+// text that ends in a 5 just after the last place kept goes to the even
+// neighbour (0.149999999999999990 reads 0.15 and gives 0.2), any other value is
+// rounded from its binary value, as reading back its fixed text does.
+double decimalRounding(double x, int decimals)
+{
+    char buffer[400];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
+    const std::string text(buffer, written.ptr);
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i)
+        if (text[i] >= '0' && text[i] <= '9')
+            digits.push_back(text[i]);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::stoi(text.substr(e + 1));
+    double rounded = 0;
+    if (static_cast<int>(digits.size()) - 1 - exponent == decimals + 1 && digits.back() == '5') {
+        digits.pop_back();
+        long long units = digits.empty() ? 0 : std::stoll(digits);  // of the last decimal kept
+        if (units % 2 != 0)
+            ++units;
+        rounded = std::copysign(static_cast<double>(units) / std::pow(10.0, decimals), x);
+    } else {
+        written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+        std::from_chars(buffer, written.ptr, rounded);
+    }
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+// RoundHalfEven against that reading, on any magnitude and every decimal count,
+// and on many values just short of or just past a half, where a rounding by
+// scaling would go wrong.
+TEST(RoundHalfEven, GivesTheDecimalRoundingOfTheTextItReadsAs)
+{
+    std::mt19937_64 random(2006);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int kRounds = 200000;
+    for (int round = 0; round < kRounds; ++round) {
+        const int decimals = static_cast<int>(random() % 13);
+        const double power = std::pow(10.0, decimals);
+        double x = std::ldexp(unit(random), static_cast<int>(random() % 80) - 40);
+        if (round % 2 == 0) {  // a half of the last decimal kept, moved by 1e-17 to 1e-6 of it
+            const double half = std::floor(x * power) + 0.5;
+            const double offset = half * std::pow(10.0, -17 + 11 * unit(random)) * (round % 4 ? 1 : -1);
+            x = (half + offset) / power;
+        }
+        if (round % 5 == 0)
+            x = -x;
+        ASSERT_EQ(RoundHalfEven(x, decimals), decimalRounding(x, decimals))
+            << RoundTripNumberText(x) << " to " << decimals;
+    }
 }
 
 TEST(ToInt, RoundsHalvesToEvenAndRejectsOverflow)
