@@ -228,23 +228,27 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
     if (heaviest - lightest >= kMaxPatternRows)
         throw CalculationError(TooManyPatternRowsMessage());
 
+    struct Bin {
+        double sum = 0.0;
+        bool reached = false;
+    };
     const auto span = static_cast<std::size_t>(heaviest - lightest) + 1;
-    std::vector<double> sums(span, 0.0);
-    std::vector<bool> reached(span, false);
+    std::vector<Bin> bins(span);
     std::uint64_t terms = 0;
     for (const Composition& composition : current.rows) {
         const auto orderings = static_cast<double>(composition.orderings);
         for (int i = 0; i < last.isotopes; ++i) {
             const auto bin = static_cast<std::size_t>(composition.mass + static_cast<std::int64_t>(last.cells[2 * i])
                                                       - lightest);
-            sums[bin] += orderings * (composition.abundance * last.cells[2 * i + 1]);
-            reached[bin] = true;
+            bins[bin].sum += orderings * (composition.abundance * last.cells[2 * i + 1]);
+            bins[bin].reached = true;
             ++terms;
         }
     }
+    result.Leaves.reserve(span);
     for (std::size_t bin = 0; bin < span; ++bin)
-        if (reached[bin])
-            result.Leaves.push_back({static_cast<double>(lightest + static_cast<std::int64_t>(bin)), sums[bin]});
+        if (bins[bin].reached)
+            result.Leaves.push_back({static_cast<double>(lightest + static_cast<std::int64_t>(bin)), bins[bin].sum});
 
     // A leaf of the walk is a product of n roundings, and a sum of L leaves adds
     // at most L - 1 more; here a term is a product of n roundings, one more for

@@ -22,7 +22,10 @@ std::string noIsotopologueMessage(const std::string& tableName)
 
 }  // namespace
 
-Engine::Engine(std::filesystem::path tablePath) : tablePath_(std::move(tablePath)) {}
+Engine::Engine(std::filesystem::path tablePath)
+    : tablePath_(std::move(tablePath)), tableFileName_(PathForMessage(tablePath_))
+{
+}
 
 void Engine::CalculateIsotopePattern(const std::string& formula)
 {
@@ -47,10 +50,10 @@ void Engine::loadTable()
     // at once; parsing, the larger part of loading, is left out while the bytes
     // are exactly those parsed last. Content that fails to parse replaces
     // nothing: the last table parsed stays with its own bytes.
-    std::string content = ReadIsotopeTableFile(tablePath_);
+    std::string content = ReadIsotopeTableFile(tablePath_, tableFileName_);
     if (hasTable_ && content == tableBytes_)
         return;
-    table_ = ParseIsotopeTable(content, PathForMessage(tablePath_));
+    table_ = ParseIsotopeTable(content, tableFileName_);
     tableBytes_ = std::move(content);
     hasTable_ = true;
 }

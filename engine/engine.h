@@ -59,6 +59,7 @@ private:
     void computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
 
     std::filesystem::path tablePath_;
+    std::string tableFileName_;  // the path as messages write it
     IsotopeTable table_;
     std::string tableBytes_;  // the file content that table_ was parsed from
     bool hasTable_ = false;

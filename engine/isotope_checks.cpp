@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -42,7 +44,8 @@ double abundanceOf(const IsotopeRow& cells, int isotope) { return cells[static_c
 double abundanceSum(const ElementRow& row, const IsotopeRow& cells)
 {
     double sum = 0;
-    for (int i = 0; i < isotopesOf(row); ++i)
+    const int isotopes = isotopesOf(row);
+    for (int i = 0; i < isotopes; ++i)
         sum += abundanceOf(cells, i);
     return sum;
 }
@@ -50,7 +53,8 @@ double abundanceSum(const ElementRow& row, const IsotopeRow& cells)
 double heaviestMagnitude(const ElementRow& row, const IsotopeRow& cells)
 {
     double heaviest = 0;
-    for (int i = 0; i < isotopesOf(row); ++i)
+    const int isotopes = isotopesOf(row);
+    for (int i = 0; i < isotopes; ++i)
         heaviest = std::max(heaviest, std::abs(massOf(cells, i)));
     return heaviest;
 }
@@ -62,20 +66,19 @@ double heaviestMagnitude(const ElementRow& row, const IsotopeRow& cells)
 template <typename Compute>
 class RowValues {
 public:
-    RowValues(std::size_t rows, Compute compute) : values_(rows), known_(rows, false), compute_(compute) {}
+    using Value = std::invoke_result_t<Compute, std::size_t>;
 
-    double operator()(std::size_t row)
+    RowValues(std::size_t rows, Compute compute) : values_(rows), compute_(compute) {}
+
+    const Value& operator()(std::size_t row)
     {
-        if (!known_[row]) {
+        if (!values_[row])
             values_[row] = compute_(row);
-            known_[row] = true;
-        }
-        return values_[row];
+        return *values_[row];
     }
 
 private:
-    std::vector<double> values_;
-    std::vector<bool> known_;
+    std::vector<std::optional<Value>> values_;
     Compute compute_;
 };
 
@@ -94,7 +97,8 @@ void checkLine(const ElementRow& row, const IsotopeRow& cells, const std::string
                                  "further fields, so its abundances are no fractions of 1 that add up to 1. With "
                                  "'.' as the decimal mark the line reads "
                                + InputExcerpt(row.decimalCommaReading) + ".");
-    for (int i = 0; i < isotopesOf(row); ++i) {
+    const int isotopes = isotopesOf(row);
+    for (int i = 0; i < isotopes; ++i) {
         const double abundance = abundanceOf(cells, i);
         if (abundance < 0)
             throw CalculationError(tableLine(tableName, row) + " gives isotope " + std::to_string(i + 1)
@@ -147,17 +151,23 @@ void CheckAbundanceProducts(const std::vector<std::int16_t>& AtomIndex, const st
     if (AtomIndex.empty())
         return;
     // Summed as logarithms, so that the check itself cannot overflow.
-    RowValues sumOf(ElementInfo.size(), [&](std::size_t r) { return abundanceSum(ElementInfo[r], IsotopeData[r]); });
-    RowValues logSumOf(ElementInfo.size(), [&](std::size_t r) { return std::log(sumOf(r)); });
+    struct Sum {
+        double sum;
+        double logarithm;
+    };
+    RowValues sumOf(ElementInfo.size(), [&](std::size_t r) {
+        const double sum = abundanceSum(ElementInfo[r], IsotopeData[r]);
+        return Sum{sum, std::log(sum)};
+    });
     double logProduct = 0;
     std::size_t largestRow = rowOf(AtomIndex.front());
     for (const std::int16_t line : AtomIndex) {
         const std::size_t r = rowOf(line);
-        const double sum = sumOf(r);
-        if (sum == 0)
+        const Sum& sum = sumOf(r);
+        if (sum.sum == 0)
             return;  // every product is 0
-        logProduct += logSumOf(r);
-        if (sum > sumOf(largestRow))
+        logProduct += sum.logarithm;
+        if (sum.sum > sumOf(largestRow).sum)
             largestRow = r;
     }
     if (logProduct > std::log(std::numeric_limits<double>::max()))

@@ -90,15 +90,16 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
     return table;
 }
 
-std::string ReadIsotopeTableFile(const std::filesystem::path& path)
+std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::string& fileName)
 {
-    return ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + PathForMessage(path),
+    return ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + fileName,
                         "Put the table there: one line per element, for example C,12,0.9893,13,0.0107");
 }
 
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
 {
-    return ParseIsotopeTable(ReadIsotopeTableFile(path), PathForMessage(path));
+    const std::string fileName = PathForMessage(path);
+    return ParseIsotopeTable(ReadIsotopeTableFile(path, fileName), fileName);
 }
 
 std::filesystem::path DefaultIsotopeTablePath()

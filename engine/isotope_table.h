@@ -49,8 +49,9 @@ struct IsotopeTable {
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path);
 
 // The bytes of the file at path, unparsed, with LoadIsotopeTable's messages for
-// a file that is missing, no regular file or too large.
-std::string ReadIsotopeTableFile(const std::filesystem::path& path);
+// a file that is missing, no regular file or too large; fileName, PathForMessage
+// of path, goes into them.
+std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::string& fileName);
 
 // The same for file content already in memory; fileName goes into messages as
 // given (LoadIsotopeTable passes PathForMessage of its path).
