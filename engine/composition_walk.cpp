@@ -93,10 +93,16 @@ struct Composition {
     double abundance;
     std::int64_t mass;
     std::uint64_t orderings;
+    // Of the line being walked: the highest isotope its atoms hold in this
+    // composition (0 when none) and how many of them hold it.
+    std::uint16_t highest;
+    std::uint16_t atHighest;
 };
 
-// The compositions above the threshold at one depth, with `width` isotope
-// counts per composition beside them.
+// The compositions above the threshold at one depth. Where a line's atoms stand
+// in more than one run of the formula (CH3COOH), the isotope counts of every
+// line, `width` per composition, beside them: a run of a line met before
+// continues from its counts.
 struct Compositions {
     std::vector<Composition> rows;
     std::vector<std::uint16_t> counts;
@@ -143,14 +149,26 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
         atomLine[d] = lineSlot[static_cast<std::size_t>(line)];
     }
 
+    // Whether some line's atoms stand in more than one run.
+    bool interleaved = false;
+    {
+        std::vector<bool> seen(lines.size(), false);
+        for (std::size_t d = 0; d < n; ++d)
+            if (d == 0 || atomLine[d] != atomLine[d - 1]) {
+                interleaved = interleaved || seen[static_cast<std::size_t>(atomLine[d])];
+                seen[static_cast<std::size_t>(atomLine[d])] = true;
+            }
+    }
     Compositions current;
     Compositions next;
     for (Compositions* level : {&current, &next}) {
         level->rows.reserve(kInitialCompositions);
-        level->counts.reserve(kInitialCompositions * width);
+        if (interleaved)
+            level->counts.reserve(kInitialCompositions * width);
     }
-    current.rows.push_back({1.0, 0, 1});
-    current.counts.assign(width, 0);
+    current.rows.push_back({1.0, 0, 1, 0, 0});
+    if (interleaved)
+        current.counts.assign(width, 0);
 
     CompositionWalkResult result;
     result.steps = 1;
@@ -171,30 +189,40 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
         }
 
         const double band = kThresholdBandFactor * RoundingBound(d + 2) * kAbundanceThreshold;
+        if (d > 0 && atomLine[d] != atomLine[d - 1] && !interleaved)
+            for (Composition& composition : current.rows)  // a line's first and only run starts
+                composition.highest = composition.atHighest = 0;
         next.clear();
         for (std::size_t s = 0; s < current.size(); ++s) {
-            const std::uint16_t* counts = current.counts.data() + s * width + line.offset;
+            const Composition& parent = current.rows[s];
             // Each composition is made once, from the parent that lacks one atom
             // of its highest isotope of this line: a child takes no isotope below
             // the highest that the parent's atoms of this line already hold.
-            int lowest = line.isotopes - 1;
-            while (lowest > 0 && counts[lowest] == 0)
-                --lowest;
-            const Composition& parent = current.rows[s];
+            const std::uint16_t* counts = interleaved ? current.counts.data() + s * width + line.offset : nullptr;
+            int lowest = parent.highest;
+            if (interleaved) {
+                lowest = line.isotopes - 1;
+                while (lowest > 0 && counts[lowest] == 0)
+                    --lowest;
+            }
             for (int i = lowest; i < line.isotopes; ++i) {
                 const double abundance = parent.abundance * line.cells[2 * i + 1];
                 if (std::abs(abundance - kAbundanceThreshold) <= band)
                     return std::nullopt;
                 if (!(abundance > kAbundanceThreshold))
                     continue;
-                if ((next.size() + 1) * width > kMaxCompositionCells)
+                if ((next.size() + 1) * std::max<std::size_t>(width, 1) > kMaxCompositionCells)
                     return std::nullopt;
+                const std::uint16_t same = interleaved ? counts[i] : i == parent.highest ? parent.atHighest : 0;
                 next.rows.push_back({abundance, parent.mass + static_cast<std::int64_t>(line.cells[2 * i]),
-                                     withOneMoreAtom(parent.orderings, line.atomsSoFar, counts[i])});
-                const std::size_t at = next.counts.size();
-                next.counts.insert(next.counts.end(), current.counts.begin() + static_cast<std::ptrdiff_t>(s * width),
-                                   current.counts.begin() + static_cast<std::ptrdiff_t>((s + 1) * width));
-                ++next.counts[at + line.offset + static_cast<std::size_t>(i)];
+                                     withOneMoreAtom(parent.orderings, line.atomsSoFar, same),
+                                     static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(same + 1)});
+                if (interleaved) {
+                    const std::size_t at = next.counts.size();
+                    next.counts.insert(next.counts.end(), current.counts.begin() + static_cast<std::ptrdiff_t>(s * width),
+                                       current.counts.begin() + static_cast<std::ptrdiff_t>((s + 1) * width));
+                    ++next.counts[at + line.offset + static_cast<std::size_t>(i)];
+                }
             }
         }
         ++line.atomsSoFar;
