@@ -77,6 +77,8 @@ void multiplyInto(Distribution& target, const Distribution& factor, Distribution
 // n >= 1 atoms by repeated squaring: log2(n) squarings and at most as many products.
 Distribution power(Distribution atom, int n, Distribution& scratch)
 {
+    if (n == 1)
+        return atom;
     Distribution result;
     bool started = false;
     for (;;) {
@@ -112,6 +114,7 @@ Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, 
     auto where = [&] { return element.symbol + lineText(table, element.line); };
 
     std::vector<std::pair<std::int64_t, double>> used;
+    used.reserve(static_cast<std::size_t>(std::max(isotopes, 0)));
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
@@ -175,11 +178,13 @@ std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, const std::vecto
     const std::vector<std::int16_t> lines = StringToIndices(symbols, table.ElementInfo);
     CheckAtomIndices(symbols, lines, table.ElementInfo, tableName);
     std::vector<std::int16_t> atomLines;
+    atomLines.reserve(AtomSymbols.size());
     for (std::size_t i = 0; i < symbols.size(); ++i)
         atomLines.insert(atomLines.end(), static_cast<std::size_t>(counts[i]), lines[i]);
     CheckIsotopeNumbers(atomLines, table.ElementInfo, table.IsotopeData, tableName);
 
     std::vector<ElementAtoms> elements;
+    elements.reserve(symbols.size());
     for (std::size_t i = 0; i < symbols.size(); ++i)
         elements.push_back({symbols[i], counts[i], lines[i]});
     std::sort(elements.begin(), elements.end(),
