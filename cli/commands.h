@@ -27,3 +27,9 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
 // the window's labeled calculation after a native one of each formula.
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// plot native|mixture [the options and words of that command] -o FILE
+// [--width N] [--height N]: one figure of one formula, SVG or PNG by FILE's
+// extension, replacing FILE at once. Exit 1 with a message on err when the
+// calculation or the writing fails.
+int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream& err);

@@ -13,6 +13,8 @@ constexpr const char* kUsage =
     "usage: isotope-pattern native [--table FILE] [--exact] [--format text|tsv] FORMULA...\n"
     "       isotope-pattern mixture [--table FILE] [--exact] [--format text|tsv] FORMULA FRACTION...\n"
     "       isotope-pattern ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE\n"
+    "       isotope-pattern plot native|mixture [--table FILE] [--exact] -o FILE\n"
+    "                            [--width N] [--height N] FORMULA [FRACTION...]\n"
     "\n"
     "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
     "           its largest peak, as the window lists it\n"
@@ -27,6 +29,13 @@ constexpr const char* kUsage =
     "           labeled one: one value per line, '.' as decimal mark; peeling\n"
     "           (the window's method) takes the species off one by one, nnls\n"
     "           fits them all at once with none below 0 and reports the misfit\n"
+    "  plot     a figure of the native pattern (green bars) or of the mixture\n"
+    "           (its red bars beside the native green ones), each in percent of\n"
+    "           its own largest peak, the formula as title: SVG or PNG as FILE\n"
+    "           ends in .svg or .png. FILE is replaced at once, or left as it\n"
+    "           was when the figure fails. --width and --height give its size\n"
+    "           in pixels (100 ... 10000, default 1000 x 700: 84.7 x 59.3 mm\n"
+    "           at 300 dpi); text in Liberation Sans. One formula per figure.\n"
     "\n"
     "A FORMULA of - reads the formulas from standard input, one per line; blank\n"
     "lines and lines starting with # are skipped. A formula that fails is\n"
@@ -56,6 +65,8 @@ int main(int argc, char** argv)
             return RunMsData(args, std::cout, std::cerr);
         if (words[0] == "mixture")
             return RunMixture(args, std::cin, std::cout, std::cerr);
+        if (words[0] == "plot")
+            return RunPlot(args, std::cin, std::cerr);
         throw UsageError{"unknown command " + words[0]};
     } catch (const UsageError& e) {
         std::cerr << "isotope-pattern: " << e.message << "\n\n" << kUsage;
