@@ -49,12 +49,15 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
 {
     if (args.empty())
         throw UsageError{std::string("plot needs what to draw: ") + kKinds};
-    const std::string& kind = args.front();
-    std::vector<std::string> words(args.begin() + 1, args.end());
+    std::vector<std::string> words = args;
     const FigureOptions figure = TakeFigureOptions(words);
     if (std::find(words.begin(), words.end(), "--format") != words.end())
         throw UsageError{"plot takes no --format: the extension of -o FILE chooses SVG or PNG"};
-    const PatternOptions options = ParsePatternOptions(words);
+    PatternOptions options = ParsePatternOptions(words);
+    if (options.positional.empty())
+        throw UsageError{std::string("plot needs what to draw: ") + kKinds};
+    const std::string kind = options.positional.front();
+    options.positional.erase(options.positional.begin());
 
     bool mixture = false;
     if (kind == "native") {

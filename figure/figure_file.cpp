@@ -32,7 +32,10 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-QString qtPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+QString qtPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
 
 CalculationError writeError(const std::filesystem::path& path, const QString& reason)
 {

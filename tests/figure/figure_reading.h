@@ -1,0 +1,62 @@
+#pragma once
+
+#include "plot_geometry.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Reading back what a figure file holds, for tests that check the file itself.
+
+struct SvgRect {
+    double x;
+    double y;
+    double width;
+    double height;
+    std::string fill;  // "#00ff00", from the enclosing group
+};
+
+struct SvgText {
+    std::string text;
+    double x;  // where the text starts, in its group's coordinates
+    double y;
+    double fontSize;
+    bool turned;  // its group turns it (the y axis title)
+};
+
+struct SvgFigure {
+    std::string title;  // the document's <title>
+    double width = 0;   // the view box
+    double height = 0;
+    std::vector<SvgRect> rects;
+    std::vector<SvgText> texts;
+};
+
+// The rects and texts of an SVG file as QSvgGenerator writes them: each
+// element's fill and turn come from its enclosing <g>. Records a failure for
+// a file that is missing or not well-formed XML.
+SvgFigure ReadSvgFigure(const std::filesystem::path& path);
+
+// "#00ff00" for pen's colour.
+std::string FillOf(const PlotPen& pen);
+
+// The rects filled in pen's colour, left to right.
+std::vector<SvgRect> RectsFilled(const SvgFigure& svg, const PlotPen& pen);
+
+// The texts that read text exactly.
+std::vector<SvgText> TextsReading(const SvgFigure& svg, const std::string& text);
+
+// A bar of a PNG: the columns left..right and rows top..bottom that hold
+// exactly its colour.
+struct PixelBar {
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
+// The bars of pen's colour that stand on the lowest row holding that colour,
+// left to right; each bar's top is found in its middle column.
+std::vector<PixelBar> BarsInImage(const QImage& image, const PlotPen& pen);
