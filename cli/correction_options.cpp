@@ -25,6 +25,11 @@ Whole wholeNumber(const std::string& option, const std::string& text)
 
 }  // namespace
 
+const std::vector<std::string_view> kCorrectOptions = {"--table",       "--tracer",     "--format",   "--metabolites",
+                                                       "--derivatives", "--derivative", "--labelable"};
+const std::vector<std::string_view> kSimulateOptions = {"--table",  "--tracer", "--format",     "--derivative",
+                                                        "--labelable", "--peaks", "--noise", "--replicates", "--seed"};
+
 CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args,
                                          const std::vector<std::string_view>& allowed)
 {

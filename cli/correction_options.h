@@ -30,6 +30,10 @@ struct CorrectionOptions {
     std::vector<std::string> positional;
 };
 
+// The options that correct and that simulate take.
+extern const std::vector<std::string_view> kCorrectOptions;
+extern const std::vector<std::string_view> kSimulateOptions;
+
 // Reads the options named in allowed (with their leading "--"). Throws
 // UsageError for an option that is not allowed, a missing value, an unknown
 // format, and a count or seed that is not a whole number of 0 or more.

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "simulation.h"
 #include "simulation_report.h"
+#include "species_fractions.h"
 
 #include <ostream>
 
@@ -15,8 +16,6 @@ namespace {
 constexpr char kDecimalMark = '.';
 constexpr std::string_view kAbsoluteSuffix = "abs";
 constexpr std::uint64_t kDefaultSeed = 1;
-const std::vector<std::string_view> kSimulateOptions = {"--table",  "--tracer", "--format",     "--derivative",
-                                                        "--labelable", "--peaks", "--noise", "--replicates", "--seed"};
 
 // "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's sum of 1.
 MeasurementNoise parseNoise(const std::string& text)
@@ -33,20 +32,6 @@ MeasurementNoise parseNoise(const std::string& text)
                          "or absolute with the suffix abs (0.001abs), not \"" + InputExcerpt(text) + "\""};
     noise.sd = *sd;
     return noise;
-}
-
-std::vector<double> parseFractions(const std::vector<std::string>& words)
-{
-    std::vector<double> fractions;
-    for (std::size_t k = 1; k < words.size(); ++k) {
-        const std::optional<double> value = TextToNumber(words[k], kDecimalMark);
-        if (!value)
-            throw CalculationError("The fraction of species " + std::to_string(k - 1) + ", \""
-                                   + InputExcerpt(words[k]) + "\", is not a number."
-                                   + DecimalSeparatorHint(words[k], kDecimalMark));
-        fractions.push_back(*value);
-    }
-    return fractions;
 }
 
 }  // namespace
@@ -70,7 +55,7 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
         const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
-        const std::vector<double> fractions = parseFractions(options.positional);
+        const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
         const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);
         if (!replicated) {
