@@ -1,20 +1,27 @@
 #include "commands.h"
 
 #include "calculation_error.h"
+#include "correction_options.h"
+#include "correction_run.h"
 #include "figure_content.h"
 #include "figure_file.h"
 #include "figure_options.h"
 #include "figure_session.h"
+#include "message_text.h"
 #include "mixture_calculation.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
+#include "simulation.h"
+#include "species_fractions.h"
 
 #include <algorithm>
 #include <ostream>
 
 namespace {
 
-constexpr const char* kKinds = "native or mixture";
+constexpr const char* kKinds = "native, mixture, simulate or correct";
+constexpr char kDecimalMark = '.';
+constexpr double kWholeCluster = 1;  // the fraction of the unlabeled species in its own cluster
 
 // The one formula of a figure: the word itself, or the one line of standard input for "-".
 FormulaInput oneFormula(const std::string& word, std::istream& in)
@@ -28,19 +35,81 @@ FormulaInput oneFormula(const std::string& word, std::istream& in)
     return formulas.front();
 }
 
-FigureContent nativeContent(const PatternOptions& options, const FormulaInput& input)
+// A calculation's message with what it was about in front, as the commands print it.
+CalculationError about(const std::string& what, const CalculationError& e)
 {
-    PatternCalculator calculator(options.table, options.exact);
-    const PatternCalculator::Result native = calculator.calculate(input.formula);
-    return NativeFigure(input.formula, NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX, '.'));
+    return CalculationError(what + ": " + e.what());
 }
 
-FigureContent mixtureContent(const PatternOptions& options, const FormulaInput& input)
+// native and mixture: the words of those commands.
+FigureContent patternContent(bool mixture, const std::vector<std::string>& words, std::istream& in)
 {
+    const PatternOptions options = ParsePatternOptions(words);
+    if (!mixture && options.positional.size() != 1)
+        throw UsageError{"plot native needs one formula (or - to read it from standard input)"};
+    if (mixture && options.positional.size() < 2)
+        throw UsageError{"plot mixture needs a formula (or -) and at least one fraction"};
+    const FormulaInput input = oneFormula(options.positional.front(), in);
     PatternCalculator calculator(options.table, options.exact);
-    const MixtureCalculation result =
-        CalculateMixture(calculator, input.formula, FractionsColumn(options.positional, 1));
-    return MixtureFigure(input.formula, result.native, result.mixture.values);
+    try {
+        if (!mixture) {
+            const PatternCalculator::Result native = calculator.calculate(input.formula);
+            return NativeFigure(input.formula,
+                                NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX, kDecimalMark));
+        }
+        const MixtureCalculation result =
+            CalculateMixture(calculator, input.formula, FractionsColumn(options.positional, 1));
+        return MixtureFigure(input.formula, result.native, result.mixture.values);
+    } catch (const CalculationError& e) {
+        throw about(DescribeInput(input), e);
+    }
+}
+
+// simulate without the precision estimate: the simulated cluster beside the unlabeled one.
+FigureContent simulationContent(const std::vector<std::string>& words)
+{
+    const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateOptions);
+    const Tracer tracer = ParseTracerOption(options.tracer);
+    if (options.noise || options.replicates || options.seed)
+        throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
+                         "a precision, which simulate prints"};
+    if (options.positional.size() < 2)
+        throw UsageError{"plot simulate needs a formula and the fractions of the species with 0, 1 ... labeled "
+                         "atoms"};
+    const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
+    try {
+        const IsotopeTable table = LoadIsotopeTable(options.table);
+        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
+        const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
+        const int peaks = options.peaks.value_or(patterns.labelable);
+        return SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
+                                SimulateCluster(patterns, fractions, peaks));
+    } catch (const CalculationError& e) {
+        throw about(InputExcerpt(molecule.formula), e);
+    }
+}
+
+// correct: one cluster, typed or the only one of a batch.
+FigureContent correctionContent(const std::vector<std::string>& words, std::istream& in)
+{
+    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectOptions);
+    const Tracer tracer = ParseTracerOption(options.tracer);
+    if (options.positional.empty())
+        throw UsageError{"plot correct needs a formula and measured values, or --metabolites FILE and a "
+                         "measurements file"};
+    const IsotopeTable table = LoadIsotopeTable(options.table);
+    const CorrectionBatch batch = CorrectFromOptions(options, tracer, table, in);
+    if (batch.clusters.size() != 1)
+        throw UsageError{"plot draws one cluster per figure, and the measurements hold "
+                         + std::to_string(batch.clusters.size()) + "; give each its own file"};
+    const BatchCluster& cluster = batch.clusters.front();
+    if (cluster.outcome != ClusterOutcome::Corrected) {
+        std::string problems;
+        for (const std::string& problem : cluster.problems)
+            problems += (problems.empty() ? "" : " ") + problem;
+        throw CalculationError(problems);
+    }
+    return CorrectionFigure(cluster);
 }
 
 }  // namespace
@@ -53,30 +122,25 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
     const FigureOptions figure = TakeFigureOptions(words);
     if (std::find(words.begin(), words.end(), "--format") != words.end())
         throw UsageError{"plot takes no --format: the extension of -o FILE chooses SVG or PNG"};
-    PatternOptions options = ParsePatternOptions(words);
-    if (options.positional.empty())
+    // The kind comes first; only the figure's own options may stand before it.
+    if (words.empty())
         throw UsageError{std::string("plot needs what to draw: ") + kKinds};
-    const std::string kind = options.positional.front();
-    options.positional.erase(options.positional.begin());
-
-    bool mixture = false;
-    if (kind == "native") {
-        if (options.positional.size() != 1)
-            throw UsageError{"plot native needs one formula (or - to read it from standard input)"};
-    } else if (kind == "mixture") {
-        if (options.positional.size() < 2)
-            throw UsageError{"plot mixture needs a formula (or -) and at least one fraction"};
-        mixture = true;
-    } else {
-        throw UsageError{"plot draws " + std::string(kKinds) + ", not " + kind};
-    }
-    const FormulaInput input = oneFormula(options.positional.front(), in);
+    const std::string kind = words.front();
+    words.erase(words.begin());
 
     FigureContent content;
     try {
-        content = mixture ? mixtureContent(options, input) : nativeContent(options, input);
+        if (kind == "native" || kind == "mixture")
+            content = patternContent(kind == "mixture", words, in);
+        else if (kind == "simulate")
+            content = simulationContent(words);
+        else if (kind == "correct")
+            content = correctionContent(words, in);
+        else
+            throw UsageError{"plot draws " + std::string(kKinds) + ", named right after plot, not "
+                             + InputExcerpt(kind)};
     } catch (const CalculationError& e) {
-        err << "isotope-pattern: " << DescribeInput(input) << ": " << e.what() << '\n';
+        err << "isotope-pattern: " << e.what() << '\n';
         return kExitCalculationFailed;
     }
     try {

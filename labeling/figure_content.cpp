@@ -12,6 +12,17 @@ constexpr const char* kMassTitle = "nominal mass";
 constexpr const char* kPercentTitle = "% of largest peak";
 constexpr const char* kNativeName = "native";
 constexpr const char* kMixtureName = "labeled mixture";
+constexpr const char* kIsotopologueTitle = "isotopologue";
+constexpr const char* kClusterFractionTitle = "fraction of cluster";
+constexpr const char* kFractionTitle = "fraction";
+constexpr const char* kUnlabeledName = "unlabeled";
+constexpr const char* kSimulatedName = "simulated";
+constexpr const char* kMeasuredName = "measured";
+constexpr const char* kCorrectedName = "corrected";
+constexpr const char* kShiftPrefix = "M+";
+constexpr const char* kDerivativeJoint = ", derivative ";
+constexpr const char* kNamesJoint = ", ";
+constexpr const char* kTitleJoint = ": ";
 constexpr double kPercent = 100;
 constexpr char kDecimalMark = '.';
 
@@ -22,6 +33,17 @@ std::vector<FigureSlot> massSlots(int first, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const int mass = first + static_cast<int>(i);
         slots.push_back({mass, NumberToText(mass, kDecimalMark)});
+    }
+    return slots;
+}
+
+// count slots "M+0", "M+1" ...
+std::vector<FigureSlot> shiftSlots(std::size_t count)
+{
+    std::vector<FigureSlot> slots;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int shift = static_cast<int>(k);
+        slots.push_back({shift, kShiftPrefix + NumberToText(shift, kDecimalMark)});
     }
     return slots;
 }
@@ -70,5 +92,55 @@ FigureContent MixtureFigure(const std::string& formula, const NativeState& nativ
         values[static_cast<std::size_t>(slot)] = v.value / largest * kPercent;
     }
     content.series.push_back({kMixtureName, kLabeledBarPen, std::move(values)});
+    return content;
+}
+
+std::string MoleculeTitle(const LabeledMolecule& molecule)
+{
+    std::string title(TrimBlanks(molecule.formula));
+    if (!molecule.derivative.empty())
+        title += kDerivativeJoint + std::string(TrimBlanks(molecule.derivative));
+    return title;
+}
+
+FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vector<double>& unlabeled,
+                               const std::vector<double>& simulated)
+{
+    ISOTOPE_EXPECTS(unlabeled.size() == simulated.size());
+    FigureContent content;
+    content.title = MoleculeTitle(molecule);
+    content.xTitle = kIsotopologueTitle;
+    content.yTitle = kClusterFractionTitle;
+    content.slots = shiftSlots(simulated.size());
+    content.series.push_back({kUnlabeledName, kNativeBarPen, unlabeled});
+    content.series.push_back({kSimulatedName, kLabeledBarPen, simulated});
+    return content;
+}
+
+FigureContent CorrectionFigure(const BatchCluster& cluster)
+{
+    if (!cluster.correction)
+        throw CalculationError("The cluster has no corrected distribution to draw.");
+    const std::size_t positions = std::max(cluster.measured.size(), cluster.correction->fractions.size());
+    FigureContent content;
+    std::string names = cluster.sample;
+    if (cluster.metabolite != cluster.molecule.formula)
+        names += (names.empty() ? "" : kNamesJoint) + cluster.metabolite;
+    content.title = (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(cluster.molecule);
+    content.xTitle = kIsotopologueTitle;
+    content.yTitle = kFractionTitle;
+    content.slots = shiftSlots(positions);
+
+    // The correction divides by the same sum; it is above 0 once a cluster is corrected.
+    double sum = 0;
+    for (const double value : cluster.measured)
+        sum += value;
+    std::vector<double> measured(positions, 0.0);
+    for (std::size_t j = 0; j < cluster.measured.size(); ++j)
+        measured[j] = cluster.measured[j] / sum;
+    std::vector<double> corrected = cluster.correction->fractions;
+    corrected.resize(positions, 0.0);
+    content.series.push_back({kMeasuredName, kLabeledBarPen, std::move(measured)});
+    content.series.push_back({kCorrectedName, kCorrectedBarPen, std::move(corrected)});
     return content;
 }

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "figure_content.h"
 #include "figure_reading.h"
 #include "program_run.h"
 #include "temp_files.h"
@@ -6,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,21 +27,34 @@ struct Peak {
     double percent;
 };
 
-// The peaks of a --format tsv listing, header skipped.
-std::vector<Peak> tsvPeaks(const std::string& tsv)
+// Column number column (from 0) of a tab-separated listing under its header,
+// one value per row; an empty field reads as 0.
+std::vector<double> tsvColumn(const std::string& tsv, std::size_t column)
 {
-    std::vector<Peak> peaks;
+    std::vector<double> values;
     std::istringstream lines(tsv);
     std::string line;
     std::getline(lines, line);
     while (std::getline(lines, line)) {
-        const std::size_t massAt = line.find('\t') + 1;
-        const std::size_t percentAt = line.find('\t', massAt) + 1;
-        Peak peak{};
-        std::from_chars(line.data() + massAt, line.data() + percentAt - 1, peak.mass);
-        std::from_chars(line.data() + percentAt, line.data() + line.size(), peak.percent);
-        peaks.push_back(peak);
+        std::istringstream fields(line);
+        std::string field;
+        for (std::size_t c = 0; c <= column; ++c)
+            std::getline(fields, field, '\t');
+        double value = 0;
+        std::from_chars(field.data(), field.data() + field.size(), value);
+        values.push_back(value);
     }
+    return values;
+}
+
+// The peaks of a formula<TAB>mass<TAB>percent listing.
+std::vector<Peak> tsvPeaks(const std::string& tsv)
+{
+    const std::vector<double> masses = tsvColumn(tsv, 1);
+    const std::vector<double> percents = tsvColumn(tsv, 2);
+    std::vector<Peak> peaks;
+    for (std::size_t i = 0; i < masses.size(); ++i)
+        peaks.push_back({static_cast<int>(masses[i]), percents[i]});
     return peaks;
 }
 
@@ -49,6 +65,25 @@ std::vector<Peak> nonZero(const std::vector<Peak>& peaks)
         if (p.percent != 0)
             kept.push_back(p);
     return kept;
+}
+
+std::vector<double> nonZero(const std::vector<double>& values)
+{
+    std::vector<double> kept;
+    for (const double v : values)
+        if (v != 0)
+            kept.push_back(v);
+    return kept;
+}
+
+double largestOf(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+double tallestOf(const std::vector<SvgRect>& rects)
+{
+    double tallest = 0;
+    for (const SvgRect& r : rects)
+        tallest = std::max(tallest, r.height);
+    return tallest;
 }
 
 std::string contents(const std::filesystem::path& path)
@@ -97,9 +132,7 @@ TEST_F(PlotCommand, NativeDrawsOneBarPerPeakThatNativeLists)
         EXPECT_FALSE(TextsReading(svg, "% of largest peak").empty());
         const std::vector<SvgRect> bars = RectsFilled(svg, kNativeBarPen);
         ASSERT_EQ(bars.size(), peaks.size());
-        double tallest = 0;
-        for (const SvgRect& bar : bars)
-            tallest = std::max(tallest, bar.height);
+        const double tallest = tallestOf(bars);
         for (std::size_t i = 0; i < bars.size(); ++i) {
             SCOPED_TRACE(peaks[i].mass);
             EXPECT_NEAR(bars[i].height / tallest * 100, peaks[i].percent, 1e-3);
@@ -144,6 +177,124 @@ TEST_F(PlotCommand, MixtureDrawsTheListOfMixtureInPercentOfItsLargestPeak)
     }
 }
 
+TEST_F(PlotCommand, SimulateDrawsTheClustersThatSimulateLists)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string formula;
+        std::vector<std::string> fractions;
+    };
+    const Case cases[] = {
+        {{}, "C3H7NO2", {"0.2", "0.3", "0.1", "0.4"}},                          // alanine, all 3 carbons
+        {{"--derivative", "C6H15Si", "--peaks", "6"}, "C3H7NO2", {"1", "0", "3"}},  // silicon's heavy isotopes
+        {{"--labelable", "1"}, "C2H6", {"1", "1"}},
+    };
+    // What simulate lists for these fractions, as fractions of the cluster.
+    const auto listed = [&](const Case& c, const std::vector<std::string>& fractions) {
+        std::vector<std::string> args = {"simulate", "--format", "tsv", "--table", table};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.formula);
+        args.insert(args.end(), fractions.begin(), fractions.end());
+        const ProgramRun run = RunProgram(args);
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        return tsvColumn(run.out, 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options) + c.formula);
+        const std::vector<double> simulated = listed(c, c.fractions);
+        const std::vector<double> unlabeled = listed(c, {"1"});  // species 0 alone
+
+        const std::filesystem::path figure = dir.path() / "simulated.svg";
+        std::vector<std::string> plot = {"plot", "simulate", "--table", table, "-o", figure.string()};
+        plot.insert(plot.end(), c.options.begin(), c.options.end());
+        plot.push_back(c.formula);
+        plot.insert(plot.end(), c.fractions.begin(), c.fractions.end());
+        const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+        ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+
+        const SvgFigure svg = ReadSvgFigure(figure);
+        EXPECT_THAT(svg.title, ::testing::StartsWith(c.formula));
+        EXPECT_FALSE(TextsReading(svg, "M+0").empty());
+        EXPECT_FALSE(TextsReading(svg, "fraction of cluster").empty());
+        EXPECT_FALSE(TextsReading(svg, "simulated").empty());
+        EXPECT_FALSE(TextsReading(svg, "unlabeled").empty());
+        const std::vector<SvgRect> red = RectsFilled(svg, kLabeledBarPen);
+        const std::vector<SvgRect> green = RectsFilled(svg, kNativeBarPen);
+        const std::vector<double> shownRed = nonZero(simulated);
+        const std::vector<double> shownGreen = nonZero(unlabeled);
+        ASSERT_EQ(red.size(), shownRed.size());
+        ASSERT_EQ(green.size(), shownGreen.size());
+        // One axis for both: every bar's share of the tallest red one is its value's share.
+        const double tallest = tallestOf(red);
+        for (std::size_t i = 0; i < red.size(); ++i)
+            EXPECT_NEAR(red[i].height / tallest, shownRed[i] / largestOf(shownRed), 1e-5) << i;
+        for (std::size_t i = 0; i < green.size(); ++i)
+            EXPECT_NEAR(green[i].height / tallest, shownGreen[i] / largestOf(shownRed), 1e-5) << i;
+    }
+}
+
+TEST_F(PlotCommand, CorrectDrawsTheMeasuredShareBesideTheCorrectedFractions)
+{
+    // A negative area (noise after background subtraction) is measured too.
+    const std::vector<std::string> values = {"60", "25", "-8", "7", "1"};
+    std::vector<std::string> list = {"correct", "--format", "tsv", "--table", table, "C3H7NO2"};
+    list.insert(list.end(), values.begin(), values.end());
+    const ProgramRun listed = RunProgram(list);
+    ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
+    const std::vector<double> areas = tsvColumn(listed.out, 4);
+    const std::vector<double> fractions = nonZero(tsvColumn(listed.out, 6));
+    double sum = 0;
+    for (const double a : areas)
+        sum += a;
+
+    const std::filesystem::path figure = dir.path() / "corrected.svg";
+    std::vector<std::string> plot = {"plot", "correct", "--table", table, "C3H7NO2", "-o", figure.string()};
+    plot.insert(plot.end(), values.begin(), values.end());
+    const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+    ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+
+    const SvgFigure svg = ReadSvgFigure(figure);
+    EXPECT_EQ(svg.title, "C3H7NO2");
+    EXPECT_FALSE(TextsReading(svg, "fraction").empty());
+    EXPECT_FALSE(TextsReading(svg, "M+4").empty());
+    EXPECT_FALSE(TextsReading(svg, "-0.2").empty());  // the axis reaches below 0
+    const std::vector<SvgRect> measured = RectsFilled(svg, kLabeledBarPen);
+    const std::vector<SvgRect> corrected = RectsFilled(svg, kCorrectedBarPen);
+    ASSERT_EQ(measured.size(), areas.size());
+    ASSERT_EQ(corrected.size(), fractions.size());
+    // The measured M+0 is the tallest bar: every height is a share of its 0.6.
+    const double unit = measured[0].height / (areas[0] / sum);
+    for (std::size_t j = 0; j < measured.size(); ++j)
+        EXPECT_NEAR(measured[j].height / unit, std::abs(areas[j] / sum), 1e-5) << "M+" << j;
+    for (std::size_t k = 0; k < corrected.size(); ++k)
+        EXPECT_NEAR(corrected[k].height / unit, fractions[k], 1e-5) << k;
+    // The negative bar hangs from the line the others stand on.
+    EXPECT_NEAR(measured[2].y, measured[0].y + measured[0].height, 1e-3);
+}
+
+TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
+{
+    const std::string metabolites = dir.write("metabolites.tsv", "name\tformula\nalanine\tC3H7NO2\n").string();
+    const std::string header = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    const std::string s1 = "s1\talanine\t\t0\t60\ns1\talanine\t\t1\t25\ns1\talanine\t\t2\t8\ns1\talanine\t\tM+3\t7\n";
+    const std::filesystem::path figure = dir.path() / "s1.svg";
+
+    const ProgramRun one = RunProgram(
+        {"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o", figure.string()}, header + s1);
+    ASSERT_EQ(one.exitCode, kExitOk) << one.err;
+    const SvgFigure svg = ReadSvgFigure(figure);
+    EXPECT_EQ(svg.title, "s1, alanine: C3H7NO2");
+    EXPECT_EQ(RectsFilled(svg, kCorrectedBarPen).size(), 4U);
+
+    const ProgramRun two =
+        RunProgram({"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o",
+                    (dir.path() / "two.svg").string()},
+                   header + s1 + "s2\talanine\t\t0\t1\ns2\talanine\t\t1\t1\ns2\talanine\t\t2\t1\ns2\talanine\t\t3\t1\n");
+    EXPECT_EQ(two.exitCode, kExitUsage);
+    EXPECT_THAT(two.err, HasSubstr("isotope-pattern: plot draws one cluster per figure, and the measurements hold 2"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.svg"));
+}
+
 TEST_F(PlotCommand, PngHasTheSizeAskedForWithTheBarsInTheirColours)
 {
     struct Case {
@@ -158,23 +309,29 @@ TEST_F(PlotCommand, PngHasTheSizeAskedForWithTheBarsInTheirColours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.size));
-        const std::filesystem::path figure = dir.path() / "mixture.PNG";
-        std::vector<std::string> plot = {"plot", "--table", table, "mixture", "C6H12O6", "0", "30", "70",
-                                         "-o", figure.string()};
-        plot.insert(plot.end(), c.size.begin(), c.size.end());
-        const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
-        ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
-        const QImage image(QString::fromStdString(figure.string()));
+        // The same figure as PNG and as SVG, whose rects say where the bars belong.
+        for (const char* name : {"mixture.PNG", "mixture.svg"}) {
+            std::vector<std::string> plot = {"plot", "-o", (dir.path() / name).string(), "mixture", "C6H12O6",
+                                             "0", "30", "70", "--table", table};
+            plot.insert(plot.end(), c.size.begin(), c.size.end());
+            const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+            ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+        }
+        const QImage image(QString::fromStdString((dir.path() / "mixture.PNG").string()));
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
-        const std::vector<PixelBar> green = BarsInImage(image, kNativeBarPen);
-        const std::vector<PixelBar> red = BarsInImage(image, kLabeledBarPen);
-        ASSERT_FALSE(green.empty());
-        ASSERT_GE(red.size(), 2U);
-        // 180 native is the tallest green bar; 182 the tallest red one, right of it.
-        EXPECT_LT(green[0].right, red[1].left);
-        EXPECT_NEAR(green[0].top, red[1].top, 1);
+        const SvgFigure svg = ReadSvgFigure(dir.path() / "mixture.svg");
+        std::size_t checked = 0;
+        for (const PlotPen& pen : {kNativeBarPen, kLabeledBarPen}) {
+            for (const SvgRect& rect : RectsFilled(svg, pen)) {
+                if (rect.width < 8 || rect.height < 8)
+                    continue;
+                EXPECT_EQ(RectMismatch(image, rect, pen), "") << "bar at x " << rect.x;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 3U);  // 180 native, 181 and 182 labeled at least
     }
 }
 
@@ -195,14 +352,18 @@ TEST_F(PlotCommand, AFailedCalculationLeavesTheFileAsItWas)
         std::string message;
     };
     const Case cases[] = {
-        {{"native", "Zz"}, "isotope-pattern: Zz: "},                            // no such element
-        {{"mixture", "C6H12O6", "0", "0"}, "C6H12O6: please enter values!"},  // every fraction 0
+        {{"native", "Zz", "--table", table}, "isotope-pattern: Zz: "},  // no such element
+        {{"mixture", "C6H12O6", "0", "0", "--table", table}, "C6H12O6: please enter values!"},  // every fraction 0
         {{"native", "--table", (dir.path() / "none.txt").string(), "CH4"}, "isotope table"},
+        {{"simulate", "C3H7NO2", "1", "x", "--table", table}, "C3H7NO2: The fraction of species 1, \"x\""},
+        {{"correct", "C3H7NO2", "0", "0", "0", "0", "--table", table}, "Every measured value is 0"},
+        {{"correct", "C3H7NO2", "1", "2", "--table", table}, "C3H7NO2: Only M+0 to M+1 were measured"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
-        std::vector<std::string> args = {"plot", "--table", table, "-o", figure.string()};
+        std::vector<std::string> args = {"plot"};
         args.insert(args.end(), c.words.begin(), c.words.end());
+        args.insert(args.end(), {"-o", figure.string()});
         const ProgramRun run = RunProgram(args);
         EXPECT_EQ(run.exitCode, kExitCalculationFailed);
         EXPECT_THAT(run.err, HasSubstr(c.message));
@@ -236,7 +397,8 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         {{"native", "CH4", "-o", out, "--width", ""}, "--width needs a whole number"},
         {{"native", "CH4", "-o", out, "--height"}, "--height needs a number of pixels"},
         {{"native", "CH4", "-o", out, "--format", "tsv"}, "plot takes no --format"},
-        {{"bars", "CH4", "-o", out}, "plot draws native or mixture, not bars"},
+        {{"bars", "CH4", "-o", out}, "plot draws native, mixture, simulate or correct, named right after plot, not bars"},
+        {{"--table", "t.txt", "native", "CH4", "-o", out}, "plot draws native, mixture, simulate or correct, named"},
         {{"-o", out}, "plot needs what to draw"},
         {{"native", "-o", out}, "plot native needs one formula"},
         {{"native", "CH4", "C2H6", "-o", out}, "plot native needs one formula"},
@@ -245,6 +407,12 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
          "plot draws one formula per figure, and standard input holds 2",
          "CH4\nC2H6\n"},
         {{"native", "-", "-o", out}, "plot found no formula on standard input", "# none\n"},
+        {{"simulate", "C3H7NO2", "1", "--noise", "0.02", "--replicates", "5", "-o", out},
+         "plot simulate draws the simulated cluster; --noise, --replicates and --seed"},
+        {{"simulate", "C3H7NO2", "-o", out}, "plot simulate needs a formula and the fractions"},
+        {{"simulate", "C3H7NO2", "1", "--exact", "-o", out}, "unknown option --exact for this command"},
+        {{"correct", "-o", out}, "plot correct needs a formula and measured values"},
+        {{"correct", "C3H7NO2", "-o", out}, "correct needs a formula and the measured values of M+0, M+1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

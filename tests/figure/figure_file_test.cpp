@@ -122,35 +122,54 @@ TEST_F(FigureFile, SvgOfAMixtureSetsTheRedBarsBesideTheGreenOnes)
     }
 }
 
-TEST_F(FigureFile, PngHasTheSizeAskedForAndTheBarsWhereTheSvgHasThem)
+// A corrected cluster with a negative measured value.
+BatchCluster correctedAlanine()
 {
-    const FigureSize size{640, 480};
-    const FigureContent content = MixtureFigure("C6H12O6", glucose(), labeledGlucose());
-    WriteFigure(content, size, FigureFormat::Png, dir.path() / "mixture.png");
-    WriteFigure(content, size, FigureFormat::Svg, dir.path() / "mixture.svg");
-    const QImage image(QString::fromStdString((dir.path() / "mixture.png").string()));
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), size.width);
-    EXPECT_EQ(image.height(), size.height);
-    EXPECT_EQ(image.dotsPerMeterX(), 11811);  // 300 dpi
+    BatchCluster cluster;
+    cluster.metabolite = "C3H7NO2";
+    cluster.molecule = {"C3H7NO2", "", std::nullopt};
+    cluster.measured = {60, 25, -8, 7, 1};
+    cluster.outcome = ClusterOutcome::Corrected;
+    cluster.correction = ClusterCorrection{{62, 24, 0, 7}, {0.66, 0.26, 0, 0.08}, 0.17, {}, 0};
+    return cluster;
+}
 
-    const SvgFigure svg = ReadSvgFigure(dir.path() / "mixture.svg");
-    for (const PlotPen& pen : {kNativeBarPen, kLabeledBarPen}) {
-        SCOPED_TRACE(FillOf(pen));
-        // Bars of at least two pixels show pixels of their exact colour.
-        std::vector<SvgRect> visible;
-        for (const SvgRect& r : RectsFilled(svg, pen))
-            if (r.height >= 2)
-                visible.push_back(r);
-        const std::vector<PixelBar> bars = BarsInImage(image, pen);
-        ASSERT_EQ(bars.size(), visible.size());
-        for (std::size_t i = 0; i < bars.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_NEAR(bars[i].left, visible[i].x, 1.0);
-            EXPECT_NEAR(bars[i].right + 1, visible[i].x + visible[i].width, 1.0);
-            EXPECT_NEAR(bars[i].top, visible[i].y, 1.0);
-            EXPECT_NEAR(bars[i].bottom + 1, foot(visible[i]), 2.5);  // the axis' stroke covers the foot
+TEST_F(FigureFile, PngOfEveryKindHasItsSizeAndTheBarsWhereTheSvgHasThem)
+{
+    const LabeledMolecule alanine{"C3H7NO2", "", std::nullopt};
+    struct Case {
+        const char* kind;
+        FigureContent content;
+        FigureSize size;
+    };
+    const Case cases[] = {
+        {"native", NativeFigure("C6H12O6", glucose()), kDefaultFigureSize},
+        {"mixture", MixtureFigure("C6H12O6", glucose(), labeledGlucose()), {640, 480}},
+        {"simulation", SimulationFigure(alanine, {0.96, 0.04, 0, 0}, {0.2, 0.3, 0.1, 0.4}), {1200, 500}},
+        {"correction", CorrectionFigure(correctedAlanine()), {500, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        WriteFigure(c.content, c.size, FigureFormat::Png, dir.path() / "figure.png");
+        WriteFigure(c.content, c.size, FigureFormat::Svg, dir.path() / "figure.svg");
+        const QImage image(QString::fromStdString((dir.path() / "figure.png").string()));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), c.size.width);
+        EXPECT_EQ(image.height(), c.size.height);
+        EXPECT_EQ(image.dotsPerMeterX(), 11811);  // 300 dpi
+
+        const SvgFigure svg = ReadSvgFigure(dir.path() / "figure.svg");
+        std::size_t checked = 0;
+        for (const FigureSeries& series : c.content.series) {
+            for (const SvgRect& rect : RectsFilled(svg, series.pen)) {
+                if (rect.width < 8 || rect.height < 8)
+                    continue;  // too thin for a pixel of its own colour all round
+                EXPECT_EQ(RectMismatch(image, rect, series.pen), "")
+                    << series.name << " bar at x " << rect.x << ", height " << rect.height;
+                ++checked;
+            }
         }
+        EXPECT_GE(checked, 2U);  // glucose: 180 and 181
     }
 }
 

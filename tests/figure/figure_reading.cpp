@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -107,29 +108,41 @@ std::vector<SvgText> TextsReading(const SvgFigure& svg, const std::string& text)
     return texts;
 }
 
-std::vector<PixelBar> BarsInImage(const QImage& image, const PlotPen& pen)
+std::string RectMismatch(const QImage& image, const SvgRect& rect, const PlotPen& pen)
 {
+    constexpr double kInside = 3;  // beyond the axis line that covers a foot
+    constexpr double kOutside = 2;
     const QRgb colour = qRgb(pen.red, pen.green, pen.blue);
-    const auto is = [&](int x, int y) { return (image.pixel(x, y) & RGB_MASK) == (colour & RGB_MASK); };
-    int bottom = -1;
-    for (int y = image.height() - 1; y >= 0 && bottom < 0; --y)
-        for (int x = 0; x < image.width() && bottom < 0; ++x)
-            if (is(x, y))
-                bottom = y;
-    std::vector<PixelBar> bars;
-    if (bottom < 0)
-        return bars;
-    for (int x = 0; x < image.width(); ++x) {
-        if (!is(x, bottom))
-            continue;
-        PixelBar bar{x, x, bottom, bottom};
-        while (bar.right + 1 < image.width() && is(bar.right + 1, bottom))
-            ++bar.right;
-        const int middle = (bar.left + bar.right) / 2;
-        while (bar.top > 0 && is(middle, bar.top - 1))
-            --bar.top;
-        bars.push_back(bar);
-        x = bar.right;
+    const double left = rect.x;
+    const double right = rect.x + rect.width;
+    const double top = rect.y;
+    const double bottom = rect.y + rect.height;
+    const double midX = (left + right) / 2;
+    const double midY = (top + bottom) / 2;
+    struct Probe {
+        double x;
+        double y;
+        bool inside;
+        const char* where;
+    };
+    const Probe probes[] = {
+        {midX, midY, true, "centre"},
+        {left + kInside, midY, true, "left edge, inside"},
+        {right - kInside, midY, true, "right edge, inside"},
+        {midX, top + kInside, true, "top, inside"},
+        {midX, bottom - kInside, true, "foot, inside"},
+        {left - kOutside, midY, false, "left of it"},
+        {right + kOutside, midY, false, "right of it"},
+        {midX, top - kOutside, false, "above it"},
+        {midX, bottom + kOutside, false, "below it"},
+    };
+    for (const Probe& p : probes) {
+        const int x = static_cast<int>(std::floor(p.x));
+        const int y = static_cast<int>(std::floor(p.y));
+        const bool holds = image.valid(x, y) && (image.pixel(x, y) & RGB_MASK) == (colour & RGB_MASK);
+        if (holds != p.inside)
+            return std::string(p.where) + " at pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is "
+                   + (holds ? "" : "not ") + FillOf(pen);
     }
-    return bars;
+    return "";
 }

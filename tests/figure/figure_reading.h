@@ -48,15 +48,8 @@ std::vector<SvgRect> RectsFilled(const SvgFigure& svg, const PlotPen& pen);
 // The texts that read text exactly.
 std::vector<SvgText> TextsReading(const SvgFigure& svg, const std::string& text);
 
-// A bar of a PNG: the columns left..right and rows top..bottom that hold
-// exactly its colour.
-struct PixelBar {
-    int left;
-    int right;
-    int top;
-    int bottom;
-};
-
-// The bars of pen's colour that stand on the lowest row holding that colour,
-// left to right; each bar's top is found in its middle column.
-std::vector<PixelBar> BarsInImage(const QImage& image, const PlotPen& pen);
+// How the image fails to show rect in pen's colour: "" when the pixels 3
+// pixels inside each edge (past the axis line over a bar's foot) and at the
+// centre are exactly that colour and those 2 pixels beyond the middle of each
+// edge are not; else which one is wrong. @pre rect is at least 8 pixels wide and high.
+std::string RectMismatch(const QImage& image, const SvgRect& rect, const PlotPen& pen);

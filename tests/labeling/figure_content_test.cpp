@@ -75,4 +75,61 @@ TEST(FigureContent, MixtureWithoutAPeakIsRefused)
                 ThrowsCalculationError(HasSubstr("no peak above 0")));
 }
 
+TEST(FigureContent, SimulationSetsTheSimulatedClusterBesideTheUnlabeledOne)
+{
+    const LabeledMolecule molecule{"C3H7NO2", " C6H15Si ", std::nullopt};
+    const FigureContent content = SimulationFigure(molecule, {0.96, 0.04, 0}, {0.2, 0.3, 0.5});
+    EXPECT_EQ(content.title, "C3H7NO2, derivative C6H15Si");
+    EXPECT_EQ(content.xTitle, "isotopologue");
+    EXPECT_EQ(content.yTitle, "fraction of cluster");
+    ASSERT_EQ(content.slots.size(), 3U);
+    EXPECT_EQ(content.slots[0].label, "M+0");
+    EXPECT_EQ(content.slots[2].label, "M+2");
+    EXPECT_EQ(content.slots[2].key, 2);
+    ASSERT_EQ(content.series.size(), 2U);
+    EXPECT_EQ(content.series[0].name, "unlabeled");
+    EXPECT_EQ(content.series[0].pen.green, kNativeBarPen.green);
+    EXPECT_THAT(content.series[0].values, ElementsAre(0.96, 0.04, 0));
+    EXPECT_EQ(content.series[1].name, "simulated");
+    EXPECT_EQ(content.series[1].pen.red, kLabeledBarPen.red);
+    EXPECT_THAT(content.series[1].values, ElementsAre(0.2, 0.3, 0.5));
+}
+
+TEST(FigureContent, CorrectionShowsTheMeasuredShareBesideTheCorrectedFractions)
+{
+    BatchCluster cluster;
+    cluster.metabolite = "C3H7NO2";
+    cluster.molecule = {"C3H7NO2", "", std::nullopt};
+    cluster.measured = {60, 25, -5, 20};  // sum 100; a negative value stays negative
+    cluster.outcome = ClusterOutcome::Corrected;
+    cluster.correction = ClusterCorrection{{62, 24, 14}, {0.62, 0.24, 0.14}, std::nullopt, {}, 0};
+    const FigureContent content = CorrectionFigure(cluster);
+
+    EXPECT_EQ(content.title, "C3H7NO2");
+    EXPECT_EQ(content.yTitle, "fraction");
+    ASSERT_EQ(content.slots.size(), 4U);
+    ASSERT_EQ(content.series.size(), 2U);
+    EXPECT_EQ(content.series[0].name, "measured");
+    EXPECT_EQ(content.series[0].pen.red, kLabeledBarPen.red);
+    EXPECT_THAT(content.series[0].values, ElementsAre(0.6, 0.25, -0.05, 0.2));
+    EXPECT_EQ(content.series[1].name, "corrected");
+    EXPECT_EQ(content.series[1].pen.blue, kCorrectedBarPen.blue);
+    // Species 0 .. 2 at M+0 .. M+2; nothing at M+3, past the last species.
+    EXPECT_THAT(content.series[1].values, ElementsAre(0.62, 0.24, 0.14, 0));
+}
+
+TEST(FigureContent, CorrectionTitleNamesTheSampleAndMetaboliteOfABatch)
+{
+    BatchCluster cluster;
+    cluster.sample = "S1";
+    cluster.metabolite = "alanine";
+    cluster.molecule = {"C3H7NO2", "C6H15Si", std::nullopt};
+    cluster.measured = {1, 1};
+    cluster.correction = ClusterCorrection{{1, 1}, {0.5, 0.5}, 0.5, {}, 0};
+    EXPECT_EQ(CorrectionFigure(cluster).title, "S1, alanine: C3H7NO2, derivative C6H15Si");
+
+    cluster.correction.reset();
+    EXPECT_THAT([&] { CorrectionFigure(cluster); }, ThrowsCalculationError(HasSubstr("no corrected distribution")));
+}
+
 }  // namespace
