@@ -289,7 +289,8 @@ TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
     const ProgramRun two =
         RunProgram({"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o",
                     (dir.path() / "two.svg").string()},
-                   header + s1 + "s2\talanine\t\t0\t1\ns2\talanine\t\t1\t1\ns2\talanine\t\t2\t1\ns2\talanine\t\t3\t1\n");
+                   header + s1 + "s2\talanine\t\t0\t1\ns2\talanine\t\t1\t1\n"
+                                 "s2\talanine\t\t2\t1\ns2\talanine\t\t3\t1\n");
     EXPECT_EQ(two.exitCode, kExitUsage);
     EXPECT_THAT(two.err, HasSubstr("isotope-pattern: plot draws one cluster per figure, and the measurements hold 2"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.svg"));
@@ -397,7 +398,8 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         {{"native", "CH4", "-o", out, "--width", ""}, "--width needs a whole number"},
         {{"native", "CH4", "-o", out, "--height"}, "--height needs a number of pixels"},
         {{"native", "CH4", "-o", out, "--format", "tsv"}, "plot takes no --format"},
-        {{"bars", "CH4", "-o", out}, "plot draws native, mixture, simulate or correct, named right after plot, not bars"},
+        {{"bars", "CH4", "-o", out},
+         "plot draws native, mixture, simulate or correct, named right after plot, not bars"},
         {{"--table", "t.txt", "native", "CH4", "-o", out}, "plot draws native, mixture, simulate or correct, named"},
         {{"-o", out}, "plot needs what to draw"},
         {{"native", "-o", out}, "plot native needs one formula"},
