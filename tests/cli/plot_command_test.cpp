@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,14 +83,6 @@ double tallestOf(const std::vector<SvgRect>& rects)
     for (const SvgRect& r : rects)
         tallest = std::max(tallest, r.height);
     return tallest;
-}
-
-std::string contents(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class PlotCommand : public ::testing::Test {
@@ -368,7 +359,7 @@ TEST_F(PlotCommand, AFailedCalculationLeavesTheFileAsItWas)
         const ProgramRun run = RunProgram(args);
         EXPECT_EQ(run.exitCode, kExitCalculationFailed);
         EXPECT_THAT(run.err, HasSubstr(c.message));
-        EXPECT_EQ(contents(figure), "an old figure");
+        EXPECT_EQ(FileContents(figure), "an old figure");
     }
     const ProgramRun unwritable = RunProgram(
         {"plot", "native", "--table", table, "CH4", "-o", (dir.path() / "no" / "such" / "dir.png").string()});

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -36,14 +34,6 @@ std::vector<MixtureValue> labeledGlucose()
         values.push_back({m, i < std::size(kLabeled) ? kLabeled[i] : 0.0});
     }
     return values;
-}
-
-std::string contents(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 double middle(const SvgRect& r) { return r.x + r.width / 2; }
@@ -184,7 +174,7 @@ TEST_F(FigureFile, ReplacesAFileWholeOrLeavesItAsItWas)
     const NativeState nothing = NativeStateOf({{180, 0}}, 6, 0, '.');
     EXPECT_THAT([&] { WriteFigure(NativeFigure("C6H12O6", nothing), kDefaultFigureSize, FigureFormat::Png, old); },
                 ThrowsCalculationError(HasSubstr("no bar to draw")));
-    EXPECT_EQ(contents(old), "the old figure");
+    EXPECT_EQ(FileContents(old), "the old figure");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.push_back(entry.path().filename().string());
@@ -207,7 +197,7 @@ TEST_F(FigureFile, SaysWhereItCannotWrite)
             ThrowsCalculationError(HasSubstr("could not be written to " + place.string() + ": ")));
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.svg"));
-    EXPECT_EQ(contents(file), "C,12,1");
+    EXPECT_EQ(FileContents(file), "C,12,1");
 }
 
 TEST(FigureFormat, FollowsTheExtensionInAnyCase)
