@@ -1,6 +1,7 @@
 #include "figure_content.h"
 
 #include "calculation_error.h"
+#include "message_text.h"
 #include "number_text.h"
 #include "precondition.h"
 
@@ -59,7 +60,7 @@ std::vector<double> nativePercents(const NativeState& native, std::size_t slotCo
 FigureContent massFigure(const std::string& formula, const NativeState& native, std::size_t slotCount)
 {
     FigureContent content;
-    content.title = std::string(TrimBlanks(formula));
+    content.title = InputExcerpt(TrimBlanks(formula));
     content.xTitle = kMassTitle;
     content.yTitle = kPercentTitle;
     content.slots = massSlots(native.BaseMass, slotCount);
@@ -97,9 +98,9 @@ FigureContent MixtureFigure(const std::string& formula, const NativeState& nativ
 
 std::string MoleculeTitle(const LabeledMolecule& molecule)
 {
-    std::string title(TrimBlanks(molecule.formula));
+    std::string title = InputExcerpt(TrimBlanks(molecule.formula));
     if (!molecule.derivative.empty())
-        title += kDerivativeJoint + std::string(TrimBlanks(molecule.derivative));
+        title += kDerivativeJoint + InputExcerpt(TrimBlanks(molecule.derivative));
     return title;
 }
 
@@ -123,9 +124,9 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
         throw CalculationError("The cluster has no corrected distribution to draw.");
     const std::size_t positions = std::max(cluster.measured.size(), cluster.correction->fractions.size());
     FigureContent content;
-    std::string names = cluster.sample;
+    std::string names = InputExcerpt(cluster.sample);
     if (cluster.metabolite != cluster.molecule.formula)
-        names += (names.empty() ? "" : kNamesJoint) + cluster.metabolite;
+        names += (names.empty() ? "" : kNamesJoint) + InputExcerpt(cluster.metabolite);
     content.title = (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(cluster.molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;

@@ -10,7 +10,8 @@
 #include <vector>
 
 // What each kind of figure shows: its title, axis titles, slots and series.
-// The title is the formula without the blanks around it; the bars are the
+// The title is the formula without the blanks around it, as a message quotes
+// input (control bytes escaped, at most 60 characters); the bars are the
 // window's green for the native (unlabeled) molecule, its red for a labeled
 // or measured one, and blue for a corrected distribution.
 

@@ -127,6 +127,9 @@ TEST(FigureContent, CorrectionTitleNamesTheSampleAndMetaboliteOfABatch)
     cluster.measured = {1, 1};
     cluster.correction = ClusterCorrection{{1, 1}, {0.5, 0.5}, 0.5, {}, 0};
     EXPECT_EQ(CorrectionFigure(cluster).title, "S1, alanine: C3H7NO2, derivative C6H15Si");
+    // Names from a file are quoted as messages quote them: no control byte reaches the figure.
+    cluster.sample = "S\x1b" "1";
+    EXPECT_EQ(CorrectionFigure(cluster).title, "S\\x1b1, alanine: C3H7NO2, derivative C6H15Si");
 
     cluster.correction.reset();
     EXPECT_THAT([&] { CorrectionFigure(cluster); }, ThrowsCalculationError(HasSubstr("no corrected distribution")));
