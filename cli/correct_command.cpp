@@ -9,7 +9,7 @@
 
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.positional.empty())
         throw UsageError{"correct needs a formula and measured values, or --metabolites FILE and a measurements file"};

@@ -2,8 +2,9 @@
 
 #include "calculation_error.h"
 #include "commands.h"
+#include "formula_batch.h"
+#include "input_text.h"
 #include "message_text.h"
-#include "text_file.h"
 
 #include <istream>
 #include <optional>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kStandardInputWord = "-";
 constexpr const char* kStandardInputName = "standard input";
 
 // What messages call the file named on the command line.
@@ -20,13 +20,11 @@ std::string inputName(const std::string& path)
     return path == kStandardInputWord ? std::string(kStandardInputName) : path;
 }
 
-// The text of a file named on the command line, standard input for "-".
-std::string readInput(const std::string& path, std::istream& in)
+// The text of a file named on the command line, standard input for "-"; kind
+// ("measurements") names it in messages.
+std::string readInput(const std::string& kind, const std::string& path, std::istream& in)
 {
-    const std::optional<std::string> text = path == kStandardInputWord ? ReadAll(in) : ReadTextFile(path);
-    if (!text)
-        throw CalculationError("cannot read " + inputName(path));
-    return *text;
+    return ReadInputText(path, in, kMaxMeasurementFileBytes, "The " + kind + " file");
 }
 
 CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
@@ -38,11 +36,11 @@ CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tra
         throw UsageError{"--derivative and --labelable are for one cluster; a batch names its derivatives in "
                          "the measurements and --derivatives FILE"};
     const std::string& measurementsPath = options.positional.front();
-    const std::string measurements = readInput(measurementsPath, in);
-    const std::string metabolites = readInput(*options.metabolites, in);
+    const std::string measurements = readInput("measurements", measurementsPath, in);
+    const std::string metabolites = readInput("metabolites", *options.metabolites, in);
     std::optional<std::string> derivatives;
     if (options.derivatives)
-        derivatives = readInput(*options.derivatives, in);
+        derivatives = readInput("derivatives", *options.derivatives, in);
     CorrectionTables tables{measurements, inputName(measurementsPath), metabolites, inputName(*options.metabolites),
                             std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
     if (derivatives)

@@ -1,65 +1,70 @@
 #include "figure_options.h"
 
 #include "commands.h"
+#include "message_text.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
 namespace {
 
 constexpr char kDecimalMark = '.';
+constexpr const char* kEndOfOptions = "--";
 
 std::string rangeText()
 {
     return NumberToText(kSmallestFigureSide, kDecimalMark) + " ... " + NumberToText(kLargestFigureSide, kDecimalMark);
 }
 
-int parseSide(const std::string& option, const std::string& word)
+// The size option's value, or fallback when it was not given.
+int side(const ScannedWords& scanned, std::string_view option, int fallback)
 {
+    const std::optional<std::string> word = scanned.value(option);
+    if (!word)
+        return fallback;
     int pixels = 0;
-    const char* end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(word.data(), end, pixels);
-    if (word.empty() || error != std::errc() || stop != end || pixels < kSmallestFigureSide
-        || pixels > kLargestFigureSide)
-        throw UsageError{option + " needs a whole number of pixels in " + rangeText() + ", not \"" + word + "\""};
+    const char* end = word->data() + word->size();
+    const auto [stop, error] = std::from_chars(word->data(), end, pixels);
+    if (error != std::errc() || stop != end || pixels < kSmallestFigureSide || pixels > kLargestFigureSide)
+        throw UsageError{std::string(option) + " needs a whole number of pixels in " + rangeText() + ", not \""
+                         + InputExcerpt(*word) + "\""};
     return pixels;
 }
 
-// The word after words[i], taken out together with it.
-std::string takeValue(std::vector<std::string>& words, std::size_t i, const std::string& missing)
+bool isFigureOption(std::string_view name)
 {
-    if (i + 1 >= words.size())
-        throw UsageError{missing};
-    std::string value = words[i + 1];
-    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    return value;
+    return std::any_of(kFigureKnownOptions.begin(), kFigureKnownOptions.end(),
+                       [&](const KnownOption& option) { return option.name == name; });
 }
 
 }  // namespace
 
-FigureOptions TakeFigureOptions(std::vector<std::string>& words)
+FigureOptions FigureOptionsOf(const ScannedWords& scanned)
 {
-    FigureOptions options;
-    std::optional<std::string> output;
-    const std::string sizeNeeds = " needs a number of pixels (" + rangeText() + ")";
-    for (std::size_t i = 0; i < words.size();) {
-        const std::string word = words[i];
-        if (word == "-o" || word == "--output")
-            output = takeValue(words, i, word + " needs the figure's file name, ending in .svg or .png");
-        else if (word == "--width")
-            options.size.width = parseSide(word, takeValue(words, i, word + sizeNeeds));
-        else if (word == "--height")
-            options.size.height = parseSide(word, takeValue(words, i, word + sizeNeeds));
-        else
-            ++i;
-    }
+    const std::optional<std::string> output = scanned.value("-o");
     if (!output)
         throw UsageError{"plot needs -o FILE, the figure's file name ending in .svg or .png"};
     const std::optional<FigureFormat> format = FigureFormatOf(*output);
     if (!format)
-        throw UsageError{"plot writes SVG or PNG: the file name " + *output + " must end in .svg or .png"};
+        throw UsageError{"plot writes SVG or PNG: the file name " + InputExcerpt(*output)
+                         + " must end in .svg or .png"};
+    FigureOptions options;
     options.output = *output;
     options.format = *format;
+    options.size = {side(scanned, "--width", kDefaultFigureSize.width),
+                    side(scanned, "--height", kDefaultFigureSize.height)};
     return options;
+}
+
+std::vector<std::string> WordsWithoutFigureOptions(const ScannedWords& scanned)
+{
+    std::vector<std::string> words;
+    for (const auto& [name, value] : scanned.options)
+        if (!isFigureOption(name))
+            words.push_back(value.empty() ? name : name + "=" + value);
+    words.push_back(kEndOfOptions);
+    words.insert(words.end(), scanned.values.begin(), scanned.values.end());
+    return words;
 }

@@ -1,12 +1,10 @@
 #include "commands.h"
 
-#include "calculation_error.h"
+#include "formula_batch.h"
 #include "mixture_calculation.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
 #include "pattern_printer.h"
-
-#include <ostream>
 
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
@@ -18,19 +16,13 @@ int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostr
     const std::string fractions = FractionsColumn(options.positional, 1);
 
     PatternCalculator calculator(options.table, options.exact);
-    PatternPrinter printer(options.format, out);
-    int exitCode = kExitOk;
-    for (const FormulaInput& input : ReadFormulas({options.positional.front()}, in)) {
-        try {
-            const LabeledMixtureResult result = CalculateMixture(calculator, input.formula, fractions).mixture;
-            std::vector<PatternRow> rows;
-            for (const MixtureValue& value : result.values)
-                rows.push_back({static_cast<double>(value.mass), value.value});
-            printer.print(input.formula, rows, result.resultText);
-        } catch (const CalculationError& e) {
-            err << "isotope-pattern: " << DescribeInput(input) << ": " << e.what() << '\n';
-            exitCode = kExitCalculationFailed;
-        }
-    }
-    return exitCode;
+    const std::vector<std::string> formulaWords = {options.positional.front()};
+    PatternPrinter printer(options.format, MayGiveSeveralFormulas(formulaWords), out);
+    return RunFormulaBatch(formulaWords, in, err, [&](const FormulaInput& input) {
+        const LabeledMixtureResult result = CalculateMixture(calculator, input.formula, fractions).mixture;
+        std::vector<PatternRow> rows;
+        for (const MixtureValue& value : result.values)
+            rows.push_back({static_cast<double>(value.mass), value.value});
+        printer.print(input.formula, rows, result.resultText);
+    });
 }

@@ -7,6 +7,7 @@
 #include "figure_file.h"
 #include "figure_options.h"
 #include "figure_session.h"
+#include "formula_batch.h"
 #include "message_text.h"
 #include "mixture_calculation.h"
 #include "pattern_calculator.h"
@@ -15,25 +16,15 @@
 #include "species_fractions.h"
 
 #include <algorithm>
+#include <array>
 #include <ostream>
+#include <span>
 
 namespace {
 
 constexpr const char* kKinds = "native, mixture, simulate or correct";
 constexpr char kDecimalMark = '.';
 constexpr double kWholeCluster = 1;  // the fraction of the unlabeled species in its own cluster
-
-// The one formula of a figure: the word itself, or the one line of standard input for "-".
-FormulaInput oneFormula(const std::string& word, std::istream& in)
-{
-    const std::vector<FormulaInput> formulas = ReadFormulas({word}, in);
-    if (formulas.empty())
-        throw UsageError{"plot found no formula on standard input"};
-    if (formulas.size() > 1)
-        throw UsageError{"plot draws one formula per figure, and standard input holds "
-                         + std::to_string(formulas.size()) + "; run it once for each"};
-    return formulas.front();
-}
 
 // A calculation's message with what it was about in front, as the commands print it.
 CalculationError about(const std::string& what, const CalculationError& e)
@@ -49,7 +40,7 @@ FigureContent patternContent(bool mixture, const std::vector<std::string>& words
         throw UsageError{"plot native needs one formula (or - to read it from standard input)"};
     if (mixture && options.positional.size() < 2)
         throw UsageError{"plot mixture needs a formula (or -) and at least one fraction"};
-    const FormulaInput input = oneFormula(options.positional.front(), in);
+    const FormulaInput input = SingleFormula(options.positional.front(), in);
     PatternCalculator calculator(options.table, options.exact);
     try {
         if (!mixture) {
@@ -66,9 +57,9 @@ FigureContent patternContent(bool mixture, const std::vector<std::string>& words
 }
 
 // simulate without the precision estimate: the simulated cluster beside the unlabeled one.
-FigureContent simulationContent(const std::vector<std::string>& words)
+FigureContent simulationContent(const std::vector<std::string>& words, std::istream&)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.noise || options.replicates || options.seed)
         throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
@@ -92,7 +83,7 @@ FigureContent simulationContent(const std::vector<std::string>& words)
 // correct: one cluster, typed or the only one of a batch.
 FigureContent correctionContent(const std::vector<std::string>& words, std::istream& in)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.positional.empty())
         throw UsageError{"plot correct needs a formula and measured values, or --metabolites FILE and a "
@@ -112,33 +103,58 @@ FigureContent correctionContent(const std::vector<std::string>& words, std::istr
     return CorrectionFigure(cluster);
 }
 
+// What plot can draw: the command whose calculation it shows, that command's
+// options, and how its words become the figure's content.
+struct PlotKind {
+    std::string_view name;
+    std::span<const KnownOption> options;
+    FigureContent (*content)(const std::vector<std::string>& words, std::istream& in);
+};
+
+const std::array<PlotKind, 4> kPlotKinds = {{
+    {"native", kPatternKnownOptions,
+     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(false, words, in); }},
+    {"mixture", kPatternKnownOptions,
+     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(true, words, in); }},
+    {"simulate", kSimulateKnownOptions, simulationContent},
+    {"correct", kCorrectKnownOptions, correctionContent},
+}};
+
+// The figure's options and those of the kind, or of every kind for kind == nullptr.
+std::vector<KnownOption> plotOptions(const PlotKind* kind)
+{
+    std::vector<KnownOption> options(kFigureKnownOptions.begin(), kFigureKnownOptions.end());
+    for (const PlotKind& k : kPlotKinds)
+        if (kind == nullptr || kind == &k)
+            for (const KnownOption& option : k.options)
+                if (std::none_of(options.begin(), options.end(),
+                                 [&](const KnownOption& o) { return o.name == option.name; }))
+                    options.push_back(option);
+    return options;
+}
+
 }  // namespace
 
 int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream& err)
 {
-    if (args.empty())
+    const std::size_t at = FirstValuePosition(args, plotOptions(nullptr));
+    if (at == args.size())
         throw UsageError{std::string("plot needs what to draw: ") + kKinds};
-    std::vector<std::string> words = args;
-    const FigureOptions figure = TakeFigureOptions(words);
-    if (std::find(words.begin(), words.end(), "--format") != words.end())
+    const auto kind = std::find_if(kPlotKinds.begin(), kPlotKinds.end(),
+                                   [&](const PlotKind& k) { return k.name == args[at]; });
+    if (kind == kPlotKinds.end())
+        throw UsageError{"plot draws " + std::string(kKinds) + ", not " + InputExcerpt(args[at])};
+    std::vector<std::string> words(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(at));
+    words.insert(words.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
+
+    const ScannedWords scanned = ScanWords(words, plotOptions(&*kind));
+    if (scanned.has("--format"))
         throw UsageError{"plot takes no --format: the extension of -o FILE chooses SVG or PNG"};
-    // The kind comes first; only the figure's own options may stand before it.
-    if (words.empty())
-        throw UsageError{std::string("plot needs what to draw: ") + kKinds};
-    const std::string kind = words.front();
-    words.erase(words.begin());
+    const FigureOptions figure = FigureOptionsOf(scanned);
 
     FigureContent content;
     try {
-        if (kind == "native" || kind == "mixture")
-            content = patternContent(kind == "mixture", words, in);
-        else if (kind == "simulate")
-            content = simulationContent(words);
-        else if (kind == "correct")
-            content = correctionContent(words, in);
-        else
-            throw UsageError{"plot draws " + std::string(kKinds) + ", named right after plot, not "
-                             + InputExcerpt(kind)};
+        content = kind->content(WordsWithoutFigureOptions(scanned), in);
     } catch (const CalculationError& e) {
         err << "isotope-pattern: " << e.what() << '\n';
         return kExitCalculationFailed;

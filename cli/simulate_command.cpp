@@ -38,7 +38,7 @@ MeasurementNoise parseNoise(const std::string& text)
 
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};

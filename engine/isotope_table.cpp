@@ -1,13 +1,12 @@
 #include "isotope_table.h"
 
 #include "calculation_error.h"
+#include "message_text.h"
 #include "number_text.h"
+#include "text_file.h"
 #include "text_lines.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -79,20 +78,11 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
 
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
 {
-    const std::string fileName = path.string();
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        throw CalculationError("The isotope table " + fileName + " is a directory, not a file.");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw CalculationError("The isotope table " + fileName
-                               + " is missing or cannot be read. Put the table there: one line per "
-                                 "element, for example C,12,0.9893,13,0.0107");
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        throw CalculationError("The isotope table " + fileName + " cannot be read.");
-    return ParseIsotopeTable(content.str(), fileName);
+    const std::string fileName = PathForMessage(path);
+    const std::string content = ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + fileName,
+                                             "Put the table there: one line per element, for example "
+                                             "C,12,0.9893,13,0.0107");
+    return ParseIsotopeTable(content, fileName);
 }
 
 std::filesystem::path DefaultIsotopeTablePath()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 inline constexpr std::size_t kMaxTableLines = 1000;
 inline constexpr std::size_t kIsotopeCells = 101;  // number fields a line may hold
 inline constexpr const char* kIsotopeTableFileName = "QOB_Isotopetable.txt";
+// A table file larger than this is refused unread: 1000 lines of 101 numbers
+// take a few hundred kilobytes.
+inline constexpr std::uintmax_t kMaxTableFileBytes = 16 * 1024 * 1024;
 
 // One line of the table: the symbol as written (blanks kept) and the isotope
 // count F / 2 for F number fields, so it may hold a half (1.5 for three numbers).
@@ -29,8 +33,10 @@ struct IsotopeTable {
 
 // Reads the whole file at path. Lines end with CR LF, CR or LF; numbers use '.'.
 // Throws CalculationError naming the file (and line) when the file is missing or
-// unreadable, empty, longer than 1000 lines, or has an empty line, more than 101
-// number fields or a number field that is empty or not a number.
+// unreadable, no regular file (a named pipe or a device is refused without
+// waiting on it), larger than kMaxTableFileBytes, empty, longer than 1000 lines,
+// or has an empty line, more than 101 number fields or a number field that is
+// empty or not a number.
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path);
 
 // The same for file content already in memory; fileName only goes into messages.

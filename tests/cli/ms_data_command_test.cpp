@@ -76,19 +76,19 @@ TEST(MsDataCommandTest, UnreadableFileIsNamed)
     struct Case {
         const char* why;
         std::vector<std::string> args;
-        std::string unreadable;
+        std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing native file", {missing, readable}, missing},
-        {"missing labeled file", {readable, missing}, missing},
-        {"a directory opens but cannot be read", {directory, readable}, directory},
+        {"missing native file", {missing, readable}, "The native MS data file " + missing + " is missing or cannot be read."},
+        {"missing labeled file", {readable, missing}, "The labeled MS data file " + missing + " is missing or cannot be read."},
+        {"a directory", {directory, readable}, "The native MS data file " + directory + " is a directory, not a regular file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const CommandRun run = runMsData(c.args);
         EXPECT_EQ(run.exitCode, kExitCalculationFailed);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "isotope-pattern: cannot read " + c.unreadable + "\n");
+        EXPECT_EQ(run.err, "isotope-pattern: " + c.message + "\n");
     }
 }
 

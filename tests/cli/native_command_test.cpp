@@ -25,17 +25,20 @@ CommandRun runNative(const std::vector<std::string>& args)
     return {exitCode, out.str(), err.str()};
 }
 
-TEST(NativeCommand, PrintsTheResultListOfEachFormula)
+TEST(NativeCommand, PrintsTheResultListOfEachFormulaNamedWhenThereAreSeveral)
 {
     TempDir dir;
     const std::string table = dir.write("t.txt", kCH2Table).string();
-    const CommandRun run = runNative({"--table", table, "CH2", "H"});
-    EXPECT_EQ(run.exitCode, kExitOk);
-    EXPECT_EQ(run.out,
-              "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n"
+    const CommandRun several = runNative({"--table", table, "CH2", "H"});
+    EXPECT_EQ(several.exitCode, kExitOk);
+    EXPECT_EQ(several.out,
+              "Formula: CH2\nMass - Abund.\n14  -  100\n15  -  1\n16  -  0\n"
               "\n"
-              "Mass - Abund.\n1  -  100\n2  -  0\n");
-    EXPECT_EQ(run.err, "");
+              "Formula: H\nMass - Abund.\n1  -  100\n2  -  0\n");
+    EXPECT_EQ(several.err, "");
+
+    const CommandRun one = runNative({"--table", table, "CH2"});
+    EXPECT_EQ(one.out, "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n");  // the window's list alone
 }
 
 TEST(NativeCommand, GoesOnAfterAFailingFormula)
@@ -44,7 +47,7 @@ TEST(NativeCommand, GoesOnAfterAFailingFormula)
     const std::string table = dir.write("t.txt", kCH2Table).string();
     const CommandRun run = runNative({"--table", table, "h2o", "CH2", "CH2Zn"});
     EXPECT_EQ(run.exitCode, kExitCalculationFailed);
-    EXPECT_EQ(run.out, "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n");
+    EXPECT_EQ(run.out, "Formula: CH2\nMass - Abund.\n14  -  100\n15  -  1\n16  -  0\n");
     EXPECT_NE(run.err.find("h2o: ERROR: The formula is incorrect."), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("CH2Zn: The element Zn is not in the isotope table"), std::string::npos) << run.err;
 }

@@ -336,6 +336,24 @@ TEST_F(PlotCommand, ReadsTheFormulaFromStandardInputAndReplacesTheFile)
     EXPECT_EQ(ReadSvgFigure(figure).title, "C6H12O6");
 }
 
+TEST_F(PlotCommand, OptionsMayStandBeforeTheCommandTheKindOrAmongTheWords)
+{
+    const std::string out = (dir.path() / "glucose.png").string();
+    const std::vector<std::vector<std::string>> orders = {
+        {"plot", "native", "C6H12O6", "--table", table, "-o", out, "--width", "640"},
+        {"--table", table, "-o", out, "plot", "native", "C6H12O6", "--width=640"},
+        {"plot", "-o", out, "--table=" + table, "--width", "640", "native", "C6H12O6"},
+        {"plot", "native", "--width", "640", "-o", out, "--table", table, "--", "C6H12O6"},
+    };
+    for (const std::vector<std::string>& args : orders) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::filesystem::remove(out);
+        const ProgramRun run = RunProgram(args);
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_EQ(QImage(QString::fromStdString(out)).width(), 640);
+    }
+}
+
 TEST_F(PlotCommand, AFailedCalculationLeavesTheFileAsItWas)
 {
     const std::filesystem::path figure = dir.write("figure.svg", "an old figure");
@@ -378,7 +396,7 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
     const Case cases[] = {
         {{}, "plot needs what to draw"},
         {{"native", "CH4"}, "plot needs -o FILE"},
-        {{"native", "CH4", "-o"}, "-o needs the figure's file name"},
+        {{"native", "CH4", "-o"}, "-o needs FILE"},
         {{"native", "CH4", "-o", "figure.jpg"}, "plot writes SVG or PNG: the file name figure.jpg must end in"},
         {{"native", "CH4", "-o", "figure"}, "plot writes SVG or PNG: the file name figure must end in .svg"},
         {{"native", "CH4", "-o", out, "--width", "99"}, "--width needs a whole number of pixels in 100 ... 10000"},
@@ -386,24 +404,25 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         {{"native", "CH4", "-o", out, "--width", "640px"},
          "--width needs a whole number of pixels in 100 ... 10000, not \"640px\""},
         {{"native", "CH4", "-o", out, "--width", "6.4e2"}, "--width needs a whole number"},
-        {{"native", "CH4", "-o", out, "--width", ""}, "--width needs a whole number"},
-        {{"native", "CH4", "-o", out, "--height"}, "--height needs a number of pixels"},
+        {{"native", "CH4", "-o", out, "--width", ""}, "--width needs N"},
+        {{"native", "CH4", "-o", out, "--width=6400", "--width", "640"}, "--width is given twice"},
+        {{"native", "CH4", "-o", out, "--height"}, "--height needs N"},
         {{"native", "CH4", "-o", out, "--format", "tsv"}, "plot takes no --format"},
-        {{"bars", "CH4", "-o", out},
-         "plot draws native, mixture, simulate or correct, named right after plot, not bars"},
-        {{"--table", "t.txt", "native", "CH4", "-o", out}, "plot draws native, mixture, simulate or correct, named"},
+        {{"-o", out, "--width", "640", "bars", "CH4"}, "plot draws native, mixture, simulate or correct, not bars"},
+        {{"--exact", "-o", out}, "plot needs what to draw"},
+        {{"native", "CH4", "-o", out, "--tracer", "C=X"}, "unknown option --tracer"},  // correct's, not native's
         {{"-o", out}, "plot needs what to draw"},
         {{"native", "-o", out}, "plot native needs one formula"},
         {{"native", "CH4", "C2H6", "-o", out}, "plot native needs one formula"},
         {{"mixture", "CH4", "-o", out}, "plot mixture needs a formula (or -) and at least one fraction"},
         {{"native", "-", "-o", out},
-         "plot draws one formula per figure, and standard input holds 2",
+         "standard input holds more than one formula (lines 1 and 2), but this command takes one",
          "CH4\nC2H6\n"},
-        {{"native", "-", "-o", out}, "plot found no formula on standard input", "# none\n"},
+        {{"native", "-", "-o", out}, "standard input holds no formula", "# none\n"},
         {{"simulate", "C3H7NO2", "1", "--noise", "0.02", "--replicates", "5", "-o", out},
          "plot simulate draws the simulated cluster; --noise, --replicates and --seed"},
         {{"simulate", "C3H7NO2", "-o", out}, "plot simulate needs a formula and the fractions"},
-        {{"simulate", "C3H7NO2", "1", "--exact", "-o", out}, "unknown option --exact for this command"},
+        {{"simulate", "C3H7NO2", "1", "--exact", "-o", out}, "unknown option --exact"},
         {{"correct", "-o", out}, "plot correct needs a formula and measured values"},
         {{"correct", "C3H7NO2", "-o", out}, "correct needs a formula and the measured values of M+0, M+1"},
     };
@@ -413,7 +432,7 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ProgramRun run = RunProgram(args, c.input);
         EXPECT_EQ(run.exitCode, kExitUsage);
-        EXPECT_THAT(run.err, HasSubstr("isotope-pattern: " + c.message));
+        EXPECT_THAT(run.err.substr(0, run.err.find('\n')), HasSubstr("isotope-pattern: " + c.message));
         EXPECT_FALSE(std::filesystem::exists(out));
     }
 }

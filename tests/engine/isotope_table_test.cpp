@@ -121,8 +121,21 @@ TEST(IsotopeTable, NamesAMissingFile)
     TempDir dir;
     const auto missing = dir.path() / "QOB_Isotopetable.txt";
     EXPECT_THAT([&] { LoadIsotopeTable(missing); },
-                ThrowsCalculationError(AllOf(HasSubstr(missing.string()), HasSubstr("missing"))));
-    EXPECT_THROW(LoadIsotopeTable(dir.path()), CalculationError);  // a directory
+                ThrowsCalculationError("The isotope table " + missing.string()
+                                       + " is missing or cannot be read. Put the table there: one line per "
+                                         "element, for example C,12,0.9893,13,0.0107"));
+    EXPECT_THAT([&] { LoadIsotopeTable(dir.path()); },
+                ThrowsCalculationError(HasSubstr("is a directory, not a regular file")));
+}
+
+TEST(IsotopeTable, RefusesAFileFarLargerThanAnyTableUnread)
+{
+    TempDir dir;
+    const auto path = dir.write("t.txt", "C,12,1\r\n");
+    std::filesystem::resize_file(path, kMaxTableFileBytes + 1);  // sparse: nothing is written
+    EXPECT_THAT([&] { LoadIsotopeTable(path); },
+                ThrowsCalculationError(HasSubstr("is too large (" + std::to_string(kMaxTableFileBytes + 1)
+                                                 + " bytes)")));
 }
 
 TEST(IsotopeTable, ReadsTheFileAgainEveryTime)
