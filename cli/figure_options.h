@@ -11,7 +11,9 @@
 
 // The options of plot's figure: -o FILE, whose extension chooses SVG or PNG,
 // and --width N, --height N in pixels.
-inline constexpr std::array<KnownOption, 3> kFigureKnownOptions = {{{"-o", "FILE"}, {"--width", "N"}, {"--height", "N"}}};
+inline constexpr std::array<KnownOption, 3> kFigureKnownOptions = {{
+    {"-o", "FILE"}, {"--width", "N"}, {"--height", "N"},
+}};
 
 struct FigureOptions {
     std::filesystem::path output;
