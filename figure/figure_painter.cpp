@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kFontFamily = "Liberation Sans";
 const QColor kGroundColor(255, 255, 255);
 const QColor kInkColor(0, 0, 0);
+constexpr double kQuarterTurnLeft = -90;  // degrees; Qt turns clockwise
 
 QColor seriesColor(const FigureSeries& series)
 {
@@ -48,7 +49,7 @@ void drawText(QPainter& painter, const FigureText& text)
     const QRectF box = toQt(text.box);
     painter.save();
     painter.translate(box.center());
-    painter.rotate(-90);
+    painter.rotate(kQuarterTurnLeft);
     painter.drawText(QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()), flags, words);
     painter.restore();
 }

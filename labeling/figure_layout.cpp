@@ -28,6 +28,7 @@ constexpr double kLabelSpacing = 0.5;   // of the label font's size, between two
 constexpr double kTextBoxShare = 1.25;  // a text's box is this many times its font's size high
 constexpr int kMaxValueIntervals = 6;
 constexpr double kBarGroupShare = 0.7;  // of a slot, the bars of all series together
+constexpr double kSlotCentre = 0.5;     // of a slot, from its left edge
 constexpr char kDecimalMark = '.';
 
 // A quotient this close above a whole number counts as that number: 0.3 / 0.1
@@ -227,7 +228,7 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
     for (std::size_t i = shown.first; i <= shown.last; ++i)
         anyLabeled = anyLabeled || isLabeled(content.slots[i].key, labelStep);
     for (std::size_t i = shown.first; i <= shown.last; ++i) {
-        const double x = plot.x + slotWidth * (static_cast<double>(i - shown.first) + 0.5);
+        const double x = plot.x + slotWidth * (static_cast<double>(i - shown.first) + kSlotCentre);
         const bool labeled = anyLabeled ? isLabeled(content.slots[i].key, labelStep) : i == shown.first;
         layout.ticks.push_back({x, tickTop, x, tickTop + (labeled ? tickLength : kMinorTickLength * scale)});
         if (labeled)
@@ -249,7 +250,7 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
     const double barWidth = groupWidth / static_cast<double>(std::max<std::size_t>(1, content.series.size()));
     const double span = axis.max - axis.min;
     for (std::size_t i = shown.first; i <= shown.last; ++i) {
-        const double groupLeft = plot.x + slotWidth * (static_cast<double>(i - shown.first) + 0.5) - groupWidth / 2;
+        const double groupLeft = plot.x + slotWidth * (static_cast<double>(i - shown.first) + kSlotCentre) - groupWidth / 2;
         for (std::size_t s = 0; s < content.series.size(); ++s) {
             const double v = content.series[s].values[i];
             if (v == 0)
