@@ -49,15 +49,20 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
     try {
         // Both columns are read before the native intensity at M is looked at.
         std::vector<std::string> columns;
-        for (std::size_t i = 0; i < kMsDataFileCount; ++i)
-            columns.push_back(ToCrLf(ReadTextFile(files[i], kMaxMsDataFileBytes,
-                                                  std::string(kMsDataFileNames[i]) + " " + PathForMessage(files[i]))));
+        std::vector<std::string> shownNames;
+        for (std::size_t i = 0; i < kMsDataFileCount; ++i) {
+            shownNames.push_back(std::string(kMsDataFileNames[i]) + " " + PathForMessage(files[i]));
+            columns.push_back(ToCrLf(ReadTextFile(files[i], kMaxMsDataFileBytes, shownNames[i])));
+        }
+        const MsColumnNames names = {shownNames[0], shownNames[1]};
         if (method == "nnls") {
-            const LabeledSpeciesFit fit = FitLabeledSpeciesNnls(ReadMsColumn(columns[0], kMsRowCount, kDecimalMark),
-                                                                ReadMsColumn(columns[1], kMsRowCount, kDecimalMark));
+            const LabeledSpeciesFit fit =
+                FitLabeledSpeciesNnls(ReadMsColumn(columns[0], kMsRowCount, kDecimalMark, names.native),
+                                      ReadMsColumn(columns[1], kMsRowCount, kDecimalMark, names.labeled));
             out << nnlsReport(fit) << '\n';
         } else {
-            const MsDataResult result = CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark);
+            const MsDataResult result =
+                CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark, names);
             out << ToLineFeeds(result.report) << '\n';
         }
     } catch (const CalculationError& e) {

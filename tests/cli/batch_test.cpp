@@ -52,7 +52,10 @@ TEST_F(Batch, ReadsFormulasFromStandardInputAndGoesOnAfterAFailure)
               "Formula: CH2\nMass - Abund.\n14  -  100\n15  -  1\n16  -  0\n"
               "\n"
               "Formula: H\nMass - Abund.\n1  -  100\n2  -  0\n");
-    EXPECT_EQ(result.err, "isotope-pattern: line 4: h2o: ERROR: The formula is incorrect.\n");
+    EXPECT_EQ(result.err,
+              "isotope-pattern: line 4: h2o: ERROR: The formula is incorrect. A formula starts with an element "
+              "symbol (a capital letter, optionally one lower-case letter, then an optional count, as in C6H12O6); "
+              "\"h2o\" does not.\n");
 }
 
 TEST_F(Batch, SaysWhenStandardInputHoldsNoFormula)
@@ -95,8 +98,11 @@ TEST_F(Batch, QuotesInputWithoutItsControlBytes)
     EXPECT_EQ(line.rfind("isotope-pattern: line 1: h2\\x07o: ", 0), 0u) << line;
     std::getline(lines, line);
     EXPECT_EQ(line.rfind("isotope-pattern: line 2: " + longLine.substr(0, 60) + "\u2026: ", 0), 0u) << line;
-    // A formula that the parser takes with its control byte is named escaped, too.
-    EXPECT_EQ(result.out.rfind("Formula: CH2\\x07\n", 0), 0u) << result.out;
+    // A control byte after the terms is refused, and the message shows it escaped.
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("isotope-pattern: line 3: CH2\\x07: The formula \"CH2\\x07\" cannot be read", 0), 0u)
+        << line;
+    EXPECT_EQ(result.out, "");
     for (char c : result.err + result.out)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control byte";
 }

@@ -57,6 +57,25 @@ TEST(MsDataCommandTest, ThreeSpeciesWithEitherLineEnding)
     }
 }
 
+// A value that is no number is no longer read as 0: both methods name the file,
+// the line and the peak, and print no report.
+TEST(MsDataCommandTest, ALineThatIsNotANumberNamesTheFileAndLine)
+{
+    const TempDir dir;
+    const std::string native = dir.write("native.txt", "100\n10\n0.5\n").string();
+    const std::string labeled = dir.write("labeled.txt", "50\n5,2\n50.1\n").string();
+    for (const char* method : {"peeling", "nnls"}) {
+        SCOPED_TRACE(method);
+        const CommandRun run = runMsData({"--method", method, native, labeled});
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("The labeled MS data file " + labeled
+                               + ", line 2 (M+1): \"5,2\" is not a number. Use '.' as the decimal separator: 5.2."),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 TEST(MsDataCommandTest, NativeZeroAtMAsksForValues)
 {
     const TempDir dir;
