@@ -48,7 +48,7 @@ FigureOptions FigureOptionsOf(const ScannedWords& scanned)
         throw UsageError{"plot needs -o FILE, the figure's file name ending in .svg or .png"};
     const std::optional<FigureFormat> format = FigureFormatOf(*output);
     if (!format)
-        throw UsageError{"plot writes SVG or PNG: the file name " + InputExcerpt(*output)
+        throw UsageError{"plot writes SVG or PNG: the file name " + PathForMessage(*output)
                          + " must end in .svg or .png"};
     FigureOptions options;
     options.output = *output;

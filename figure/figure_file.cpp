@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "figure_painter.h"
+#include "message_text.h"
 #include "number_text.h"
 
 #include <QFile>
@@ -39,8 +40,8 @@ QString qtPath(const std::filesystem::path& path)
 
 CalculationError writeError(const std::filesystem::path& path, const QString& reason)
 {
-    return CalculationError("The figure could not be written to " + path.string() + ": " + reason.toStdString()
-                            + ".");
+    return CalculationError("The figure could not be written to " + PathForMessage(path) + ": "
+                            + reason.toStdString() + ".");
 }
 
 void paintOn(QPaintDevice& device, const FigureLayout& layout, const FigureContent& content,
