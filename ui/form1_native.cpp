@@ -14,15 +14,16 @@
 void Form1::CalculateNative()
 {
     const std::string formula = txtMolecule->text().toStdString();
-    lblStatus->setText(QString::fromStdString(NativeStatusText(formula)));
     engine_.CalculateIsotopePattern(formula);
     const char separator = decimalSeparator();
     // Everything that can fail comes before the first change below, so that a
-    // failure leaves the window as it was, the status line aside.
+    // failure leaves the window as it was, the status line included: it names
+    // the formula whose pattern is shown.
     NativeState state = NativeStateOf(engine_.Pattern, engine_.AtomCountC, engine_.AtomCountX, separator);
     const std::string resultText = NativeResultText(state.NativePattern, separator);
 
     MoleculeString = formula;
+    lblStatus->setText(QString::fromStdString(NativeStatusText(formula)));
     SetBoxText(*txtResult, resultText);
     NativePattern = std::move(state.NativePattern);
     NativePeakCount = state.NativePeakCount;
