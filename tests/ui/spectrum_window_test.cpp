@@ -12,13 +12,24 @@ namespace {
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// Text is smoothed: its pixels are dark, not all black.
 int countDark(const QImage& image, const QRect& area)
 {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (image.valid(x, y) && qGray(image.pixel(x, y)) < 128)
+                ++count;
+    return count;
+}
+
+// Pixels of area that are neither black nor the background: the grey edges of
+// smoothed text.
+int countShaded(const QImage& image, const QRect& area, QRgb background)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && image.pixel(x, y) != kBlack && image.pixel(x, y) != background)
                 ++count;
     return count;
 }
@@ -59,6 +70,18 @@ TEST_F(SpectrumPlotWindow, CH2DrawsGreenBarsOverBlackAxes)
     EXPECT_EQ(countDark(surface.image(), QRect(right, QSize(30, 12))), 0);
     EXPECT_EQ(surface.penColor(), QColor(kBlack));
     EXPECT_EQ(surface.penWidth(), 1);
+}
+
+TEST_F(SpectrumPlotWindow, AxisLabelsArePureBlackWithoutSmoothing)
+{
+    calculateNative("CH2");
+    const SpectrumPlot& surface = plot();
+    const QRgb background = surface.palette().color(QPalette::Base).rgb();
+    for (double x : {7.0, 32.0, 57.0, 82.0}) {
+        const QRect label(surface.toPixels(x, -4).toPoint(), QSize(25, 14));
+        EXPECT_GT(countColor(surface.image(), label, kBlack), 5) << "label at " << x << " is drawn in black";
+        EXPECT_EQ(countShaded(surface.image(), label, background), 0) << "label at " << x << " has grey pixels";
+    }
 }
 
 TEST_F(SpectrumPlotWindow, ASingleRowGivesOneFullBarAtTen)
