@@ -3,7 +3,9 @@
 #include "calculation_error.h"
 #include "classic_font.h"
 #include "engine.h"
+#include "list_box.h"
 #include "precondition.h"
+#include "scroll_link.h"
 #include "spectrum_plot.h"
 #include "text_box.h"
 #include "user_messages.h"
@@ -138,17 +140,23 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-QLineEdit* makeLine(QWidget* parent, const char* name, const char* text)
+// A text box whose accessible name is its control name, so that a screen
+// reader (or a test tool) finds it by that name.
+template <typename Box>
+Box* namedBox(Box* box, const char* name)
 {
-    return named(new QLineEdit(QString::fromUtf8(text), parent), name);
+    named(box, name)->setAccessibleName(QString::fromLatin1(name));
+    return box;
 }
 
-QPlainTextEdit* makeBox(QWidget* parent, const char* name)
+QLineEdit* makeLine(QWidget* parent, const char* name, const char* text)
 {
-    auto* box = named(new QPlainTextEdit(parent), name);
-    box->setTabChangesFocus(true);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return box;
+    return namedBox(new QLineEdit(QString::fromUtf8(text), parent), name);
+}
+
+QPlainTextEdit* makeBox(QWidget* parent, const char* name, ListBox::Kind kind)
+{
+    return namedBox(new ListBox(kind, parent), name);
 }
 
 }  // namespace
@@ -188,13 +196,13 @@ void Form1::createControls()
     pctGraf->setFocusPolicy(Qt::TabFocus);
 
     Label2 = makeLabel(this, "Label2", "native molecule:");
-    txtResult = makeBox(this, "txtResult");
+    txtResult = makeBox(this, "txtResult", ListBox::Kind::Result);
     Label3 = makeLabel(this, "Label3", "labeled molecules:");
-    txtResult2 = makeBox(this, "txtResult2");
+    txtResult2 = makeBox(this, "txtResult2", ListBox::Kind::Result);
     cmdCalcUnlabeled = makeButton(this, "cmdCalcUnlabeled", "calculate labeled molecules", true);
     cmdCalcUnlabeled->setEnabled(false);
-    txtMarkierungsbeschreibung = makeBox(this, "txtMarkierungsbeschreibung");
-    txtMarkierung = makeBox(this, "txtMarkierung");
+    txtMarkierungsbeschreibung = makeBox(this, "txtMarkierungsbeschreibung", ListBox::Kind::Caption);
+    txtMarkierung = makeBox(this, "txtMarkierung", ListBox::Kind::Input);
     lblTotal = makeLabel(this, "lblTotal", "");
 
     Label6 = makeHeader(this, "Label6", "calculation from MS data", kMsDataHeaderColor);
@@ -202,11 +210,14 @@ void Form1::createControls()
     Label1 = makeLabel(this, "Label1", "Mass (M):");
     txtMass = makeLine(this, "txtMass", "0");
     Label4 = makeLabel(this, "Label4", " rel. abundance native - labeled");
-    txtMSdataDescription = makeBox(this, "txtMSdataDescription");
-    txtMSdataNative = makeBox(this, "txtMSdataNative");
-    txtMSdataLabeled = makeBox(this, "txtMSdataLabeled");
+    txtMSdataDescription = makeBox(this, "txtMSdataDescription", ListBox::Kind::Caption);
+    txtMSdataNative = makeBox(this, "txtMSdataNative", ListBox::Kind::Input);
+    txtMSdataLabeled = makeBox(this, "txtMSdataLabeled", ListBox::Kind::Input);
     Label7 = makeLabel(this, "Label7", "Result - calculation from data");
-    txtMSdataResult = makeBox(this, "txtMSdataResult");
+    txtMSdataResult = makeBox(this, "txtMSdataResult", ListBox::Kind::Result);
+
+    ScrollTogether({txtMarkierungsbeschreibung, txtMarkierung});
+    ScrollTogether({txtMSdataDescription, txtMSdataNative, txtMSdataLabeled});
 }
 
 void Form1::setFocusOrder()
@@ -238,6 +249,7 @@ void Form1::connectButtons()
     connect(cmdSaveImage, &QPushButton::clicked, this,
             [this] { runGuarded([this] { SaveImage(); }, BusyCursor::Hidden); });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(txtMolecule, &QLineEdit::returnPressed, cmdCalculate, &QPushButton::click);
     // cmdInfo has no action.
 }
 
