@@ -41,6 +41,11 @@ const QColor kMsDataHeaderColor(0, 255, 0);
 
 constexpr char16_t kFirstNonAscii = 0x80;
 
+// Thrown at a yield once the window is closed, so that the calculation unwinds
+// and the program can end. Not a std::exception: no failure handler takes it for
+// a failure.
+struct CalculationCancelled {};
+
 int pixels(int twips)
 {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
@@ -263,6 +268,16 @@ void Form1::InitMsTable()
 void Form1::PumpEvents()
 {
     QCoreApplication::processEvents();
+    if (closed_)
+        throw CalculationCancelled{};
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The window goes at once; a calculation running below this event notices
+    // at its next yield.
+    closed_ = true;
+    QWidget::closeEvent(event);
 }
 
 void Form1::runGuarded(const std::function<void()>& action, BusyCursor cursor)
@@ -277,6 +292,8 @@ void Form1::runGuarded(const std::function<void()>& action, BusyCursor cursor)
     std::optional<std::string> failure;
     try {
         action();
+    } catch (const CalculationCancelled&) {
+        // The window was closed: no message, the program ends.
     } catch (const CalculationError& error) {
         failure = error.what();
     } catch (const std::bad_alloc&) {

@@ -22,7 +22,8 @@ inline constexpr const char* kWindowCaption =
     "Isotope pattern calculator for [13C] labeling experiments of small molecules - Veltrum 2006/07";
 
 // The program's one window: its controls, the state that the calculations
-// share, and the click handlers that run them. Closing it ends the program.
+// share, and the click handlers that run them. Closing it ends the program; a
+// calculation that runs meanwhile stops at its next yield and writes nothing.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -48,6 +49,9 @@ public:
     std::int16_t MsRowCount = 0;
     MsDataMatrix MsMatrix;  // (column, position); empty until the first MS data calculation
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     enum class BusyCursor { Shown, Hidden };
 
@@ -62,11 +66,14 @@ private:
     void CalculateLabeled();    // form1_labeled.cpp
     void CalculateFromMsData(); // form1_ms_data.cpp
 
-    // Lets pending window events run, then returns.
+    // Lets pending window events run, then returns; once the window has been
+    // closed it ends the running calculation instead, by an exception that only
+    // runGuarded catches.
     void PumpEvents();
     // Runs action unless another runs already (the click is then ignored), with
     // the busy cursor when asked. A CalculationError that it throws is shown as a
-    // message and ends it; what it has not yet changed stays as it was.
+    // message and ends it; what it has not yet changed stays as it was. A close
+    // of the window ends it without a message.
     void runGuarded(const std::function<void()>& action, BusyCursor cursor = BusyCursor::Shown);
     // The one way the window shows a message (modal, one OK button, no icon).
     void showMessage(const std::string& message);
@@ -76,6 +83,7 @@ private:
     Engine& engine_;
     UserPrompts& prompts_;
     bool calculationRunning_ = false;
+    bool closed_ = false;
 
     QLabel* Label5 = nullptr;
     QPushButton* cmdCalculate = nullptr;
