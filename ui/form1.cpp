@@ -68,6 +68,9 @@ constexpr ControlGeometry kControlLayout[] = {
     {"cmdSaveImage", 1560, 1320, 1212, 252},
     {"txtMolecule", 120, 2160, 2652, 372},
     {"lblStatus", 120, 3000, 2532, 1332},
+    // In the room that the status line leaves free above the plot: below its
+    // first two lines (a formula has no blank to wrap at), right to txtResult.
+    {"lblCutNote", 120, 3480, 2652, 1020},
     {"pctGraf", 120, 4560, 5772, 5532},
     {"Label2", 2880, 600, 1452, 252},
     {"txtResult", 2880, 960, 1452, 3492},
@@ -166,8 +169,8 @@ QPlainTextEdit* makeBox(QWidget* parent, const char* name, ListBox::Kind kind)
 
 }  // namespace
 
-Form1::Form1(Engine& engine, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), engine_(engine), prompts_(prompts)
+Form1::Form1(Engine& engine, UserPrompts& prompts, PatternMode mode, QWidget* parent)
+    : QWidget(parent), engine_(engine), prompts_(prompts), patternMode_(mode)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kWindowCaption));
@@ -196,6 +199,8 @@ void Form1::createControls()
     cmdSaveImage = makeButton(this, "cmdSaveImage", "save image");
     txtMolecule = makeLine(this, "txtMolecule", "CH2");
     lblStatus = makeLabel(this, "lblStatus", "");
+    lblCutNote = makeLabel(this, "lblCutNote", "");
+    lblCutNote->hide();
     pctGraf = named(new SpectrumPlot(this), "pctGraf");
     pctGraf->setFont(ClassicSansFont(kPlotFontPoints));
     pctGraf->setFocusPolicy(Qt::TabFocus);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exact_pattern.h"
 #include "ms_data.h"
 #include "pattern.h"
 
@@ -18,6 +19,12 @@ class QPushButton;
 class SpectrumPlot;
 class UserPrompts;
 
+// How the window calculates its native and labeled patterns.
+enum class PatternMode {
+    Enumerated,  // every isotope choice atom by atom, branches cut at 1e-6
+    Exact,       // the exact convolution (isotope-calculator --exact)
+};
+
 inline constexpr const char* kWindowCaption =
     "Isotope pattern calculator for [13C] labeling experiments of small molecules - Veltrum 2006/07";
 
@@ -29,8 +36,11 @@ class Form1 : public QWidget {
 
 public:
     // engine and prompts must outlive the window. The window lets the engine run
-    // pending events (engine.PumpEvents) while it calculates.
-    Form1(Engine& engine, UserPrompts& prompts, QWidget* parent = nullptr);
+    // pending events (engine.PumpEvents) while it calculates. With mode Exact the
+    // patterns come from the exact convolution of the engine's table file, and
+    // the note on the 1e-6 cut never shows.
+    Form1(Engine& engine, UserPrompts& prompts, PatternMode mode = PatternMode::Enumerated,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     // True while a click handler runs a calculation; clicks on the calculation
@@ -61,6 +71,8 @@ private:
     void InitMsTable();
 
     void CalculateNative();     // form1_native.cpp
+    // The exact pattern of formula from the table file read again, then a yield.
+    ExactPatternResult exactPattern(const std::string& formula);  // form1_native.cpp
     void DrawNativeSpectrum();  // form1_spectrum.cpp
     void SaveImage();           // form1_spectrum.cpp
     void CalculateLabeled();    // form1_labeled.cpp
@@ -82,6 +94,7 @@ private:
 
     Engine& engine_;
     UserPrompts& prompts_;
+    PatternMode patternMode_;
     bool calculationRunning_ = false;
     bool closed_ = false;
 
@@ -92,6 +105,7 @@ private:
     QPushButton* cmdSaveImage = nullptr;
     QLineEdit* txtMolecule = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblCutNote = nullptr;  // what the 1e-6 cut changes in txtResult; hidden when nothing
     SpectrumPlot* pctGraf = nullptr;
     QLabel* Label2 = nullptr;
     QPlainTextEdit* txtResult = nullptr;
