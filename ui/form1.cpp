@@ -226,6 +226,8 @@ void Form1::createControls()
     Label7 = makeLabel(this, "Label7", "Result - calculation from data");
     txtMSdataResult = makeBox(this, "txtMSdataResult", ListBox::Kind::Result);
 
+    for (ListBox* box : findChildren<ListBox*>())
+        box->setRefusalHandler([this](const std::string& message) { showMessage(message); });
     ScrollTogether({txtMarkierungsbeschreibung, txtMarkierung});
     ScrollTogether({txtMSdataDescription, txtMSdataNative, txtMSdataLabeled});
 }

@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "box_limits.h"
+
 #include <string>
 
 namespace {
@@ -81,6 +83,86 @@ TEST_F(ListBoxes, TheThreeMsDataColumnsScrollTogether)
         for (const char* other : columns)
             EXPECT_EQ(topLine(control<QPlainTextEdit>(other)), 0) << other;
     }
+}
+
+// Pastes through the box's own paste path, as Ctrl+V does.
+class LargePaste : public WindowTest {
+protected:
+    QPlainTextEdit& fractions() { return control<QPlainTextEdit>("txtMarkierung"); }
+
+    void paste(const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        fractions().paste();
+    }
+};
+
+TEST_F(LargePaste, APasteBeyondTheBoundIsRefusedAndTheBoxStays)
+{
+    struct Case {
+        const char* why;
+        QString text;
+    };
+    // The box holds the 2 lines "30" and "70", 4 characters.
+    QString lines;
+    for (std::size_t i = 0; i + 1 < kMaxBoxLines; ++i)
+        lines += QStringLiteral("1\n");
+    const Case cases[] = {
+        {"one line of 1 MB", QString(1000000, QLatin1Char('1'))},
+        {"one character more than the bound", QString(kMaxBoxCharacters - 3, QLatin1Char('1'))},
+        {"one line more than the bound", lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetBoxText(fractions(), "30\r\n70");
+        fractions().moveCursor(QTextCursor::End);
+        prompts_.messages.clear();
+        paste(c.text);
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_EQ(prompts_.messages[0].rfind("The text was not taken: the box would hold ", 0), 0U)
+            << prompts_.messages[0];
+        EXPECT_EQ(boxText("txtMarkierung"), "30\r\n70") << "the box is as it was";
+    }
+}
+
+TEST_F(LargePaste, UpToTheBoundItIsTaken)
+{
+    struct Case {
+        const char* why;
+        QString text;
+        bool replaceAll;
+    };
+    // The box holds the 2 lines "30" and "70", 4 characters.
+    QString lines;
+    for (std::size_t i = 0; i + 2 < kMaxBoxLines; ++i)
+        lines += QStringLiteral("\n");
+    const Case cases[] = {
+        {"characters up to the bound", QString(kMaxBoxCharacters - 4, QLatin1Char('1')), false},
+        {"lines up to the bound", lines, false},
+        {"the bound in place of the selected text", QString(kMaxBoxCharacters, QLatin1Char('1')), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetBoxText(fractions(), "30\r\n70");
+        fractions().moveCursor(QTextCursor::End);
+        if (c.replaceAll)
+            fractions().selectAll();
+        prompts_.messages.clear();
+        paste(c.text);
+        EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        EXPECT_NE(boxText("txtMarkierung"), "30\r\n70") << "the paste was taken";
+    }
+}
+
+TEST_F(LargePaste, TypingIntoAFullBoxIsRefused)
+{
+    SetBoxText(fractions(), std::string(kMaxBoxCharacters, '1'));
+    fractions().moveCursor(QTextCursor::End);
+    QTest::keyClick(&fractions(), Qt::Key_2);
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_EQ(BoxText(fractions()), std::string(kMaxBoxCharacters, '1'));
+    QTest::keyClick(&fractions(), Qt::Key_Backspace);
+    EXPECT_EQ(BoxText(fractions()).size(), kMaxBoxCharacters - 1) << "deleting still works";
 }
 
 }  // namespace
