@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "engine.h"
 #include "line_breaks.h"
+#include "list_separators.h"
 #include "number_text.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr const char* kMixtureHeader = "Mass - Abun.";
-constexpr const char* kRowSeparator = "  -  ";
 constexpr const char* kTotalCaptionStart = "sum: ";
 constexpr int kValueDecimals = 2;
 constexpr double kPercent = 100;
@@ -183,7 +183,7 @@ std::string MixtureResultText(const MixtureMatrix& matrix, char decimalSeparator
     for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m) {
         text += kCrLf;
         text += NumberToText(m, decimalSeparator);
-        text += kRowSeparator;
+        text += kPatternRowSeparator;
         text += NumberToText(matrix(matrix.sumColumn(), m), decimalSeparator);
     }
     return text;

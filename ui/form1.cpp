@@ -4,6 +4,7 @@
 #include "classic_font.h"
 #include "engine.h"
 #include "list_box.h"
+#include "list_table.h"
 #include "precondition.h"
 #include "scroll_link.h"
 #include "spectrum_plot.h"
@@ -228,6 +229,9 @@ void Form1::createControls()
 
     for (ListBox* box : findChildren<ListBox*>())
         box->setRefusalHandler([this](const std::string& message) { showMessage(message); });
+    addCopyAsTable(txtResult, PatternListAsTable);
+    addCopyAsTable(txtResult2, PatternListAsTable);
+    addCopyAsTable(txtMSdataResult, SpeciesReportAsTable);
     ScrollTogether({txtMarkierungsbeschreibung, txtMarkierung});
     ScrollTogether({txtMSdataDescription, txtMSdataNative, txtMSdataLabeled});
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Engine;
@@ -77,6 +78,9 @@ private:
     void SaveImage();           // form1_spectrum.cpp
     void CalculateLabeled();    // form1_labeled.cpp
     void CalculateFromMsData(); // form1_ms_data.cpp
+    // A "Copy as table" entry in box's context menu that puts asTable of its
+    // text on the clipboard; form1_copy_table.cpp.
+    void addCopyAsTable(QPlainTextEdit* box, std::string (*asTable)(std::string_view));
 
     // Lets pending window events run, then returns; once the window has been
     // closed it ends the running calculation instead, by an exception that only
