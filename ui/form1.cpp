@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -32,6 +33,8 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 constexpr int kClientWidthTwips = 12600;
 constexpr int kClientHeightTwips = 10308;
+
+constexpr const char* kWindowIconResource = ":/isotope-calculator.svg";
 
 constexpr double kFormFontPoints = 8.25;  // the classic default font of a form
 constexpr double kBoldFontPoints = 9.6;
@@ -175,6 +178,7 @@ Form1::Form1(Engine& engine, UserPrompts& prompts, PatternMode mode, QWidget* pa
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kWindowCaption));
+    setWindowIcon(QIcon(QString::fromLatin1(kWindowIconResource)));
     setFont(ClassicSansFont(kFormFontPoints));
     setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
     createControls();
