@@ -1,4 +1,6 @@
 #include "commands.h"
+#include "example_table.h"
+#include "installed_files.h"
 #include "user_messages.h"
 
 #include <exception>
@@ -43,6 +45,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv)
 {
+    SetExampleTablePath(InstalledExampleTable(RunningProgramDirectory(argv[0])));
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "--help" || words[0] == "-h") {
         (words.empty() ? std::cerr : std::cout) << kUsage;

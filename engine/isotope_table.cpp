@@ -1,6 +1,7 @@
 #include "isotope_table.h"
 
 #include "calculation_error.h"
+#include "example_table.h"
 #include "number_text.h"
 
 #include <cstdlib>
@@ -118,7 +119,8 @@ IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
     if (!file)
         throw CalculationError("The isotope table " + fileName
                                + " is missing or cannot be read. Put the table there: one line per "
-                                 "element, for example C,12,0.9893,13,0.0107");
+                                 "element, for example C,12,0.9893,13,0.0107"
+                               + MissingTableHint(path));
     std::ostringstream content;
     content << file.rdbuf();
     if (file.bad())

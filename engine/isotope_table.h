@@ -30,7 +30,8 @@ struct IsotopeTable {
 // Reads the whole file at path. Lines end with CR LF, CR or LF; numbers use '.'.
 // Throws CalculationError naming the file (and line) when the file is missing or
 // unreadable, empty, longer than 1000 lines, or has an empty line, more than 101
-// number fields or a number field that is empty or not a number.
+// number fields or a number field that is empty or not a number. The message for
+// a missing file ends with MissingTableHint (example_table.h).
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path);
 
 // The same for file content already in memory; fileName only goes into messages.

@@ -1,5 +1,7 @@
 #include "engine.h"
+#include "example_table.h"
 #include "form1.h"
+#include "installed_files.h"
 #include "modal_user_prompts.h"
 
 #include <QApplication>
@@ -89,6 +91,7 @@ int main(int argc, char* argv[])
     if (!mode)
         return kExitUsage;
 
+    SetExampleTablePath(InstalledExampleTable(RunningProgramDirectory(argv[0])));
     Engine engine(DefaultIsotopeTablePath());
     ModalUserPrompts prompts;
     Form1 window(engine, prompts, *mode);
