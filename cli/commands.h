@@ -27,3 +27,16 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
 // the window's labeled calculation after a native one of each formula.
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// correct [--table FILE] [--tracer C=X] [--format text|tsv] --metabolites FILE
+// [--derivatives FILE] MEASUREMENTS (- reads them from in), or correct ...
+// [--derivative FORMULA] [--labelable N] FORMULA VALUE...: natural-abundance
+// correction of measured clusters. A cluster that fails is reported on err and
+// the others go on (exit 1); an all-0 cluster has no result (exit 0).
+int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// simulate [--table FILE] [--tracer C=X] [--derivative FORMULA] [--labelable N]
+// [--peaks K] [--noise SD --replicates R [--seed S]] [--format text|tsv]
+// FORMULA FRACTION...: the cluster that these species fractions show, and with
+// noise the precision with which its correction recovers them.
+int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

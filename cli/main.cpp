@@ -15,6 +15,13 @@ constexpr const char* kUsage =
     "usage: isotope-pattern native [--table FILE] [--exact] [--format text|tsv] FORMULA...\n"
     "       isotope-pattern mixture [--table FILE] [--exact] [--format text|tsv] FORMULA FRACTION...\n"
     "       isotope-pattern ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE\n"
+    "       isotope-pattern correct [--table FILE] [--tracer C=X] [--format text|tsv]\n"
+    "                       --metabolites FILE [--derivatives FILE] MEASUREMENTS\n"
+    "       isotope-pattern correct [--table FILE] [--tracer C=X] [--derivative FORMULA]\n"
+    "                       [--labelable N] [--format text|tsv] FORMULA VALUE...\n"
+    "       isotope-pattern simulate [--table FILE] [--tracer C=X] [--derivative FORMULA]\n"
+    "                       [--labelable N] [--peaks K] [--noise SD --replicates R [--seed S]]\n"
+    "                       [--format text|tsv] FORMULA FRACTION...\n"
     "\n"
     "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
     "           its largest peak, as the window lists it\n"
@@ -29,6 +36,23 @@ constexpr const char* kUsage =
     "           labeled one: one value per line, '.' as decimal mark; peeling\n"
     "           (the window's method) takes the species off one by one, nnls\n"
     "           fits them all at once with none below 0 and reports the misfit\n"
+    "  correct  natural-abundance correction of measured clusters M+0, M+1 ...:\n"
+    "           the amount of each species with 0 .. n labeled atoms, its\n"
+    "           fraction, the mean enrichment and the residuum, by non-negative\n"
+    "           least squares on the exact patterns (tracer purity from the\n"
+    "           table's line of the label symbol); MEASUREMENTS (a file or -)\n"
+    "           has the tab-separated columns sample, metabolite, derivative,\n"
+    "           isotopologue (k or M+k), area; --metabolites and --derivatives\n"
+    "           the columns name, formula\n"
+    "  simulate the cluster M+0 .. M+K (K = n unless --peaks) that molecules of\n"
+    "           the given species fractions (0, 1 ... labels, any unit) show, as\n"
+    "           fractions of 1; with --noise SD (relative to each value, or\n"
+    "           absolute with the suffix abs: 0.001abs) and --replicates R, the\n"
+    "           mean and standard deviation of the fractions recovered from R\n"
+    "           noisy copies (--seed S, default 1)\n"
+    "--tracer ELEMENT=SYMBOL names the labeled element and the table symbol of a\n"
+    "labeled atom (default C=X); --labelable N how many of the formula's atoms of\n"
+    "it can be labeled; a derivative's atoms are never labeled.\n"
     "\n"
     "A FORMULA of - reads the formulas from standard input, one per line; blank\n"
     "lines and lines starting with # are skipped. A formula that fails is\n"
@@ -59,6 +83,10 @@ int main(int argc, char** argv)
             return RunMsData(args, std::cout, std::cerr);
         if (words[0] == "mixture")
             return RunMixture(args, std::cin, std::cout, std::cerr);
+        if (words[0] == "correct")
+            return RunCorrect(args, std::cin, std::cout, std::cerr);
+        if (words[0] == "simulate")
+            return RunSimulate(args, std::cout, std::cerr);
         throw UsageError{"unknown command " + words[0]};
     } catch (const UsageError& e) {
         std::cerr << "isotope-pattern: " << e.message << "\n\n" << kUsage;

@@ -5,36 +5,16 @@
 #include "ms_data.h"
 #include "ms_nnls.h"
 #include "number_text.h"
+#include "text_file.h"
 
-#include <array>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
 namespace {
 
 constexpr std::size_t kMsDataFileCount = 2;
-constexpr std::size_t kReadChunkSize = 4096;
 constexpr char kDecimalMark = '.';
 constexpr int kPercentDecimals = 2;
-
-// The whole file as bytes; nullopt when it cannot be opened or read (a
-// directory opens but fails on reading).
-std::optional<std::string> readTextFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return std::nullopt;
-    // istream::read turns a failing read into badbit; the streambuf iterators
-    // would let the exception escape.
-    std::string text;
-    std::array<char, kReadChunkSize> chunk{};
-    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
-        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
-    return text;
-}
 
 // The fit's report, laid out like the peeling's: every species 0..R with its
 // share of the fitted amounts, then the misfit.
@@ -72,7 +52,7 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Both columns are read before the native intensity at M is looked at.
     std::vector<std::string> columns;
     for (const std::string& path : files) {
-        const std::optional<std::string> text = readTextFile(path);
+        const std::optional<std::string> text = ReadTextFile(path);
         if (!text) {
             err << "isotope-pattern: cannot read " << path << '\n';
             return kExitCalculationFailed;

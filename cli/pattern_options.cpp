@@ -16,6 +16,15 @@ bool isBlankOrComment(const std::string& line)
 
 }  // namespace
 
+OutputFormat ParseOutputFormat(const std::string& word)
+{
+    if (word == "text")
+        return OutputFormat::Text;
+    if (word == "tsv")
+        return OutputFormat::Tsv;
+    throw UsageError{"unknown format " + word + " (text or tsv)"};
+}
+
 PatternOptions ParsePatternOptions(const std::vector<std::string>& args)
 {
     PatternOptions options;
@@ -29,13 +38,7 @@ PatternOptions ParsePatternOptions(const std::vector<std::string>& args)
         } else if (args[i] == "--format") {
             if (i + 1 >= args.size())
                 throw UsageError{"--format needs text or tsv"};
-            const std::string& format = args[++i];
-            if (format == "text")
-                options.format = OutputFormat::Text;
-            else if (format == "tsv")
-                options.format = OutputFormat::Tsv;
-            else
-                throw UsageError{"unknown format " + format + " (text or tsv)"};
+            options.format = ParseOutputFormat(args[++i]);
         } else {
             options.positional.push_back(args[i]);
         }

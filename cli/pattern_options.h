@@ -19,6 +19,9 @@ struct PatternOptions {
     std::vector<std::string> positional;
 };
 
+// "text" or "tsv" as an OutputFormat; throws UsageError for another word.
+OutputFormat ParseOutputFormat(const std::string& word);
+
 // Throws UsageError for a missing file name or an unknown format.
 PatternOptions ParsePatternOptions(const std::vector<std::string>& args);
 

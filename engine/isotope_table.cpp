@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "example_table.h"
 #include "number_text.h"
+#include "text_lines.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr char kTableDecimalSeparator = '.';
+constexpr char kFieldSeparator = ',';
 
 std::string lineMessage(const std::string& fileName, std::size_t lineNumber, const std::string& what)
 {
@@ -39,44 +41,11 @@ std::string badFieldText(std::string_view symbol, std::size_t fieldNumber, std::
     return text + " Numbers use '.' as the decimal mark.";
 }
 
-// Splits at CR LF, CR and LF; a break at the very end makes no further line.
-std::vector<std::string_view> splitLines(std::string_view content)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = start;
-        while (end < content.size() && content[end] != '\r' && content[end] != '\n')
-            ++end;
-        lines.push_back(content.substr(start, end - start));
-        if (end < content.size() && content[end] == '\r' && end + 1 < content.size()
-            && content[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string_view> splitFields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return fields;
-        }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 }  // namespace
 
 IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName)
 {
-    const std::vector<std::string_view> lines = splitLines(content);
+    const std::vector<std::string_view> lines = SplitLines(content);
     if (lines.empty())
         throw CalculationError("The isotope table " + fileName + " is empty.");
     if (lines.size() > kMaxTableLines)
@@ -90,7 +59,7 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
         const std::size_t lineNumber = b + 1;
         if (lines[b].empty())
             throw CalculationError(lineMessage(fileName, lineNumber, "is empty."));
-        const std::vector<std::string_view> fields = splitFields(lines[b]);
+        const std::vector<std::string_view> fields = SplitFields(lines[b], kFieldSeparator);
         const std::size_t numberFields = fields.size() - 1;
         if (numberFields > kIsotopeCells)
             throw CalculationError(lineMessage(fileName, lineNumber,

@@ -88,6 +88,11 @@ std::string_view TrimBlanks(std::string_view text)
 
 std::string NumberToText(double x, char decimalSeparator)
 {
+    return NumberToText(x, decimalSeparator, kSignificantDigits);
+}
+
+std::string NumberToText(double x, char decimalSeparator, int significantDigits)
+{
     if (std::isnan(x))
         return "nan";
     if (std::isinf(x))
@@ -96,12 +101,23 @@ std::string NumberToText(double x, char decimalSeparator)
         return "0";
     std::array<char, kNumberBufferSize> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
-                                      std::chars_format::general, kSignificantDigits);
+                                      std::chars_format::general, significantDigits);
     std::string text(buffer.data(), result.ptr);
     for (char& c : text)
         if (c == '.')
             c = decimalSeparator;
     return text;
+}
+
+std::string RoundTripNumberText(double x)
+{
+    if (!std::isfinite(x))
+        return NumberToText(x, '.');
+    if (x == 0)
+        return "0";
+    std::array<char, kNumberBufferSize> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
+    return std::string(buffer.data(), result.ptr);
 }
 
 std::optional<double> TextToNumber(std::string_view text, char decimalSeparator)

@@ -15,6 +15,15 @@
 // infinities and NaN read "inf", "-inf" and "nan".
 std::string NumberToText(double x, char decimalSeparator);
 
+// The same with at most significantDigits (1 to 17) significant digits:
+// 1234.5678 at 6 gives "1234.57".
+std::string NumberToText(double x, char decimalSeparator, int significantDigits);
+
+// The shortest text that reads back as exactly x, '.' as the decimal mark:
+// "0.1", "0.30000000000000004", "1e-05"; "-0" reads "0". For files that other
+// programs read again. Infinities and NaN read as in NumberToText.
+std::string RoundTripNumberText(double x);
+
 // A whole text as a double: blanks (' ') around the number are allowed, then an
 // optional sign, digits with at most one decimalSeparator, and an optional
 // exponent ("1.5e3"). Empty, blank-only, other texts, "inf"/"nan" and values

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -36,6 +37,34 @@ TEST(NumberToText, WritesNumbersAsTheWindowShowsThem)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(NumberToText(c.value, c.separator), c.text);
     }
+}
+
+TEST(NumberToText, KeepsAsManySignificantDigitsAsAsked)
+{
+    EXPECT_EQ(NumberToText(1234.5678, '.', 6), "1234.57");
+    EXPECT_EQ(NumberToText(0.000123456789, ',', 3), "0,000123");
+    EXPECT_EQ(NumberToText(2, '.', 6), "2");  // no trailing zeros
+}
+
+TEST(RoundTripNumberText, ReadsBackAsExactlyTheSameDouble)
+{
+    const double values[] = {
+        0.1,                    // shortest form, not 0.1000000000000000055511
+        0.1 + 0.2,              // needs all 17 digits: 0.30000000000000004
+        1.0 / 3.0,
+        -2.5e-300,              // far below the fixed form
+        6.02214076e23,
+        std::numeric_limits<double>::denorm_min(),
+    };
+    for (double value : values) {
+        const std::string text = RoundTripNumberText(value);
+        SCOPED_TRACE(text);
+        const auto back = TextToNumber(text, '.');
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, value);
+    }
+    EXPECT_EQ(RoundTripNumberText(0.1), "0.1");
+    EXPECT_EQ(RoundTripNumberText(-0.0), "0");
 }
 
 TEST(TextToNumber, ReadsNumbersWithTheGivenSeparator)

@@ -1,0 +1,94 @@
+#include "commands.h"
+
+#include "calculation_error.h"
+#include "correction.h"
+#include "correction_options.h"
+#include "message_text.h"
+#include "number_text.h"
+#include "simulation.h"
+#include "simulation_report.h"
+
+#include <ostream>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+constexpr std::string_view kAbsoluteSuffix = "abs";
+constexpr std::uint64_t kDefaultSeed = 1;
+const std::vector<std::string_view> kSimulateOptions = {"--table",  "--tracer", "--format",     "--derivative",
+                                                        "--labelable", "--peaks", "--noise", "--replicates", "--seed"};
+
+// "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's sum of 1.
+MeasurementNoise parseNoise(const std::string& text)
+{
+    MeasurementNoise noise;
+    std::string_view number = text;
+    if (number.size() >= kAbsoluteSuffix.size() && number.substr(number.size() - kAbsoluteSuffix.size()) == kAbsoluteSuffix) {
+        noise.absolute = true;
+        number.remove_suffix(kAbsoluteSuffix.size());
+    }
+    const std::optional<double> sd = TextToNumber(number, kDecimalMark);
+    if (!sd || *sd < 0)
+        throw UsageError{"--noise needs a standard deviation of 0 or more, relative to each value (0.02 for 2 %) "
+                         "or absolute with the suffix abs (0.001abs), not \"" + InputExcerpt(text) + "\""};
+    noise.sd = *sd;
+    return noise;
+}
+
+std::vector<double> parseFractions(const std::vector<std::string>& words)
+{
+    std::vector<double> fractions;
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        const std::optional<double> value = TextToNumber(words[k], kDecimalMark);
+        if (!value)
+            throw CalculationError("The fraction of species " + std::to_string(k - 1) + ", \""
+                                   + InputExcerpt(words[k]) + "\", is not a number."
+                                   + DecimalSeparatorHint(words[k], kDecimalMark));
+        fractions.push_back(*value);
+    }
+    return fractions;
+}
+
+}  // namespace
+
+int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateOptions);
+    const Tracer tracer = ParseTracerOption(options.tracer);
+    if (options.positional.size() < 2)
+        throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};
+    const bool replicated = options.noise || options.replicates;
+    if (replicated && !(options.noise && options.replicates))
+        throw UsageError{"--noise SD and --replicates R go together"};
+    if (options.seed && !replicated)
+        throw UsageError{"--seed goes with --noise SD and --replicates R"};
+    const std::optional<MeasurementNoise> noise =
+        options.noise ? std::optional<MeasurementNoise>(parseNoise(*options.noise)) : std::nullopt;
+
+    const std::string& formula = options.positional.front();
+    try {
+        const IsotopeTable table = LoadIsotopeTable(options.table);
+        const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
+        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
+        const std::vector<double> fractions = parseFractions(options.positional);
+        const int peaks = options.peaks.value_or(patterns.labelable);
+        const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);
+        if (!replicated) {
+            out << (options.format == OutputFormat::Tsv ? SimulatedClusterTsv(cluster) : SimulatedClusterText(cluster))
+                << std::flush;
+            return kExitOk;
+        }
+        const ReplicateSetup setup{*noise, *options.replicates, options.seed.value_or(kDefaultSeed)};
+        const ReplicatePrecision precision =
+            SimulateReplicates(patterns, fractions, peaks, setup.noise, setup.replicates, setup.seed);
+        if (options.format == OutputFormat::Tsv)
+            out << PrecisionTsv(precision);
+        else
+            out << SimulatedClusterText(cluster) << '\n' << PrecisionText(precision, setup);
+        out << std::flush;
+        return kExitOk;
+    } catch (const CalculationError& e) {
+        err << "isotope-pattern: " << InputExcerpt(formula) << ": " << e.what() << '\n';
+        return kExitCalculationFailed;
+    }
+}

@@ -1,0 +1,286 @@
+#include "correction.h"
+
+#include "calculation_error.h"
+#include "exact_pattern.h"
+#include "formula_parser.h"
+#include "message_text.h"
+#include "nnls.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+constexpr char kTracerSeparator = '=';
+
+bool isElementSymbol(std::string_view symbol)
+{
+    return (symbol.size() == 1 && IsUpperChar(symbol))
+           || (symbol.size() == 2 && IsUpperChar(symbol) && IsLowerChar(symbol.substr(1)));
+}
+
+std::string massText(std::int64_t mass) { return std::to_string(mass); }
+
+// The masses of the isotopes of table line `line` (from 0), ascending, read as
+// ExactAbundances reads the line: those of positive abundance (never none), or
+// with listedToo also those listed with an abundance of 0.
+std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t line, const std::string& tableName,
+                                        bool listedToo = false)
+{
+    const IsotopeRow& cells = table.IsotopeData[line];
+    const int isotopes = ToInt16(table.ElementInfo[line].isotopeCount);
+    const std::string where = table.ElementInfo[line].symbol + " (line " + std::to_string(line + 1) + ")";
+    std::vector<std::int64_t> masses;
+    for (int i = 0; i < isotopes; ++i) {
+        const double mass = cells[static_cast<std::size_t>(2 * i)];
+        const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
+        if (!(abundance > 0) && !(listedToo && abundance == 0))
+            continue;
+        if (std::floor(mass) != mass || std::abs(mass) > kMaxExactMass)
+            throw CalculationError("The isotope table " + tableName + " gives " + where + " the isotope mass "
+                                   + NumberToText(mass, '.')
+                                   + "; the correction needs whole-number masses (nominal masses).");
+        masses.push_back(static_cast<std::int64_t>(mass));
+    }
+    if (masses.empty())
+        throw CalculationError("The element " + table.ElementInfo[line].symbol
+                               + " has no isotope with a positive abundance in the isotope table " + tableName
+                               + " (line " + std::to_string(line + 1) + ").");
+    std::sort(masses.begin(), masses.end());
+    return masses;
+}
+
+std::string massList(const std::vector<std::int64_t>& masses)
+{
+    std::string text;
+    for (std::int64_t mass : masses)
+        text += (text.empty() ? "" : ", ") + massText(mass);
+    return text;
+}
+
+// The table line (from 0) of symbol; throws with message when there is none.
+std::size_t tableLine(const IsotopeTable& table, const std::string& symbol, const std::string& message)
+{
+    const std::int16_t line = StringToIndices({symbol}, table.ElementInfo).front();
+    if (line == 0)
+        throw CalculationError(message);
+    return static_cast<std::size_t>(line - 1);
+}
+
+std::string missingLabelMessage(const Tracer& tracer, const std::string& tableName)
+{
+    std::string message = "The label symbol " + tracer.labelSymbol + " is not in the isotope table " + tableName
+                          + ": add a line with the isotopes of a labeled " + tracer.element + " atom";
+    if (tracer.element == "C")
+        message += ", for example " + tracer.labelSymbol + ",12,0.01,13,0.99 for 13C of 99 % purity";
+    return message + ".";
+}
+
+// The lightest mass of the molecule made of symbols: the sum of every atom's
+// lightest isotope of positive abundance.
+std::int64_t lightestMass(const IsotopeTable& table, const std::vector<std::string>& symbols,
+                          const std::string& tableName)
+{
+    std::map<std::string, std::int64_t> counts;
+    for (const std::string& symbol : symbols)
+        ++counts[symbol];
+    std::int64_t mass = 0;
+    for (const auto& [symbol, count] : counts) {
+        const std::size_t line = tableLine(table, symbol, "The element " + symbol + " is not in the isotope table "
+                                                              + tableName + ".");
+        mass += count * isotopeMasses(table, line, tableName).front();
+    }
+    return mass;
+}
+
+std::vector<std::string> parsedAtoms(std::string_view formula)
+{
+    return ParseFormula(formula).AtomSymbols;
+}
+
+}  // namespace
+
+Tracer ParseTracer(std::string_view text)
+{
+    const std::size_t separator = text.find(kTracerSeparator);
+    const std::string written = InputExcerpt(text);
+    if (separator == std::string_view::npos)
+        throw CalculationError("The tracer " + written
+                               + " is not of the form ELEMENT=SYMBOL, for example C=X (13C written as X).");
+    Tracer tracer{std::string(text.substr(0, separator)), std::string(text.substr(separator + 1))};
+    if (!isElementSymbol(tracer.element) || !isElementSymbol(tracer.labelSymbol))
+        throw CalculationError("The tracer " + written
+                               + " is not of the form ELEMENT=SYMBOL: each side is an upper-case letter, "
+                                 "perhaps followed by one lower-case letter, as in C=X or N=Y.");
+    if (tracer.element == tracer.labelSymbol)
+        throw CalculationError("The tracer " + written
+                               + " names the same symbol twice: the label needs a table symbol of its own.");
+    return tracer;
+}
+
+SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
+                                     const LabeledMolecule& molecule, const Tracer& tracer)
+{
+    const std::vector<std::string> atoms = parsedAtoms(molecule.formula);
+    const std::string_view derivative = TrimBlanks(molecule.derivative);
+    const std::vector<std::string> derivativeAtoms =
+        derivative.empty() ? std::vector<std::string>{} : parsedAtoms(derivative);
+
+    if (std::find(atoms.begin(), atoms.end(), tracer.labelSymbol) != atoms.end())
+        throw CalculationError("The formula " + InputExcerpt(molecule.formula) + " writes the label symbol " + tracer.labelSymbol
+                               + " itself: write every atom of " + tracer.element
+                               + " as natural; the correction finds how many of them carry the label.");
+    const auto elementCount = static_cast<int>(std::count(atoms.begin(), atoms.end(), tracer.element));
+    const int labelable = molecule.labelable.value_or(elementCount);
+    if (labelable < 0 || labelable > elementCount)
+        throw CalculationError("The number of labelable atoms, " + std::to_string(labelable) + ", lies outside 0 to "
+                               + std::to_string(elementCount) + ", the atoms of " + tracer.element + " in "
+                               + InputExcerpt(molecule.formula) + ".");
+
+    const std::size_t elementLine = tableLine(
+        table, tracer.element,
+        "The element " + tracer.element + " that carries the label is not in the isotope table " + tableName + ".");
+    const std::size_t labelLine = tableLine(table, tracer.labelSymbol, missingLabelMessage(tracer, tableName));
+    const std::vector<std::int64_t> element = isotopeMasses(table, elementLine, tableName);
+    const std::vector<std::int64_t> label = isotopeMasses(table, labelLine, tableName);
+    const std::vector<std::int64_t> listed = isotopeMasses(table, elementLine, tableName, true);
+    const std::string inTable = " in the isotope table " + tableName;
+    // A label line is the same element with other abundances: a mass that is
+    // no isotope of the element means the symbol names another element (the
+    // example table's Y is yttrium), whose masses would shift every position.
+    for (std::int64_t mass : label)
+        if (std::find(listed.begin(), listed.end(), mass) == listed.end())
+            throw CalculationError("The label symbol " + tracer.labelSymbol + " (line " + std::to_string(labelLine + 1)
+                                   + ") has the isotope mass " + massText(mass) + ", which is no isotope of "
+                                   + tracer.element + " (" + massList(listed) + ")" + inTable
+                                   + ": give the labeled atom a line of its own under a free symbol (only the first line of a "
+                                     "symbol is read).");
+    if (label.back() <= element.front())
+        throw CalculationError("The heaviest isotope of the label symbol " + tracer.labelSymbol + " ("
+                               + massText(label.back()) + ") is not heavier than the lightest of " + tracer.element
+                               + " (" + massText(element.front()) + ")" + inTable
+                               + ": a labeled atom would not change the mass.");
+    const std::int64_t step = label.back() - element.front();
+
+    SpeciesPatterns patterns;
+    patterns.labelable = labelable;
+    patterns.massStep = static_cast<int>(step);  // at most 2e9: the masses are bounded by kMaxExactMass
+    patterns.elementCount = elementCount;
+    std::vector<std::string> symbols = atoms;
+    symbols.insert(symbols.end(), derivativeAtoms.begin(), derivativeAtoms.end());
+    std::int64_t base = 0;
+    std::size_t longest = 0;
+    const auto formulaEnd = symbols.begin() + static_cast<std::ptrdiff_t>(atoms.size());
+    auto next = std::find(symbols.begin(), formulaEnd, tracer.element);
+    for (int k = 0; k <= labelable; ++k) {
+        if (k > 0) {
+            // The next natural atom of the formula's element becomes a labeled
+            // one; the derivative's atoms stand after formulaEnd.
+            *next = tracer.labelSymbol;
+            next = std::find(next + 1, formulaEnd, tracer.element);
+        }
+        const std::vector<LeafRow> rows = ExactAbundances(table, symbols, tableName);
+        if (k == 0)
+            base = lightestMass(table, symbols, tableName);
+        // The exact pattern drops tails below 1e-12 of its total; scaled back
+        // to a sum of 1, the species' column stays a probability distribution.
+        double total = 0;
+        for (const LeafRow& row : rows)
+            total += row[1];
+        std::vector<double> column;
+        for (const LeafRow& row : rows) {
+            const std::int64_t offset = static_cast<std::int64_t>(row[0]) - base;
+            if (offset < 0 || offset % step != 0)
+                continue;  // below the base cannot be (label masses are the element's); between positions: not measured
+            const auto position = static_cast<std::size_t>(offset / step);
+            if (column.size() <= position)
+                column.resize(position + 1, 0.0);
+            column[position] += row[1] / total;
+        }
+        longest = std::max(longest, column.size());
+        patterns.species.push_back(std::move(column));
+    }
+    for (std::vector<double>& column : patterns.species)
+        column.resize(longest, 0.0);
+    return patterns;
+}
+
+MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions)
+{
+    MatrixColumns matrix;
+    matrix.reserve(patterns.species.size());
+    for (const std::vector<double>& column : patterns.species) {
+        std::vector<double> cut(positions, 0.0);
+        std::copy_n(column.begin(), std::min(positions, column.size()), cut.begin());
+        matrix.push_back(std::move(cut));
+    }
+    return matrix;
+}
+
+std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured)
+{
+    const auto speciesCount = static_cast<std::size_t>(patterns.labelable) + 1;
+    if (measured.size() < speciesCount) {
+        const std::string needed = "telling the " + std::to_string(speciesCount) + " species with 0 to "
+                                   + std::to_string(patterns.labelable)
+                                   + " labeled atoms apart needs at least M+0 to M+"
+                                   + std::to_string(patterns.labelable) + ".";
+        if (measured.empty())
+            throw CalculationError("Nothing was measured, but " + needed);
+        if (measured.size() == 1)
+            throw CalculationError("Only M+0 was measured, but " + needed);
+        throw CalculationError("Only M+0 to M+" + std::to_string(measured.size() - 1) + " were measured ("
+                               + std::to_string(measured.size()) + " values), but " + needed);
+    }
+    double sum = 0;
+    for (double value : measured) {
+        if (!std::isfinite(value))
+            throw CalculationError("A measured value is not a finite number.");
+        sum += value;
+    }
+    if (std::all_of(measured.begin(), measured.end(), [](double value) { return value == 0; }))
+        return std::nullopt;
+    if (!std::isfinite(sum))
+        throw CalculationError("The measured values are too large to be added up.");
+    if (!(sum > 0))
+        throw CalculationError("The measured values add up to " + NumberToText(sum, '.')
+                               + ", 0 or less: there is nothing to correct. Negative values are allowed, "
+                                 "a total of 0 or less is not.");
+
+    // Fitting the values scaled to a sum of 1 makes the solver's tolerances
+    // independent of the unit they were measured in.
+    std::vector<double> scaled(measured.size());
+    for (std::size_t j = 0; j < measured.size(); ++j)
+        scaled[j] = measured[j] / sum;
+    const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
+    const std::vector<double> x = SolveNnls(matrix, scaled);
+    double total = 0;
+    for (double amount : x)
+        total += amount;
+    if (!(total > 0))
+        throw CalculationError("No species fits the measured values: every corrected amount comes out 0.");
+
+    ClusterCorrection result;
+    double labeledAtoms = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        result.amounts.push_back(x[k] * sum);
+        result.fractions.push_back(x[k] / total);
+        labeledAtoms += static_cast<double>(k) * x[k];
+    }
+    if (patterns.labelable > 0)
+        result.meanEnrichment = labeledAtoms / (patterns.labelable * total);
+    double squares = 0;
+    for (std::size_t j = 0; j < measured.size(); ++j) {
+        double fitted = 0;
+        for (std::size_t k = 0; k < x.size(); ++k)
+            fitted += matrix[k][j] * x[k];
+        const double residuum = scaled[j] - fitted;
+        result.residua.push_back(residuum);
+        squares += residuum * residuum;
+    }
+    result.misfit = std::sqrt(squares);
+    return result;
+}

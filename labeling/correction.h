@@ -1,0 +1,79 @@
+#pragma once
+
+#include "isotope_table.h"
+#include "nnls.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Natural-abundance correction of a measured isotopologue cluster: the amounts
+// of the species with 0, 1 ... n labeled atoms whose exact patterns best explain
+// the measured M+0, M+1 ... M+m, by non-negative least squares.
+
+// What carries the label: atoms of element that may be labeled, and the table
+// symbol that a labeled atom is written as; its table line is the tracer's
+// isotopic composition (X,12,0.01,13,0.99 is 13C of 99 % purity).
+struct Tracer {
+    std::string element = "C";
+    std::string labelSymbol = "X";
+};
+
+// "C=X", "N=Y": each side an upper-case letter and at most one lower-case one,
+// the two different. Throws CalculationError saying what is wrong otherwise.
+Tracer ParseTracer(std::string_view text);
+
+// The molecule as measured: the metabolite's formula, whose atoms of the tracer
+// element can carry the label, and an optional derivative (empty for none) whose
+// atoms never do. labelable overrides how many of the formula's atoms of the
+// element can be labeled (all of them when not set).
+struct LabeledMolecule {
+    std::string formula;
+    std::string derivative;
+    std::optional<int> labelable;
+};
+
+// The isotopologue patterns of species 0..labelable of one molecule. Position j
+// stands for the mass base + j * massStep, base being the lightest mass of the
+// unlabeled species; species[k][j] is the probability that a molecule of
+// species k shows there (each species' probabilities over all masses add up to
+// 1; masses between positions, as the odd ones for 18O, are in no position).
+struct SpeciesPatterns {
+    int labelable = 0;     // n
+    int massStep = 1;      // label's heaviest isotope minus the element's lightest
+    int elementCount = 0;  // atoms of the tracer element in the formula
+    std::vector<std::vector<double>> species;  // n + 1 columns, each as long as the longest
+};
+
+// The exact pattern (no branch cut) of the formula with k of its atoms of the
+// tracer element written as the label symbol and the others natural, plus the
+// derivative's atoms, for every k from 0 to n. Throws CalculationError
+// (tableName in the messages) for a formula the parser refuses, a formula that
+// writes the label symbol itself, labelable outside 0 .. the element's atom
+// count, an element or label symbol on no table line, a label whose heaviest
+// isotope is not heavier than the element's lightest or whose lightest is
+// lighter, and the failures of ExactAbundances.
+SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
+                                     const LabeledMolecule& molecule, const Tracer& tracer);
+
+// What a correction reports for one cluster.
+struct ClusterCorrection {
+    std::vector<double> amounts;           // species 0..n, in the unit of the measured values, each >= 0
+    std::vector<double> fractions;         // each amount / the sum of the amounts
+    std::optional<double> meanEnrichment;  // sum of k * amount(k) / (n * sum of amounts); none for n = 0
+    std::vector<double> residua;           // per measured position: (measured - fitted) / sum of measured
+    double misfit = 0;                     // |measured - fitted| / sum of measured (Euclidean norm)
+};
+
+// Corrects the measured values of M+0, M+1 ... M+m (m >= n; negative values
+// allowed). Returns nullopt when every value is 0: such a cluster has no
+// result. Throws CalculationError for fewer than n + 1 values, a value that is
+// not finite, values that add up to 0 or less or beyond the range of a double,
+// species that cannot be told apart, and a fit in which every amount is 0.
+std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
+                                                const std::vector<double>& measured);
+
+// The correction matrix for positions 0 .. positions - 1: one column per
+// species, cut or padded with 0 to that length.
+MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions);

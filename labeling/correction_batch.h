@@ -1,0 +1,81 @@
+#pragma once
+
+#include "correction.h"
+#include "isotope_table.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A batch of measured clusters corrected together. The measurements table has
+// the columns sample, metabolite, derivative (optional: none when missing or
+// empty), isotopologue (k or M+k for M+k) and area, one row per measured
+// isotopologue; the rows of one sample, metabolite and derivative (names
+// compared without surrounding blanks) are one cluster. The metabolites and
+// derivatives tables have the columns name and formula. Other columns are
+// ignored. Every species pattern is built once per metabolite and derivative.
+
+// The texts of the tables and the names that go into messages; derivatives
+// is nullopt when no derivatives table was given.
+struct CorrectionTables {
+    std::string_view measurements;
+    std::string measurementsName;
+    std::string_view metabolites;
+    std::string metabolitesName;
+    std::optional<std::string_view> derivatives;
+    std::string derivativesName;
+};
+
+enum class ClusterOutcome { Corrected, NoResult, Failed };
+
+struct BatchCluster {
+    std::string sample;  // the names as compared, blanks removed
+    std::string metabolite;
+    std::string derivative;
+    LabeledMolecule molecule;  // the formulas, where they are known
+    int elementCount = 0;      // atoms of the tracer element in the formula, once known
+    std::vector<double> measured;  // M+0 .. M+m, once read
+    ClusterOutcome outcome = ClusterOutcome::Failed;
+    std::optional<ClusterCorrection> correction;  // when Corrected
+    std::vector<std::string> problems;  // why there is no correction, each naming file and line
+};
+
+// One measured row: its first five columns as written and where it belongs.
+struct BatchRow {
+    std::string sample;
+    std::string metabolite;
+    std::string derivative;
+    std::string isotopologue;
+    std::string area;
+    std::size_t cluster = 0;               // index into CorrectionBatch::clusters
+    std::optional<std::size_t> position;   // k of M+k, when it could be read
+};
+
+struct CorrectionBatch {
+    Tracer tracer;
+    std::vector<BatchRow> rows;          // in the order of the measurements
+    std::vector<BatchCluster> clusters;  // in the order of their first row
+};
+
+// Reads the tables and corrects every cluster. A bad row or cluster (a field
+// that is not a number or position, a position given twice or left out before
+// the last one, an unknown or twice-defined name, a formula that fails, too
+// few positions) makes its cluster Failed with the reason; the others go on. A
+// cluster measured as all 0 is NoResult. Throws CalculationError only for a
+// table without a header or without one of the required columns.
+CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                             const CorrectionTables& tables);
+
+// One cluster typed as values of M+0, M+1 ...: the rows have the metabolite
+// column set to the formula and the derivative column to the derivative's
+// formula. Throws CalculationError for a value that is not a number (naming it
+// by its place from 1), and every failure of BuildSpeciesPatterns and
+// CorrectCluster; an all-0 cluster is NoResult.
+CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                                  const LabeledMolecule& molecule, const std::vector<std::string>& values);
+
+// The isotopologue column's position: "3" and "M+3" give 3 (blanks around are
+// allowed); nullopt for anything else or beyond kMaxPatternRows.
+std::optional<std::size_t> ReadIsotopologue(std::string_view text);

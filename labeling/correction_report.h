@@ -1,0 +1,26 @@
+#pragma once
+
+#include "correction_batch.h"
+
+#include <string>
+
+// The columns of the tab-separated correction report, in this order.
+inline constexpr const char* kCorrectionTsvHeader =
+    "sample\tmetabolite\tderivative\tisotopologue\tarea\tcorrected_area\tisotopologue_fraction\tresiduum\t"
+    "mean_enrichment";
+
+// The batch as tab-separated rows under kCorrectionTsvHeader, one per measured
+// row in the order given, lines ending with LF. The first five columns are as
+// written (a tab or line break inside becomes a blank); corrected_area and
+// isotopologue_fraction belong to species k on the row of M+k and are empty
+// past n; residuum is that position's share of the measured sum; fractions are
+// fractions of 1 written so they read back exactly, '.' as the decimal mark.
+// A cluster without a result has its result columns empty.
+std::string CorrectionTsv(const CorrectionBatch& batch);
+
+// The batch for reading: per cluster what was corrected, a table of M+0 ..
+// M+m with area, corrected area, fraction and residuum in percent (2
+// decimals), then the mean enrichment and the misfit; a cluster without a
+// result says why. Clusters in the order of their first row, a blank line
+// between them, lines ending with LF.
+std::string CorrectionText(const CorrectionBatch& batch);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "correction.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The forward model of a labeling experiment: the cluster that molecules with
+// known species fractions show in a mass spectrometer, and how precisely
+// noisy measurements of it recover the fractions.
+
+// Replicates a precision estimate may ask for; each one is a correction.
+inline constexpr int kMaxReplicates = 1'000'000;
+
+// The species fractions 0..n scaled to a sum of 1; missing ones are 0. Throws
+// CalculationError for more than n + 1 fractions, a negative or non-finite one,
+// and fractions that are all 0.
+std::vector<double> SpeciesFractions(const SpeciesPatterns& patterns, const std::vector<double>& fractions);
+
+// The intensities of M+0 .. M+peaks (0 <= peaks <= kMaxPatternRows) that
+// molecules of these species fractions give (SpeciesFractions' rules), as
+// fractions of their sum. Throws CalculationError as SpeciesFractions, for
+// peaks outside that range, and when nothing falls on M+0 .. M+peaks.
+std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::vector<double>& fractions, int peaks);
+
+// Noise on each simulated value: a normal deviate with standard deviation sd
+// times the value (relative) or sd itself (absolute, in fractions of the
+// cluster's sum of 1).
+struct MeasurementNoise {
+    double sd = 0;
+    bool absolute = false;
+};
+
+// Mean and sample standard deviation of a recovered quantity over the replicates.
+struct Spread {
+    double mean = 0;
+    double sd = 0;
+};
+
+struct ReplicatePrecision {
+    std::vector<double> trueFractions;          // species 0..n, summing to 1
+    std::optional<double> trueEnrichment;       // none for n = 0
+    std::vector<Spread> fractions;              // per species, over the corrected replicates
+    std::optional<Spread> enrichment;
+    int corrected = 0;                          // replicates with a result
+    int uncorrected = 0;                        // replicates whose correction failed or had no result
+};
+
+// Simulates `replicates` noisy measurements of the cluster M+0 .. M+peaks,
+// corrects each and summarizes the recovered fractions and mean enrichment.
+// The noise comes from NormalDeviates(seed), one deviate per value in order, so
+// a seed gives the same result every run. Throws CalculationError as
+// SimulateCluster, for peaks below n, sd negative or not finite, replicates
+// outside 2 .. kMaxReplicates, and when fewer than 2 replicates could be
+// corrected.
+ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
+                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "simulation.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The texts of a simulation, lines ending with LF, '.' as the decimal mark.
+
+// The cluster M+0 .. M+K as fractions of 1: text "M+k<TAB>value" lines under
+// "isotopologue<TAB>intensity"; TSV the same header and "k<TAB>value" rows with
+// values that read back exactly.
+std::string SimulatedClusterText(const std::vector<double>& cluster);
+std::string SimulatedClusterTsv(const std::vector<double>& cluster);
+
+// How the replicates were made, for the text's heading.
+struct ReplicateSetup {
+    MeasurementNoise noise;
+    int replicates = 0;
+    std::uint64_t seed = 0;
+};
+
+// The precision estimate: text with a heading naming noise, replicates and
+// seed, then per species and for the mean enrichment the true value and the
+// mean and standard deviation recovered, in percent; TSV the header
+// "quantity, true, mean, sd, corrected_replicates" and rows fraction_0 ..
+// fraction_n and mean_enrichment, values as fractions of 1.
+std::string PrecisionText(const ReplicatePrecision& precision, const ReplicateSetup& setup);
+std::string PrecisionTsv(const ReplicatePrecision& precision);

@@ -1,0 +1,197 @@
+#include "command_run.h"
+#include "commands.h"
+#include "program_run.h"
+#include "temp_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+CommandRun runCorrect(const std::vector<std::string>& args, const std::string& input = "")
+{
+    return RunCommand(RunCorrect, args, input);
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        result.push_back(line);
+    return result;
+}
+
+// Field number column (from 0) of a tab-separated line.
+std::string fieldOf(const std::string& line, std::size_t column)
+{
+    std::istringstream cells(line);
+    std::string cell;
+    for (std::size_t c = 0; c <= column; ++c)
+        std::getline(cells, cell, '\t');
+    return cell;
+}
+
+// One carbon worked by hand: 3 : 1 of species 0 and 1 show 3.07 and 0.93.
+class CorrectCommand : public ::testing::Test {
+private:
+    TempDir dir_;
+
+protected:
+    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
+
+    std::string table_ = path("t.txt", "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n");
+    std::string metabolites_ = path("metabolites.tsv", "name\tformula\nmethane\tCH4\nmethanol\tCH4O\n");
+};
+
+TEST_F(CorrectCommand, BatchReportsABadClusterAndGoesOnWithTheOthers)
+{
+    const std::string measurements = path("m.tsv",
+                                          "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                          "s1\tmethane\t\t0\t3.07\n"
+                                          "s1\tmethane\t\t1\t0.93\n"
+                                          "s2\tmethanol\t\t0\t3.07\n"
+                                          "s2\tmethanol\t\t1\tn/a\n"
+                                          "s3\tmethane\t\t0\t0\n"
+                                          "s3\tmethane\t\t1\t0\n");
+    const CommandRun run =
+        runCorrect({"--table", table_, "--metabolites", metabolites_, "--format", "tsv", measurements});
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    const std::vector<std::string> rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 7u) << run.out;
+    EXPECT_EQ(rows[0], "sample\tmetabolite\tderivative\tisotopologue\tarea\tcorrected_area\tisotopologue_fraction\t"
+                       "residuum\tmean_enrichment");
+    EXPECT_THAT(rows[1], StartsWith("s1\tmethane\t\t0\t3.07\t"));
+    EXPECT_NEAR(std::stod(fieldOf(rows[2], 6)), 0.25, 1e-12);  // the isotopologue fraction of species 1
+    EXPECT_EQ(rows[3], "s2\tmethanol\t\t0\t3.07\t\t\t\t");
+    EXPECT_EQ(rows[4], "s2\tmethanol\t\t1\tn/a\t\t\t\t");
+    EXPECT_EQ(rows[5], "s3\tmethane\t\t0\t0\t\t\t\t");
+    EXPECT_EQ(run.err, "isotope-pattern: " + measurements
+                           + ", line 5, column 5 (area): \"n/a\" is not a number. Numbers use '.' as the decimal "
+                             "mark.\nisotope-pattern: "
+                           + measurements
+                           + ", lines 6 to 7 (sample s3, metabolite methane): every measured value is 0, so there is "
+                             "no result.\n");
+}
+
+TEST_F(CorrectCommand, BatchFromStandardInputWithDerivatives)
+{
+    // The methyl group's carbon stays natural. Species 0 is then C2: 0.9801,
+    // 0.0198, 0.0001 at M+0..M+2; species 1 is C and X: 0.099, 0.892, 0.009.
+    // 3 : 1 of them give 3.0393, 0.9514 and 0.0093.
+    const std::string derivatives = path("derivatives.tsv", "name\tformula\nmethyl\tCH2\n");
+    const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, "--derivatives", derivatives,
+                                       "-"},
+                                      "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                      "s1\tmethane\tmethyl\t0\t3.0393\n"
+                                      "s1\tmethane\tmethyl\t1\t0.9514\n"
+                                      "s1\tmethane\tmethyl\t2\t0.0093\n");
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(run.out,
+              "sample s1, metabolite methane (CH4), derivative methyl (CH2): 1 of its 1 C atoms can carry the label X\n"
+              "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n"
+              "M+0\t3.0393\t3\t75 %\t0 %\n"
+              "M+1\t0.9514\t1\t25 %\t0 %\n"
+              "M+2\t0.0093\t-\t-\t0 %\n"
+              "mean enrichment: 25 %\n"
+              "misfit: 0 % of the measured sum\n");
+}
+
+TEST_F(CorrectCommand, OneClusterTakesNegativeValuesAsValues)
+{
+    const CommandRun run = runCorrect({"--table", table_, "CH4", "3.07", "0.93", "-0.04"});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(run.out,
+              "CH4: 1 of its 1 C atoms can carry the label X\n"
+              "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n"
+              "M+0\t3.07\t3\t75 %\t0 %\n"
+              "M+1\t0.93\t1\t25 %\t0 %\n"
+              "M+2\t-0.04\t-\t-\t-1.01 %\n"
+              "mean enrichment: 25 %\n"
+              "misfit: 1.01 % of the measured sum\n");
+}
+
+TEST_F(CorrectCommand, OneClusterFailuresSayWhatAndPrintNothing)
+{
+    struct Case {
+        const char* why;
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"too few positions", {"C2H6", "1", "2"}, "isotope-pattern: C2H6: Only M+0 to M+1 were measured (2 values), "
+                                                   "but telling the 3 species"},
+        {"a bad number", {"CH4", "3.07", "x"}, "isotope-pattern: CH4: Value 2 (M+1): \"x\" is not a number."},
+        {"labelable beyond the formula", {"--labelable", "2", "CH4", "1", "2", "3"},
+         "lies outside 0 to 1, the atoms of C in CH4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> args = {"--table", table_};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const CommandRun run = runCorrect(args);
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
+}
+
+TEST_F(CorrectCommand, AllZeroClusterHasNoResultButIsNoFailure)
+{
+    const CommandRun run = runCorrect({"--table", table_, "CH4", "0", "0"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_EQ(run.out, "CH4: no result\nEvery measured value is 0, so there is no result.\n");
+}
+
+TEST_F(CorrectCommand, FilesThatCannotBeReadEndTheRun)
+{
+    const std::string missing = table_ + ".missing";
+    const CommandRun noTable = runCorrect({"--table", missing, "CH4", "1", "1"});
+    EXPECT_EQ(noTable.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(noTable.err, HasSubstr("is missing or cannot be read"));
+    const CommandRun noMeasurements = runCorrect({"--table", table_, "--metabolites", metabolites_, missing});
+    EXPECT_EQ(noMeasurements.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(noMeasurements.err, "isotope-pattern: cannot read " + missing + "\n");
+    EXPECT_EQ(noMeasurements.out, "");
+}
+
+TEST_F(CorrectCommand, BadWordsAreUsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--purity", "0.99", "CH4", "1", "1"},                            // no such option
+        {"--tracer", "C", "CH4", "1", "1"},                               // not ELEMENT=SYMBOL
+        {"--labelable", "two", "CH4", "1", "1"},                          // not a count
+        {"--labelable", "-1", "CH4", "1", "1"},                           // below 0
+        {"--metabolites", "m.tsv", "--labelable", "1", "measurements"},  // a batch has no --labelable
+        {"--derivatives", "d.tsv", "CH4", "1", "1"},                      // one cluster names its derivative
+        {"CH4"},                                                          // no values
+        {"--format", "csv", "CH4", "1"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.front());
+        EXPECT_THROW(runCorrect(args), UsageError);
+    }
+}
+
+TEST_F(CorrectCommand, TheProgramRunsCorrectAndSimulate)
+{
+    const ProgramRun simulated =
+        RunProgram({"simulate", "--table", table_, "--format", "tsv", "CH4", "3", "1"});
+    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
+    EXPECT_EQ(simulated.out, "isotopologue\tintensity\n0\t0.7675\n1\t0.2325\n");
+    const ProgramRun corrected = RunProgram({"correct", "--table", table_, "--format", "tsv", "CH4", "0.7675", "0.2325"});
+    ASSERT_EQ(corrected.exitCode, 0) << corrected.err;
+    const std::vector<std::string> rows = lines(corrected.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_THAT(rows[1], StartsWith("\tCH4\t\t0\t0.7675\t"));
+    EXPECT_NEAR(std::stod(fieldOf(rows[1], 6)), 0.75, 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "correction_batch.h"
+
+#include "calculation_error_matchers.h"
+#include "correction_report.h"
+#include "isotope_table.h"
+#include "number_text.h"
+#include "simulation.h"
+#include "tsv_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::StrEq;
+
+// One carbon, worked by hand (see correction_test): species 0 shows 0.99 and
+// 0.01 at M+0 and M+1, species 1 0.1 and 0.9; 3 : 1 of them give 3.07 and 0.93.
+constexpr const char* kOneCarbonTable = "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nSi,28,1\nX,12,0.1,13,0.9\n";
+constexpr const char* kMetabolites = "name\tformula\tnote\nmethane\tCH4\tone carbon\nmethanol\tCH4O\t\n";
+constexpr const char* kDerivatives = "name\tformula\nTMS\tSiH3\n";
+constexpr const char* kHeader = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+
+class BatchCorrection : public ::testing::Test {
+protected:
+    CorrectionBatch correct(const std::string& measurements, const char* metabolites = kMetabolites,
+                            std::optional<std::string_view> derivatives = kDerivatives)
+    {
+        return CorrectBatch(table_, "t.txt", Tracer{}, {measurements, "m.tsv", metabolites, "met.tsv", derivatives,
+                                                        "der.tsv"});
+    }
+
+    const IsotopeTable table_ = ParseIsotopeTable(kOneCarbonTable, "t.txt");
+};
+
+TEST_F(BatchCorrection, CorrectsEveryClusterAndKeepsTheRowsInTheirOrder)
+{
+    const CorrectionBatch batch = correct(std::string(kHeader)
+                                          + "s1\tmethane\t\t0\t3.07\n"
+                                            "s2\tmethane\t\tM+1\t0.93\n"   // another sample: its own cluster
+                                            "s1\tmethane\t\tM+1\t0.93\n"   // rows of a cluster need not stand together
+                                            "s2\tmethane\t\t0\t3.07\n"
+                                            "s1 \t methane\t\t2\t0\n"      // blanks around names do not count
+                                            "s1\tmethane\tTMS\t0\t3.07\n"  // a derivative makes another cluster
+                                            "s1\tmethane\tTMS\t1\t0.93\n");
+    ASSERT_EQ(batch.clusters.size(), 3u);
+    ASSERT_EQ(batch.rows.size(), 7u);
+    EXPECT_EQ(batch.rows[4].sample, "s1 ");  // as written
+    EXPECT_EQ(batch.rows[4].cluster, 0u);
+    for (const BatchCluster& cluster : batch.clusters) {
+        SCOPED_TRACE(cluster.sample + " " + cluster.derivative);
+        ASSERT_EQ(cluster.outcome, ClusterOutcome::Corrected);
+        EXPECT_TRUE(cluster.problems.empty());
+    }
+    // Hand figures for the plain clusters; the TMS group (one Si, three H of
+    // one isotope each) changes no mass distribution.
+    EXPECT_EQ(batch.clusters[0].measured, (std::vector<double>{3.07, 0.93, 0}));
+    for (const BatchCluster& cluster : batch.clusters) {
+        EXPECT_NEAR(cluster.correction->amounts[0], 3, 1e-12);
+        EXPECT_NEAR(cluster.correction->amounts[1], 1, 1e-12);
+        EXPECT_NEAR(*cluster.correction->meanEnrichment, 0.25, 1e-12);
+    }
+}
+
+TEST_F(BatchCorrection, TsvReportGivesEveryRowItsResultsThatReadBackExactly)
+{
+    const CorrectionBatch batch = correct(std::string(kHeader)
+                                          + "s1\tmethane\t\t0\t3.07\n"
+                                            "s1\tmethane\t\t1\t0.93\n"
+                                            "s1\tmethane\t\t2\t0\n"       // past n: no species of its own
+                                            "s2\tmethanol\t\t0\t0\n"      // all 0: no result
+                                            "s2\tmethanol\t\t1\t0\n");
+    const std::string tsv = CorrectionTsv(batch);
+    std::istringstream lines(tsv);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, kCorrectionTsvHeader);
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        ASSERT_EQ(fields.size(), 9u) << line;
+        rows.push_back(fields);
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    const ClusterCorrection& result = *batch.clusters[0].correction;
+    EXPECT_EQ(rows[0][0], "s1");
+    EXPECT_EQ(rows[0][4], "3.07");
+    EXPECT_EQ(TextToNumber(rows[0][5], '.'), result.amounts[0]);
+    EXPECT_EQ(TextToNumber(rows[1][6], '.'), result.fractions[1]);
+    EXPECT_EQ(TextToNumber(rows[1][7], '.'), result.residua[1]);
+    EXPECT_EQ(TextToNumber(rows[2][8], '.'), *result.meanEnrichment);
+    EXPECT_EQ(rows[2][5], "");  // no species 2 in a one-carbon molecule
+    EXPECT_EQ(rows[2][6], "");
+    EXPECT_NE(rows[2][7], "");  // but a residuum at M+2
+    for (std::size_t c = 5; c < 9; ++c)
+        EXPECT_EQ(rows[3][c], "") << "column " << c << " of the all-0 cluster";
+    EXPECT_EQ(batch.clusters[1].outcome, ClusterOutcome::NoResult);
+    EXPECT_THAT(batch.clusters[1].problems.at(0), HasSubstr("every measured value is 0, so there is no result"));
+}
+
+TEST_F(BatchCorrection, BadRowsFailTheirClusterOnlyAndSayWhere)
+{
+    struct Case {
+        const char* why;
+        const char* rows;  // after the header, which is line 1
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a bad number", "s1\tmethane\t\t0\t3,07\ns1\tmethane\t\t1\t0.93\n",
+         "m.tsv, line 2, column 5 (area): \"3,07\" is not a number."},
+        {"an empty area", "s1\tmethane\t\t0\t\ns1\tmethane\t\t1\t0.93\n", "m.tsv, line 2, column 5 (area): the area is empty."},
+        {"a bad isotopologue", "s1\tmethane\t\tM1\t3.07\ns1\tmethane\t\t1\t0.93\n",
+         "m.tsv, line 2, column 4 (isotopologue): \"M1\" is not an isotopologue"},
+        {"an unknown metabolite", "s1\tmethan\t\t0\t3.07\ns1\tmethan\t\t1\t0.93\n",
+         "m.tsv, line 2, column 2 (metabolite): the metabolite methan is not in met.tsv."},
+        {"an unknown derivative", "s1\tmethane\tTBDMS\t0\t3.07\ns1\tmethane\tTBDMS\t1\t0.93\n",
+         "m.tsv, line 2, column 3 (derivative): the derivative TBDMS is not in der.tsv."},
+        {"a position given twice", "s1\tmethane\t\t0\t3.07\ns1\tmethane\t\t1\t0.93\ns1\tmethane\t\tM+1\t0.9\n",
+         "m.tsv, line 4, column 4 (isotopologue): M+1 is given a second time for this cluster (first on line 3)."},
+        {"a gap", "s1\tmethane\t\t0\t3.07\ns1\tmethane\t\t2\t0.93\n",
+         "m.tsv, lines 2 to 3 (sample s1, metabolite methane): M+1 is missing"},
+        {"too few positions", "s1\tmethane\t\t0\t3.07\n",
+         "m.tsv, line 2 (sample s1, metabolite methane): Only M+0 was measured, but telling the 2 species"},
+    };
+    const std::string good = "s9\tmethanol\t\t0\t3.07\ns9\tmethanol\t\t1\t0.93\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const CorrectionBatch batch = correct(std::string(kHeader) + c.rows + good);
+        ASSERT_EQ(batch.clusters.size(), 2u);
+        EXPECT_EQ(batch.clusters[0].outcome, ClusterOutcome::Failed);
+        ASSERT_FALSE(batch.clusters[0].problems.empty());
+        EXPECT_THAT(batch.clusters[0].problems.front(), HasSubstr(c.message));
+        EXPECT_EQ(batch.clusters[1].outcome, ClusterOutcome::Corrected) << "the other cluster goes on";
+    }
+}
+
+TEST_F(BatchCorrection, DefinitionsThatFailNameTheirLine)
+{
+    const std::string rows = std::string(kHeader) + "s1\tbad\t\t0\t1\ns1\tbad\t\t1\t1\n";
+    struct Case {
+        const char* why;
+        const char* metabolites;
+        std::optional<std::string_view> derivatives;
+        const char* measuredDerivative;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"an incorrect formula", "name\tformula\nbad\tch4\n", kDerivatives, "",
+         "met.tsv, line 2, column 2 (formula): ERROR: The formula is incorrect."},
+        {"an empty formula", "name\tformula\nbad\t\n", kDerivatives, "", "met.tsv, line 2, column 2 (formula): the formula is empty."},
+        {"a name defined twice", "name\tformula\nbad\tCH4\nbad\tCH4O\n", kDerivatives, "",
+         "the metabolite bad is defined more than once in met.tsv, on lines 2 and 3."},
+        {"a derivative without a derivatives table", "name\tformula\nbad\tCH4\n", std::nullopt, "TMS",
+         "the derivative TMS is named, but no derivatives table was given."},
+        {"an incorrect derivative formula", "name\tformula\nbad\tCH4\n", "name\tformula\nTMS\tsi\n", "TMS",
+         "der.tsv, line 2, column 2 (formula): ERROR: The formula is incorrect."},
+        {"an element of the derivative not in the table", "name\tformula\nbad\tCH4\n", "name\tformula\nTMS\tGe\n",
+         "TMS", "met.tsv, line 2, column 2 (formula) with the derivative at der.tsv, line 2, column 2 (formula): The "
+                "element Ge is not in the isotope table t.txt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string measurements = rows;
+        if (*c.measuredDerivative != '\0')
+            measurements = std::string(kHeader) + "s1\tbad\t" + c.measuredDerivative + "\t0\t1\ns1\tbad\t"
+                           + c.measuredDerivative + "\t1\t1\n";
+        const CorrectionBatch batch = correct(measurements, c.metabolites, c.derivatives);
+        ASSERT_EQ(batch.clusters.size(), 1u);
+        EXPECT_EQ(batch.clusters[0].outcome, ClusterOutcome::Failed);
+        ASSERT_FALSE(batch.clusters[0].problems.empty());
+        EXPECT_THAT(batch.clusters[0].problems.front(), HasSubstr(c.message));
+    }
+}
+
+TEST_F(BatchCorrection, TablesWithoutTheirColumnsAreRefusedAsAWhole)
+{
+    EXPECT_THAT([&] { correct("sample\tmetabolite\tisotopologue\n"); },
+                ThrowsCalculationError(
+                    StrEq("m.tsv, line 1: the header has no column area (columns are separated by tabs).")));
+    EXPECT_THAT([&] { correct(std::string(kHeader), "name,formula\nmethane,CH4\n"); },
+                ThrowsCalculationError(HasSubstr("met.tsv, line 1: the header has no column name")));
+    EXPECT_THAT([&] { correct("\n \t\n"); }, ThrowsCalculationError(HasSubstr("The table m.tsv is empty")));
+    EXPECT_THAT([&] { correct("area\tsample\tmetabolite\tisotopologue\tarea\n"); },
+                ThrowsCalculationError(HasSubstr("columns 1 and 5 are both named area")));
+}
+
+TEST_F(BatchCorrection, ReadsWhatSpreadsheetsWrite)
+{
+    // A byte order mark, CR LF, columns in another order, an extra column,
+    // a derivative column left out and blank lines.
+    const CorrectionBatch batch = correct(
+        "\xEF\xBB\xBF" "area\tisotopologue\tmetabolite\tsample\tcomment\r\n"
+        "3.07\tM+0\tmethane\ts1\tfirst\r\n"
+        "\r\n"
+        "0.93\tM+1\tmethane\ts1\t\r\n"
+        "\t\t\t\t\r\n");
+    ASSERT_EQ(batch.clusters.size(), 1u);
+    ASSERT_EQ(batch.clusters[0].outcome, ClusterOutcome::Corrected);
+    EXPECT_NEAR(batch.clusters[0].correction->amounts[1], 1, 1e-12);
+}
+
+TEST(ReadIsotopologue, ReadsPositionsAsNumbersOrMPlus)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::size_t> position;
+    };
+    const Case cases[] = {
+        {"0", 0},        {"3", 3},
+        {"M+3", 3},      {" M+12 ", 12},  // blanks around
+        {"M+0", 0},      {"M3", {}},      // the + belongs to it
+        {"M", {}},       {"M+", {}},
+        {"-1", {}},      {"+1", {}},
+        {"1.0", {}},     {"", {}},
+        {"m+1", {}},     {"99999999999999999999", {}},  // beyond any pattern
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadIsotopologue(c.text), c.position);
+    }
+}
+
+TEST(CorrectOneCluster, NamesABadValueByItsPlace)
+{
+    const IsotopeTable table = ParseIsotopeTable(kOneCarbonTable, "t.txt");
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.9x"}); },
+                ThrowsCalculationError(
+                    StrEq("Value 2 (M+1): \"0.9x\" is not a number. Numbers use '.' as the decimal mark.")));
+    const CorrectionBatch batch =
+        CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.93", "-0"});
+    ASSERT_EQ(batch.clusters.size(), 1u);
+    EXPECT_EQ(batch.rows.size(), 3u);
+    EXPECT_EQ(batch.rows[2].isotopologue, "2");
+    EXPECT_THAT(CorrectionText(batch), StartsWith("CH4: 1 of its 1 C atoms can carry the label X\n"
+                                                  "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n"
+                                                  "M+0\t3.07\t3\t75 %\t0 %\n"
+                                                  "M+1\t0.93\t1\t25 %\t0 %\n"
+                                                  "M+2\t0\t-\t-\t0 %\n"
+                                                  "mean enrichment: 25 %\n"));
+}
+
+}  // namespace
