@@ -73,7 +73,7 @@ constexpr ControlGeometry kControlLayout[] = {
     {"txtMolecule", 120, 2160, 2652, 372},
     {"lblStatus", 120, 3000, 2532, 1332},
     // In the room that the status line leaves free above the plot: below its
-    // first two lines (a formula has no blank to wrap at), right to txtResult.
+    // first two lines (a formula has no blank to wrap at), left of txtResult.
     {"lblCutNote", 120, 3480, 2652, 1020},
     {"pctGraf", 120, 4560, 5772, 5532},
     {"Label2", 2880, 600, 1452, 252},
