@@ -1,5 +1,9 @@
 #pragma once
 
+#include "option_scanner.h"
+
+#include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,30 +17,45 @@ struct UsageError {
     std::string message;
 };
 
-// Each command takes the words after its name and returns the exit code; a
-// calculation that fails is reported on err and the others go on (exit 1).
+// Each command takes the words after its name, options anywhere among them
+// (ScanWords), and returns the exit code; a calculation that fails is reported
+// on err and the others go on (exit 1). A command flushes out after each result
+// with FlushChecked, which throws OutputFailed once out has failed.
 
-// native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them from in).
+// native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them
+// from in, one at a time); options kPatternKnownOptions.
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
-// ms-data NATIVE_FILE LABELED_FILE: one intensity per line ('.' as decimal
-// mark, LF or CR LF); prints the species report with line feeds. Exit 1 with
-// a message for an unreadable file or a native intensity of 0 at M.
+// The options of ms-data.
+inline constexpr std::array<KnownOption, 1> kMsDataKnownOptions = {{{"--method", "peeling|nnls"}}};
+// Fifteen intensities take a few hundred bytes; a file far beyond is no MS data column.
+inline constexpr std::uintmax_t kMaxMsDataFileBytes = 1024 * 1024;
+
+// ms-data [--method peeling|nnls] NATIVE_FILE LABELED_FILE: one intensity per
+// line ('.' as decimal mark, LF or CR LF); prints the species report with line
+// feeds. Exit 1 with a message for a file that is missing, no regular file or
+// too large, or for a native intensity of 0 at M.
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
-// the window's labeled calculation after a native one of each formula.
+// the window's labeled calculation after a native one of each formula; options
+// kPatternKnownOptions.
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// A batch of a whole study may be large; beyond this it is no measurement table.
+inline constexpr std::uintmax_t kMaxMeasurementFileBytes = 256 * 1024 * 1024;
 
 // correct [--table FILE] [--tracer C=X] [--format text|tsv] --metabolites FILE
 // [--derivatives FILE] MEASUREMENTS (- reads them from in), or correct ...
 // [--derivative FORMULA] [--labelable N] FORMULA VALUE...: natural-abundance
 // correction of measured clusters. A cluster that fails is reported on err and
-// the others go on (exit 1); an all-0 cluster has no result (exit 0).
+// the others go on (exit 1); an all-0 cluster has no result (exit 0); options
+// kCorrectKnownOptions.
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // simulate [--table FILE] [--tracer C=X] [--derivative FORMULA] [--labelable N]
 // [--peaks K] [--noise SD --replicates R [--seed S]] [--format text|tsv]
 // FORMULA FRACTION...: the cluster that these species fractions show, and with
-// noise the precision with which its correction recovers them.
+// noise the precision with which its correction recovers them; options
+// kSimulateKnownOptions.
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -5,18 +5,16 @@
 #include "correction_batch.h"
 #include "correction_options.h"
 #include "correction_report.h"
+#include "formula_batch.h"
+#include "input_text.h"
 #include "message_text.h"
-#include "text_file.h"
 
 #include <istream>
 #include <ostream>
 
 namespace {
 
-constexpr const char* kStandardInputWord = "-";
 constexpr const char* kStandardInputName = "standard input";
-const std::vector<std::string_view> kCorrectOptions = {"--table",       "--tracer",     "--format",   "--metabolites",
-                                                       "--derivatives", "--derivative", "--labelable"};
 
 // What messages call the file named on the command line.
 std::string inputName(const std::string& path)
@@ -24,13 +22,11 @@ std::string inputName(const std::string& path)
     return path == kStandardInputWord ? std::string(kStandardInputName) : path;
 }
 
-// The text of a file named on the command line, standard input for "-".
-std::string readInput(const std::string& path, std::istream& in)
+// The text of a file named on the command line, standard input for "-"; kind
+// ("measurements") names it in messages.
+std::string readInput(const std::string& kind, const std::string& path, std::istream& in)
 {
-    const std::optional<std::string> text = path == kStandardInputWord ? ReadAll(in) : ReadTextFile(path);
-    if (!text)
-        throw CalculationError("cannot read " + inputName(path));
-    return *text;
+    return ReadInputText(path, in, kMaxMeasurementFileBytes, "The " + kind + " file");
 }
 
 CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
@@ -42,11 +38,11 @@ CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tra
         throw UsageError{"--derivative and --labelable are for one cluster; a batch names its derivatives in "
                          "the measurements and --derivatives FILE"};
     const std::string& measurementsPath = options.positional.front();
-    const std::string measurements = readInput(measurementsPath, in);
-    const std::string metabolites = readInput(*options.metabolites, in);
+    const std::string measurements = readInput("measurements", measurementsPath, in);
+    const std::string metabolites = readInput("metabolites", *options.metabolites, in);
     std::optional<std::string> derivatives;
     if (options.derivatives)
-        derivatives = readInput(*options.derivatives, in);
+        derivatives = readInput("derivatives", *options.derivatives, in);
     CorrectionTables tables{measurements, inputName(measurementsPath), metabolites, inputName(*options.metabolites),
                             std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
     if (derivatives)
@@ -74,7 +70,7 @@ CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& trace
 
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.positional.empty())
         throw UsageError{"correct needs a formula and measured values, or --metabolites FILE and a measurements file"};

@@ -2,19 +2,33 @@
 
 #include "correction.h"
 #include "isotope_table.h"
+#include "option_scanner.h"
 #include "pattern_options.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// The options of correct and simulate. Options may stand anywhere among the
-// words; "--" ends them, so that every later word is positional. A word that
-// starts with "--" and is not an option of the command is an error; other
-// words (formulas, values such as -3.5, "-" for standard input) stay in order.
+// The options of correct and of simulate; each takes a value.
+inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL"};
+inline constexpr KnownOption kDerivativeOption{"--derivative", "FORMULA"};
+inline constexpr KnownOption kLabelableOption{"--labelable", "N"};
+inline constexpr std::array<KnownOption, 7> kCorrectKnownOptions = {{
+    kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
+    kDerivativeOption, kLabelableOption,
+}};
+inline constexpr std::array<KnownOption, 9> kSimulateKnownOptions = {{
+    kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},
+    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"},
+}};
+
+// The options of correct and simulate, read by ScanWords: anywhere among the
+// words, "--" ends them; the other words (formulas, values such as -3.5, "-"
+// for standard input) stay in order.
 struct CorrectionOptions {
     std::filesystem::path table = DefaultIsotopeTablePath();
     std::string tracer = "C=X";
@@ -30,11 +44,9 @@ struct CorrectionOptions {
     std::vector<std::string> positional;
 };
 
-// Reads the options named in allowed (with their leading "--"). Throws
-// UsageError for an option that is not allowed, a missing value, an unknown
-// format, and a count or seed that is not a whole number of 0 or more.
-CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args,
-                                         const std::vector<std::string_view>& allowed);
+// Reads the options in allowed. Throws UsageError as ScanWords does, for an
+// unknown format, and for a count or seed that is not a whole number of 0 or more.
+CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, std::span<const KnownOption> allowed);
 
 // The --tracer value as a Tracer; throws UsageError with ParseTracer's reason.
 Tracer ParseTracerOption(const std::string& text);

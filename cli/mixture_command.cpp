@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "calculation_error.h"
+#include "formula_batch.h"
 #include "labeled_mixture.h"
 #include "line_breaks.h"
 #include "native_calculation.h"
@@ -8,7 +8,6 @@
 #include "pattern_options.h"
 #include "pattern_printer.h"
 
-#include <ostream>
 
 namespace {
 
@@ -49,19 +48,13 @@ int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostr
         fractions += (b == 1 ? "" : std::string(kCrLf)) + options.positional[b];
 
     PatternCalculator calculator(options.table, options.exact);
-    PatternPrinter printer(options.format, out);
-    int exitCode = kExitOk;
-    for (const FormulaInput& input : ReadFormulas({options.positional.front()}, in)) {
-        try {
-            const LabeledMixtureResult result = calculateMixture(calculator, input.formula, fractions);
-            std::vector<PatternRow> rows;
-            for (const MixtureValue& value : result.values)
-                rows.push_back({static_cast<double>(value.mass), value.value});
-            printer.print(input.formula, rows, result.resultText);
-        } catch (const CalculationError& e) {
-            err << "isotope-pattern: " << DescribeInput(input) << ": " << e.what() << '\n';
-            exitCode = kExitCalculationFailed;
-        }
-    }
-    return exitCode;
+    const std::vector<std::string> formulaWords = {options.positional.front()};
+    PatternPrinter printer(options.format, MayGiveSeveralFormulas(formulaWords), out);
+    return RunFormulaBatch(formulaWords, in, err, [&](const FormulaInput& input) {
+        const LabeledMixtureResult result = calculateMixture(calculator, input.formula, fractions);
+        std::vector<PatternRow> rows;
+        for (const MixtureValue& value : result.values)
+            rows.push_back({static_cast<double>(value.mass), value.value});
+        printer.print(input.formula, rows, result.resultText);
+    });
 }

@@ -1,18 +1,24 @@
 #include "commands.h"
 
 #include "calculation_error.h"
+#include "checked_output.h"
 #include "line_breaks.h"
+#include "message_text.h"
 #include "ms_data.h"
 #include "ms_nnls.h"
 #include "number_text.h"
+#include "option_scanner.h"
 #include "text_file.h"
 
-#include <optional>
+#include <array>
+#include <cstdint>
 #include <ostream>
 
 namespace {
 
 constexpr std::size_t kMsDataFileCount = 2;
+constexpr std::array<const char*, kMsDataFileCount> kMsDataFileNames = {"The native MS data file",
+                                                                       "The labeled MS data file"};
 constexpr char kDecimalMark = '.';
 constexpr int kPercentDecimals = 2;
 
@@ -33,44 +39,36 @@ std::string nnlsReport(const LabeledSpeciesFit& fit)
 
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    bool nnls = false;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--method") {
-            if (i + 1 >= args.size())
-                throw UsageError{"--method needs peeling or nnls"};
-            const std::string& method = args[++i];
-            if (method != "peeling" && method != "nnls")
-                throw UsageError{"unknown method " + method + " (peeling or nnls)"};
-            nnls = method == "nnls";
-        } else {
-            files.push_back(args[i]);
-        }
-    }
+    const ScannedWords scanned = ScanWords(args, kMsDataKnownOptions);
+    const std::string method = scanned.valueOr("--method", "peeling");
+    if (method != "peeling" && method != "nnls")
+        throw UsageError{"unknown method " + InputExcerpt(method) + " (peeling or nnls)"};
+    const std::vector<std::string>& files = scanned.values;
     if (files.size() != kMsDataFileCount)
         throw UsageError{"ms-data needs a native and a labeled file"};
-    // Both columns are read before the native intensity at M is looked at.
-    std::vector<std::string> columns;
-    for (const std::string& path : files) {
-        const std::optional<std::string> text = ReadTextFile(path);
-        if (!text) {
-            err << "isotope-pattern: cannot read " << path << '\n';
-            return kExitCalculationFailed;
-        }
-        columns.push_back(ToCrLf(*text));
-    }
     try {
-        if (nnls) {
-            const LabeledSpeciesFit fit = FitLabeledSpeciesNnls(ReadMsColumn(columns[0], kMsRowCount, kDecimalMark),
-                                                                ReadMsColumn(columns[1], kMsRowCount, kDecimalMark));
-            out << nnlsReport(fit) << '\n';
-            return kExitOk;
+        // Both columns are read before the native intensity at M is looked at.
+        std::vector<std::string> columns;
+        std::vector<std::string> shownNames;
+        for (std::size_t i = 0; i < kMsDataFileCount; ++i) {
+            shownNames.push_back(std::string(kMsDataFileNames[i]) + " " + PathForMessage(files[i]));
+            columns.push_back(ToCrLf(ReadTextFile(files[i], kMaxMsDataFileBytes, shownNames[i])));
         }
-        const MsDataResult result = CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark);
-        out << ToLineFeeds(result.report) << '\n';
-        return kExitOk;
+        const MsColumnNames names = {shownNames[0], shownNames[1]};
+        if (method == "nnls") {
+            const LabeledSpeciesFit fit =
+                FitLabeledSpeciesNnls(ReadMsColumn(columns[0], kMsRowCount, kDecimalMark, names.native),
+                                      ReadMsColumn(columns[1], kMsRowCount, kDecimalMark, names.labeled));
+            out << nnlsReport(fit) << '\n';
+        } else {
+            const MsDataResult result =
+                CalculateFromMsDataTexts(columns[0], columns[1], kMsRowCount, kDecimalMark, names);
+            out << ToLineFeeds(result.report) << '\n';
+        }
     } catch (const CalculationError& e) {
         err << "isotope-pattern: " << e.what() << '\n';
         return kExitCalculationFailed;
     }
+    FlushChecked(out);
+    return kExitOk;
 }

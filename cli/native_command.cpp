@@ -1,12 +1,10 @@
 #include "commands.h"
 
-#include "calculation_error.h"
+#include "formula_batch.h"
 #include "native_calculation.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
 #include "pattern_printer.h"
-
-#include <ostream>
 
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
@@ -15,16 +13,9 @@ int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostre
         throw UsageError{"native needs at least one formula, or - to read them from standard input"};
 
     PatternCalculator calculator(options.table, options.exact);
-    PatternPrinter printer(options.format, out);
-    int exitCode = kExitOk;
-    for (const FormulaInput& input : ReadFormulas(options.positional, in)) {
-        try {
-            const std::vector<PatternRow> pattern = calculator.calculate(input.formula).Pattern;
-            printer.print(input.formula, pattern, NativeResultText(pattern, '.'));
-        } catch (const CalculationError& e) {
-            err << "isotope-pattern: " << DescribeInput(input) << ": " << e.what() << '\n';
-            exitCode = kExitCalculationFailed;
-        }
-    }
-    return exitCode;
+    PatternPrinter printer(options.format, MayGiveSeveralFormulas(options.positional), out);
+    return RunFormulaBatch(options.positional, in, err, [&](const FormulaInput& input) {
+        const std::vector<PatternRow> pattern = calculator.calculate(input.formula).Pattern;
+        printer.print(input.formula, pattern, NativeResultText(pattern, '.'));
+    });
 }

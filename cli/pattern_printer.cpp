@@ -1,6 +1,9 @@
 #include "pattern_printer.h"
 
+#include "checked_output.h"
+#include "formula_batch.h"
 #include "line_breaks.h"
+#include "message_text.h"
 #include "number_text.h"
 
 #include <ostream>
@@ -9,29 +12,34 @@ namespace {
 
 constexpr char kDecimalMark = '.';
 constexpr const char* kTsvHeader = "formula\tmass\tpercent";
+constexpr const char* kFormulaHeading = "Formula: ";
 
 }  // namespace
 
-PatternPrinter::PatternPrinter(OutputFormat format, std::ostream& out) : format_(format), out_(out) {}
+PatternPrinter::PatternPrinter(OutputFormat format, bool nameFormulas, std::ostream& out)
+    : format_(format), nameFormulas_(nameFormulas), out_(out)
+{
+}
 
 void PatternPrinter::print(const std::string& formula, const std::vector<PatternRow>& rows,
                            const std::string& listText)
 {
+    // Control bytes that the formula parser lets pass are written out, not sent
+    // to the terminal; a tab would also start a new column.
+    const std::string label = InputExcerpt(formula, kMaxFormulaLineBytes);
     if (format_ == OutputFormat::Text) {
         if (!first_)
             out_ << '\n';
+        if (nameFormulas_)
+            out_ << kFormulaHeading << label << '\n';
         out_ << ToLineFeeds(listText) << '\n';
     } else {
         if (first_)
             out_ << kTsvHeader << '\n';
-        std::string field = formula;  // a tab would start a new column
-        for (char& c : field)
-            if (c == '\t' || c == '\r' || c == '\n')
-                c = ' ';
         for (const PatternRow& row : rows)
-            out_ << field << '\t' << NumberToText(row.mass, kDecimalMark) << '\t'
+            out_ << label << '\t' << NumberToText(row.mass, kDecimalMark) << '\t'
                  << NumberToText(row.percent, kDecimalMark) << '\n';
     }
-    out_ << std::flush;
     first_ = false;
+    FlushChecked(out_);
 }

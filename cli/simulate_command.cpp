@@ -15,8 +15,6 @@ namespace {
 constexpr char kDecimalMark = '.';
 constexpr std::string_view kAbsoluteSuffix = "abs";
 constexpr std::uint64_t kDefaultSeed = 1;
-const std::vector<std::string_view> kSimulateOptions = {"--table",  "--tracer", "--format",     "--derivative",
-                                                        "--labelable", "--peaks", "--noise", "--replicates", "--seed"};
 
 // "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's sum of 1.
 MeasurementNoise parseNoise(const std::string& text)
@@ -53,7 +51,7 @@ std::vector<double> parseFractions(const std::vector<std::string>& words)
 
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};

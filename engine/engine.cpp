@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "formula_parser.h"
+#include "isotope_checks.h"
 #include "number_text.h"
 
 #include <utility>
@@ -41,6 +42,8 @@ void Engine::ComputePattern(const std::string& formula)
     const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo);
     const std::string tableName = tablePath_.string();
     CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tableName);
+    CheckIsotopeNumbers(AtomIndex, ElementInfo, IsotopeData, tableName);
+    CheckAbundanceProducts(AtomIndex, ElementInfo, IsotopeData, tableName);
 
     const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
     EnumerateIsotopes(1, n, 0.0, 1.0, ElementInfo, IsotopeData, AtomIndex, Leaves, limits);

@@ -1,6 +1,8 @@
 #include "exact_pattern.h"
 
 #include "calculation_error.h"
+#include "isotope_checks.h"
+#include "message_text.h"
 #include "number_text.h"
 
 #include <algorithm>
@@ -93,25 +95,27 @@ Distribution power(Distribution atom, int n, Distribution& scratch)
     }
 }
 
-std::string lineText(std::int16_t line) { return " (line " + std::to_string(line) + ")"; }
+// " (line 3)": the file line of table row line (from 1).
+std::string lineText(const IsotopeTable& table, std::int16_t line)
+{
+    return " (line " + std::to_string(table.ElementInfo[static_cast<std::size_t>(line - 1)].fileLine) + ")";
+}
 
 // One atom of the element: its isotopes of positive abundance, scaled to a total
 // of 1 so that no power of a table written in percent overflows.
-Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, const std::string& tableName)
+Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, const std::string& typedTableName)
 {
+    const std::string tableName = PathForMessage(typedTableName);
     const auto index = static_cast<std::size_t>(element.line - 1);
     const IsotopeRow& cells = table.IsotopeData[index];
     const int isotopes = ToInt16(table.ElementInfo[index].isotopeCount);
-    auto where = [&] { return element.symbol + lineText(element.line); };
+    auto where = [&] { return element.symbol + lineText(table, element.line); };
 
     std::vector<std::pair<std::int64_t, double>> used;
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
-        if (abundance < 0)
-            throw CalculationError("The isotope table " + tableName + " gives " + where()
-                                   + " the negative abundance " + NumberToText(abundance, '.') + ".");
-        if (abundance == 0)
+        if (abundance == 0)  // CheckIsotopeNumbers has refused negative ones
             continue;
         if (std::floor(mass) != mass)
             throw CalculationError("The isotope table " + tableName + " gives " + where() + " the isotope mass "
@@ -128,7 +132,7 @@ Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, 
     if (used.empty())
         throw CalculationError("The element " + element.symbol
                                + " has no isotope with a positive abundance in the isotope table " + tableName
-                               + lineText(element.line) + ".");
+                               + lineText(table, element.line) + ".");
 
     const auto [lightest, heaviest] = std::minmax_element(
         used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -170,6 +174,10 @@ std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, const std::vecto
     // the formula is the one reported, as in the enumeration.
     const std::vector<std::int16_t> lines = StringToIndices(symbols, table.ElementInfo);
     CheckAtomIndices(symbols, lines, table.ElementInfo, tableName);
+    std::vector<std::int16_t> atomLines;
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+        atomLines.insert(atomLines.end(), static_cast<std::size_t>(counts[i]), lines[i]);
+    CheckIsotopeNumbers(atomLines, table.ElementInfo, table.IsotopeData, tableName);
 
     std::vector<ElementAtoms> elements;
     for (std::size_t i = 0; i < symbols.size(); ++i)

@@ -26,10 +26,12 @@ struct ParsedFormula {
 };
 
 // Expands a sum formula: blanks are dropped, each term is an upper-case letter,
-// an optional lower-case letter and an optional count; parsing stops silently at
-// the first character that cannot start a term ("C(CH3)2" gives C). Throws
-// CalculationError with kIncorrectFormulaMessage when the formula does not start
-// with a term or names no atom (C0), and a message naming the limit beyond 32767
+// an optional lower-case letter and an optional count, and the terms must fill
+// the whole formula. Throws CalculationError with a one-line message that starts
+// with kIncorrectFormulaMessage and says why when the formula does not start
+// with a term or names no atom (C0); one that quotes the formula and says where
+// reading stopped when characters are left that cannot start a term
+// ("C6H12O6.H2O", "Cab", "C(CH3)2"); and one naming the limit beyond 32767
 // characters, a count above 32767 or more than 32767 atoms.
 ParsedFormula ParseFormula(std::string_view formula);
 

@@ -1,14 +1,14 @@
 #include "isotope_table.h"
 
 #include "calculation_error.h"
+#include "decimal_comma_reading.h"
 #include "example_table.h"
+#include "message_text.h"
 #include "number_text.h"
+#include "text_file.h"
 #include "text_lines.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -19,6 +19,8 @@ namespace {
 
 constexpr char kTableDecimalSeparator = '.';
 constexpr char kFieldSeparator = ',';
+// Editors on Windows start a UTF-8 file with this.
+constexpr std::string_view kUtf8ByteOrderMark = "\xef\xbb\xbf";
 
 std::string lineMessage(const std::string& fileName, std::size_t lineNumber, const std::string& what)
 {
@@ -28,38 +30,46 @@ std::string lineMessage(const std::string& fileName, std::size_t lineNumber, con
 
 std::string badFieldText(std::string_view symbol, std::size_t fieldNumber, std::string_view field)
 {
-    std::string text = "(";
-    text += symbol;
-    text += "): number field " + std::to_string(fieldNumber);
-    if (field.empty()) {
-        text += " is empty.";
-    } else {
-        text += " \"";
-        text += field;
-        text += "\" is not a number.";
-    }
-    return text + " Numbers use '.' as the decimal mark.";
+    std::string text = "(" + InputExcerpt(symbol) + "): number field " + std::to_string(fieldNumber);
+    if (field.empty())
+        return text + " is empty. Numbers use '.' as the decimal mark.";
+    text += " " + NotANumberReason(field, kTableDecimalSeparator);
+    if (NumberFault(field, kTableDecimalSeparator) == NumberTextFault::NotANumber)
+        text += " Numbers use '.' as the decimal mark.";
+    return text;
 }
 
 }  // namespace
 
 IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName)
 {
-    const std::vector<std::string_view> lines = SplitLines(content);
+    if (content.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+        content.remove_prefix(kUtf8ByteOrderMark.size());
+    // An empty line holds no element (a blank line at the end is a common
+    // leftover): it is skipped, and the rows keep their file line numbers.
+    struct TableLine {
+        std::string_view text;
+        std::size_t fileLine;
+    };
+    std::vector<TableLine> lines;
+    const std::vector<std::string_view> fileLines = SplitLines(content);
+    for (std::size_t i = 0; i < fileLines.size(); ++i) {
+        if (fileLines[i].empty())
+            continue;
+        if (lines.size() == kMaxTableLines)
+            throw CalculationError("The isotope table " + fileName + " has more than "
+                                   + std::to_string(kMaxTableLines) + " lines that are not empty.");
+        lines.push_back({fileLines[i], i + 1});
+    }
     if (lines.empty())
         throw CalculationError("The isotope table " + fileName + " is empty.");
-    if (lines.size() > kMaxTableLines)
-        throw CalculationError("The isotope table " + fileName + " has more than "
-                               + std::to_string(kMaxTableLines) + " lines.");
 
     IsotopeTable table;
     table.ElementInfo.resize(lines.size());
     table.IsotopeData.resize(lines.size(), IsotopeRow{});
     for (std::size_t b = 0; b < lines.size(); ++b) {
-        const std::size_t lineNumber = b + 1;
-        if (lines[b].empty())
-            throw CalculationError(lineMessage(fileName, lineNumber, "is empty."));
-        const std::vector<std::string_view> fields = SplitFields(lines[b], kFieldSeparator);
+        const std::size_t lineNumber = lines[b].fileLine;
+        const std::vector<std::string_view> fields = SplitFields(lines[b].text, kFieldSeparator);
         const std::size_t numberFields = fields.size() - 1;
         if (numberFields > kIsotopeCells)
             throw CalculationError(lineMessage(fileName, lineNumber,
@@ -72,29 +82,23 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
                 throw CalculationError(lineMessage(fileName, lineNumber, badFieldText(fields[0], j, fields[j])));
             table.IsotopeData[b][j - 1] = *value;
         }
-        table.ElementInfo[b].symbol = std::string(fields[0]);
-        table.ElementInfo[b].isotopeCount = static_cast<double>(numberFields) / 2;
+        ElementRow& row = table.ElementInfo[b];
+        row.symbol = std::string(fields[0]);
+        row.isotopeCount = static_cast<double>(numberFields) / 2;
+        row.fileLine = lineNumber;
+        row.decimalCommaReading = DecimalCommaReading(fields);
     }
     return table;
 }
 
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
 {
-    const std::string fileName = path.string();
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        throw CalculationError("The isotope table " + fileName + " is a directory, not a file.");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw CalculationError("The isotope table " + fileName
-                               + " is missing or cannot be read. Put the table there: one line per "
-                                 "element, for example C,12,0.9893,13,0.0107"
-                               + MissingTableHint(path));
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        throw CalculationError("The isotope table " + fileName + " cannot be read.");
-    return ParseIsotopeTable(content.str(), fileName);
+    const std::string fileName = PathForMessage(path);
+    const std::string content = ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + fileName,
+                                             "Put the table there: one line per element, for example "
+                                             "C,12,0.9893,13,0.0107"
+                                                 + MissingTableHint(path));
+    return ParseIsotopeTable(content, fileName);
 }
 
 std::filesystem::path DefaultIsotopeTablePath()

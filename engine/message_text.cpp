@@ -64,13 +64,13 @@ std::size_t utf8SequenceLength(std::string_view text)
 
 }  // namespace
 
-std::string InputExcerpt(std::string_view input)
+std::string InputExcerpt(std::string_view input, std::size_t maxCharacters)
 {
     std::string out;
     std::size_t characters = 0;
     std::size_t i = 0;
     while (i < input.size()) {
-        if (characters == kMaxQuotedCharacters) {
+        if (characters == maxCharacters) {
             out += kEllipsis;
             break;
         }
@@ -91,4 +91,9 @@ std::string InputExcerpt(std::string_view input)
         ++characters;
     }
     return out;
+}
+
+std::string PathForMessage(const std::filesystem::path& path)
+{
+    return InputExcerpt(path.string(), kMaxQuotedPathCharacters);
 }

@@ -3,10 +3,13 @@
 #include "calculation_error.h"
 #include "message_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -62,6 +65,104 @@ std::optional<std::string> canonicalNumber(std::string_view text, char decimalSe
     if (i != text.size())
         return std::nullopt;
     return out;
+}
+
+// x as NumberToText writes it: its digits rounded to 15 significant ones,
+// trailing zeros dropped, and the power of ten of the first digit.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;  // "15" for 0.15
+    int exponent = 0;    // -1 for 0.15
+};
+
+DecimalDigits decimalDigits(double x)
+{
+    std::array<char, kNumberBufferSize> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+    DecimalDigits d;
+    std::size_t i = 0;
+    if (text[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    const std::size_t e = text.find('e');
+    for (; i < e; ++i)
+        if (isDigit(text[i]))
+            d.digits.push_back(text[i]);
+    const char* exponentStart = text.data() + e + 1;
+    if (*exponentStart == '+')
+        ++exponentStart;
+    std::from_chars(exponentStart, text.data() + text.size(), d.exponent);
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// Adds one to a string of decimal digits ("199" gives "200", "9" gives "10").
+void incrementDigits(std::string& digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// When the text of x ends exactly in a 5 one place after the last decimal
+// kept (0.15 at one decimal), x rounded to its even neighbour; nullopt when
+// the text is no such half. The binary value of 0.15 lies below the half and
+// that of 0.05 above it, but the user reads both as halves.
+std::optional<double> decimalTie(double x, int decimals)
+{
+    constexpr char kHalfDigit = '5';
+    const DecimalDigits d = decimalDigits(x);
+    const int lastDecimal = static_cast<int>(d.digits.size()) - 1 - d.exponent;
+    if (lastDecimal != decimals + 1 || d.digits.back() != kHalfDigit)
+        return std::nullopt;
+    // The digits before the 5, read as a whole number, count units of the
+    // last decimal kept: 18.75 at one decimal gives 187 tenths.
+    std::string kept = d.digits.substr(0, d.digits.size() - 1);
+    if (kept.empty())
+        kept = "0";
+    if ((kept.back() - '0') % 2 != 0)
+        incrementDigits(kept);
+    const std::string text = (d.negative ? "-" : "") + kept + "e-" + std::to_string(decimals);
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+// For a number text in from_chars form (canonicalNumber's) whose value lies
+// outside the range of a double: roughly the power of ten of its first
+// significant digit, positive for too large and at most 0 for too small.
+// nullopt for a text that from_chars reads.
+std::optional<long long> decimalOrder(const std::string& canonical)
+{
+    double ignored = 0;
+    if (std::from_chars(canonical.data(), canonical.data() + canonical.size(), ignored).ec
+        != std::errc::result_out_of_range)
+        return std::nullopt;
+    const std::size_t e = canonical.find('e');
+    const std::string_view mantissa = std::string_view(canonical).substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    long long order = first < point ? static_cast<long long>(point - first)
+                                    : -static_cast<long long>(first - point - 1);
+    if (e == std::string::npos)
+        return order;
+    long long exponent = 0;
+    const char* exponentStart = canonical.data() + e + 1;
+    const char* end = canonical.data() + canonical.size();
+    if (exponentStart < end && *exponentStart == '+')
+        ++exponentStart;
+    if (std::from_chars(exponentStart, end, exponent).ec != std::errc())
+        return *exponentStart == '-' ? -1 : 1;  // an exponent beyond long long decides alone
+    return order + exponent;
 }
 
 template <typename Int>
@@ -150,6 +251,29 @@ std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator)
     return std::string(" Use '") + decimalSeparator + "' as the decimal separator: " + InputExcerpt(corrected) + ".";
 }
 
+NumberTextFault NumberFault(std::string_view text, char decimalSeparator)
+{
+    if (const auto canonical = canonicalNumber(TrimBlanks(text), decimalSeparator))
+        if (const auto order = decimalOrder(*canonical))
+            return *order > 0 ? NumberTextFault::TooLarge : NumberTextFault::TooSmall;
+    return NumberTextFault::NotANumber;
+}
+
+std::string NotANumberReason(std::string_view text, char decimalSeparator)
+{
+    const std::string shown = "\"" + InputExcerpt(text) + "\"";
+    switch (NumberFault(text, decimalSeparator)) {
+    case NumberTextFault::TooLarge:
+        return shown + " is a number too large for a double (the largest is about 1.8e308).";
+    case NumberTextFault::TooSmall:
+        return shown + " is a number too small for a double (the smallest above 0 is about 4.9e-324); "
+                       "write 0 if nothing is meant.";
+    case NumberTextFault::NotANumber:
+        break;
+    }
+    return shown + " is not a number." + DecimalSeparatorHint(text, decimalSeparator);
+}
+
 double LeadingValue(std::string_view text)
 {
     std::size_t end = 0;
@@ -173,6 +297,8 @@ double RoundHalfEven(double x, int decimals)
 {
     if (!std::isfinite(x))
         return x;
+    if (const auto tie = decimalTie(x, decimals))
+        return *tie;
     // Fixed notation with a precision rounds the exact binary value, ties to
     // even; scaling by 10^n first would round twice and invent halves.
     std::array<char, kNumberBufferSize> buffer{};

@@ -36,6 +36,19 @@ std::optional<double> TextToNumber(std::string_view text, char decimalSeparator)
 // and ','. Empty for every other text.
 std::string DecimalSeparatorHint(std::string_view text, char decimalSeparator);
 
+// Why TextToNumber refuses text: its shape is no number ("abc", "6.9" with
+// ','), or it is one beyond the range of a double ("1e400", "1e-400").
+enum class NumberTextFault { NotANumber, TooLarge, TooSmall };
+// @pre TextToNumber(text, decimalSeparator) fails.
+NumberTextFault NumberFault(std::string_view text, char decimalSeparator);
+
+// Why TextToNumber refuses text, as a sentence that ends a message naming
+// where the text stands: "\"6.9\" is not a number. Use ',' as the decimal
+// separator: 6,9." (DecimalSeparatorHint), or that it is a number too large
+// ("1e400") or too small ("1e-400") for a double. The text is quoted as
+// InputExcerpt shows it. @pre TextToNumber(text, decimalSeparator) fails.
+std::string NotANumberReason(std::string_view text, char decimalSeparator);
+
 // text without the blanks (' ' only; tabs stay) at its start and end.
 std::string_view TrimBlanks(std::string_view text);
 
@@ -43,9 +56,11 @@ std::string_view TrimBlanks(std::string_view text);
 // "007" gives 7, "12ab" 12, "abc" 0. A run too long for a double gives +inf.
 double LeadingValue(std::string_view text);
 
-// x rounded to n decimals (0 <= n <= 15), decided on the exact binary value of
-// x: a value exactly halfway goes to the even neighbour (18.75 -> 18.8 at n = 1,
-// 0.125 -> 0.12 at n = 2). Infinities and NaN come back unchanged.
+// x rounded to n decimals (0 <= n <= 15). A value that NumberToText writes as
+// an exact half goes to the even neighbour (18.75 -> 18.8 and 0.15 -> 0.2 at
+// n = 1, 0.125 -> 0.12 at n = 2), whichever side of the half its binary value
+// lies; every other value goes to its nearest neighbour. Infinities and NaN
+// come back unchanged.
 double RoundHalfEven(double x, int decimals);
 
 // The nearest 16-bit (32-bit) integer, halves to even (2.5 -> 2, 3.5 -> 4,

@@ -18,13 +18,14 @@ constexpr const char* kTable = "C,12,0.9893,13,0.0107\r\n"
                                "Q\r\n"
                                "Z,1,0.5,2\r\n";
 
+const FuzzTableFile tableFile("formula-fuzzer-table");
 std::unique_ptr<Engine> engine;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    engine = std::make_unique<Engine>(writeFuzzTable("formula-fuzzer-table", kTable));
+    engine = std::make_unique<Engine>(tableFile.write(kTable));
     // Smaller bounds than the program's keep each run fast; the stopping path is the same.
     engine->limits = {20'000, 200'000};
     return 0;

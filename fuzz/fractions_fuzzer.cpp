@@ -19,15 +19,16 @@ constexpr const char* kTable = "C,12,0.9893,13,0.0107\r\n"
                                "O,16,0.99757,17,0.00038,18,0.00205\r\n"
                                "Cl,35,0.7576,37,0.2424\r\n"
                                "X,12,0.01,13,0.99\r\n";
-constexpr const char* kMolecules[] = {"C6H12O6", " CH4 ", "CH3Cl", "ClCH3", "H2O", "C2X1H6", "C3H8 (propane)"};
+constexpr const char* kMolecules[] = {"C6H12O6", " CH4 ", "CH3Cl", "ClCH3", "H2O", "C2X1H6", "C 3 H 8"};
 
+const FuzzTableFile tableFile("fractions-fuzzer-table");
 std::unique_ptr<Engine> engine;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    engine = std::make_unique<Engine>(writeFuzzTable("fractions-fuzzer-table", kTable));
+    engine = std::make_unique<Engine>(tableFile.write(kTable));
     return 0;
 }
 

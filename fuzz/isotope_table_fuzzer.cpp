@@ -11,13 +11,14 @@ namespace {
 
 constexpr const char* kFormulas[] = {"CH2", "C2H5Cl", "A3B2"};
 
+const FuzzTableFile tableFile("isotope-table-fuzzer");
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
-    const auto path = writeFuzzTable("isotope-table-fuzzer", content);
-    Engine engine(path);
+    Engine engine(tableFile.write(content));
     engine.limits = {20'000, 200'000};
     for (const char* formula : kFormulas) {
         try {

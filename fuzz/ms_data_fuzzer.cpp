@@ -1,6 +1,7 @@
 // Two typed intensity columns (the input split at its first NUL byte) through
-// the whole MS data calculation, with either decimal separator: a report or
-// "please enter values!", never a crash or an exception of another kind.
+// the whole MS data calculation, with either decimal separator: a report or a
+// CalculationError (a line that is no number, "please enter values!"), never a
+// crash or an exception of another kind.
 #include "calculation_error.h"
 #include "ms_data.h"
 

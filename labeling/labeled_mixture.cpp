@@ -2,11 +2,15 @@
 
 #include "calculation_error.h"
 #include "engine.h"
+#include "formula_parser.h"
 #include "line_breaks.h"
 #include "list_separators.h"
+#include "message_text.h"
 #include "number_text.h"
+#include "remainder_check.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -20,20 +24,24 @@ constexpr double kLargestSumLimit = 32767.5;
 
 std::string countText(int count) { return NumberToText(count, '.'); }
 
-// Scans once from the left, so a match that a removal brings together stays.
-std::string removeAll(std::string_view text, std::string_view match)
+// Removes every match, scanning once from the left, so a match that a removal
+// brings together stays; returns how many it removed.
+int removeAll(std::string& text, std::string_view match)
 {
     std::string out;
     out.reserve(text.size());
+    int removed = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text.substr(i, match.size()) == match) {
+        if (std::string_view(text).substr(i, match.size()) == match) {
             i += match.size();
+            ++removed;
         } else {
             out.push_back(text[i++]);
         }
     }
-    return out;
+    text = std::move(out);
+    return removed;
 }
 
 // The term "C6" of symbol 'C' and count 6. Built by appending: GCC 12 warns
@@ -45,24 +53,40 @@ std::string term(char symbol, std::int16_t count)
     return text;
 }
 
-void removeFirst(std::string& text, char c)
+// Removes the first c; returns the symbol it began ("C", or "Cl" when a
+// lower-case letter follows), empty when the text holds no c.
+std::string removeFirst(std::string& text, char c)
 {
     const std::size_t at = text.find(c);
-    if (at != std::string::npos)
-        text.erase(at, 1);
+    if (at == std::string::npos)
+        return {};
+    const bool lowerFollows = at + 1 < text.size() && IsLowerChar(std::string_view(text).substr(at + 1, 1));
+    std::string symbol = text.substr(at, lowerFollows ? 2 : 1);
+    text.erase(at, 1);
+    return symbol;
 }
 
 }  // namespace
 
+FormulaRemainderSteps FormulaRemainderWithSteps(std::string_view molecule, std::int16_t CarbonCount,
+                                                std::int16_t XCount)
+{
+    FormulaRemainderSteps steps;
+    steps.remainder = std::string(TrimBlanks(molecule));
+    steps.carbonTerm = term('C', CarbonCount);
+    steps.carbonTermsRemoved = removeAll(steps.remainder, steps.carbonTerm);
+    steps.xTerm = term('X', XCount);
+    steps.xTermsRemoved = removeAll(steps.remainder, steps.xTerm);
+    if (CarbonCount == 1)
+        steps.firstCIn = removeFirst(steps.remainder, 'C');
+    if (XCount == 1)
+        steps.firstXIn = removeFirst(steps.remainder, 'X');
+    return steps;
+}
+
 std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount, std::int16_t XCount)
 {
-    std::string text = removeAll(TrimBlanks(molecule), term('C', CarbonCount));
-    text = removeAll(text, term('X', XCount));
-    if (CarbonCount == 1)
-        removeFirst(text, 'C');
-    if (XCount == 1)
-        removeFirst(text, 'X');
-    return text;
+    return FormulaRemainderWithSteps(molecule, CarbonCount, XCount).remainder;
 }
 
 std::string IsotopologueFormulaFor(std::string_view remainder, std::int16_t CarbonCount, std::int16_t labels)
@@ -80,8 +104,9 @@ std::vector<double> LabelFractions(const std::vector<std::string>& lines, std::i
             continue;
         const auto f = TextToNumber(lines[b], decimalSeparator);
         if (!f)
-            throw CalculationError("The fraction for " + countText(static_cast<int>(b)) + "x: is not a number: \""
-                                   + lines[b] + "\". Enter a number or leave the line empty.");
+            throw CalculationError("The fraction for " + countText(static_cast<int>(b)) + "x: cannot be read: "
+                                   + NotANumberReason(lines[b], decimalSeparator)
+                                   + " Enter a number or leave the line empty.");
         fractions[b] = *f;
         anyNonzero = anyNonzero || *f != 0;
     }
@@ -116,13 +141,15 @@ void AddIsotopologue(MixtureMatrix& matrix, std::int16_t labels, double fraction
     const int k = static_cast<int>(Pattern.size());
     const double firstMass = k > 0 ? std::nearbyint(Pattern.front().mass) : matrix.baseMass() + labels;
     if (!(firstMass >= matrix.baseMass()))
-        throw CalculationError("The pattern of " + std::string(formula) + " starts at mass "
+        throw CalculationError("The pattern of " + InputExcerpt(formula) + " starts at mass "
                                + NumberToText(firstMass, '.') + ", below the base mass "
                                + countText(matrix.baseMass())
-                               + " of the native molecule. After changing the formula, calculate the native "
-                                 "molecule again.");
+                               + " of the native molecule: the X line of the isotope table has an isotope "
+                                 "lighter than those of the C line, or the formula or the table changed since "
+                                 "the native calculation. Check the X line, then calculate the native molecule "
+                                 "again.");
     if (firstMass + (k - 1) > matrix.lastMass())
-        throw CalculationError("The pattern of " + std::string(formula) + " has " + countText(k)
+        throw CalculationError("The pattern of " + InputExcerpt(formula) + " has " + countText(k)
                                + " masses; from mass " + NumberToText(firstMass, '.')
                                + " on it runs past mass " + countText(matrix.lastMass())
                                + ", the last of the masses the mixture lists.");
@@ -208,6 +235,7 @@ LabeledMixtureResult CalculateLabeledMixture(const PatternSource& patternOf, con
                                              const std::function<void()>& pumpEvents)
 {
     const std::int16_t C = input.CarbonCount;
+    CheckFormulaRemainder(input.molecule, C, input.XCount);
     const std::string remainder = FormulaRemainder(input.molecule, C, input.XCount);
     MixtureMatrix matrix(input.BaseMass, C);
     // Every line is read before the first engine call, so a typing error is

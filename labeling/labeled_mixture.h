@@ -23,6 +23,19 @@ inline constexpr int kMixtureMassCount = 101;
 // "C" / "X" left. " CH4 " with (1, 0) gives "H4"; "ClCH3" with (1, 0) "lCH3".
 std::string FormulaRemainder(std::string_view molecule, std::int16_t CarbonCount, std::int16_t XCount);
 
+// FormulaRemainder and what its steps removed, for messages.
+struct FormulaRemainderSteps {
+    std::string remainder;
+    std::string carbonTerm;  // "C6", removed carbonTermsRemoved times
+    int carbonTermsRemoved = 0;
+    std::string xTerm;       // "X0", removed xTermsRemoved times
+    int xTermsRemoved = 0;
+    std::string firstCIn;    // with CarbonCount 1: the symbol whose "C" went ("C", or "Cl"); empty if none did
+    std::string firstXIn;    // the same for XCount 1 and "X"
+};
+FormulaRemainderSteps FormulaRemainderWithSteps(std::string_view molecule, std::int16_t CarbonCount,
+                                                std::int16_t XCount);
+
 // remainder + "C" + (CarbonCount - labels) + "X" + labels: ("H12O6", 6, 2)
 // gives "H12O6C4X2".
 std::string IsotopologueFormulaFor(std::string_view remainder, std::int16_t CarbonCount, std::int16_t labels);

@@ -33,6 +33,12 @@ double speciesAmount(const MsDataMatrix& matrix, int k)
     return matrix(k + kLabeledColumn, k);
 }
 
+// The caption of position j: "M", "M+1" ...
+std::string peakCaption(int j)
+{
+    return j == 0 ? std::string("M") : "M+" + NumberToText(j, '.');
+}
+
 std::int16_t checkedRowCount(std::int16_t R)
 {
     ISOTOPE_EXPECTS(R >= 0);
@@ -65,13 +71,24 @@ double& MsDataMatrix::operator()(int column, int position)
     return cells_[index(column, position)];
 }
 
-std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator)
+std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator,
+                                 std::string_view columnName)
 {
     std::vector<double> values(static_cast<std::size_t>(checkedRowCount(R)) + 1, 0.0);
-    // A lone CR or LF stays inside its piece, which then reads as 0.
+    // A lone CR or LF stays inside its piece, which is then no number.
     const std::vector<std::string> pieces = SplitAtCrLf(text);
-    for (std::size_t j = 0; j < values.size() && j < pieces.size(); ++j)
-        values[j] = TextToNumber(pieces[j], decimalSeparator).value_or(0.0);
+    for (std::size_t j = 0; j < values.size() && j < pieces.size(); ++j) {
+        // A line that looks empty is one: it counts 0 like a missing line.
+        if (TrimBlanks(pieces[j]).empty())
+            continue;
+        const auto value = TextToNumber(pieces[j], decimalSeparator);
+        if (!value)
+            throw CalculationError(std::string(columnName) + ", line " + std::to_string(j + 1) + " ("
+                                   + peakCaption(static_cast<int>(j)) + "): "
+                                   + NotANumberReason(pieces[j], decimalSeparator) + " Type a number (with '"
+                                   + decimalSeparator + "' as the decimal separator) or leave the line empty for 0.");
+        values[j] = *value;
+    }
     return values;
 }
 
@@ -139,10 +156,10 @@ std::string FormatLabeledSpecies(const MsDataMatrix& matrix, std::int16_t R, cha
 }
 
 MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_view labeledText,
-                                      std::int16_t R, char decimalSeparator)
+                                      std::int16_t R, char decimalSeparator, const MsColumnNames& names)
 {
-    const std::vector<double> native = ReadMsColumn(nativeText, R, decimalSeparator);
-    const std::vector<double> labeled = ReadMsColumn(labeledText, R, decimalSeparator);
+    const std::vector<double> native = ReadMsColumn(nativeText, R, decimalSeparator, names.native);
+    const std::vector<double> labeled = ReadMsColumn(labeledText, R, decimalSeparator, names.labeled);
     if (native[0] == 0)
         throw CalculationError(kPleaseEnterValues);
     MsDataResult result;
@@ -153,10 +170,10 @@ MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_v
 
 std::string MsDescriptionText(int MsRowCount)
 {
-    std::string text = "M";
-    for (int i = 0; i < MsRowCount; ++i) {
+    std::string text = peakCaption(0);
+    for (int j = 1; j <= MsRowCount; ++j) {
         text += kCrLf;
-        text += "M+" + NumberToText(i + 1, '.');
+        text += peakCaption(j);
     }
     return text;
 }

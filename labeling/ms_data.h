@@ -40,11 +40,22 @@ private:
     std::vector<double> cells_;
 };
 
+// What the messages call the two columns: the window's boxes, or the files
+// they come from on the command line.
+struct MsColumnNames {
+    std::string native;
+    std::string labeled;
+};
+inline const MsColumnNames kWindowMsColumnNames = {"The native column", "The labeled column"};
+
 // One typed column as R + 1 values: the text is cut at CR LF pairs only, piece
-// j gives position j; a missing piece or one that is not a number reads 0, and
-// pieces after piece R are ignored. Never fails on the text.
+// j gives position j; a missing piece, an empty one or one of blanks only reads
+// 0, and pieces after piece R are ignored. Throws CalculationError naming
+// columnName ("The native column"), the line and its peak ("line 4 (M+3)") for
+// a piece up to R that is not a number, with the decimalSeparator to use.
 // @pre R >= 0, as everywhere here (checked: the program stops otherwise).
-std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator);
+std::vector<double> ReadMsColumn(std::string_view text, std::int16_t R, char decimalSeparator,
+                                 std::string_view columnName);
 
 // The matrix of the species peeling: column 0 native, 1 native / native(0),
 // 2 labeled, k + 3 the labeled residual after species 0 .. k, R + 3 all 0.
@@ -65,11 +76,13 @@ struct MsDataResult {
     std::string report;
 };
 
-// The whole calculation from the two typed columns: both are read, then a
-// native intensity of 0 at M throws CalculationError(kPleaseEnterValues) and
-// nothing is produced; otherwise the new matrix and its report.
+// The whole calculation from the two typed columns: both are read (a line that
+// is not a number throws ReadMsColumn's CalculationError), then a native
+// intensity of 0 at M throws CalculationError(kPleaseEnterValues); nothing is
+// produced then. Otherwise the new matrix and its report.
 MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_view labeledText,
-                                      std::int16_t R, char decimalSeparator);
+                                      std::int16_t R, char decimalSeparator,
+                                      const MsColumnNames& names = kWindowMsColumnNames);
 
 // The start texts of the MS data columns for rows M, M+1 ... M+MsRowCount, lines
 // separated by CR LF with none after the last: "M", "M+1" ... and the column of

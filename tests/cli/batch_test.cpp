@@ -1,9 +1,12 @@
 #include "commands.h"
 #include "pattern_options.h"
+#include "program_run.h"
 #include "temp_files.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,8 +48,91 @@ TEST_F(Batch, ReadsFormulasFromStandardInputAndGoesOnAfterAFailure)
                                 "  \t\r\n"        // blank with CR LF: skipped
                                 "H\r\n");         // CR LF line ending
     EXPECT_EQ(result.exitCode, kExitCalculationFailed);
-    EXPECT_EQ(result.out, "Mass - Abund.\n14  -  100\n15  -  1\n16  -  0\n\nMass - Abund.\n1  -  100\n2  -  0\n");
-    EXPECT_EQ(result.err, "isotope-pattern: line 4: h2o: ERROR: The formula is incorrect.\n");
+    EXPECT_EQ(result.out,
+              "Formula: CH2\nMass - Abund.\n14  -  100\n15  -  1\n16  -  0\n"
+              "\n"
+              "Formula: H\nMass - Abund.\n1  -  100\n2  -  0\n");
+    EXPECT_EQ(result.err,
+              "isotope-pattern: line 4: h2o: ERROR: The formula is incorrect. A formula starts with an element "
+              "symbol (a capital letter, optionally one lower-case letter, then an optional count, as in C6H12O6); "
+              "\"h2o\" does not.\n");
+}
+
+TEST_F(Batch, SaysWhenStandardInputHoldsNoFormula)
+{
+    const struct {
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"", "isotope-pattern: standard input is empty: there is no formula to calculate.\n"},
+        {"\n  \r\n# only a comment\n", "isotope-pattern: standard input holds only blank lines and comments: "
+                                       "there is no formula to calculate.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
+        const std::vector<std::vector<std::string>> commands = {{"-"}, {"-", "1"}};
+        for (const std::vector<std::string>& words : commands) {
+            std::vector<std::string> args = {"--table", table_};
+            args.insert(args.end(), words.begin(), words.end());
+            const BatchRun result = run(words.size() == 1 ? RunNative : RunMixture, args, c.input);
+            EXPECT_EQ(result.exitCode, kExitOk);  // nothing to do is no failure
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, c.message);
+        }
+    }
+    // A formula on the command line beside an empty standard input: said as well.
+    EXPECT_EQ(run(RunNative, {"--table", table_, "CH2", "-"}).err, cases[0].message);
+}
+
+TEST_F(Batch, QuotesInputWithoutItsControlBytes)
+{
+    const std::string longLine = "C" + std::string(100, '9');
+    const BatchRun result =
+        run(RunNative, {"--table", table_, "\x1b[2Jh2o", "-"}, "h2\x07o\n" + longLine + "\nCH2\x07\n");
+    EXPECT_EQ(result.exitCode, kExitCalculationFailed);
+    std::istringstream lines(result.err);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("isotope-pattern: \\x1b[2Jh2o: ", 0), 0u) << line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("isotope-pattern: line 1: h2\\x07o: ", 0), 0u) << line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("isotope-pattern: line 2: " + longLine.substr(0, 60) + "\u2026: ", 0), 0u) << line;
+    // A control byte after the terms is refused, and the message shows it escaped.
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("isotope-pattern: line 3: CH2\\x07: The formula \"CH2\\x07\" cannot be read", 0), 0u)
+        << line;
+    EXPECT_EQ(result.out, "");
+    for (char c : result.err + result.out)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control byte";
+}
+
+TEST_F(Batch, ShowsEachResultAsItsLineComesAndEndsQuietlyWhenThePipeCloses)
+{
+    // `yes CH2 | isotope-pattern native - | head -n 2`: the first result must
+    // come while standard input is still open, and the closed pipe end the run.
+    const struct {
+        const char* why;
+        bool ignoreSigpipe;
+        int exitCode;
+        int signal;
+    } cases[] = {
+        {"killed by SIGPIPE, as the shell expects", false, -1, SIGPIPE},
+        {"with SIGPIPE ignored, exit 1 at the first failed write", true, kExitCalculationFailed, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ProgramSetup setup;
+        setup.endlessInput = "CH2\n";
+        setup.closeOutputOnceItHolds = "Formula: CH2\nMass - Abund.\n";
+        setup.ignoreSigpipe = c.ignoreSigpipe;
+        setup.timeout = std::chrono::seconds(20);
+        const ProgramRun result = RunProgram({"native", "--table", table_, "-"}, setup);
+        EXPECT_FALSE(result.timedOut) << "no result came before the input ended";
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(result.err, "");  // quietly
+    }
 }
 
 TEST_F(Batch, PrintsOneTsvRowPerPeak)

@@ -158,7 +158,8 @@ TEST_F(CorrectCommand, FilesThatCannotBeReadEndTheRun)
     EXPECT_THAT(noTable.err, HasSubstr("is missing or cannot be read"));
     const CommandRun noMeasurements = runCorrect({"--table", table_, "--metabolites", metabolites_, missing});
     EXPECT_EQ(noMeasurements.exitCode, kExitCalculationFailed);
-    EXPECT_EQ(noMeasurements.err, "isotope-pattern: cannot read " + missing + "\n");
+    EXPECT_EQ(noMeasurements.err,
+              "isotope-pattern: The measurements file " + missing + " is missing or cannot be read.\n");
     EXPECT_EQ(noMeasurements.out, "");
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 // One isotope per element: each isotopologue is a single peak of 100 %.
-constexpr const char* kOneIsotopeTable = "C,12,1\r\nH,1,1\r\nX,13,1\r\n";
+constexpr const char* kOneIsotopeTable = "C,12,1\r\nH,1,1\r\nX,13,1\r\nCl,35,1\r\n";
 
 struct CommandRun {
     int exitCode;
@@ -83,6 +83,8 @@ TEST(MixtureCommand, ReportsFailuresOnStandardError)
         {{"C2H6", "1000"}, "too large"},                // largest sum 100000
         {{"C2H6", "0,5"}, "0x:"},                       // "." is the decimal mark
         {{"Zz", "1"}, "Zz"},                            // the native run fails
+        {{"ClCH3", "0", "1"}, "\"lCH3C1X0\", is no formula"},  // the first "C" is that of Cl
+        {{"C2H5C2", "0", "1"}, "removes every \"C2\", 2 times"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));

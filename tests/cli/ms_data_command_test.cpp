@@ -57,6 +57,25 @@ TEST(MsDataCommandTest, ThreeSpeciesWithEitherLineEnding)
     }
 }
 
+// A value that is no number is no longer read as 0: both methods name the file,
+// the line and the peak, and print no report.
+TEST(MsDataCommandTest, ALineThatIsNotANumberNamesTheFileAndLine)
+{
+    const TempDir dir;
+    const std::string native = dir.write("native.txt", "100\n10\n0.5\n").string();
+    const std::string labeled = dir.write("labeled.txt", "50\n5,2\n50.1\n").string();
+    for (const char* method : {"peeling", "nnls"}) {
+        SCOPED_TRACE(method);
+        const CommandRun run = runMsData({"--method", method, native, labeled});
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("The labeled MS data file " + labeled
+                               + ", line 2 (M+1): \"5,2\" is not a number. Use '.' as the decimal separator: 5.2."),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 TEST(MsDataCommandTest, NativeZeroAtMAsksForValues)
 {
     const TempDir dir;
@@ -76,19 +95,19 @@ TEST(MsDataCommandTest, UnreadableFileIsNamed)
     struct Case {
         const char* why;
         std::vector<std::string> args;
-        std::string unreadable;
+        std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing native file", {missing, readable}, missing},
-        {"missing labeled file", {readable, missing}, missing},
-        {"a directory opens but cannot be read", {directory, readable}, directory},
+        {"missing native file", {missing, readable}, "The native MS data file " + missing + " is missing or cannot be read."},
+        {"missing labeled file", {readable, missing}, "The labeled MS data file " + missing + " is missing or cannot be read."},
+        {"a directory", {directory, readable}, "The native MS data file " + directory + " is a directory, not a regular file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const CommandRun run = runMsData(c.args);
         EXPECT_EQ(run.exitCode, kExitCalculationFailed);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "isotope-pattern: cannot read " + c.unreadable + "\n");
+        EXPECT_EQ(run.err, "isotope-pattern: " + c.message + "\n");
     }
 }
 

@@ -6,12 +6,28 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr std::chrono::milliseconds kWaitStep{10};
 
 struct Pipe {
     int read = -1;
@@ -33,10 +49,43 @@ void closeEnd(int& fd)
     fd = -1;
 }
 
+// In the child, before exec: only what the setup asks, then exec or _exit.
+[[noreturn]] void startChild(std::vector<char*>& argv, const ProgramSetup& setup, const Pipe& in, const Pipe& out,
+                             const Pipe& err)
+{
+    if (!setup.inputFile.empty()) {
+        const int fd = open(setup.inputFile.c_str(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0)
+            _exit(126);
+    } else {
+        dup2(in.read, STDIN_FILENO);
+    }
+    if (setup.closeOutput) {
+        close(STDOUT_FILENO);
+    } else if (!setup.outputFile.empty()) {
+        const int fd = open(setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            _exit(126);
+    } else {
+        dup2(out.write, STDOUT_FILENO);
+    }
+    dup2(err.write, STDERR_FILENO);
+    for (const std::string& setting : setup.environment) {
+        const std::size_t eq = setting.find('=');
+        setenv(setting.substr(0, eq).c_str(), eq == std::string::npos ? "" : setting.c_str() + eq + 1, 1);
+    }
+    if (setup.memoryLimitBytes > 0 && !kSanitized) {
+        const rlimit limit{setup.memoryLimitBytes, setup.memoryLimitBytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
+}
+
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& args, std::string_view input,
-                      const std::vector<std::string>& environment)
+ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup)
 {
     // A child that stops reading must not end the test with SIGPIPE.
     static const bool sigpipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
@@ -52,44 +101,57 @@ ProgramRun RunProgram(const std::vector<std::string>& args, std::string_view inp
     Pipe in = makePipe();
     Pipe out = makePipe();
     Pipe err = makePipe();
+    const auto deadline = std::chrono::steady_clock::now() + setup.timeout;
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        dup2(in.read, STDIN_FILENO);
-        dup2(out.write, STDOUT_FILENO);
-        dup2(err.write, STDERR_FILENO);
-        for (const std::string& setting : environment) {
-            const std::size_t eq = setting.find('=');
-            setenv(setting.substr(0, eq).c_str(), eq == std::string::npos ? "" : setting.c_str() + eq + 1, 1);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        execve(argv[0], argv.data(), environ);
-        _exit(127);
-    }
+    if (pid == 0)
+        startChild(argv, setup, in, out, err);
     closeEnd(in.read);
     closeEnd(out.write);
     closeEnd(err.write);
+    if (setup.closeOutput || !setup.outputFile.empty())
+        closeEnd(out.read);
 
-    // Feed and drain at once, so that neither side blocks on a full pipe.
     ProgramRun run;
+    const auto kill9 = [&] {
+        if (!run.timedOut)
+            kill(pid, SIGKILL);
+        run.timedOut = true;
+    };
+    // Feed and drain at once, so that neither side blocks on a full pipe.
+    const std::string_view input = setup.inputFile.empty() ? setup.input : std::string_view{};
+    const std::string_view endless = setup.inputFile.empty() ? setup.endlessInput : std::string_view{};
     std::size_t fed = 0;
-    if (input.empty())
+    bool feeding = !input.empty() || !endless.empty();
+    if (!feeding)
         closeEnd(in.write);
     char buffer[4096];
     while (out.read >= 0 || err.read >= 0) {
-        pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill9();
+            break;
+        }
+        pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {feeding ? in.write : -1, POLLOUT, 0}};
+        if (poll(fds, 3, static_cast<int>(left.count())) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) {
-            const ssize_t n = ::write(in.write, input.data() + fed, input.size() - fed);
+            const std::string_view rest = fed < input.size()
+                                              ? input.substr(fed)
+                                              : endless.substr((fed - input.size()) % endless.size());
+            const ssize_t n = ::write(in.write, rest.data(), rest.size());
             if (n > 0)
                 fed += static_cast<std::size_t>(n);
-            if (n < 0 || fed == input.size())
+            if (n < 0 || (endless.empty() && fed == input.size())) {
+                feeding = false;
                 closeEnd(in.write);
+            } else if (fed >= input.size() + kMaxRepeatedInputBytes) {
+                feeding = false;  // left open: the program sees no end of its input
+            }
         }
         for (int i = 0; i < 2; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -101,14 +163,34 @@ ProgramRun RunProgram(const std::vector<std::string>& args, std::string_view inp
             else
                 closeEnd(fd);
         }
+        if (out.read >= 0 && !setup.closeOutputOnceItHolds.empty()
+            && run.out.find(setup.closeOutputOnceItHolds) != std::string::npos)
+            closeEnd(out.read);
+    }
+    closeEnd(out.read);
+    closeEnd(err.read);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            kill9();
+        std::this_thread::sleep_for(kWaitStep);
     }
     closeEnd(in.write);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
     if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         run.signal = WTERMSIG(status);
     return run;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, std::string_view input,
+                      const std::vector<std::string>& environment)
+{
+    ProgramSetup setup;
+    setup.input = input;
+    setup.environment = environment;
+    return RunProgram(args, setup);
 }

@@ -1,19 +1,46 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // What a run of the built isotope-pattern program gave.
 struct ProgramRun {
-    int exitCode = -1;  // -1 when it did not end normally (a signal)
-    int signal = 0;     // the signal that ended it, else 0
+    int exitCode = -1;      // -1 when it did not end normally (a signal)
+    int signal = 0;         // the signal that ended it, else 0
+    bool timedOut = false;  // killed for taking longer than its timeout
     std::string out;
     std::string err;
 };
 
-// Runs the program with args, each word passed as it is (no shell), standard
-// input fed from input, and name=value settings added to the environment (a
-// name given with an empty value, "HOME=", sets it empty).
+// How much a repeated input feeds at most, so that a program that reads all
+// of it before doing anything waits instead of filling the memory.
+inline constexpr std::size_t kMaxRepeatedInputBytes = 16 * 1024 * 1024;
+
+// How RunProgram connects the program and how long it may take.
+struct ProgramSetup {
+    std::string_view input;                // written to standard input, which is then closed
+    std::vector<std::string> environment;  // name=value settings added ("HOME=" sets it empty)
+    std::string inputFile;                 // standard input read from this file instead of input
+    std::string outputFile;                // standard output written to this file (such as /dev/full), not to out
+    bool closeOutput = false;              // standard output closed when the program starts
+    // After input, this written again and again, as `yes` does, up to
+    // kMaxRepeatedInputBytes; standard input then stays open until the program ends.
+    std::string_view endlessInput;
+    // The reading end of standard output closed once out holds this, as `| head` does.
+    std::string closeOutputOnceItHolds;
+    bool ignoreSigpipe = false;           // the program starts with SIGPIPE ignored
+    std::size_t memoryLimitBytes = 0;     // the program's address space, 0 for no limit (none under ASan)
+    std::chrono::milliseconds timeout{60'000};  // then it is killed and timedOut set
+};
+
+// Runs the program with args, each word passed as it is (no shell), set up as
+// setup says.
+ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup);
+
+// The same with standard input fed from input and name=value settings added to
+// the environment.
 ProgramRun RunProgram(const std::vector<std::string>& args, std::string_view input = {},
                       const std::vector<std::string>& environment = {});

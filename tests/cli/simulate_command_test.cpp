@@ -88,8 +88,8 @@ TEST_F(SimulateCommand, ReplicatesAreTheSameForASeed)
                                         "corrected\nspecies\ttrue\tmean\tsd\n0\t50 %\t"));
     EXPECT_THAT(unseeded.out, HasSubstr("\nmean enrichment\t50 %\t"));
 
-    std::vector<std::string> tsv = words;
-    tsv.insert(tsv.begin(), {"--format", "tsv", "--noise", "0.002abs"});
+    const std::vector<std::string> tsv = {"--format", "tsv", "--noise", "0.002abs", "--replicates", "200",
+                                          "C3H7NO2",  "50",  "0",       "0",        "50"};
     const CommandRun table = runSimulate(withTable(tsv));
     ASSERT_EQ(table.exitCode, kExitOk) << table.err;
     EXPECT_THAT(table.out, StartsWith("quantity\ttrue\tmean\tsd\tcorrected_replicates\nfraction_0\t0.5\t"));

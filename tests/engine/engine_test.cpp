@@ -87,8 +87,9 @@ TEST_F(EngineTest, ReportsEveryFailureWithItsCause)
 {
     const std::string tablePath = table("C,12,0.99,13,0.01\nH,1,1\nQ\nR,1,0.0000001\nP,31,1\n").string();
     Engine engine(tablePath);
-    EXPECT_EQ(failure(engine, "h2o"), "ERROR: The formula is incorrect.");
-    EXPECT_EQ(failure(engine, "C0"), "ERROR: The formula is incorrect.");
+    EXPECT_EQ(failure(engine, "h2o").rfind("ERROR: The formula is incorrect. ", 0), 0U);
+    EXPECT_EQ(failure(engine, "C0").rfind("ERROR: The formula is incorrect. ", 0), 0U);
+    EXPECT_NE(failure(engine, "C6h12O6").find("at character 3"), std::string::npos);  // not calculated as C6
     EXPECT_EQ(failure(engine, "CH4Zn"), "The element Zn is not in the isotope table " + tablePath + ".");
     EXPECT_NE(failure(engine, "CQ").find("has no isotope"), std::string::npos);  // element line without isotopes
     EXPECT_NE(failure(engine, "R2").find("1e-6"), std::string::npos);           // every branch pruned

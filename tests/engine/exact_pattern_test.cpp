@@ -209,7 +209,6 @@ TEST_F(ExactPatternTest, TheSameAtomsWrittenAnotherWayGiveTheSamePattern)
         "H12O6C6",                     // other order of the terms
         "CH2OCH2OCH2OCH2OCH2OCH2O",    // terms repeated
         " C 6 H 12 O 6 ",              // blanks
-        "C6H12O6(H2O)",                // what follows a bracket is ignored
     };
     for (const char* formula : others) {
         SCOPED_TRACE(formula);
@@ -281,7 +280,7 @@ TEST_F(ExactPatternTest, RefusesTablesItCannotSumExactly)
     const Case cases[] = {
         // an exact mass would fall between the nominal rows
         {"C,12.0,0.99,13.003355,0.01\r\n", "C6", "C (line 1) the isotope mass 13.003355, which is not a whole number"},
-        {"H,1,0.5,2,-0.5\r\n", "H2", "H (line 1) the negative abundance -0.5"},
+        {"H,1,0.5,2,-0.5\r\n", "H2", "line 1 (H), gives isotope 2 (mass 2) the negative abundance -0.5"},
         {"H,1,0.99,2,0.01\r\nN,14,0,15,0\r\n", "HN", "The element N has no isotope with a positive abundance"},
         {"H,1,0.99,2000000000,0.01\r\n", "H", "the isotope mass 2000000000, beyond the 1000000000"},
         {"H,0,0.5,40000,0.5\r\n", "H", "more than 32767 mass rows"},  // one atom spans 40001 masses

@@ -10,8 +10,9 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
-using ::testing::StrEq;
+using ::testing::StartsWith;
 
 using Symbols = std::vector<std::string>;
 
@@ -41,7 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"C2H5OH", {"C", "C", "H", "H", "H", "H", "H", "O", "H"}, 2, 0},  // terms not merged
         ParseCase{"Cl2", {"Cl", "Cl"}, 0, 0},
         ParseCase{"CO", {"C", "O"}, 1, 0},
-        ParseCase{"Cab", {"Ca"}, 0, 0},          // the second lower-case letter ends parsing
         ParseCase{"C02", {"C", "C"}, 2, 0},      // leading zero in a count
         ParseCase{"C0H2", {"H", "H"}, 0, 0},     // a count of 0 stores nothing but sets the count
         ParseCase{"CH3COOH", {"C", "H", "H", "H", "C", "O", "O", "H"}, 1, 0},  // the last C term counts
@@ -49,29 +49,66 @@ INSTANTIATE_TEST_SUITE_P(
                   {"H", "H", "H", "H", "H", "H", "H", "H", "H", "H", "H", "H", "O", "O", "O", "O", "O", "O",
                    "C", "C", "C", "C", "X", "X"},
                   4, 2},
-        ParseCase{"C(CH3)2", {"C"}, 1, 0},       // stops at the bracket
-        ParseCase{"CH2-3", {"C", "H", "H"}, 1, 0},  // stops at the sign
-        ParseCase{"H2.5", {"H", "H"}, 0, 0},     // stops at the point
-        ParseCase{"H2\tO", {"H", "H"}, 0, 0},    // a tab is not removed and ends parsing
+        ParseCase{"  CH4 ", {"C", "H", "H", "H", "H"}, 1, 0},  // blanks at the ends
         ParseCase{"C6X0", {"C", "C", "C", "C", "C", "C"}, 6, 0}));
 
 TEST(ParseFormula, RejectsAFormulaThatDoesNotStartWithATerm)
 {
-    const char* const formulas[] = {
-        "",       // empty
-        "   ",    // blanks only
-        "h2o",    // symbols are case-sensitive
-        "2H",     // starts with a digit
-        "(CH3)2", // starts with a bracket
-        "C0",     // names no atom
-        "H0O0",   // names no atom
-        "\u00c4", // not ASCII
+    const struct {
+        const char* formula;
+        const char* why;
+    } cases[] = {
+        {"", "The formula is empty"},
+        {"   ", "The formula is empty"},                    // blanks only
+        {"h2o", "\"h2o\" does not"},                         // symbols are case-sensitive
+        {"2H", "\"2H\" does not"},                           // starts with a digit
+        {" (CH3)2 ", "\"(CH3)2\" does not"},                 // starts with a bracket
+        {"\u00c4", "\"\u00c4\" does not"},                   // not ASCII
+        {"C0", "names no atom"},
+        {"H0O0", "names no atom"},
     };
-    for (const char* formula : formulas) {
-        SCOPED_TRACE(formula);
-        EXPECT_THAT([&] { ParseFormula(formula); },
-                    ThrowsCalculationError(StrEq("ERROR: The formula is incorrect.")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_THAT([&] { ParseFormula(c.formula); },
+                    ThrowsCalculationError(AllOf(StartsWith("ERROR: The formula is incorrect. "),
+                                                 HasSubstr(c.why))));
     }
+}
+
+// Every character must belong to a term: what used to end the reading silently
+// (C6h12O6 was calculated as C6) is refused, and the message points at it.
+TEST(ParseFormula, RefusesCharactersThatNoTermReads)
+{
+    const struct {
+        const char* formula;
+        const char* where;
+    } cases[] = {
+        {"C6h12O6", "at character 3, before \"h12O6\""},          // a lower-case symbol
+        {"C6H12O6.H2O", "at character 8, before \".H2O\""},       // a hydrate dot
+        {"C-6", "at character 2, before \"-6\""},                 // a sign
+        {"Cab", "at character 3, before \"b\""},                  // a second lower-case letter
+        {"C(CH3)2", "at character 2, before \"(CH3)2\""},         // brackets
+        {"H2.5", "at character 3, before \".5\""},                // a decimal count
+        {"H2\tO", "at character 3, before \"\\tO\""},            // a tab, shown escaped
+        {"  C6 H12 O6 ? ", "at character 11, before \"?\""},       // counted in the formula as quoted
+        {"C6H12O6\u00e4", "at character 8, before \"\u00e4\""},   // one character, two bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_THAT([&] { ParseFormula(c.formula); },
+                    ThrowsCalculationError(AllOf(HasSubstr("cannot be read to its end"), HasSubstr(c.where),
+                                                 HasSubstr("a capital letter, optionally one lower-case letter"))));
+    }
+    EXPECT_THAT([] { ParseFormula("  C6 H12 O6 ? "); },
+                ThrowsCalculationError(StartsWith("The formula \"C6 H12 O6 ?\" cannot")));
+}
+
+TEST(ParseFormula, QuotesALongFormulaInPart)
+{
+    const std::string formula = std::string(100, 'H') + "(" + std::string(100, 'H') + ")";
+    const std::string message = CalculationErrorMessage([&] { ParseFormula(formula); });
+    EXPECT_THAT(message, HasSubstr("\"" + std::string(60, 'H') + "\u2026\""));
+    EXPECT_THAT(message, HasSubstr("at character 101, before \"(" + std::string(59, 'H') + "\u2026\""));
 }
 
 TEST(ParseFormula, RejectsFormulasBeyondTheSixteenBitLimits)
@@ -107,9 +144,11 @@ TEST(CharacterClasses, LookAtTheFirstAsciiCharacterOnly)
 
 TEST(StringToIndices, TakesTheFirstExactlyMatchingLine)
 {
-    std::vector<ElementRow> ElementInfo = {
-        {"C", 2}, {"cl", 2}, {"H", 2}, {" O", 3}, {"N", 2}, {"Ca", 2}, {"H", 2},
-    };
+    std::vector<ElementRow> ElementInfo;
+    for (const char* symbol : {"C", "cl", "H", " O", "N", "Ca", "H"}) {
+        ElementInfo.emplace_back();
+        ElementInfo.back().symbol = symbol;
+    }
     const std::vector<std::int16_t> AtomIndex =
         StringToIndices({"H", "C", "Cl", "O", "H", "Ca", "Zn"}, ElementInfo);
     // H is on lines 3 and 7: the first wins; "cl" and " O" match no parsed symbol.

@@ -97,17 +97,24 @@ TEST(IsotopeTable, RejectsWhatCannotBeLoadedWithFileAndLine)
 
     const struct {
         std::string content;
-        const char* expected;  // a part of the message
+        std::string expected;  // a part of the message
     } cases[] = {
         {"", "is empty"},                                     // nothing at all
+        {"\r\n\n\r", "is empty"},                              // empty lines only
+        {"\xef\xbb\xbf\n", "is empty"},                          // a byte-order mark and a break
         {tooLong, "more than 1000 lines"},
-        {"C,12,1\r\n\r\nH,1,1", "line 2 is empty"},           // an empty line in between
         {tooManyFields, "line 1 has 102 number fields"},
         {"C,12,0.99,13,0.01,\r\n", "line 1 (C): number field 5 is empty"},  // trailing comma
         {"C,12,,13,0.01", "number field 2 is empty"},
         {"H,1,1\nC,12,98.9%", "line 2 (C): number field 2 \"98.9%\" is not a number"},
         {"C,12,0.9893,13,0.0107\nN,14,0;99", "line 2 (N): number field 2"},
         {"C,12,0.9893\nH,1,1.0.0", "line 2 (H): number field 2"},
+        {"C,12,1e-400", "number field 2 \"1e-400\" is a number too small for a double"},
+        {"C,1e400,1", "number field 1 \"1e400\" is a number too large for a double"},
+        {"C,12,1\n\n\nH,1,x", "line 4 (H)"},                  // the file's line, empty lines counted
+        {"\xef\xbb\xbf\r\nC,12,1\r\nH,x", "line 3 (H)"},      // the same after a byte-order mark
+        {"\x1b[2J,1,x", "line 1 (\\x1b[2J)"},                  // the symbol shown escaped
+        {"C,12," + std::string(200, '7') + "%", "\"" + std::string(60, '7') + "\u2026\" is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -116,13 +123,75 @@ TEST(IsotopeTable, RejectsWhatCannotBeLoadedWithFileAndLine)
     }
 }
 
+TEST(IsotopeTable, SkipsAByteOrderMarkAndEmptyLines)
+{
+    const IsotopeTable table = ParseIsotopeTable("\xef\xbb\xbf"  // written by editors on Windows
+                                                 "\r\n"
+                                                 "C,12,0.99,13,0.01\r\n"
+                                                 "\r\n\r\n"
+                                                 "H,1,1\r\n"
+                                                 "\r\n",  // a blank line at the end
+                                                 "t.txt");
+    ASSERT_EQ(table.ElementInfo.size(), 2u);
+    EXPECT_EQ(table.ElementInfo[0].symbol, "C");  // no mark in front of the symbol
+    EXPECT_EQ(table.ElementInfo[0].fileLine, 2u);
+    EXPECT_EQ(table.ElementInfo[1].symbol, "H");
+    EXPECT_EQ(table.ElementInfo[1].fileLine, 5u);
+    EXPECT_EQ(table.IsotopeData[1][0], 1);
+
+    std::string thousandLines;
+    for (int i = 0; i < 1000; ++i)
+        thousandLines += "E,1,1\n\n";  // the empty lines do not count towards the limit
+    EXPECT_EQ(ParseIsotopeTable(thousandLines, "t.txt").ElementInfo.size(), 1000u);
+    // A mark later in the file is part of the text.
+    EXPECT_EQ(ParseIsotopeTable("C,12,1\n\xef\xbb\xbfH,1,1", "t.txt").ElementInfo[1].symbol, "\xef\xbb\xbfH");
+}
+
+// A line typed with decimal commas is read into other numbers than meant; the
+// row keeps the reading that was meant, for the message when it is used.
+TEST(IsotopeTable, RecognizesALineTypedWithDecimalCommas)
+{
+    const struct {
+        const char* line;
+        const char* reading;  // "" for none
+    } cases[] = {
+        {"C,12,0,9893,13,0,0107", "C,12,0.9893,13,0.0107"},
+        {"O,16,0,99757,17,0,00038,18,0,00205", "O,16,0.99757,17,0.00038,18,0.00205"},
+        {"Cl,35,0,7576,37,0,2424", "Cl,35,0.7576,37,0.2424"},
+        {"P,31,1,32,0,0", ""},                  // makes sense as written
+        {"F,19,1", ""},                         // one isotope, nothing to join
+        {"C,12,0.9893,13,0.0107", ""},          // decimal points
+        {"C,12,98.93,13,1.07", ""},             // percent: no sense either way, no commas suspected
+        {"C,12,0,9893,13,0,5", ""},             // joined, the abundances add up to 1.4893
+        {"C,12.5,0,5,13,0,5", ""},              // a mass that is not whole
+        {"Q", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseIsotopeTable(c.line, "t.txt").ElementInfo[0].decimalCommaReading, c.reading);
+    }
+}
+
 TEST(IsotopeTable, NamesAMissingFile)
 {
     TempDir dir;
     const auto missing = dir.path() / "QOB_Isotopetable.txt";
     EXPECT_THAT([&] { LoadIsotopeTable(missing); },
-                ThrowsCalculationError(AllOf(HasSubstr(missing.string()), HasSubstr("missing"))));
-    EXPECT_THROW(LoadIsotopeTable(dir.path()), CalculationError);  // a directory
+                ThrowsCalculationError("The isotope table " + missing.string()
+                                       + " is missing or cannot be read. Put the table there: one line per "
+                                         "element, for example C,12,0.9893,13,0.0107"));
+    EXPECT_THAT([&] { LoadIsotopeTable(dir.path()); },
+                ThrowsCalculationError(HasSubstr("is a directory, not a regular file")));
+}
+
+TEST(IsotopeTable, RefusesAFileFarLargerThanAnyTableUnread)
+{
+    TempDir dir;
+    const auto path = dir.write("t.txt", "C,12,1\r\n");
+    std::filesystem::resize_file(path, kMaxTableFileBytes + 1);  // sparse: nothing is written
+    EXPECT_THAT([&] { LoadIsotopeTable(path); },
+                ThrowsCalculationError(HasSubstr("is too large (" + std::to_string(kMaxTableFileBytes + 1)
+                                                 + " bytes)")));
 }
 
 TEST(IsotopeTable, ReadsTheFileAgainEveryTime)

@@ -34,3 +34,14 @@ TEST(InputExcerpt, KeepsMessagesOneReadableLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathForMessage, KeepsAFileNameWholeButEscapesControlBytes)
+{
+    const std::string deep = "/data/" + std::string(200, 'd') + "/QOB_Isotopetable.txt";
+    EXPECT_EQ(PathForMessage(deep), deep);
+    EXPECT_EQ(PathForMessage("/tmp/\x1b[31mred.txt"), "/tmp/\\x1b[31mred.txt");
+}
+
+}  // namespace

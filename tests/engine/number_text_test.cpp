@@ -1,6 +1,7 @@
 #include "calculation_error.h"
 #include "number_text.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,6 +140,31 @@ TEST(DecimalSeparatorHint, NamesTheExpectedMarkOnlyWhenTheOtherOneWouldRead)
     }
 }
 
+TEST(NotANumberReason, SaysWhyTheTextIsNoNumber)
+{
+    const struct {
+        std::string text;
+        char separator;
+        std::string reason;
+    } cases[] = {
+        {"abc", '.', "\"abc\" is not a number."},
+        {"6.9", ',', "\"6.9\" is not a number. Use ',' as the decimal separator: 6,9."},
+        {"1e-400", '.', "\"1e-400\" is a number too small for a double"},
+        {"-0,00001e-320", ',', "\"-0,00001e-320\" is a number too small for a double"},
+        {"1e400", '.', "\"1e400\" is a number too large for a double"},
+        {std::string(400, '9'), '.', "is a number too large for a double"},  // no exponent at all
+        {"1e99999999999999999999", '.', "is a number too large for a double"},
+        {"1e-99999999999999999999", '.', "is a number too small for a double"},
+        {"1,5e-400", '.', "\"1,5e-400\" is not a number."},  // not a number with '.' at all
+        {std::string(100, '7') + "x", '.', "\"" + std::string(60, '7') + "\u2026\" is not a number."},
+        {std::string("1\0", 2), '.', "\"1\\0\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_THAT(NotANumberReason(c.text, c.separator), ::testing::HasSubstr(c.reason));
+    }
+}
+
 TEST(LeadingValue, ReadsTheLeadingDigits)
 {
     EXPECT_EQ(LeadingValue("007"), 7);
@@ -149,30 +175,45 @@ TEST(LeadingValue, ReadsTheLeadingDigits)
     EXPECT_TRUE(std::isinf(LeadingValue(std::string(400, '9'))));
 }
 
-TEST(RoundHalfEven, ExactHalvesGoToTheEvenNeighbour)
+TEST(RoundHalfEven, WhatReadsAsAHalfGoesToTheEvenNeighbour)
 {
     const struct {
         double value;
         int decimals;
         double expected;
     } cases[] = {
-        {18.75, 1, 18.8},      // exact half, 8 is even
+        {18.75, 1, 18.8},      // exact half in binary too, 8 is even
         {2.25, 1, 2.2},        // exact half, 2 is even
         {0.125, 2, 0.12},
         {0.375, 2, 0.38},
         {100.5, 0, 100},
         {101.5, 0, 102},
-        {1.005, 2, 1.0},       // 1.005 is stored just below the half
-        {83.194675540765, 2, 83.19},
+        {0.15, 1, 0.2},        // stored just below the half, read as one: to the even 2
+        {0.25, 1, 0.2},
+        {0.05, 1, 0},          // stored just above the half: to the even 0
+        {0.35, 1, 0.4},        // stored just below
+        {0.45, 1, 0.4},        // stored just above
+        {2.675, 2, 2.68},      // stored just below
+        {1.005, 2, 1.0},       // stored just below, and 0 is even anyway
+        {5e-05, 4, 0},         // written "5e-05"
+        {0.1 + 0.05, 1, 0.2},  // 0.15000000000000002 is written 0.15
+        {-0.15, 1, -0.2},
         {-2.25, 1, -2.2},
+        {9.95, 1, 10},         // the even neighbour carries into the next digit
+        {0.1500000001, 1, 0.2},  // above the half: the nearest neighbour
+        {0.1499999999, 1, 0.1},  // below it
+        {83.194675540765, 2, 83.19},
         {-0.001, 2, 0},        // no negative zero
+        {-0.05, 1, 0},         // no negative zero from a half either
         {6.875, 2, 6.88},
+        {123456789012345680.0, 1, 123456789012345680.0},  // no decimals to round
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(RoundHalfEven(c.value, c.decimals), c.expected);
     }
     EXPECT_FALSE(std::signbit(RoundHalfEven(-0.001, 2)));
+    EXPECT_FALSE(std::signbit(RoundHalfEven(-0.05, 1)));
     EXPECT_TRUE(std::isinf(RoundHalfEven(std::numeric_limits<double>::infinity(), 2)));
 }
 

@@ -76,8 +76,9 @@ TEST(LabelFractions, RejectsWhatIsNoFraction)
     const std::vector<BadFractionsCase> cases = {
         {{"0", "30", "abc"}, 2, '.', "2x:"},         // not a number, named by its label count
         {{"0", "  "}, 1, '.', "1x:"},                // a line of blanks is not empty
-        {{"1.5"}, 0, ',', "0x:"},                    // the wrong decimal mark
-        {{"0", "0\n30"}, 1, '.', "1x:"},             // LF-only lines stay one line
+        {{"1.5"}, 0, ',', "0x: cannot be read: \"1.5\" is not a number. Use ',' as the decimal separator: 1,5."},
+        {{"0", "0\n30"}, 1, '.', "1x: cannot be read: \"0\\n30\""},   // LF-only lines stay one line, shown escaped
+        {{std::string(3000, '7') + "x"}, 0, '.', "\"" + std::string(60, '7') + "\u2026\""},  // quoted in part
         {{"0", "0", ""}, 2, '.', "please enter values!"},  // all 0 or empty
         {{}, 2, '.', "please enter values!"},              // no line at all
         {{"-0", "0", "7"}, 1, '.', "please enter values!"},  // line 2 is not read
@@ -87,10 +88,10 @@ TEST(LabelFractions, RejectsWhatIsNoFraction)
         const std::string message =
             CalculationErrorMessage([&] { LabelFractions(c.lines, c.carbonCount, c.decimalSeparator); });
         EXPECT_NE(message.find(c.expectedPart), std::string::npos) << message;
-        if (c.expectedPart.back() == ':')
-            EXPECT_NE(message.find("not a number"), std::string::npos) << message;
-        else
+        if (c.expectedPart.find("please") == 0)
             EXPECT_EQ(message, kPleaseEnterValues);
+        else
+            EXPECT_NE(message.find("not a number"), std::string::npos) << message;
     }
 }
 
@@ -255,9 +256,9 @@ TEST(NormalizeMixture, DividesFirstThenRoundsHalfToEvenAtTwoDecimals)
         {0.125, 100, 0.12},  // exactly halfway: to the even 2
         {0.375, 100, 0.38},  // exactly halfway: to the even 8
         {0.004, 100, 0},     // rounds to 0
-        {0.005, 100, 0.01},  // a hair above halfway in binary
-        {0.015, 100, 0.01},  // a hair below halfway in binary
-        {0.027, 12, 0.22},   // 0.027 x 100 / 12 would round to 0.23
+        {0.005, 100, 0},     // read as a half (a hair above it in binary): to the even 0
+        {0.015, 100, 0.02},  // read as a half (a hair below it in binary): to the even 2
+        {0.027, 12, 0.22},   // 0.225: to the even 2
         {100, 100, 100},
         {0, 100, 0},
     };

@@ -14,6 +14,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::StrEq;
 
 constexpr std::int16_t R = kMsRowCount;
@@ -63,28 +64,58 @@ TEST(ReadMsColumnTest, ReadsPositionsZeroToR)
     const std::vector<Case> cases = {
         {"empty text: no pieces at all", "", values({})},
         {"fewer lines than positions read 0 at the rest", column({"1", "2"}), values({1, 2})},
-        {"a line that is not a number reads 0", column({"1", "abc", "3"}), values({1, 0, 3})},
         {"an empty line reads 0", column({"1", "", "3"}), values({1, 0, 3})},
+        {"a line of blanks looks empty and reads 0", column({"1", "   ", "3"}), values({1, 0, 3})},
         {"blanks around a number are allowed", column({" 7 ", "-2.5"}), values({7, -2.5})},
-        {"outside the range of a double reads 0", column({"1e400", "2"}), values({0, 2})},
         {"a trailing CR LF only adds an empty piece", "4\r\n5\r\n", values({4, 5})},
-        {"a lone LF does not split", "1\n2\r\n3", values({0, 3})},
-        {"a lone CR does not split", "1\r2\r\n3", values({0, 3})},
-        {"lines after the fifteenth are ignored",
+        {"lines after the fifteenth are ignored, numbers or not",
          column({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
-                 "15", "16"}),
+                 "15", "abc"}),
          values({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(ReadMsColumn(c.text, R, '.'), c.expected);
+        EXPECT_EQ(ReadMsColumn(c.text, R, '.', "The native column"), c.expected);
     }
 }
 
 TEST(ReadMsColumnTest, UsesTheGivenDecimalSeparator)
 {
-    EXPECT_EQ(ReadMsColumn(column({"0,5", "1.5"}), R, ','), values({0.5, 0}));
-    EXPECT_EQ(ReadMsColumn(column({"0,5", "1.5"}), R, '.'), values({0, 1.5}));
+    EXPECT_EQ(ReadMsColumn(column({"0,5", "1"}), R, ',', "c"), values({0.5, 1}));
+    EXPECT_EQ(ReadMsColumn(column({"0.5", "1"}), R, '.', "c"), values({0.5, 1}));
+}
+
+// A line that is not a number used to read 0: under a comma locale "6.9" gave a
+// plausible report of other numbers. Now it names the column, line and peak.
+TEST(ReadMsColumnTest, RefusesALineThatIsNotANumber)
+{
+    struct Case {
+        const char* why;
+        std::string text;
+        char separator;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"the other decimal separator", column({"100", "10", "6.9"}), ',',
+         "The labeled column, line 3 (M+2): \"6.9\" is not a number. Use ',' as the decimal separator: 6,9. Type "
+         "a number (with ',' as the decimal separator) or leave the line empty for 0."},
+        {"a comma where the point is expected", column({"6,9"}), '.',
+         "The labeled column, line 1 (M): \"6,9\" is not a number. Use '.' as the decimal separator: 6.9."},
+        {"a word", column({"1", "abc"}), '.', "line 2 (M+1): \"abc\" is not a number. Type a number (with '.'"},
+        {"beyond the range of a double", column({"1e400"}), '.', "line 1 (M): \"1e400\" is a number too large"},
+        {"a lone LF does not split", "1\n2\r\n3", '.', "line 1 (M): \"1\\n2\" is not a number"},
+        {"a lone CR does not split", "1\r2\r\n3", '.', "line 1 (M): \"1\\r2\" is not a number"},
+        {"the fifteenth line is read", column({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
+                                               "13", "x"}),
+         '.', "line 15 (M+14)"},
+        {"a long line quoted in part", column({std::string(3000, '5') + "x"}), '.',
+         "\"" + std::string(60, '5') + "\u2026\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_THAT([&] { ReadMsColumn(c.text, R, c.separator, "The labeled column"); },
+                    ThrowsCalculationError(HasSubstr(c.message)));
+    }
 }
 
 TEST(MsDataTest, ThreeSpeciesReport)
@@ -137,7 +168,6 @@ TEST(MsDataTest, NativeZeroAtMAsksForValues)
     const std::vector<Case> cases = {
         {"empty native column", ""},
         {"empty first line", column({"", "10"})},
-        {"first line not a number", column({"abc", "10"})},
         {"a typed 0", column({"0", "10"})},
         {"a typed -0 is 0 too", column({"-0", "10"})},
         {"the start-up column of fifteen zeros",
@@ -148,6 +178,17 @@ TEST(MsDataTest, NativeZeroAtMAsksForValues)
         EXPECT_THAT([&] { CalculateFromMsDataTexts(c.native, kThreeSpeciesLabeled, R, '.'); },
                     ThrowsCalculationError(StrEq("please enter values!")));
     }
+}
+
+TEST(MsDataTest, ALineThatIsNotANumberComesBeforeTheNativeZero)
+{
+    // Both columns are read first, so a typing error in either is what the user learns.
+    EXPECT_THAT([] { CalculateFromMsDataTexts(column({"abc", "10"}), kThreeSpeciesLabeled, R, '.'); },
+                ThrowsCalculationError(HasSubstr("The native column, line 1 (M): \"abc\" is not a number")));
+    EXPECT_THAT([] { CalculateFromMsDataTexts(column({"0"}), column({"5", "x"}), R, '.'); },
+                ThrowsCalculationError(HasSubstr("The labeled column, line 2 (M+1)")));
+    EXPECT_THAT([] { CalculateFromMsDataTexts(column({"1"}), column({"x"}), R, '.', {"native.txt", "lab.txt"}); },
+                ThrowsCalculationError(HasSubstr("lab.txt, line 1 (M)")));
 }
 
 TEST(MsDataTest, SpeciesWalkAndReport)
@@ -233,7 +274,7 @@ TEST(MsDataTest, DeconvolveMsDataChecksItsPreconditions)
     EXPECT_THAT([] { DeconvolveMsData(values({0, 1}), values({1}), R); },
                 ThrowsCalculationError(StrEq("please enter values!")));
     EXPECT_DEATH(DeconvolveMsData(values({1}, 2), values({1}), R), "precondition failed");
-    EXPECT_DEATH(ReadMsColumn("1", -1, '.'), "precondition failed");
+    EXPECT_DEATH(ReadMsColumn("1", -1, '.', "c"), "precondition failed");
 }
 
 TEST(MsDataTest, FormatLabeledSpeciesNeverReadsOutsideTheMatrix)

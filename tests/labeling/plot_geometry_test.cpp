@@ -131,11 +131,11 @@ TEST(LabeledBars, StandOneUnitRightOfTheNativeBarOfTheirMass)
 
 TEST(LabeledBars, AValueThatRoundsToZeroGetsNoBar)
 {
-    // Sums 100, 0.004 and 0.005 with the maximum 100: values 100, 0 and 0.01.
+    // Sums 100, 0.004 and 0.006 with the maximum 100: values 100, 0 and 0.01.
     MixtureMatrix matrix(kBase, 0);
     matrix(0, kBase) = 100;
     matrix(0, kBase + 1) = 0.004;
-    matrix(0, kBase + 2) = 0.005;
+    matrix(0, kBase + 2) = 0.006;
     SumPositiveCells(matrix);
     NormalizeMixture(matrix, MixtureMaximum(matrix, '.'));
     std::vector<MixtureValue> values;

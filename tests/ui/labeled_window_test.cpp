@@ -335,6 +335,34 @@ INSTANTIATE_TEST_SUITE_P(Labeled, LabeledFailureTest, testing::ValuesIn(kLabeled
                              return name;
                          });
 
+// A formula that the labeled molecules cannot be built from says what the
+// building removed; one edited since the native calculation asks for that.
+TEST_F(LabeledWindow, AFormulaThatLosesAtomsSaysWhatWasRemoved)
+{
+    const struct {
+        const char* nativeFormula;
+        const char* labeledFormula;  // typed into txtMolecule after the native calculation
+        const char* message;
+    } cases[] = {
+        {"C2H5C2", "C2H5C2", "removes every \"C2\", 2 times"},
+        {"C5X1H12O6", "C5X1H12O6", "\"H12O6C5X0\", lacks 1 X"},
+        {"C6H12O6", "C5H12O6", "has changed since the native calculation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labeledFormula);
+        calculateNative(c.nativeFormula);
+        ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        typeFormula(c.labeledFormula);
+        typeLines("txtMarkierung", {"0", "30", "70"});
+        const auto before = snapshot();
+        QTest::mouseClick(&button("cmdCalcUnlabeled"), Qt::LeftButton);
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_NE(prompts_.messages[0].find(c.message), std::string::npos) << prompts_.messages[0];
+        EXPECT_EQ(snapshot(), before);
+        prompts_.messages.clear();
+    }
+}
+
 TEST_F(LabeledWindow, ClicksDuringTheCalculationAreIgnored)
 {
     calculateNative("C6H12O6");

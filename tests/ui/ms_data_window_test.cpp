@@ -97,11 +97,15 @@ TEST_F(MsDataWindow, ARefusedCalculationKeepsTheEarlierResult)
     struct Case {
         const char* why;
         std::vector<std::string> native;
+        std::string message;  // its start
     };
     const Case cases[] = {
-        {"a native intensity of 0 at M", {"0", "10", "0.5"}},
-        {"an empty first line", {"", "10", "0.5"}},
-        {"a first line that is not a number", {"abc", "10", "0.5"}},
+        {"a native intensity of 0 at M", {"0", "10", "0.5"}, "please enter values!"},
+        {"an empty first line", {"", "10", "0.5"}, "please enter values!"},
+        {"a first line that is not a number", {"abc", "10", "0.5"},
+         "The native column, line 1 (M): \"abc\" is not a number."},
+        {"a later line that is not a number", {"100", "10", "0.5x"},
+         "The native column, line 3 (M+2): \"" + localized("0.5") + "x\" is not a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -109,7 +113,8 @@ TEST_F(MsDataWindow, ARefusedCalculationKeepsTheEarlierResult)
         typeColumns(c.native, {"1", "2", "3"});
         const auto before = snapshot();
         calculate();
-        EXPECT_EQ(prompts_.messages, std::vector<std::string>{"please enter values!"});
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_EQ(prompts_.messages[0].rfind(c.message, 0), 0U) << prompts_.messages[0];
         EXPECT_EQ(snapshot(), before) << "the matrix and the report of the three species stay";
         EXPECT_EQ(boxText("txtMSdataResult"), threeSpeciesReport());
     }
@@ -133,6 +138,27 @@ TEST_F(MsDataLocale, ReadsAndWritesTheSystemDecimalSeparator)
     EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
     EXPECT_EQ(boxText("txtMSdataResult"), localized(joinedWithCrLf({"% labeled species:", "", "0 x: \t285.71",
                                                                      "1 x: \t71.43", "", "total: 357.14%"})));
+}
+
+// The decimal separator of the other convention ("0.5" under a German locale)
+// used to read 0 and give a plausible report; now it is refused with the
+// separator the locale expects, and nothing changes.
+TEST_F(MsDataLocale, AValueWithTheOtherSeparatorNamesTheExpectedOne)
+{
+    const std::string point = QLocale::system().decimalPoint().toStdString();
+    const std::string other = point == "," ? "." : ",";
+    typeLines("txtMSdataNative", columnLines({"100", "10", "0.5"}));
+    std::vector<std::string> labeled = {"50", "5" + other + "2"};  // not localized
+    labeled.resize(kPositions, "0");
+    typeLines("txtMSdataLabeled", labeled);
+    const auto before = snapshot();
+    QTest::mouseClick(&button("cmdCalcfromData"), Qt::LeftButton);
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_EQ(prompts_.messages[0], "The labeled column, line 2 (M+1): \"5" + other + "2\" is not a number. Use '"
+                                        + point + "' as the decimal separator: 5" + point + "2. Type a number (with '"
+                                        + point + "' as the decimal separator) or leave the line empty for 0.");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(boxText("txtMSdataResult"), "");
 }
 
 }  // namespace

@@ -96,7 +96,11 @@ struct Failure {
 // Each failure shows its message and leaves the window as it was, the status
 // line included: it keeps naming the formula whose pattern is shown.
 const Failure kFailures[] = {
-    {"an incorrect formula", kCH2Table, "h2o", "ERROR: The formula is incorrect."},
+    {"an incorrect formula", kCH2Table, "h2o", "ERROR: The formula is incorrect. "},
+    {"characters after the terms", kCH2Table, "CH2.H2", "The formula \"CH2.H2\" cannot be read to its end"},
+    {"abundances whose products overflow", "C,12,1e200,13,1e200\r\nH,1,1\r\n", "C2", "The isotope table "},
+    {"a negative abundance", "C,12,-0.9893,13,0.0107\r\nH,1,1\r\n", "CH4", "The isotope table "},
+    {"a table typed with decimal commas", "C,12,0,9893,13,0,0107\r\nH,1,1\r\n", "CH4", "The isotope table "},
     {"an element missing from the table", kCH2Table, "N2", "The element N is not in the isotope table "},
     {"no table file", nullptr, "CH2", "The isotope table "},
     {"a first mass beyond 16 bits", "Zz,40000,1\r\n", "Zz",
