@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "isotope_table.h"
+#include "message_text.h"
 #include "temp_files.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(MissingTable, TheMessageNamesTheExampleAndACommandThatCopiesIt)
     EXPECT_EQ(message, "The isotope table " + path.string()
                            + " is missing or cannot be read. Put the table there: one line per element, "
                              "for example C,12,0.9893,13,0.0107 The example table is installed as "
-                           + example.string() + ". Copy it into place with: " + command);
+                           + PathForMessage(example) + ". Copy it into place with: " + command);
 
     const std::string marker = "Copy it into place with: ";
     ASSERT_EQ(std::system(message.substr(message.find(marker) + marker.size()).c_str()), 0);
@@ -94,7 +95,7 @@ TEST_F(MissingTable, APathThatNoShellWordHoldsGetsNoCommand)
     const auto example = directory_.write("example\ttable.txt", "C,12,1\n");
     SetExampleTablePath(example);
     const std::string hint = MissingTableHint(directory_.path() / "QOB_Isotopetable.txt");
-    EXPECT_EQ(hint, " The example table is installed as " + example.string() + ".");
+    EXPECT_EQ(hint, " The example table is installed as " + PathForMessage(example) + ".");
 }
 
 }  // namespace
