@@ -1,8 +1,10 @@
 #include "checked_output.h"
 #include "commands.h"
 #include "correction_options.h"
+#include "example_table.h"
 #include "figure_options.h"
 #include "formula_batch.h"
+#include "installed_files.h"
 #include "message_text.h"
 #include "option_scanner.h"
 #include "pattern_options.h"
@@ -214,6 +216,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
 
 int main(int argc, char** argv)
 {
+    SetExampleTablePath(InstalledExampleTable(RunningProgramDirectory(argv[0])));
     const std::vector<std::string> words(argv + 1, argv + argc);
     DescriptorInputBuffer inBuffer(STDIN_FILENO);
     std::istream in(&inBuffer);

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "decimal_comma_reading.h"
+#include "example_table.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "text_file.h"
@@ -95,7 +96,8 @@ IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
     const std::string fileName = PathForMessage(path);
     const std::string content = ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + fileName,
                                              "Put the table there: one line per element, for example "
-                                             "C,12,0.9893,13,0.0107");
+                                             "C,12,0.9893,13,0.0107"
+                                                 + MissingTableHint(path));
     return ParseIsotopeTable(content, fileName);
 }
 

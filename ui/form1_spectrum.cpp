@@ -54,7 +54,7 @@ void Form1::DrawNativeSpectrum()
 void Form1::SaveImage()
 {
     const QString typed = prompts_.askText(this, QString::fromUtf8(kSavePrompt), QString::fromUtf8(kSaveTitle));
-    if (typed.isEmpty())
+    if (typed.isEmpty() || closed_)  // a window closed meanwhile writes nothing
         return;
     const QString directory = QDir::currentPath();
     if (directory.isEmpty()) {
