@@ -59,3 +59,9 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
 // noise the precision with which its correction recovers them; options
 // kSimulateKnownOptions.
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// plot native|mixture|simulate|correct -o FILE [--width N] [--height N] [the
+// options and words of that command]: one figure of one formula or cluster,
+// SVG or PNG by FILE's extension, replacing FILE at once. Exit 1 with a
+// message on err when the calculation or the writing fails.
+int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream& err);

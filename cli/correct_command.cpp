@@ -1,72 +1,11 @@
 #include "commands.h"
 
 #include "calculation_error.h"
-#include "correction.h"
-#include "correction_batch.h"
 #include "correction_options.h"
 #include "correction_report.h"
-#include "formula_batch.h"
-#include "input_text.h"
-#include "message_text.h"
+#include "correction_run.h"
 
-#include <istream>
 #include <ostream>
-
-namespace {
-
-constexpr const char* kStandardInputName = "standard input";
-
-// What messages call the file named on the command line.
-std::string inputName(const std::string& path)
-{
-    return path == kStandardInputWord ? std::string(kStandardInputName) : path;
-}
-
-// The text of a file named on the command line, standard input for "-"; kind
-// ("measurements") names it in messages.
-std::string readInput(const std::string& kind, const std::string& path, std::istream& in)
-{
-    return ReadInputText(path, in, kMaxMeasurementFileBytes, "The " + kind + " file");
-}
-
-CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                             std::istream& in)
-{
-    if (options.positional.size() != 1)
-        throw UsageError{"correct --metabolites FILE needs one measurements file (or - for standard input)"};
-    if (options.derivative || options.labelable)
-        throw UsageError{"--derivative and --labelable are for one cluster; a batch names its derivatives in "
-                         "the measurements and --derivatives FILE"};
-    const std::string& measurementsPath = options.positional.front();
-    const std::string measurements = readInput("measurements", measurementsPath, in);
-    const std::string metabolites = readInput("metabolites", *options.metabolites, in);
-    std::optional<std::string> derivatives;
-    if (options.derivatives)
-        derivatives = readInput("derivatives", *options.derivatives, in);
-    CorrectionTables tables{measurements, inputName(measurementsPath), metabolites, inputName(*options.metabolites),
-                            std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
-    if (derivatives)
-        tables.derivatives = *derivatives;
-    return CorrectBatch(table, options.table.string(), tracer, tables);
-}
-
-CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table)
-{
-    if (options.positional.size() < 2)
-        throw UsageError{"correct needs a formula and the measured values of M+0, M+1 ..., or --metabolites FILE "
-                         "and a measurements file"};
-    if (options.derivatives)
-        throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative FORMULA"};
-    const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
-    const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
-    try {
-        return CorrectOneCluster(table, options.table.string(), tracer, molecule, values);
-    } catch (const CalculationError& e) {
-        throw CalculationError(InputExcerpt(molecule.formula) + ": " + e.what());
-    }
-}
-
-}  // namespace
 
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
@@ -77,7 +16,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     CorrectionBatch batch;
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        batch = options.metabolites ? correctBatch(options, tracer, table, in) : correctOne(options, tracer, table);
+        batch = CorrectFromOptions(options, tracer, table, in);
     } catch (const CalculationError& e) {
         err << "isotope-pattern: " << e.what() << '\n';
         return kExitCalculationFailed;

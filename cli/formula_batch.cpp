@@ -134,3 +134,22 @@ int RunFormulaBatch(const std::vector<std::string>& words, std::istream& in, std
             << ": there is no formula to calculate.\n";
     return exitCode;
 }
+
+FormulaInput SingleFormula(const std::string& word, std::istream& in)
+{
+    if (word != kStandardInputWord)
+        return {word, 0};
+    LineReader lines(in);
+    std::optional<FormulaInput> formula;
+    while (const std::optional<std::string> line = lines.next()) {
+        if (isBlankOrComment(*line))
+            continue;
+        if (formula)
+            throw UsageError{"standard input holds more than one formula (lines " + std::to_string(formula->lineNumber)
+                             + " and " + std::to_string(lines.lineNumber()) + "), but this command takes one"};
+        formula = FormulaInput{*line, lines.lineNumber()};
+    }
+    if (!formula)
+        throw UsageError{"standard input holds no formula"};
+    return *formula;
+}

@@ -40,3 +40,10 @@ bool MayGiveSeveralFormulas(const std::vector<std::string>& words);
 // kExitCalculationFailed after any failure. OutputFailed from calculate ends it.
 int RunFormulaBatch(const std::vector<std::string>& words, std::istream& in, std::ostream& err,
                     const std::function<void(const FormulaInput&)>& calculate);
+
+// The one formula of word, for a command that takes exactly one: word itself,
+// or for "-" the one formula line of in (blank lines and comments skipped;
+// reading stops at a second one). Throws UsageError when in holds no formula
+// or more than one, CalculationError for a line longer than
+// kMaxFormulaLineBytes or input that cannot be read.
+FormulaInput SingleFormula(const std::string& word, std::istream& in);

@@ -1,7 +1,10 @@
 #include "checked_output.h"
 #include "commands.h"
 #include "correction_options.h"
+#include "example_table.h"
+#include "figure_options.h"
 #include "formula_batch.h"
+#include "installed_files.h"
 #include "message_text.h"
 #include "option_scanner.h"
 #include "pattern_options.h"
@@ -39,6 +42,8 @@ std::string usageText()
         "       isotope-pattern simulate [--table FILE] [--tracer C=X] [--derivative FORMULA]\n"
         "                       [--labelable N] [--peaks K] [--noise SD --replicates R [--seed S]]\n"
         "                       [--format text|tsv] FORMULA FRACTION...\n"
+        "       isotope-pattern plot native|mixture|simulate|correct -o FILE [--width N]\n"
+        "                       [--height N] [the options and words of that command]\n"
         "       isotope-pattern --help | --version\n"
         "\n"
         "  native   the nominal-mass isotope pattern of each FORMULA, in percent of\n"
@@ -68,6 +73,17 @@ std::string usageText()
         "           absolute with the suffix abs: 0.001abs) and --replicates R, the\n"
         "           mean and standard deviation of the fractions recovered from R\n"
         "           noisy copies (--seed S, default 1)\n"
+        "  plot     a figure for a paper of what native, mixture, simulate (its\n"
+        "           cluster) or correct (one cluster) calculate, with their inputs\n"
+        "           and options: the native pattern in green; the mixture in red\n"
+        "           beside it, each in percent of its own largest peak; the\n"
+        "           simulated cluster in red beside the unlabeled one in green; the\n"
+        "           measured cluster in red beside the corrected fractions in blue,\n"
+        "           as fractions. SVG or PNG as FILE ends in .svg or .png; FILE is\n"
+        "           replaced at once, or left as it was when the figure fails.\n"
+        "           --width and --height in pixels, 100 ... 10000 (default 1000 x\n"
+        "           700: 84.7 x 59.3 mm at 300 dpi); text in Liberation Sans. One\n"
+        "           formula or cluster per figure; needs no display.\n"
         "--tracer ELEMENT=SYMBOL names the labeled element and the table symbol of a\n"
         "labeled atom (default C=X); --labelable N how many of the formula's atoms of\n"
         "it can be labeled; a derivative's atoms are never labeled.\n"
@@ -121,12 +137,18 @@ int runSimulate(const std::vector<std::string>& args, std::istream&, std::ostrea
     return RunSimulate(args, out, err);
 }
 
-const std::array<Command, 5> kCommands = {{
+int runPlot(const std::vector<std::string>& args, std::istream& in, std::ostream&, std::ostream& err)
+{
+    return RunPlot(args, in, err);
+}
+
+const std::array<Command, 6> kCommands = {{
     {"native", kPatternKnownOptions, RunNative},
     {"mixture", kPatternKnownOptions, RunMixture},
     {"ms-data", kMsDataKnownOptions, runMsData},
     {"correct", kCorrectKnownOptions, RunCorrect},
     {"simulate", kSimulateKnownOptions, runSimulate},
+    {"plot", kFigureKnownOptions, runPlot},
 }};
 
 // Every command's options, which may also stand before the command's name.
@@ -170,7 +192,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
         }
         const std::size_t at = FirstValuePosition(words, allKnownOptions());
         if (at == words.size())
-            throw UsageError{"no command given (native, mixture, ms-data, correct or simulate)"};
+            throw UsageError{"no command given (native, mixture, ms-data, correct, simulate or plot)"};
         std::vector<std::string> args(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));
         args.insert(args.end(), words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
         for (const Command& command : kCommands)
@@ -194,6 +216,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
 
 int main(int argc, char** argv)
 {
+    SetExampleTablePath(InstalledExampleTable(RunningProgramDirectory(argv[0])));
     const std::vector<std::string> words(argv + 1, argv + argc);
     DescriptorInputBuffer inBuffer(STDIN_FILENO);
     std::istream in(&inBuffer);

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "simulation.h"
 #include "simulation_report.h"
+#include "species_fractions.h"
 
 #include <ostream>
 
@@ -33,20 +34,6 @@ MeasurementNoise parseNoise(const std::string& text)
     return noise;
 }
 
-std::vector<double> parseFractions(const std::vector<std::string>& words)
-{
-    std::vector<double> fractions;
-    for (std::size_t k = 1; k < words.size(); ++k) {
-        const std::optional<double> value = TextToNumber(words[k], kDecimalMark);
-        if (!value)
-            throw CalculationError("The fraction of species " + std::to_string(k - 1) + ", \""
-                                   + InputExcerpt(words[k]) + "\", is not a number."
-                                   + DecimalSeparatorHint(words[k], kDecimalMark));
-        fractions.push_back(*value);
-    }
-    return fractions;
-}
-
 }  // namespace
 
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -68,7 +55,7 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
         const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
-        const std::vector<double> fractions = parseFractions(options.positional);
+        const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
         const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);
         if (!replicated) {

@@ -40,6 +40,7 @@ public:
     // for the next calculation to reuse while the file's bytes stay the same.
     const std::vector<ElementRow>& ElementInfo() const { return table_.ElementInfo; }
     const std::vector<IsotopeRow>& IsotopeData() const { return table_.IsotopeData; }
+    const IsotopeTable& isotopeTable() const { return table_; }  // both of them
 
     // The last calculation's isotopologues, those of equal mass in one row (mass,
     // summed abundance), in ascending mass: 3 rows for the 6 leaves of CH2. The

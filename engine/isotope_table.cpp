@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "decimal_comma_reading.h"
+#include "example_table.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "text_file.h"
@@ -92,8 +93,15 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
 
 std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::string& fileName)
 {
-    return ReadTextFile(path, kMaxTableFileBytes, "The isotope table " + fileName,
-                        "Put the table there: one line per element, for example C,12,0.9893,13,0.0107");
+    const std::string what = "The isotope table " + fileName;
+    const std::string advice = "Put the table there: one line per element, for example C,12,0.9893,13,0.0107";
+    try {
+        return ReadTextFile(path, kMaxTableFileBytes, what, advice);
+    } catch (const CalculationError&) {
+        // The hint asks the file system whether the file is there, so it is made
+        // only once reading has failed: read again, for the failure with the hint.
+        return ReadTextFile(path, kMaxTableFileBytes, what, advice + MissingTableHint(path));
+    }
 }
 
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)

@@ -45,7 +45,8 @@ struct IsotopeTable {
 // unreadable, no regular file (a named pipe or a device is refused without
 // waiting on it), larger than kMaxTableFileBytes, holds no line, more than 1000
 // lines, or a line with more than 101 number fields or a number field that is
-// empty or not a number (or one too large or too small for a double).
+// empty or not a number (or one too large or too small for a double). The message
+// for a missing file ends with MissingTableHint (example_table.h).
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path);
 
 // The bytes of the file at path, unparsed, with LoadIsotopeTable's messages for

@@ -145,10 +145,14 @@ std::optional<double> decimalTie(double x, int decimals)
     // last decimal kept: 18.75 at one decimal gives 187 tenths.
     std::string kept = d.digits.substr(0, d.digits.size() - 1);
     if (kept.empty())
-        kept = "0";
+        kept.push_back('0');  // not = "0": GCC 12 warns falsely (-Wrestrict) at -O3
     if ((kept.back() - '0') % 2 != 0)
         incrementDigits(kept);
-    const std::string text = (d.negative ? "-" : "") + kept + "e-" + std::to_string(decimals);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "-" + string at -O3.
+    std::string text = d.negative ? "-" : "";
+    text += kept;
+    text += "e-";
+    text += std::to_string(decimals);
     double rounded = 0;
     std::from_chars(text.data(), text.data() + text.size(), rounded);
     return rounded == 0 ? 0.0 : rounded;
@@ -311,7 +315,9 @@ NumberTextFault NumberFault(std::string_view text, char decimalSeparator)
 
 std::string NotANumberReason(std::string_view text, char decimalSeparator)
 {
-    const std::string shown = "\"" + InputExcerpt(text) + "\"";
+    std::string shown = "\"";
+    shown += InputExcerpt(text);
+    shown += '"';
     switch (NumberFault(text, decimalSeparator)) {
     case NumberTextFault::TooLarge:
         return shown + " is a number too large for a double (the largest is about 1.8e308).";

@@ -83,14 +83,21 @@ std::string CorrectionTsv(const CorrectionBatch& batch)
         }
         const ClusterCorrection& correction = *cluster.correction;
         const std::size_t j = *row.position;
-        if (j < correction.amounts.size())
-            text += "\t" + RoundTripNumberText(correction.amounts[j]) + "\t"
-                    + RoundTripNumberText(correction.fractions[j]);
-        else
-            text += "\t\t";
-        text += "\t" + RoundTripNumberText(correction.residua[j]) + "\t"
-                + (correction.meanEnrichment ? RoundTripNumberText(*correction.meanEnrichment) : std::string())
-                + "\n";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\t" + string at -O3.
+        const auto field = [&text](const std::string& value) {
+            text += '\t';
+            text += value;
+        };
+        if (j < correction.amounts.size()) {
+            field(RoundTripNumberText(correction.amounts[j]));
+            field(RoundTripNumberText(correction.fractions[j]));
+        } else {
+            field({});
+            field({});
+        }
+        field(RoundTripNumberText(correction.residua[j]));
+        field(correction.meanEnrichment ? RoundTripNumberText(*correction.meanEnrichment) : std::string());
+        text += '\n';
     }
     return text;
 }

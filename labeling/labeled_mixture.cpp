@@ -4,9 +4,10 @@
 #include "engine.h"
 #include "formula_parser.h"
 #include "line_breaks.h"
+#include "list_separators.h"
 #include "message_text.h"
-#include "remainder_check.h"
 #include "number_text.h"
+#include "remainder_check.h"
 
 #include <cmath>
 #include <utility>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kMixtureHeader = "Mass - Abun.";
-constexpr const char* kRowSeparator = "  -  ";
 constexpr const char* kTotalCaptionStart = "sum: ";
 constexpr int kValueDecimals = 2;
 constexpr double kPercent = 100;
@@ -210,7 +210,7 @@ std::string MixtureResultText(const MixtureMatrix& matrix, char decimalSeparator
     for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m) {
         text += kCrLf;
         text += NumberToText(m, decimalSeparator);
-        text += kRowSeparator;
+        text += kPatternRowSeparator;
         text += NumberToText(matrix(matrix.sumColumn(), m), decimalSeparator);
     }
     return text;

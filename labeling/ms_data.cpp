@@ -2,13 +2,13 @@
 
 #include "calculation_error.h"
 #include "line_breaks.h"
+#include "list_separators.h"
 #include "number_text.h"
 #include "precondition.h"
 
 namespace {
 
 constexpr const char* kReportHeader = "% labeled species:";
-constexpr const char* kSpeciesSeparator = " x: \t";
 constexpr const char* kTotalCaption = "total: ";
 constexpr const char* kTotalUnit = "%";
 

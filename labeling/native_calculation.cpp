@@ -2,12 +2,12 @@
 
 #include "calculation_error.h"
 #include "line_breaks.h"
+#include "list_separators.h"
 #include "number_text.h"
 
 namespace {
 
 constexpr const char* kNativeHeader = "Mass - Abund.";
-constexpr const char* kRowSeparator = "  -  ";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ std::string NativeResultText(const std::vector<PatternRow>& Pattern, char decima
     for (const PatternRow& row : Pattern) {
         text += kCrLf;
         text += NumberToText(row.mass, decimalSeparator);
-        text += kRowSeparator;
+        text += kPatternRowSeparator;
         text += NumberToText(row.percent, decimalSeparator);
     }
     return text;

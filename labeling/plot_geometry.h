@@ -85,6 +85,9 @@ struct PlotPen {
     int width;
 };
 
+// The pen of the native bars: green, 2 pixels.
+inline constexpr PlotPen kNativeBarPen{0, 255, 0, 2};
+
 // The pen of the bars, and the pen and line that redraw the x axis over their
 // feet once every bar is drawn; the surface is left with the axis pen.
 inline constexpr PlotPen kLabeledBarPen{255, 0, 0, 2};

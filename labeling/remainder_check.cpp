@@ -28,7 +28,13 @@ struct AtomCounts {
 
 std::string countText(int count) { return NumberToText(count, '.'); }
 
-std::string inQuotes(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
+std::string inQuotes(std::string_view text)
+{
+    std::string quoted = "\"";  // appended: GCC 12 warns falsely (-Wrestrict) on "\"" + string at -O3
+    quoted += InputExcerpt(text);
+    quoted += '"';
+    return quoted;
+}
 
 AtomCounts countAtoms(const std::vector<std::string>& AtomSymbols)
 {

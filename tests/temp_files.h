@@ -41,6 +41,16 @@ private:
     std::filesystem::path path_;
 };
 
+// A file's bytes as they are (no line-ending translation); "" when it cannot be read.
+inline std::string FileContents(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    for (char c; in.get(c);)
+        bytes.push_back(c);
+    return bytes;
+}
+
 // The isotope figures the tests reason with: C (12, 0.99) (13, 0.01) and
 // H (1, 0.99999) (2, 0.00001): CH2 gives the three rows 14, 15, 16.
 inline constexpr const char* kCH2Table = "C,12,0.99,13,0.01\r\nH,1,0.99999,2,0.00001\r\n";

@@ -3,7 +3,10 @@
 #include "calculation_error.h"
 #include "classic_font.h"
 #include "engine.h"
+#include "list_box.h"
+#include "list_table.h"
 #include "precondition.h"
+#include "scroll_link.h"
 #include "spectrum_plot.h"
 #include "text_box.h"
 #include "user_messages.h"
@@ -12,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -30,6 +34,8 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr int kClientWidthTwips = 12600;
 constexpr int kClientHeightTwips = 10308;
 
+constexpr const char* kWindowIconResource = ":/isotope-calculator.svg";
+
 constexpr double kFormFontPoints = 8.25;  // the classic default font of a form
 constexpr double kBoldFontPoints = 9.6;
 constexpr double kPlotFontPoints = 6.6;
@@ -38,6 +44,11 @@ const QColor kTheoryHeaderColor(255, 128, 0);
 const QColor kMsDataHeaderColor(0, 255, 0);
 
 constexpr char16_t kFirstNonAscii = 0x80;
+
+// Thrown at a yield once the window is closed, so that the calculation unwinds
+// and the program can end. Not a std::exception: no failure handler takes it for
+// a failure.
+struct CalculationCancelled {};
 
 int pixels(int twips)
 {
@@ -61,6 +72,9 @@ constexpr ControlGeometry kControlLayout[] = {
     {"cmdSaveImage", 1560, 1320, 1212, 252},
     {"txtMolecule", 120, 2160, 2652, 372},
     {"lblStatus", 120, 3000, 2532, 1332},
+    // In the room that the status line leaves free above the plot: below its
+    // first two lines (a formula has no blank to wrap at), left of txtResult.
+    {"lblCutNote", 120, 3480, 2652, 1020},
     {"pctGraf", 120, 4560, 5772, 5532},
     {"Label2", 2880, 600, 1452, 252},
     {"txtResult", 2880, 960, 1452, 3492},
@@ -138,26 +152,33 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-QLineEdit* makeLine(QWidget* parent, const char* name, const char* text)
+// A text box whose accessible name is its control name, so that a screen
+// reader (or a test tool) finds it by that name.
+template <typename Box>
+Box* namedBox(Box* box, const char* name)
 {
-    return named(new QLineEdit(QString::fromUtf8(text), parent), name);
+    named(box, name)->setAccessibleName(QString::fromLatin1(name));
+    return box;
 }
 
-QPlainTextEdit* makeBox(QWidget* parent, const char* name)
+QLineEdit* makeLine(QWidget* parent, const char* name, const char* text)
 {
-    auto* box = named(new QPlainTextEdit(parent), name);
-    box->setTabChangesFocus(true);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return box;
+    return namedBox(new QLineEdit(QString::fromUtf8(text), parent), name);
+}
+
+QPlainTextEdit* makeBox(QWidget* parent, const char* name, ListBox::Kind kind)
+{
+    return namedBox(new ListBox(kind, parent), name);
 }
 
 }  // namespace
 
-Form1::Form1(Engine& engine, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), engine_(engine), prompts_(prompts)
+Form1::Form1(Engine& engine, UserPrompts& prompts, PatternMode mode, QWidget* parent)
+    : QWidget(parent), engine_(engine), prompts_(prompts), patternMode_(mode)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kWindowCaption));
+    setWindowIcon(QIcon(QString::fromLatin1(kWindowIconResource)));
     setFont(ClassicSansFont(kFormFontPoints));
     setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
     createControls();
@@ -183,18 +204,20 @@ void Form1::createControls()
     cmdSaveImage = makeButton(this, "cmdSaveImage", "save image");
     txtMolecule = makeLine(this, "txtMolecule", "CH2");
     lblStatus = makeLabel(this, "lblStatus", "");
+    lblCutNote = makeLabel(this, "lblCutNote", "");
+    lblCutNote->hide();
     pctGraf = named(new SpectrumPlot(this), "pctGraf");
     pctGraf->setFont(ClassicSansFont(kPlotFontPoints));
     pctGraf->setFocusPolicy(Qt::TabFocus);
 
     Label2 = makeLabel(this, "Label2", "native molecule:");
-    txtResult = makeBox(this, "txtResult");
+    txtResult = makeBox(this, "txtResult", ListBox::Kind::Result);
     Label3 = makeLabel(this, "Label3", "labeled molecules:");
-    txtResult2 = makeBox(this, "txtResult2");
+    txtResult2 = makeBox(this, "txtResult2", ListBox::Kind::Result);
     cmdCalcUnlabeled = makeButton(this, "cmdCalcUnlabeled", "calculate labeled molecules", true);
     cmdCalcUnlabeled->setEnabled(false);
-    txtMarkierungsbeschreibung = makeBox(this, "txtMarkierungsbeschreibung");
-    txtMarkierung = makeBox(this, "txtMarkierung");
+    txtMarkierungsbeschreibung = makeBox(this, "txtMarkierungsbeschreibung", ListBox::Kind::Caption);
+    txtMarkierung = makeBox(this, "txtMarkierung", ListBox::Kind::Input);
     lblTotal = makeLabel(this, "lblTotal", "");
 
     Label6 = makeHeader(this, "Label6", "calculation from MS data", kMsDataHeaderColor);
@@ -202,11 +225,19 @@ void Form1::createControls()
     Label1 = makeLabel(this, "Label1", "Mass (M):");
     txtMass = makeLine(this, "txtMass", "0");
     Label4 = makeLabel(this, "Label4", " rel. abundance native - labeled");
-    txtMSdataDescription = makeBox(this, "txtMSdataDescription");
-    txtMSdataNative = makeBox(this, "txtMSdataNative");
-    txtMSdataLabeled = makeBox(this, "txtMSdataLabeled");
+    txtMSdataDescription = makeBox(this, "txtMSdataDescription", ListBox::Kind::Caption);
+    txtMSdataNative = makeBox(this, "txtMSdataNative", ListBox::Kind::Input);
+    txtMSdataLabeled = makeBox(this, "txtMSdataLabeled", ListBox::Kind::Input);
     Label7 = makeLabel(this, "Label7", "Result - calculation from data");
-    txtMSdataResult = makeBox(this, "txtMSdataResult");
+    txtMSdataResult = makeBox(this, "txtMSdataResult", ListBox::Kind::Result);
+
+    for (ListBox* box : findChildren<ListBox*>())
+        box->setRefusalHandler([this](const std::string& message) { showMessage(message); });
+    addCopyAsTable(txtResult, PatternListAsTable);
+    addCopyAsTable(txtResult2, PatternListAsTable);
+    addCopyAsTable(txtMSdataResult, SpeciesReportAsTable);
+    ScrollTogether({txtMarkierungsbeschreibung, txtMarkierung});
+    ScrollTogether({txtMSdataDescription, txtMSdataNative, txtMSdataLabeled});
 }
 
 void Form1::setFocusOrder()
@@ -238,6 +269,7 @@ void Form1::connectButtons()
     connect(cmdSaveImage, &QPushButton::clicked, this,
             [this] { runGuarded([this] { SaveImage(); }, BusyCursor::Hidden); });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(txtMolecule, &QLineEdit::returnPressed, cmdCalculate, &QPushButton::click);
     // cmdInfo has no action.
 }
 
@@ -251,6 +283,16 @@ void Form1::InitMsTable()
 void Form1::PumpEvents()
 {
     QCoreApplication::processEvents();
+    if (closed_)
+        throw CalculationCancelled{};
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The window goes at once; a calculation running below this event notices
+    // at its next yield.
+    closed_ = true;
+    QWidget::closeEvent(event);
 }
 
 void Form1::runGuarded(const std::function<void()>& action, BusyCursor cursor)
@@ -265,6 +307,8 @@ void Form1::runGuarded(const std::function<void()>& action, BusyCursor cursor)
     std::optional<std::string> failure;
     try {
         action();
+    } catch (const CalculationCancelled&) {
+        // The window was closed: no message, the program ends.
     } catch (const CalculationError& error) {
         failure = error.what();
     } catch (const std::bad_alloc&) {

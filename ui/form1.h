@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exact_pattern.h"
 #include "ms_data.h"
 #include "pattern.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Engine;
@@ -18,18 +20,28 @@ class QPushButton;
 class SpectrumPlot;
 class UserPrompts;
 
+// How the window calculates its native and labeled patterns.
+enum class PatternMode {
+    Enumerated,  // every isotope choice atom by atom, branches cut at 1e-6
+    Exact,       // the exact convolution (isotope-calculator --exact)
+};
+
 inline constexpr const char* kWindowCaption =
     "Isotope pattern calculator for [13C] labeling experiments of small molecules - Veltrum 2006/07";
 
 // The program's one window: its controls, the state that the calculations
-// share, and the click handlers that run them. Closing it ends the program.
+// share, and the click handlers that run them. Closing it ends the program; a
+// calculation that runs meanwhile stops at its next yield and writes nothing.
 class Form1 : public QWidget {
     Q_OBJECT
 
 public:
     // engine and prompts must outlive the window. The window lets the engine run
-    // pending events (engine.PumpEvents) while it calculates.
-    Form1(Engine& engine, UserPrompts& prompts, QWidget* parent = nullptr);
+    // pending events (engine.PumpEvents) while it calculates. With mode Exact the
+    // patterns come from the exact convolution of the engine's table file, and
+    // the note on the 1e-6 cut never shows.
+    Form1(Engine& engine, UserPrompts& prompts, PatternMode mode = PatternMode::Enumerated,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     // True while a click handler runs a calculation; clicks on the calculation
@@ -48,6 +60,9 @@ public:
     std::int16_t MsRowCount = 0;
     MsDataMatrix MsMatrix;  // (column, position); empty until the first MS data calculation
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     enum class BusyCursor { Shown, Hidden };
 
@@ -57,16 +72,24 @@ private:
     void InitMsTable();
 
     void CalculateNative();     // form1_native.cpp
+    // The exact pattern of formula from the table file read again, then a yield.
+    ExactPatternResult exactPattern(const std::string& formula);  // form1_native.cpp
     void DrawNativeSpectrum();  // form1_spectrum.cpp
     void SaveImage();           // form1_spectrum.cpp
     void CalculateLabeled();    // form1_labeled.cpp
     void CalculateFromMsData(); // form1_ms_data.cpp
+    // A "Copy as table" entry in box's context menu that puts asTable of its
+    // text on the clipboard; form1_copy_table.cpp.
+    void addCopyAsTable(QPlainTextEdit* box, std::string (*asTable)(std::string_view));
 
-    // Lets pending window events run, then returns.
+    // Lets pending window events run, then returns; once the window has been
+    // closed it ends the running calculation instead, by an exception that only
+    // runGuarded catches.
     void PumpEvents();
     // Runs action unless another runs already (the click is then ignored), with
     // the busy cursor when asked. A CalculationError that it throws is shown as a
-    // message and ends it; what it has not yet changed stays as it was.
+    // message and ends it; what it has not yet changed stays as it was. A close
+    // of the window ends it without a message.
     void runGuarded(const std::function<void()>& action, BusyCursor cursor = BusyCursor::Shown);
     // The one way the window shows a message (modal, one OK button, no icon).
     void showMessage(const std::string& message);
@@ -75,7 +98,9 @@ private:
 
     Engine& engine_;
     UserPrompts& prompts_;
+    PatternMode patternMode_;
     bool calculationRunning_ = false;
+    bool closed_ = false;
 
     QLabel* Label5 = nullptr;
     QPushButton* cmdCalculate = nullptr;
@@ -84,6 +109,7 @@ private:
     QPushButton* cmdSaveImage = nullptr;
     QLineEdit* txtMolecule = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblCutNote = nullptr;  // what the 1e-6 cut changes in txtResult; hidden when nothing
     SpectrumPlot* pctGraf = nullptr;
     QLabel* Label2 = nullptr;
     QPlainTextEdit* txtResult = nullptr;

@@ -27,7 +27,12 @@ void Form1::CalculateLabeled()
     };
     // Everything is checked and computed before the first control changes, so a
     // failure leaves the list, the sum line and the plot as they were.
-    const LabeledMixtureResult result = CalculateLabeledMixture(engine_, input, [this] { PumpEvents(); });
+    const auto pump = [this] { PumpEvents(); };
+    const LabeledMixtureResult result =
+        patternMode_ == PatternMode::Exact
+            ? CalculateLabeledMixture([this](const std::string& formula) { return exactPattern(formula).Pattern; },
+                                      input, pump)
+            : CalculateLabeledMixture(engine_, input, pump);
 
     IsotopologueFormula = result.IsotopologueFormula;
     lblTotal->setText(QString::fromStdString(result.totalCaption));

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "cut_note.h"
 #include "engine.h"
 #include "native_calculation.h"
 #include "spectrum_plot.h"
@@ -9,20 +10,43 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <optional>
+#include <string>
 #include <utility>
+
+ExactPatternResult Form1::exactPattern(const std::string& formula)
+{
+    ExactPatternResult exact = ExactPattern(engine_.tablePath(), formula);
+    // Where the engine yields after each pattern, so a close is noticed here too.
+    PumpEvents();
+    return exact;
+}
 
 void Form1::CalculateNative()
 {
     const std::string formula = txtMolecule->text().toStdString();
-    lblStatus->setText(QString::fromStdString(NativeStatusText(formula)));
-    engine_.CalculateIsotopePattern(formula);
     const char separator = decimalSeparator();
     // Everything that can fail comes before the first change below, so that a
-    // failure leaves the window as it was, the status line aside.
-    NativeState state = NativeStateOf(engine_.Pattern, engine_.AtomCountC, engine_.AtomCountX, separator);
+    // failure leaves the window as it was, the status line included: it names
+    // the formula whose pattern is shown.
+    NativeState state;
+    std::optional<std::string> cutNote;
+    if (patternMode_ == PatternMode::Exact) {
+        const ExactPatternResult exact = exactPattern(formula);
+        state = NativeStateOf(exact.Pattern, exact.AtomCountC, exact.AtomCountX, separator);
+    } else {
+        engine_.CalculateIsotopePattern(formula);
+        state = NativeStateOf(engine_.Pattern, engine_.AtomCountC, engine_.AtomCountX, separator);
+        // The exact pattern of the table the engine has just read: microseconds,
+        // and it never fails the calculation.
+        cutNote = CutNote(engine_.isotopeTable(), formula, state.NativePattern, separator);
+    }
     const std::string resultText = NativeResultText(state.NativePattern, separator);
 
     MoleculeString = formula;
+    lblStatus->setText(QString::fromStdString(NativeStatusText(formula)));
+    lblCutNote->setText(QString::fromStdString(cutNote.value_or(std::string())));
+    lblCutNote->setVisible(cutNote.has_value());
     SetBoxText(*txtResult, resultText);
     NativePattern = std::move(state.NativePattern);
     NativePeakCount = state.NativePeakCount;

@@ -11,9 +11,9 @@
 namespace {
 
 const QColor kAxisColor(0, 0, 0);
-const QColor kNativeBarColor(0, 255, 0);
+const QColor kNativeBarColor(kNativeBarPen.red, kNativeBarPen.green, kNativeBarPen.blue);
 constexpr int kThinPen = 1;
-constexpr int kBarPen = 2;
+constexpr int kBarPen = kNativeBarPen.width;
 
 constexpr const char* kSavePrompt = "enter a filename without extension";
 constexpr const char* kSaveTitle = "save image";
@@ -54,7 +54,7 @@ void Form1::DrawNativeSpectrum()
 void Form1::SaveImage()
 {
     const QString typed = prompts_.askText(this, QString::fromUtf8(kSavePrompt), QString::fromUtf8(kSaveTitle));
-    if (typed.isEmpty())
+    if (typed.isEmpty() || closed_)  // a window closed meanwhile writes nothing
         return;
     const QString directory = QDir::currentPath();
     if (directory.isEmpty()) {

@@ -72,7 +72,12 @@ void SpectrumPlot::setTextPosition(double x, double y)
 void SpectrumPlot::writeText(const QString& text)
 {
     QPainter painter(&image_);
-    painter.setFont(font());
+    // Unsmoothed glyphs: every pixel of a label is exactly the pen color, on the
+    // screen and in the saved bitmap, not a grey edge of it.
+    QFont unsmoothed = font();
+    unsmoothed.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(unsmoothed);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setPen(penColor_);
     const QPointF topLeft = toPixels(textPosition_.x(), textPosition_.y());
     const QRectF room(topLeft, QPointF(image_.width(), image_.height()));

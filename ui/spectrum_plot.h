@@ -32,7 +32,8 @@ public:
     void drawLine(const PlotLine& line);
     // Where the next text's top-left corner goes; writeText leaves it there.
     void setTextPosition(double x, double y);
-    // text in the widget's font and the pen color, over the drawing.
+    // text in the widget's font and the pen color, over the drawing; not
+    // smoothed, so its pixels are all exactly the pen color.
     void writeText(const QString& text);
     QColor penColor() const { return penColor_; }
     int penWidth() const { return penWidth_; }

@@ -1,5 +1,6 @@
 #include "wrapping_button.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -24,4 +25,16 @@ void WrappingButton::paintEvent(QPaintEvent*)
     const QRect face = rect().adjusted(kCaptionMargin, 0, -kCaptionMargin, 0);
     painter.drawItemText(face, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(), caption,
                          QPalette::ButtonText);
+}
+
+void WrappingButton::keyPressEvent(QKeyEvent* event)
+{
+    // Qt presses a button on Return only as the default button of a dialog; the
+    // window has none, so a focused button takes Return and Enter itself.
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

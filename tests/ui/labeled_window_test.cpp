@@ -3,7 +3,10 @@
 #include "labeled_mixture.h"
 #include "number_text.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QTimer>
 
 #include <cctype>
 #include <functional>
@@ -427,6 +430,46 @@ TEST_F(LabeledWindow, ClicksDuringTheCalculationAreIgnored)
     EXPECT_TRUE(prompts_.messages.empty()) << "no MS data calculation: " << prompts_.messages.front();
     EXPECT_TRUE(prompts_.prompts.empty()) << "the save did not start";
     EXPECT_EQ(snapshot(), reference) << "no native calculation reset the fractions";
+}
+
+// A close at the engine's first yield (after the isotopologue with 1 label)
+// stops the calculation there: no second isotopologue, nothing written, no
+// message, and the event loop, so the program, ends.
+TEST_F(LabeledWindow, ClosingTheWindowDuringTheCalculationEndsItAndTheProgram)
+{
+    calculateNative("C6H12O6");
+    typeLines("txtMarkierung", kGlucoseFractions);
+    auto before = snapshot();
+
+    const std::function<void()> windowPump = engine_.PumpEvents;
+    struct RestorePump {
+        Engine& engine;
+        std::function<void()> pump;
+        ~RestorePump() { engine.PumpEvents = pump; }
+    } const restore{engine_, windowPump};
+    int engineYields = 0;
+    engine_.PumpEvents = [&] {
+        if (++engineYields == 1)
+            QMetaObject::invokeMethod(&form_, &QWidget::close, Qt::QueuedConnection);
+        windowPump();
+    };
+    bool handlerReturned = false;
+    QTimer::singleShot(0, &form_, [&] {
+        QTest::mouseClick(&button("cmdCalcUnlabeled"), Qt::LeftButton);
+        handlerReturned = true;
+    });
+    constexpr int kHangGuardMilliseconds = 20000;
+    QTimer::singleShot(kHangGuardMilliseconds, &form_, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0) << "the close ended the event loop";
+
+    EXPECT_TRUE(handlerReturned);
+    EXPECT_EQ(engineYields, 1) << "no engine call after the close";
+    EXPECT_EQ(engine_.AtomCountX, 1) << "the last engine call was the one with 1 label";
+    EXPECT_FALSE(form_.isVisible());
+    EXPECT_FALSE(form_.calculationRunning());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    EXPECT_EQ(snapshot(), before) << "the list, the sum line and the plot stay";
 }
 
 }  // namespace

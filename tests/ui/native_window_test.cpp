@@ -93,7 +93,8 @@ struct Failure {
     const char* message;  // the start of the message; the table's path follows where it is named
 };
 
-// Each failure shows its message and leaves all but the status line as it was.
+// Each failure shows its message and leaves the window as it was, the status
+// line included: it keeps naming the formula whose pattern is shown.
 const Failure kFailures[] = {
     {"an incorrect formula", kCH2Table, "h2o", "ERROR: The formula is incorrect. "},
     {"characters after the terms", kCH2Table, "CH2.H2", "The formula \"CH2.H2\" cannot be read to its end"},
@@ -119,12 +120,11 @@ protected:
             directory_.write("QOB_Isotopetable.txt", table);
     }
 
-    void expectOnlyTheStatusChanged(std::map<std::string, std::string> before)
+    void expectNothingChanged(std::map<std::string, std::string> before)
     {
         const Failure& failure = GetParam();
         ASSERT_EQ(prompts_.messages.size(), 1U);
         EXPECT_EQ(prompts_.messages[0].rfind(failure.message, 0), 0U) << prompts_.messages[0];
-        before["lblStatus"] = std::string("Formula: ") + failure.formula;
         before["txtMolecule"] = failure.formula;
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -137,7 +137,7 @@ TEST_P(NativeFailure, AsFirstCalculationLeavesTheLabeledButtonDisabled)
     const auto before = snapshot();
     useTable(GetParam().table);
     calculateNative(GetParam().formula);
-    expectOnlyTheStatusChanged(before);
+    expectNothingChanged(before);
     EXPECT_FALSE(button("cmdCalcUnlabeled").isEnabled());
 }
 
@@ -147,8 +147,9 @@ TEST_P(NativeFailure, AfterASuccessKeepsItsResults)
     const auto before = snapshot();
     useTable(GetParam().table);
     calculateNative(GetParam().formula);
-    expectOnlyTheStatusChanged(before);
+    expectNothingChanged(before);
     EXPECT_EQ(boxText("txtResult"), kCH2Result);
+    EXPECT_EQ(labelText("lblStatus"), "Formula: CH2") << "the status names the pattern still shown";
 }
 
 void PrintTo(const Failure& failure, std::ostream* out)

@@ -5,20 +5,34 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace {
 
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// Text is smoothed: its pixels are dark, not all black.
 int countDark(const QImage& image, const QRect& area)
 {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (image.valid(x, y) && qGray(image.pixel(x, y)) < 128)
+                ++count;
+    return count;
+}
+
+// Pixels of area that are neither black nor the background: the grey edges of
+// smoothed text.
+int countShaded(const QImage& image, const QRect& area, QRgb background)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && image.pixel(x, y) != kBlack && image.pixel(x, y) != background)
                 ++count;
     return count;
 }
@@ -59,6 +73,18 @@ TEST_F(SpectrumPlotWindow, CH2DrawsGreenBarsOverBlackAxes)
     EXPECT_EQ(countDark(surface.image(), QRect(right, QSize(30, 12))), 0);
     EXPECT_EQ(surface.penColor(), QColor(kBlack));
     EXPECT_EQ(surface.penWidth(), 1);
+}
+
+TEST_F(SpectrumPlotWindow, AxisLabelsArePureBlackWithoutSmoothing)
+{
+    calculateNative("CH2");
+    const SpectrumPlot& surface = plot();
+    const QRgb background = surface.palette().color(QPalette::Base).rgb();
+    for (double x : {7.0, 32.0, 57.0, 82.0}) {
+        const QRect label(surface.toPixels(x, -4).toPoint(), QSize(25, 14));
+        EXPECT_GT(countColor(surface.image(), label, kBlack), 5) << "label at " << x << " is drawn in black";
+        EXPECT_EQ(countShaded(surface.image(), label, background), 0) << "label at " << x << " has grey pixels";
+    }
 }
 
 TEST_F(SpectrumPlotWindow, ASingleRowGivesOneFullBarAtTen)
@@ -164,31 +190,81 @@ TEST_F(SaveImage, CancelOrAnEmptyNameWritesNothing)
     EXPECT_TRUE(filesIn(saveDirectory_.path()).empty());
 }
 
-TEST_F(SaveImage, AFailedWriteNamesThePathAndLeavesNoFile)
+TEST_F(SaveImage, AFailedWriteNamesThePathTheCauseAndLeavesNoFile)
 {
     calculateNative("CH2");
     struct Case {
         const char* why;
-        const char* typed;
+        std::string typed;
+        const char* reason;
     };
     std::filesystem::create_directory(saveDirectory_.path() / "taken.bmp");
     const Case cases[] = {
-        {"a directory that does not exist", "missing/spectrum"},
-        {"a directory in the file's place", "taken"},
+        {"a directory that does not exist", "missing/spectrum", "the directory does not exist"},
+        {"a directory in the file's place", "taken", "a directory of that name is in the way"},
+        {"a name longer than a file system takes", std::string(300, 'n'), "the name is too long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         prompts_.messages.clear();
-        save(QString::fromUtf8(c.typed));
-        const std::string path = expectedPath(c.typed).string();
+        save(QString::fromStdString(c.typed));
         ASSERT_EQ(prompts_.messages.size(), 1U);
-        EXPECT_EQ(prompts_.messages[0].rfind("The image could not be saved as " + path + ": ", 0), 0U)
-            << prompts_.messages[0];
-        EXPECT_GT(prompts_.messages[0].size(), ("The image could not be saved as " + path + ": ").size())
-            << "with the reason";
+        EXPECT_EQ(prompts_.messages[0],
+                  "The image could not be saved as " + expectedPath(c.typed).string() + ": " + c.reason);
         EXPECT_EQ(filesIn(saveDirectory_.path()), std::vector<std::string>{"taken.bmp"}) << "no file, no leftovers";
     }
     EXPECT_TRUE(std::filesystem::is_directory(saveDirectory_.path() / "taken.bmp"));
+}
+
+// A file system of its own, too small for the bitmap, mounted for one test.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::filesystem::path& where) : where_(where)
+    {
+        std::filesystem::create_directory(where_);
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path where_;
+    bool mounted_ = false;
+};
+
+TEST_F(SaveImage, ADeviceThatFillsUpSaysNoSpaceLeft)
+{
+    const SmallFileSystem device(saveDirectory_.path() / "device");
+    if (!device.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    calculateNative("CH2");
+    struct Case {
+        const char* why;
+        std::uintmax_t filler;  // bytes written before the save
+    };
+    // The bitmap is over 400 KB: it fills the device up during the write, or
+    // finds it full from the start.
+    const Case cases[] = {{"full during the write", 0}, {"full before the save", 64 * 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.filler > 0) {
+            std::ofstream filler(saveDirectory_.path() / "device" / "filler", std::ios::binary);
+            filler << std::string(c.filler, 'x');
+        }
+        prompts_.messages.clear();
+        save(QStringLiteral("device/spectrum"));
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_EQ(prompts_.messages[0], "The image could not be saved as " + expectedPath("device/spectrum").string()
+                                            + ": no space left on the device");
+        EXPECT_FALSE(std::filesystem::exists(expectedPath("device/spectrum")));
+    }
 }
 
 TEST_F(SaveImage, AnUnwritableDirectoryGivesTheMessageAndNoFile)
@@ -201,8 +277,8 @@ TEST_F(SaveImage, AnUnwritableDirectoryGivesTheMessageAndNoFile)
     save(QStringLiteral("spectrum"));
     std::filesystem::permissions(saveDirectory_.path(), std::filesystem::perms::owner_all);
     ASSERT_EQ(prompts_.messages.size(), 1U);
-    EXPECT_EQ(prompts_.messages[0].rfind("The image could not be saved as " + expectedPath("spectrum").string(), 0),
-              0U);
+    EXPECT_EQ(prompts_.messages[0], "The image could not be saved as " + expectedPath("spectrum").string()
+                                        + ": no permission to write there");
     EXPECT_TRUE(filesIn(saveDirectory_.path()).empty());
 }
 

@@ -155,6 +155,16 @@ TEST_F(Form1StartUp, MsDataColumnsAndStateAreFilled)
     EXPECT_EQ(engine_.PumpEvents != nullptr, true) << "the engine can let events run";
 }
 
+TEST_F(Form1StartUp, TheWindowShowsTheProgramsIcon)
+{
+    const QIcon icon = form_.windowIcon();
+    ASSERT_FALSE(icon.isNull()) << "no icon, or no SVG icon engine";
+    const QImage drawn = icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_GT(countColor(drawn, drawn.rect(), qRgb(0, 0xc0, 0)), 0) << "green bars";
+    EXPECT_GT(countColor(drawn, drawn.rect(), qRgb(0xe0, 0, 0)), 0) << "red bars";
+}
+
 TEST_F(Form1StartUp, ThePlotStartsBlank)
 {
     const QImage& image = plot().image();

@@ -1,0 +1,70 @@
+#include "figure_options.h"
+
+#include "commands.h"
+#include "message_text.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+constexpr const char* kEndOfOptions = "--";
+
+std::string rangeText()
+{
+    return NumberToText(kSmallestFigureSide, kDecimalMark) + " ... " + NumberToText(kLargestFigureSide, kDecimalMark);
+}
+
+// The size option's value, or fallback when it was not given.
+int side(const ScannedWords& scanned, std::string_view option, int fallback)
+{
+    const std::optional<std::string> word = scanned.value(option);
+    if (!word)
+        return fallback;
+    int pixels = 0;
+    const char* end = word->data() + word->size();
+    const auto [stop, error] = std::from_chars(word->data(), end, pixels);
+    if (error != std::errc() || stop != end || pixels < kSmallestFigureSide || pixels > kLargestFigureSide)
+        throw UsageError{std::string(option) + " needs a whole number of pixels in " + rangeText() + ", not \""
+                         + InputExcerpt(*word) + "\""};
+    return pixels;
+}
+
+bool isFigureOption(std::string_view name)
+{
+    return std::any_of(kFigureKnownOptions.begin(), kFigureKnownOptions.end(),
+                       [&](const KnownOption& option) { return option.name == name; });
+}
+
+}  // namespace
+
+FigureOptions FigureOptionsOf(const ScannedWords& scanned)
+{
+    const std::optional<std::string> output = scanned.value("-o");
+    if (!output)
+        throw UsageError{"plot needs -o FILE, the figure's file name ending in .svg or .png"};
+    const std::optional<FigureFormat> format = FigureFormatOf(*output);
+    if (!format)
+        throw UsageError{"plot writes SVG or PNG: the file name " + PathForMessage(*output)
+                         + " must end in .svg or .png"};
+    FigureOptions options;
+    options.output = *output;
+    options.format = *format;
+    options.size = {side(scanned, "--width", kDefaultFigureSize.width),
+                    side(scanned, "--height", kDefaultFigureSize.height)};
+    return options;
+}
+
+std::vector<std::string> WordsWithoutFigureOptions(const ScannedWords& scanned)
+{
+    std::vector<std::string> words;
+    for (const auto& [name, value] : scanned.options)
+        if (!isFigureOption(name))
+            words.push_back(value.empty() ? name : name + "=" + value);
+    words.push_back(kEndOfOptions);
+    words.insert(words.end(), scanned.values.begin(), scanned.values.end());
+    return words;
+}

@@ -1,0 +1,264 @@
+#include "figure_layout.h"
+
+#include "calculation_error.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Lengths in pixels of the figure at its default size; every one scales with it.
+constexpr double kDesignWidth = kDefaultFigureSize.width;
+constexpr double kDesignHeight = kDefaultFigureSize.height;
+constexpr double kOuterMargin = 24;
+constexpr double kGap = 12;
+constexpr double kTitlePixels = 42;  // 10 pt at 300 dpi
+constexpr double kLabelPixels = 33;  // 8 pt at 300 dpi
+constexpr double kStrokeWidth = 2.5;  // 0.6 pt at 300 dpi
+constexpr double kSmallestStroke = 1;
+constexpr double kTickLength = 12;
+constexpr double kMinorTickLength = 7;
+constexpr double kSwatchShare = 0.8;    // of the label font's size
+constexpr double kSwatchGap = 10;
+constexpr double kLegendEntryGap = 40;
+constexpr double kLabelSpacing = 0.5;   // of the label font's size, between two x labels
+
+constexpr double kTextBoxShare = 1.25;  // a text's box is this many times its font's size high
+constexpr int kMaxValueIntervals = 6;
+constexpr double kBarGroupShare = 0.7;  // of a slot, the bars of all series together
+constexpr double kSlotCentre = 0.5;     // of a slot, from its left edge
+constexpr char kDecimalMark = '.';
+
+// A quotient this close above a whole number counts as that number: 0.3 / 0.1
+// is 3.0000000000000004 in doubles and needs 3 intervals, not 4.
+constexpr double kRatioTolerance = 1e-9;
+constexpr int kLargestLabelStep = 1'000'000'000;
+constexpr int kStepMantissas[] = {1, 2, 5};
+constexpr int kDecade = 10;
+
+// m * 10^exponent, divided when the exponent is negative so that 0.1 is the
+// double nearest to a tenth.
+double decadeStep(int mantissa, int exponent)
+{
+    return exponent >= 0 ? mantissa * std::pow(kDecade, exponent) : mantissa / std::pow(kDecade, -exponent);
+}
+
+// How many steps it takes to reach value (>= 0) from 0.
+int intervalsToCover(double value, double step)
+{
+    if (value <= 0)
+        return 0;
+    int n = static_cast<int>(std::ceil(value / step - kRatioTolerance));
+    while (n * step < value)
+        ++n;
+    return n;
+}
+
+int scaledPixels(double designPixels, double scale)
+{
+    return std::max(1, static_cast<int>(std::lround(designPixels * scale)));
+}
+
+double boxHeight(int pixelSize) { return pixelSize * kTextBoxShare; }
+
+struct ShownSlots {
+    std::size_t first;
+    std::size_t last;
+    double smallest;
+    double largest;
+};
+
+// The slots from the first to the last value other than 0, and the values' range.
+ShownSlots shownSlots(const FigureContent& content)
+{
+    std::optional<ShownSlots> shown;
+    for (const FigureSeries& series : content.series) {
+        for (std::size_t i = 0; i < series.values.size(); ++i) {
+            const double v = series.values[i];
+            if (!std::isfinite(v))
+                throw CalculationError("The figure cannot show the value " + NumberToText(v, kDecimalMark) + " of "
+                                       + series.name + " at " + content.slots[i].label + ".");
+            if (v == 0)
+                continue;
+            if (!shown)
+                shown = ShownSlots{i, i, v, v};
+            shown->first = std::min(shown->first, i);
+            shown->last = std::max(shown->last, i);
+            shown->smallest = std::min(shown->smallest, v);
+            shown->largest = std::max(shown->largest, v);
+        }
+    }
+    if (!shown)
+        throw CalculationError("The figure has no bar to draw: every value is 0.");
+    return *shown;
+}
+
+bool isLabeled(int key, int step) { return ((key % step) + step) % step == 0; }
+
+}  // namespace
+
+ValueAxis NiceValueAxis(double smallest, double largest, int maxIntervals)
+{
+    const double low = std::min(smallest, 0.0);
+    const double high = std::max(largest, 0.0);
+    // One decade below the step that would split the span evenly: the first
+    // candidates are too fine, so the loop ends at the finest that fits.
+    int exponent = static_cast<int>(std::floor(std::log10((high - low) / maxIntervals))) - 1;
+    for (;; ++exponent) {
+        for (const int mantissa : kStepMantissas) {
+            const double step = decadeStep(mantissa, exponent);
+            const int below = intervalsToCover(-low, step);
+            const int above = intervalsToCover(high, step);
+            if (below + above <= maxIntervals)
+                return {-below * step, above * step, step, below, above};
+        }
+    }
+}
+
+int NiceLabelStep(double slotWidth, double labelWidth)
+{
+    for (int decade = 1;; decade *= kDecade) {
+        for (const int mantissa : kStepMantissas) {
+            const int step = mantissa * decade;
+            if (step * slotWidth >= labelWidth || step >= kLargestLabelStep)
+                return step;
+        }
+    }
+}
+
+FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const TextWidth& textWidth)
+{
+    const ShownSlots shown = shownSlots(content);
+    if (!std::isfinite(shown.largest - shown.smallest))
+        throw CalculationError("The figure's values span too wide a range to draw.");
+
+    FigureLayout layout{};
+    layout.size = size;
+    layout.yAxis = NiceValueAxis(shown.smallest, shown.largest, kMaxValueIntervals);
+    const ValueAxis& axis = layout.yAxis;
+
+    const double scale = std::min(size.width / kDesignWidth, size.height / kDesignHeight);
+    const double margin = kOuterMargin * scale;
+    const double gap = kGap * scale;
+    const double tickLength = kTickLength * scale;
+    const int labelPixels = scaledPixels(kLabelPixels, scale);
+    const double labelHeight = boxHeight(labelPixels);
+    layout.strokeWidth = std::max(kSmallestStroke, kStrokeWidth * scale);
+
+    // A title wider than the figure is written smaller, so that it fits.
+    int titlePixels = scaledPixels(kTitlePixels, scale);
+    const double titleRoom = size.width - 2 * margin;
+    const double titleWidth = textWidth(content.title, titlePixels);
+    if (titleWidth > titleRoom && titleRoom > 0)
+        titlePixels = std::max(1, static_cast<int>(std::floor(titlePixels * titleRoom / titleWidth)));
+    layout.title = {content.title, {margin, margin, titleRoom, boxHeight(titlePixels)}, titlePixels};
+    layout.title.bold = true;
+
+    std::vector<std::string> valueTexts;
+    double valueTextWidth = 0;
+    for (int k = -axis.below; k <= axis.above; ++k) {
+        valueTexts.push_back(NumberToText(k * axis.step, kDecimalMark));
+        valueTextWidth = std::max(valueTextWidth, textWidth(valueTexts.back(), labelPixels));
+    }
+    double slotTextWidth = 0;
+    for (std::size_t i = shown.first; i <= shown.last; ++i)
+        slotTextWidth = std::max(slotTextWidth, textWidth(content.slots[i].label, labelPixels));
+
+    const double plotLeft = margin + labelHeight + gap + valueTextWidth + gap + tickLength;
+    // Room for half a label beyond the last slot's centre.
+    const double plotRight = size.width - margin - slotTextWidth / 2;
+
+    // The legend flows from the plot's left edge, a new row where an entry
+    // would pass the right margin.
+    const double swatchSide = labelPixels * kSwatchShare;
+    const double swatchGap = kSwatchGap * scale;
+    const double entryGap = kLegendEntryGap * scale;
+    double legendX = plotLeft;
+    double legendY = layout.title.box.y + layout.title.box.height + gap;
+    for (std::size_t s = 0; s < content.series.size(); ++s) {
+        const double nameWidth = textWidth(content.series[s].name, labelPixels);
+        const double entryWidth = swatchSide + swatchGap + nameWidth;
+        if (legendX > plotLeft && legendX + entryWidth > size.width - margin) {
+            legendX = plotLeft;
+            legendY += labelHeight;
+        }
+        LegendEntry entry{};
+        entry.swatch = {legendX, legendY + (labelHeight - swatchSide) / 2, swatchSide, swatchSide};
+        entry.text = {content.series[s].name, {legendX + swatchSide + swatchGap, legendY, nameWidth, labelHeight},
+                      labelPixels, TextAlign::Left};
+        entry.series = s;
+        layout.legend.push_back(entry);
+        legendX += entryWidth + entryGap;
+    }
+    const double legendBottom = content.series.empty() ? legendY : legendY + labelHeight;
+
+    // The top value's label is centred on the plot's top edge: half of it above.
+    const double plotTop = legendBottom + gap + labelHeight / 2;
+    const double plotBottom = size.height - margin - labelHeight - gap - labelHeight - tickLength;
+    if (!(plotRight - plotLeft > 0 && plotBottom - plotTop > 0))
+        throw CalculationError("A figure of " + NumberToText(size.width, kDecimalMark) + " x "
+                               + NumberToText(size.height, kDecimalMark)
+                               + " pixels leaves no room for the plot beside its text; make it larger.");
+    layout.plot = {plotLeft, plotTop, plotRight - plotLeft, plotBottom - plotTop};
+    const FigureRect& plot = layout.plot;
+
+    const int intervals = axis.below + axis.above;
+    const double zeroY = plot.y + plot.height * axis.above / intervals;
+    layout.axes.push_back({plotLeft, plotTop, plotLeft, plotBottom});
+    layout.axes.push_back({plotLeft, plotBottom, plotRight, plotBottom});
+    if (axis.below > 0)
+        layout.axes.push_back({plotLeft, zeroY, plotRight, zeroY});
+
+    for (int k = -axis.below; k <= axis.above; ++k) {
+        const double y = plot.y + plot.height * (axis.above - k) / intervals;
+        layout.ticks.push_back({plotLeft - tickLength, y, plotLeft, y});
+        const double textRight = plotLeft - tickLength - gap;
+        layout.tickLabels.push_back({valueTexts[static_cast<std::size_t>(k + axis.below)],
+                                     {textRight - valueTextWidth, y - labelHeight / 2, valueTextWidth, labelHeight},
+                                     labelPixels, TextAlign::Right});
+    }
+
+    const std::size_t slotCount = shown.last - shown.first + 1;
+    const double slotWidth = plot.width / static_cast<double>(slotCount);
+    const int labelStep = NiceLabelStep(slotWidth, slotTextWidth + kLabelSpacing * labelPixels);
+    const double tickTop = plotBottom;
+    bool anyLabeled = false;
+    for (std::size_t i = shown.first; i <= shown.last; ++i)
+        anyLabeled = anyLabeled || isLabeled(content.slots[i].key, labelStep);
+    for (std::size_t i = shown.first; i <= shown.last; ++i) {
+        const double x = plot.x + slotWidth * (static_cast<double>(i - shown.first) + kSlotCentre);
+        const bool labeled = anyLabeled ? isLabeled(content.slots[i].key, labelStep) : i == shown.first;
+        layout.ticks.push_back({x, tickTop, x, tickTop + (labeled ? tickLength : kMinorTickLength * scale)});
+        if (labeled)
+            layout.tickLabels.push_back({content.slots[i].label,
+                                         {x - slotTextWidth / 2, tickTop + tickLength, slotTextWidth, labelHeight},
+                                         labelPixels});
+    }
+
+    layout.xTitle = {content.xTitle, {plot.x, size.height - margin - labelHeight, plot.width, labelHeight},
+                     labelPixels};
+    layout.yTitle = {content.yTitle,
+                     {margin + labelHeight / 2 - plot.height / 2, plot.y + plot.height / 2 - labelHeight / 2,
+                      plot.height, labelHeight},
+                     labelPixels};
+    layout.yTitle.vertical = true;
+
+    // The bars of one slot side by side, in the order of the series, centred on the slot.
+    const double groupWidth = slotWidth * kBarGroupShare;
+    const double barWidth = groupWidth / static_cast<double>(std::max<std::size_t>(1, content.series.size()));
+    const double span = axis.max - axis.min;
+    for (std::size_t i = shown.first; i <= shown.last; ++i) {
+        const double groupLeft = plot.x + slotWidth * (static_cast<double>(i - shown.first) + kSlotCentre) - groupWidth / 2;
+        for (std::size_t s = 0; s < content.series.size(); ++s) {
+            const double v = content.series[s].values[i];
+            if (v == 0)
+                continue;
+            const double height = std::abs(v) / span * plot.height;
+            const double top = v > 0 ? zeroY - height : zeroY;
+            layout.bars.push_back({{groupLeft + barWidth * static_cast<double>(s), top, barWidth, height}, s, i, v});
+        }
+    }
+    return layout;
+}

@@ -1,0 +1,440 @@
+#include "commands.h"
+#include "figure_content.h"
+#include "figure_reading.h"
+#include "program_run.h"
+#include "temp_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// Neither a display nor a platform chosen: plot must do without both.
+const std::vector<std::string> kNoDisplay = {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="};
+
+struct Peak {
+    int mass;
+    double percent;
+};
+
+// Column number column (from 0) of a tab-separated listing under its header,
+// one value per row; an empty field reads as 0.
+std::vector<double> tsvColumn(const std::string& tsv, std::size_t column)
+{
+    std::vector<double> values;
+    std::istringstream lines(tsv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (std::size_t c = 0; c <= column; ++c)
+            std::getline(fields, field, '\t');
+        double value = 0;
+        std::from_chars(field.data(), field.data() + field.size(), value);
+        values.push_back(value);
+    }
+    return values;
+}
+
+// The peaks of a formula<TAB>mass<TAB>percent listing.
+std::vector<Peak> tsvPeaks(const std::string& tsv)
+{
+    const std::vector<double> masses = tsvColumn(tsv, 1);
+    const std::vector<double> percents = tsvColumn(tsv, 2);
+    std::vector<Peak> peaks;
+    for (std::size_t i = 0; i < masses.size(); ++i)
+        peaks.push_back({static_cast<int>(masses[i]), percents[i]});
+    return peaks;
+}
+
+std::vector<Peak> nonZero(const std::vector<Peak>& peaks)
+{
+    std::vector<Peak> kept;
+    for (const Peak& p : peaks)
+        if (p.percent != 0)
+            kept.push_back(p);
+    return kept;
+}
+
+std::vector<double> nonZero(const std::vector<double>& values)
+{
+    std::vector<double> kept;
+    for (const double v : values)
+        if (v != 0)
+            kept.push_back(v);
+    return kept;
+}
+
+double largestOf(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+double tallestOf(const std::vector<SvgRect>& rects)
+{
+    double tallest = 0;
+    for (const SvgRect& r : rects)
+        tallest = std::max(tallest, r.height);
+    return tallest;
+}
+
+class PlotCommand : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string table = NaturalTablePath().string();
+};
+
+TEST_F(PlotCommand, NativeDrawsOneBarPerPeakThatNativeLists)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"C6H12O6"},             // glucose: a tail of zeros
+        {"C3H7NO2"},             // alanine
+        {"C21H27N7O14P2"},       // NAD: many peaks
+        {"--exact", "C27H46O"},  // cholesterol's exact pattern
+        {"Cl2"},                 // a gap: 71 and 73 are 0
+    };
+    for (const std::vector<std::string>& words : cases) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        std::vector<std::string> list = {"native", "--format", "tsv", "--table", table};
+        list.insert(list.end(), words.begin(), words.end());
+        const ProgramRun listed = RunProgram(list);
+        ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
+        const std::vector<Peak> peaks = nonZero(tsvPeaks(listed.out));
+
+        const std::filesystem::path figure = dir.path() / "native.svg";
+        std::vector<std::string> plot = {"plot", "native", "--table", table, "-o", figure.string()};
+        plot.insert(plot.end(), words.begin(), words.end());
+        const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+        ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+        EXPECT_EQ(plotted.out, "");
+        EXPECT_EQ(plotted.err, "");  // no Qt chatter either
+
+        const SvgFigure svg = ReadSvgFigure(figure);
+        EXPECT_EQ(svg.title, words.back());
+        EXPECT_FALSE(TextsReading(svg, words.back()).empty());
+        EXPECT_FALSE(TextsReading(svg, "nominal mass").empty());
+        EXPECT_FALSE(TextsReading(svg, "% of largest peak").empty());
+        const std::vector<SvgRect> bars = RectsFilled(svg, kNativeBarPen);
+        ASSERT_EQ(bars.size(), peaks.size());
+        const double tallest = tallestOf(bars);
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            SCOPED_TRACE(peaks[i].mass);
+            EXPECT_NEAR(bars[i].height / tallest * 100, peaks[i].percent, 1e-3);
+        }
+        EXPECT_FALSE(TextsReading(svg, std::to_string(peaks.front().mass)).empty());
+    }
+}
+
+TEST_F(PlotCommand, MixtureDrawsTheListOfMixtureInPercentOfItsLargestPeak)
+{
+    // Fractions so small that the mixture's list, in percent of its rounded
+    // largest sum (1.4 rounds to 1), passes 100: the figure still ends at 100.
+    for (const std::vector<std::string>& fractions :
+         std::vector<std::vector<std::string>>{{"0", "30", "70"}, {"0", "0.006", "0.014"}}) {
+        SCOPED_TRACE(::testing::PrintToString(fractions));
+        std::vector<std::string> list = {"mixture", "--format", "tsv", "--table", table, "C6H12O6"};
+        list.insert(list.end(), fractions.begin(), fractions.end());
+        const ProgramRun listed = RunProgram(list);
+        ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
+        const std::vector<Peak> peaks = nonZero(tsvPeaks(listed.out));
+        double largest = 0;
+        for (const Peak& p : peaks)
+            largest = std::max(largest, p.percent);
+
+        const std::filesystem::path figure = dir.path() / "mixture.svg";
+        std::vector<std::string> plot = {"plot", "mixture", "C6H12O6", "--table", table, "-o", figure.string()};
+        plot.insert(plot.end(), fractions.begin(), fractions.end());
+        const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+        ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+
+        const SvgFigure svg = ReadSvgFigure(figure);
+        EXPECT_FALSE(TextsReading(svg, "labeled mixture").empty());
+        const std::vector<SvgRect> green = RectsFilled(svg, kNativeBarPen);
+        const std::vector<SvgRect> red = RectsFilled(svg, kLabeledBarPen);
+        ASSERT_EQ(red.size(), peaks.size());
+        ASSERT_FALSE(green.empty());
+        for (std::size_t i = 0; i < red.size(); ++i) {
+            SCOPED_TRACE(peaks[i].mass);
+            // green[0] is the native 100 % peak.
+            EXPECT_NEAR(red[i].height / green[0].height * 100, peaks[i].percent / largest * 100, 1e-3);
+        }
+    }
+}
+
+TEST_F(PlotCommand, SimulateDrawsTheClustersThatSimulateLists)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string formula;
+        std::vector<std::string> fractions;
+    };
+    const Case cases[] = {
+        {{}, "C3H7NO2", {"0.2", "0.3", "0.1", "0.4"}},                          // alanine, all 3 carbons
+        {{"--derivative", "C6H15Si", "--peaks", "6"}, "C3H7NO2", {"1", "0", "3"}},  // silicon's heavy isotopes
+        {{"--labelable", "1"}, "C2H6", {"1", "1"}},
+    };
+    // What simulate lists for these fractions, as fractions of the cluster.
+    const auto listed = [&](const Case& c, const std::vector<std::string>& fractions) {
+        std::vector<std::string> args = {"simulate", "--format", "tsv", "--table", table};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.formula);
+        args.insert(args.end(), fractions.begin(), fractions.end());
+        const ProgramRun run = RunProgram(args);
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        return tsvColumn(run.out, 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options) + c.formula);
+        const std::vector<double> simulated = listed(c, c.fractions);
+        const std::vector<double> unlabeled = listed(c, {"1"});  // species 0 alone
+
+        const std::filesystem::path figure = dir.path() / "simulated.svg";
+        std::vector<std::string> plot = {"plot", "simulate", "--table", table, "-o", figure.string()};
+        plot.insert(plot.end(), c.options.begin(), c.options.end());
+        plot.push_back(c.formula);
+        plot.insert(plot.end(), c.fractions.begin(), c.fractions.end());
+        const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+        ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+
+        const SvgFigure svg = ReadSvgFigure(figure);
+        EXPECT_THAT(svg.title, ::testing::StartsWith(c.formula));
+        EXPECT_FALSE(TextsReading(svg, "M+0").empty());
+        EXPECT_FALSE(TextsReading(svg, "fraction of cluster").empty());
+        EXPECT_FALSE(TextsReading(svg, "simulated").empty());
+        EXPECT_FALSE(TextsReading(svg, "unlabeled").empty());
+        const std::vector<SvgRect> red = RectsFilled(svg, kLabeledBarPen);
+        const std::vector<SvgRect> green = RectsFilled(svg, kNativeBarPen);
+        const std::vector<double> shownRed = nonZero(simulated);
+        const std::vector<double> shownGreen = nonZero(unlabeled);
+        ASSERT_EQ(red.size(), shownRed.size());
+        ASSERT_EQ(green.size(), shownGreen.size());
+        // One axis for both: every bar's share of the tallest red one is its value's share.
+        const double tallest = tallestOf(red);
+        for (std::size_t i = 0; i < red.size(); ++i)
+            EXPECT_NEAR(red[i].height / tallest, shownRed[i] / largestOf(shownRed), 1e-5) << i;
+        for (std::size_t i = 0; i < green.size(); ++i)
+            EXPECT_NEAR(green[i].height / tallest, shownGreen[i] / largestOf(shownRed), 1e-5) << i;
+    }
+}
+
+TEST_F(PlotCommand, CorrectDrawsTheMeasuredShareBesideTheCorrectedFractions)
+{
+    // A negative area (noise after background subtraction) is measured too.
+    const std::vector<std::string> values = {"60", "25", "-8", "7", "1"};
+    std::vector<std::string> list = {"correct", "--format", "tsv", "--table", table, "C3H7NO2"};
+    list.insert(list.end(), values.begin(), values.end());
+    const ProgramRun listed = RunProgram(list);
+    ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
+    const std::vector<double> areas = tsvColumn(listed.out, 4);
+    const std::vector<double> fractions = nonZero(tsvColumn(listed.out, 6));
+    double sum = 0;
+    for (const double a : areas)
+        sum += a;
+
+    const std::filesystem::path figure = dir.path() / "corrected.svg";
+    std::vector<std::string> plot = {"plot", "correct", "--table", table, "C3H7NO2", "-o", figure.string()};
+    plot.insert(plot.end(), values.begin(), values.end());
+    const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+    ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+
+    const SvgFigure svg = ReadSvgFigure(figure);
+    EXPECT_EQ(svg.title, "C3H7NO2");
+    EXPECT_FALSE(TextsReading(svg, "fraction").empty());
+    EXPECT_FALSE(TextsReading(svg, "M+4").empty());
+    EXPECT_FALSE(TextsReading(svg, "-0.2").empty());  // the axis reaches below 0
+    const std::vector<SvgRect> measured = RectsFilled(svg, kLabeledBarPen);
+    const std::vector<SvgRect> corrected = RectsFilled(svg, kCorrectedBarPen);
+    ASSERT_EQ(measured.size(), areas.size());
+    ASSERT_EQ(corrected.size(), fractions.size());
+    // The measured M+0 is the tallest bar: every height is a share of its 0.6.
+    const double unit = measured[0].height / (areas[0] / sum);
+    for (std::size_t j = 0; j < measured.size(); ++j)
+        EXPECT_NEAR(measured[j].height / unit, std::abs(areas[j] / sum), 1e-5) << "M+" << j;
+    for (std::size_t k = 0; k < corrected.size(); ++k)
+        EXPECT_NEAR(corrected[k].height / unit, fractions[k], 1e-5) << k;
+    // The negative bar hangs from the line the others stand on.
+    EXPECT_NEAR(measured[2].y, measured[0].y + measured[0].height, 1e-3);
+}
+
+TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
+{
+    const std::string metabolites = dir.write("metabolites.tsv", "name\tformula\nalanine\tC3H7NO2\n").string();
+    const std::string header = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    const std::string s1 = "s1\talanine\t\t0\t60\ns1\talanine\t\t1\t25\ns1\talanine\t\t2\t8\ns1\talanine\t\tM+3\t7\n";
+    const std::filesystem::path figure = dir.path() / "s1.svg";
+
+    const ProgramRun one = RunProgram(
+        {"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o", figure.string()}, header + s1);
+    ASSERT_EQ(one.exitCode, kExitOk) << one.err;
+    const SvgFigure svg = ReadSvgFigure(figure);
+    EXPECT_EQ(svg.title, "s1, alanine: C3H7NO2");
+    EXPECT_EQ(RectsFilled(svg, kCorrectedBarPen).size(), 4U);
+
+    const ProgramRun two =
+        RunProgram({"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o",
+                    (dir.path() / "two.svg").string()},
+                   header + s1 + "s2\talanine\t\t0\t1\ns2\talanine\t\t1\t1\n"
+                                 "s2\talanine\t\t2\t1\ns2\talanine\t\t3\t1\n");
+    EXPECT_EQ(two.exitCode, kExitUsage);
+    EXPECT_THAT(two.err, HasSubstr("isotope-pattern: plot draws one cluster per figure, and the measurements hold 2"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.svg"));
+}
+
+TEST_F(PlotCommand, PngHasTheSizeAskedForWithTheBarsInTheirColours)
+{
+    struct Case {
+        std::vector<std::string> size;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {{}, 1000, 700},                              // the default: a journal column at 300 dpi
+        {{"--width", "640", "--height", "480"}, 640, 480},
+        {{"--height", "100"}, 1000, 100},             // the smallest side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.size));
+        // The same figure as PNG and as SVG, whose rects say where the bars belong.
+        for (const char* name : {"mixture.PNG", "mixture.svg"}) {
+            std::vector<std::string> plot = {"plot", "-o", (dir.path() / name).string(), "mixture", "C6H12O6",
+                                             "0", "30", "70", "--table", table};
+            plot.insert(plot.end(), c.size.begin(), c.size.end());
+            const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+            ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+        }
+        const QImage image(QString::fromStdString((dir.path() / "mixture.PNG").string()));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), c.width);
+        EXPECT_EQ(image.height(), c.height);
+        const SvgFigure svg = ReadSvgFigure(dir.path() / "mixture.svg");
+        std::size_t checked = 0;
+        for (const PlotPen& pen : {kNativeBarPen, kLabeledBarPen}) {
+            for (const SvgRect& rect : RectsFilled(svg, pen)) {
+                if (rect.width < 8 || rect.height < 8)
+                    continue;
+                EXPECT_EQ(RectMismatch(image, rect, pen), "") << "bar at x " << rect.x;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 3U);  // 180 native, 181 and 182 labeled at least
+    }
+}
+
+TEST_F(PlotCommand, ReadsTheFormulaFromStandardInputAndReplacesTheFile)
+{
+    const std::filesystem::path figure = dir.write("glucose.svg", "an old figure");
+    const ProgramRun plotted =
+        RunProgram({"plot", "native", "--table", table, "-", "-o", figure.string()}, "# glucose\nC6H12O6\n");
+    ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+    EXPECT_EQ(ReadSvgFigure(figure).title, "C6H12O6");
+}
+
+TEST_F(PlotCommand, OptionsMayStandBeforeTheCommandTheKindOrAmongTheWords)
+{
+    const std::string out = (dir.path() / "glucose.png").string();
+    const std::vector<std::vector<std::string>> orders = {
+        {"plot", "native", "C6H12O6", "--table", table, "-o", out, "--width", "640"},
+        {"--table", table, "-o", out, "plot", "native", "C6H12O6", "--width=640"},
+        {"plot", "-o", out, "--table=" + table, "--width", "640", "native", "C6H12O6"},
+        {"plot", "native", "--width", "640", "-o", out, "--table", table, "--", "C6H12O6"},
+    };
+    for (const std::vector<std::string>& args : orders) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::filesystem::remove(out);
+        const ProgramRun run = RunProgram(args);
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_EQ(QImage(QString::fromStdString(out)).width(), 640);
+    }
+}
+
+TEST_F(PlotCommand, AFailedCalculationLeavesTheFileAsItWas)
+{
+    const std::filesystem::path figure = dir.write("figure.svg", "an old figure");
+    struct Case {
+        std::vector<std::string> words;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"native", "Zz", "--table", table}, "isotope-pattern: Zz: "},  // no such element
+        {{"mixture", "C6H12O6", "0", "0", "--table", table}, "C6H12O6: please enter values!"},  // every fraction 0
+        {{"native", "--table", (dir.path() / "none.txt").string(), "CH4"}, "isotope table"},
+        {{"simulate", "C3H7NO2", "1", "x", "--table", table}, "C3H7NO2: The fraction of species 1, \"x\""},
+        {{"correct", "C3H7NO2", "0", "0", "0", "0", "--table", table}, "Every measured value is 0"},
+        {{"correct", "C3H7NO2", "1", "2", "--table", table}, "C3H7NO2: Only M+0 to M+1 were measured"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        std::vector<std::string> args = {"plot"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        args.insert(args.end(), {"-o", figure.string()});
+        const ProgramRun run = RunProgram(args);
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_EQ(FileContents(figure), "an old figure");
+    }
+    const ProgramRun unwritable = RunProgram(
+        {"plot", "native", "--table", table, "CH4", "-o", (dir.path() / "no" / "such" / "dir.png").string()});
+    EXPECT_EQ(unwritable.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(unwritable.err, HasSubstr("could not be written to "));
+}
+
+TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
+{
+    const std::string out = (dir.path() / "figure.svg").string();
+    struct Case {
+        std::vector<std::string> args;  // after "plot"
+        std::string message;
+        std::string input = {};
+    };
+    const Case cases[] = {
+        {{}, "plot needs what to draw"},
+        {{"native", "CH4"}, "plot needs -o FILE"},
+        {{"native", "CH4", "-o"}, "-o needs FILE"},
+        {{"native", "CH4", "-o", "figure.jpg"}, "plot writes SVG or PNG: the file name figure.jpg must end in"},
+        {{"native", "CH4", "-o", "figure"}, "plot writes SVG or PNG: the file name figure must end in .svg"},
+        {{"native", "CH4", "-o", out, "--width", "99"}, "--width needs a whole number of pixels in 100 ... 10000"},
+        {{"native", "CH4", "-o", out, "--height", "10001"}, "--height needs a whole number"},
+        {{"native", "CH4", "-o", out, "--width", "640px"},
+         "--width needs a whole number of pixels in 100 ... 10000, not \"640px\""},
+        {{"native", "CH4", "-o", out, "--width", "6.4e2"}, "--width needs a whole number"},
+        {{"native", "CH4", "-o", out, "--width", ""}, "--width needs N"},
+        {{"native", "CH4", "-o", out, "--width=6400", "--width", "640"}, "--width is given twice"},
+        {{"native", "CH4", "-o", out, "--height"}, "--height needs N"},
+        {{"native", "CH4", "-o", out, "--format", "tsv"}, "plot takes no --format"},
+        {{"-o", out, "--width", "640", "bars", "CH4"}, "plot draws native, mixture, simulate or correct, not bars"},
+        {{"--exact", "-o", out}, "plot needs what to draw"},
+        {{"native", "CH4", "-o", out, "--tracer", "C=X"}, "unknown option --tracer"},  // correct's, not native's
+        {{"-o", out}, "plot needs what to draw"},
+        {{"native", "-o", out}, "plot native needs one formula"},
+        {{"native", "CH4", "C2H6", "-o", out}, "plot native needs one formula"},
+        {{"mixture", "CH4", "-o", out}, "plot mixture needs a formula (or -) and at least one fraction"},
+        {{"native", "-", "-o", out},
+         "standard input holds more than one formula (lines 1 and 2), but this command takes one",
+         "CH4\nC2H6\n"},
+        {{"native", "-", "-o", out}, "standard input holds no formula", "# none\n"},
+        {{"simulate", "C3H7NO2", "1", "--noise", "0.02", "--replicates", "5", "-o", out},
+         "plot simulate draws the simulated cluster; --noise, --replicates and --seed"},
+        {{"simulate", "C3H7NO2", "-o", out}, "plot simulate needs a formula and the fractions"},
+        {{"simulate", "C3H7NO2", "1", "--exact", "-o", out}, "unknown option --exact"},
+        {{"correct", "-o", out}, "plot correct needs a formula and measured values"},
+        {{"correct", "C3H7NO2", "-o", out}, "correct needs a formula and the measured values of M+0, M+1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {"plot"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = RunProgram(args, c.input);
+        EXPECT_EQ(run.exitCode, kExitUsage);
+        EXPECT_THAT(run.err.substr(0, run.err.find('\n')), HasSubstr("isotope-pattern: " + c.message));
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include "figure_layout.h"
+
+#include "calculation_error_matchers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// A font whose every character is 0.6 of its size wide, near enough to a real one.
+constexpr double kCharacterShare = 0.6;
+double fakeWidth(const std::string& text, int pixelSize)
+{
+    return kCharacterShare * pixelSize * static_cast<double>(text.size());
+}
+
+constexpr PlotPen kGreen{0, 255, 0, 2};
+constexpr PlotPen kRed{255, 0, 0, 2};
+
+FigureContent massContent(int firstMass, std::vector<std::vector<double>> seriesValues)
+{
+    FigureContent content{"C6H12O6", "nominal mass", "% of largest peak", {}, {}};
+    for (std::size_t i = 0; i < seriesValues.front().size(); ++i) {
+        const int mass = firstMass + static_cast<int>(i);
+        content.slots.push_back({mass, std::to_string(mass)});
+    }
+    const PlotPen pens[] = {kGreen, kRed};
+    for (std::size_t s = 0; s < seriesValues.size(); ++s)
+        content.series.push_back({s == 0 ? "native" : "labeled mixture", pens[s % 2], seriesValues[s]});
+    return content;
+}
+
+bool inside(const FigureRect& r, FigureSize size)
+{
+    constexpr double kSlack = 1e-9;
+    return r.x >= -kSlack && r.y >= -kSlack && r.x + r.width <= size.width + kSlack
+           && r.y + r.height <= size.height + kSlack;
+}
+
+TEST(NiceValueAxis, PicksTheFewestIntervalsOfOneTwoOrFive)
+{
+    struct Case {
+        double smallest;
+        double largest;
+        double min;
+        double max;
+        double step;
+    };
+    const Case cases[] = {
+        {0, 100, 0, 100, 20},         // a pattern in percent: 0, 20 ... 100
+        {0, 0.62, 0, 0.8, 0.2},       // fractions: 0.1 would take 7 intervals
+        {0, 0.3, 0, 0.3, 0.05},       // 0.3 / 0.05 is 5.999... in doubles: still 6 intervals
+        {0, 7, 0, 8, 2},              // 1 would take 7
+        {-0.1, 0.9, -0.2, 1.0, 0.2},  // a corrected fraction below 0
+        {-3, 0, -3, 0, 0.5},          // only below 0
+        {0, 0.004, 0, 0.004, 0.001},  // well below 1
+        {0, 32767, 0, 40000, 10000},  // 5000 would take 7 intervals
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.smallest << " .. " << c.largest);
+        const ValueAxis axis = NiceValueAxis(c.smallest, c.largest, 6);
+        const double tolerance = 1e-12 * (c.max - c.min);
+        EXPECT_NEAR(axis.min, c.min, tolerance);
+        EXPECT_NEAR(axis.max, c.max, tolerance);
+        EXPECT_NEAR(axis.step, c.step, tolerance);
+        EXPECT_DOUBLE_EQ(axis.below * axis.step, -axis.min);
+        EXPECT_DOUBLE_EQ(axis.above * axis.step, axis.max);
+    }
+}
+
+TEST(NiceValueAxis, AlwaysCoversTheValuesAndZero)
+{
+    for (double largest = 0.0013; largest < 5000; largest *= 1.37) {
+        for (const double share : {0.0, -0.05, -0.6}) {
+            const double smallest = largest * share;
+            SCOPED_TRACE(::testing::Message() << smallest << " .. " << largest);
+            const ValueAxis axis = NiceValueAxis(smallest, largest, 6);
+            EXPECT_LE(axis.min, smallest);
+            EXPECT_GE(axis.max, largest);
+            EXPECT_LE(axis.below + axis.above, 6);
+            EXPECT_GE(axis.below + axis.above, 1);
+            // The step is 1, 2 or 5 times a power of ten.
+            const double mantissa = axis.step / std::pow(10, std::floor(std::log10(axis.step) + 1e-9));
+            EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9
+                        || std::abs(mantissa - 5) < 1e-9)
+                << axis.step;
+        }
+    }
+}
+
+TEST(NiceLabelStep, LabelsAsManySlotsAsTheLabelsAllow)
+{
+    struct Case {
+        double slotWidth;
+        double labelWidth;
+        int step;
+    };
+    const Case cases[] = {
+        {10, 5, 1},   // room under every slot
+        {10, 10, 1},  // exactly enough
+        {10, 15, 2},
+        {10, 21, 5},   // 2 slots are 20: too narrow
+        {3, 40, 20},   // 10 slots are 30
+        {0.01, 50, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.slotWidth << " " << c.labelWidth);
+        EXPECT_EQ(NiceLabelStep(c.slotWidth, c.labelWidth), c.step);
+    }
+}
+
+TEST(FigureLayout, OneBarPerValueOtherThanZeroAtItsShareOfTheAxis)
+{
+    // C6H12O6's pattern with its zero tail and a zero in the middle.
+    const std::vector<double> percents = {100, 6.9, 0, 0.1, 0, 0, 0};
+    const FigureLayout layout = LayOutFigure(massContent(180, {percents}), kDefaultFigureSize, fakeWidth);
+
+    EXPECT_DOUBLE_EQ(layout.yAxis.max, 100);
+    ASSERT_EQ(layout.bars.size(), 3U);
+    const std::size_t slots[] = {0, 1, 3};
+    for (std::size_t b = 0; b < layout.bars.size(); ++b) {
+        const FigureBar& bar = layout.bars[b];
+        SCOPED_TRACE(b);
+        EXPECT_EQ(bar.slot, slots[b]);
+        EXPECT_EQ(bar.value, percents[slots[b]]);
+        EXPECT_NEAR(bar.rect.height, percents[slots[b]] / 100 * layout.plot.height, 1e-9);
+        // Every bar stands on the x axis.
+        EXPECT_NEAR(bar.rect.y + bar.rect.height, layout.plot.y + layout.plot.height, 1e-9);
+    }
+    // The largest bar reaches the top of the axis.
+    EXPECT_NEAR(layout.bars[0].rect.y, layout.plot.y, 1e-9);
+}
+
+TEST(FigureLayout, ShowsOnlyTheSlotsFromTheFirstToTheLastBar)
+{
+    // A mixture: nothing at 180 in either series, the native tail at 184 and 185 zero.
+    const FigureLayout layout =
+        LayOutFigure(massContent(180, {{0, 100, 6.9, 0.4, 0, 0}, {0, 0, 0, 100, 60, 0}}), kDefaultFigureSize,
+                     fakeWidth);
+    std::vector<std::string> massLabels;
+    for (const FigureText& label : layout.tickLabels)
+        if (label.box.y > layout.plot.y + layout.plot.height)
+            massLabels.push_back(label.text);
+    EXPECT_THAT(massLabels, ::testing::ElementsAre("181", "182", "183", "184"));
+    EXPECT_EQ(layout.bars.size(), 5U);
+}
+
+TEST(FigureLayout, TheSeriesOfASlotStandSideBySideInTheirOrder)
+{
+    const FigureLayout layout =
+        LayOutFigure(massContent(180, {{100, 50}, {40, 100}}), kDefaultFigureSize, fakeWidth);
+    ASSERT_EQ(layout.bars.size(), 4U);
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        const FigureBar& left = layout.bars[2 * slot];
+        const FigureBar& right = layout.bars[2 * slot + 1];
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(left.series, 0U);
+        EXPECT_EQ(right.series, 1U);
+        EXPECT_NEAR(left.rect.x + left.rect.width, right.rect.x, 1e-9);
+        EXPECT_DOUBLE_EQ(left.rect.width, right.rect.width);
+        // The slot's label stands under the middle of its pair.
+        const FigureText* label = nullptr;
+        for (const FigureText& text : layout.tickLabels)
+            if (text.text == std::to_string(180 + slot))
+                label = &text;
+        ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(label->box.x + label->box.width / 2, right.rect.x, 1e-9);
+    }
+    // Heights are shares of the same axis across series.
+    EXPECT_NEAR(layout.bars[2].rect.height / layout.bars[0].rect.height, 0.5, 1e-12);
+    EXPECT_NEAR(layout.bars[1].rect.height / layout.bars[0].rect.height, 0.4, 1e-12);
+}
+
+TEST(FigureLayout, ANegativeValueHangsFromTheZeroLine)
+{
+    FigureContent content = massContent(0, {{-0.1, 0.9, 0.3}});
+    const FigureLayout layout = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+    EXPECT_NEAR(layout.yAxis.min, -0.2, 1e-12);
+    ASSERT_EQ(layout.axes.size(), 3U);  // y axis, x axis at the foot, zero line
+    const double zeroY = layout.axes[2].y1;
+    EXPECT_NEAR(zeroY, layout.plot.y + layout.plot.height * 5 / 6, 1e-9);
+    const FigureBar& negative = layout.bars[0];
+    EXPECT_NEAR(negative.rect.y, zeroY, 1e-9);
+    EXPECT_NEAR(negative.rect.height, layout.plot.height / 12, 1e-9);  // 0.1 of a 1.2 span
+    const FigureBar& positive = layout.bars[1];
+    EXPECT_NEAR(positive.rect.y + positive.rect.height, zeroY, 1e-9);
+
+    std::vector<std::string> values;
+    for (const FigureText& label : layout.tickLabels)
+        if (label.align == TextAlign::Right)
+            values.push_back(label.text);
+    EXPECT_THAT(values, ::testing::ElementsAre("-0.2", "0", "0.2", "0.4", "0.6", "0.8", "1"));
+}
+
+TEST(FigureLayout, LabelsEnoughMassesToReadWithoutOverlap)
+{
+    // The 101 masses of a mixture, every one with a bar.
+    const FigureLayout layout =
+        LayOutFigure(massContent(180, {std::vector<double>(101, 50.0)}), kDefaultFigureSize, fakeWidth);
+    std::vector<const FigureText*> masses;
+    for (const FigureText& label : layout.tickLabels)
+        if (label.align == TextAlign::Center)
+            masses.push_back(&label);
+    ASSERT_GE(masses.size(), 5U);
+    EXPECT_EQ(masses.front()->text, "180");
+    // Every label at a multiple of one step of the 1, 2, 5 series, none on the next.
+    const int step = std::stoi(masses[1]->text) - std::stoi(masses[0]->text);
+    EXPECT_THAT(step, ::testing::AnyOf(2, 5, 10, 20));
+    for (std::size_t i = 1; i < masses.size(); ++i) {
+        EXPECT_EQ(std::stoi(masses[i]->text) - std::stoi(masses[i - 1]->text), step) << masses[i]->text;
+        EXPECT_EQ(std::stoi(masses[i]->text) % step, 0) << masses[i]->text;
+        EXPECT_LE(masses[i - 1]->box.x + masses[i - 1]->box.width, masses[i]->box.x) << masses[i]->text;
+    }
+}
+
+TEST(FigureLayout, EverythingStaysInsideTheFigureAtAnySize)
+{
+    const FigureSize sizes[] = {
+        kDefaultFigureSize,
+        {kSmallestFigureSide, kSmallestFigureSide},
+        {kLargestFigureSide, kSmallestFigureSide},  // a strip: the text follows the height
+        {kSmallestFigureSide, kLargestFigureSide},
+        {kLargestFigureSide, kLargestFigureSide},
+    };
+    const FigureContent content = massContent(180, {{100, 6.9, 1.4, 0.1}, {0.4, 43.8, 100, 5.2}});
+    for (const FigureSize& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        const FigureLayout layout = LayOutFigure(content, size, fakeWidth);
+        EXPECT_GT(layout.plot.width, 0);
+        EXPECT_GT(layout.plot.height, 0);
+        EXPECT_TRUE(inside(layout.plot, size));
+        EXPECT_TRUE(inside(layout.title.box, size));
+        EXPECT_TRUE(inside(layout.xTitle.box, size));
+        for (const FigureText& label : layout.tickLabels)
+            EXPECT_TRUE(inside(label.box, size)) << label.text;
+        for (const LegendEntry& entry : layout.legend) {
+            EXPECT_TRUE(inside(entry.text.box, size)) << entry.text.text;
+            // The legend stands above the plot, never over a bar.
+            EXPECT_LE(entry.text.box.y + entry.text.box.height, layout.plot.y);
+        }
+        for (const FigureBar& bar : layout.bars)
+            EXPECT_TRUE(inside(bar.rect, size));
+        // The turned y title: its extent across is the box's height.
+        const FigureRect& y = layout.yTitle.box;
+        EXPECT_GE(y.x + y.width / 2 - y.height / 2, 0);
+    }
+}
+
+TEST(FigureLayout, ALongTitleIsWrittenSmallerToFit)
+{
+    FigureContent content = massContent(180, {{100}});
+    content.title = std::string(200, 'C');
+    const FigureLayout layout = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+    EXPECT_LE(fakeWidth(content.title, layout.title.pixelSize), layout.title.box.width);
+    EXPECT_LT(layout.title.pixelSize, LayOutFigure(massContent(180, {{100}}), kDefaultFigureSize, fakeWidth)
+                                          .title.pixelSize);
+}
+
+TEST(FigureLayout, TheLegendNamesEverySeriesInOrderAndWrapsWhenNarrow)
+{
+    const FigureContent content = massContent(180, {{100, 50}, {40, 100}});
+    const FigureLayout wide = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+    ASSERT_EQ(wide.legend.size(), 2U);
+    EXPECT_EQ(wide.legend[0].text.text, "native");
+    EXPECT_EQ(wide.legend[1].text.text, "labeled mixture");
+    EXPECT_EQ(wide.legend[1].series, 1U);
+    EXPECT_DOUBLE_EQ(wide.legend[0].swatch.y, wide.legend[1].swatch.y);  // one row
+
+    // Names too long for one row.
+    FigureContent longNames = content;
+    longNames.series[0].name = std::string(30, 'n');
+    longNames.series[1].name = std::string(30, 'l');
+    const FigureLayout narrow = LayOutFigure(longNames, kDefaultFigureSize, fakeWidth);
+    ASSERT_EQ(narrow.legend.size(), 2U);
+    EXPECT_GT(narrow.legend[1].swatch.y, narrow.legend[0].swatch.y);  // a second row
+}
+
+TEST(FigureLayout, RefusesWhatItCannotDraw)
+{
+    EXPECT_THAT([] { LayOutFigure(massContent(180, {{0, 0}, {0, 0}}), kDefaultFigureSize, fakeWidth); },
+                ThrowsCalculationError(HasSubstr("no bar to draw")));
+    EXPECT_THAT([] { LayOutFigure(massContent(180, {{100, NAN}}), kDefaultFigureSize, fakeWidth); },
+                ThrowsCalculationError(HasSubstr("nan of native at 181")));
+    const TextWidth huge = [](const std::string&, int) { return 1e6; };
+    EXPECT_THAT([&] { LayOutFigure(massContent(180, {{100}}), kDefaultFigureSize, huge); },
+                ThrowsCalculationError(HasSubstr("1000 x 700 pixels leaves no room")));
+}
+
+}  // namespace
