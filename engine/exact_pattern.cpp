@@ -107,7 +107,8 @@ std::string lineText(const IsotopeTable& table, std::int16_t line)
 // of 1 so that no power of a table written in percent overflows.
 Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, const std::string& typedTableName)
 {
-    const std::string tableName = PathForMessage(typedTableName);
+    // Written into a message only: made when one is.
+    const auto tableName = [&typedTableName] { return PathForMessage(typedTableName); };
     const auto index = static_cast<std::size_t>(element.line - 1);
     const IsotopeRow& cells = table.IsotopeData[index];
     const int isotopes = ToInt16(table.ElementInfo[index].isotopeCount);
@@ -121,12 +122,12 @@ Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, 
         if (abundance == 0)  // CheckIsotopeNumbers has refused negative ones
             continue;
         if (std::floor(mass) != mass)
-            throw CalculationError("The isotope table " + tableName + " gives " + where() + " the isotope mass "
+            throw CalculationError("The isotope table " + tableName() + " gives " + where() + " the isotope mass "
                                    + NumberToText(mass, '.')
                                    + ", which is not a whole number: the exact pattern adds nominal masses "
                                      "and needs whole-number masses in the table.");
         if (std::abs(mass) > kMaxExactMass)
-            throw CalculationError("The isotope table " + tableName + " gives " + where() + " the isotope mass "
+            throw CalculationError("The isotope table " + tableName() + " gives " + where() + " the isotope mass "
                                    + NumberToText(mass, '.') + ", beyond the "
                                    + NumberToText(kMaxExactMass, '.')
                                    + " that the exact pattern allows.");
@@ -134,7 +135,7 @@ Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, 
     }
     if (used.empty())
         throw CalculationError("The element " + element.symbol
-                               + " has no isotope with a positive abundance in the isotope table " + tableName
+                               + " has no isotope with a positive abundance in the isotope table " + tableName()
                                + lineText(table, element.line) + ".");
 
     const auto [lightest, heaviest] = std::minmax_element(
