@@ -129,6 +129,11 @@ std::vector<std::int16_t> StringToIndices(const std::vector<std::string>& AtomSy
 {
     std::vector<std::int16_t> AtomIndex(AtomSymbols.size(), 0);
     for (std::size_t i = 0; i < AtomSymbols.size(); ++i) {
+        // The atoms of one term stand together: the same symbol, the same line.
+        if (i > 0 && AtomSymbols[i] == AtomSymbols[i - 1]) {
+            AtomIndex[i] = AtomIndex[i - 1];
+            continue;
+        }
         for (std::size_t line = 0; line < ElementInfo.size(); ++line) {
             if (ElementInfo[line].symbol == AtomSymbols[i]) {
                 AtomIndex[i] = static_cast<std::int16_t>(line + 1);
@@ -143,6 +148,8 @@ void CheckAtomIndices(const std::vector<std::string>& AtomSymbols, const std::ve
                       const std::vector<ElementRow>& ElementInfo, const std::string& tableName)
 {
     for (std::size_t i = 0; i < AtomIndex.size(); ++i) {
+        if (i > 0 && AtomIndex[i] == AtomIndex[i - 1])
+            continue;  // the line was checked at the atom before
         const std::string& symbol = AtomSymbols[i];
         if (AtomIndex[i] == 0)
             throw CalculationError("The element " + symbol + " is not in the isotope table "

@@ -106,6 +106,8 @@ std::vector<LeafRow> MassSteps(const std::vector<LeafRow>& mergedLeaves)
     std::vector<LeafRow> bins;
     const double first = mergedLeaves.front()[0];
     const double last = mergedLeaves.back()[0];
+    if (last - first < kMaxPatternRows)
+        bins.reserve(static_cast<std::size_t>(last - first) + 1);
     std::size_t r = 0;
     for (double m = first; m <= last; m += 1.0) {
         if (bins.size() == kMaxPatternRows)
