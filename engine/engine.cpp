@@ -23,7 +23,7 @@ std::string noIsotopologueMessage(const std::string& tableName)
 }  // namespace
 
 Engine::Engine(std::filesystem::path tablePath)
-    : tablePath_(std::move(tablePath)), tableFileName_(PathForMessage(tablePath_))
+    : tableFile_(std::move(tablePath)), tableName_(tableFile_.path().string())
 {
 }
 
@@ -50,11 +50,11 @@ void Engine::loadTable()
     // at once; parsing, the larger part of loading, is left out while the bytes
     // are exactly those parsed last. Content that fails to parse replaces
     // nothing: the last table parsed stays with its own bytes.
-    std::string content = ReadIsotopeTableFile(tablePath_, tableFileName_);
+    const std::string_view content = tableFile_.Read();
     if (hasTable_ && content == tableBytes_)
         return;
-    table_ = ParseIsotopeTable(content, tableFileName_);
-    tableBytes_ = std::move(content);
+    table_ = ParseIsotopeTable(content, tableFile_.fileName());
+    tableBytes_.assign(content);
     hasTable_ = true;
 }
 
@@ -70,7 +70,7 @@ void Engine::ComputePattern(const std::string& formula)
     AtomCountX = parsed.AtomCountX;
 
     const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo());
-    const std::string tableName = tablePath_.string();
+    const std::string& tableName = tableName_;
     CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo(), tableName);
     CheckIsotopeNumbers(AtomIndex, ElementInfo(), IsotopeData(), tableName);
     CheckAbundanceProducts(AtomIndex, ElementInfo(), IsotopeData(), tableName);
@@ -92,7 +92,7 @@ bool Engine::computeByComposition(std::int16_t atomCount, const std::vector<std:
     if (!grouped)
         return false;
     if (grouped->LeafCount == 0)
-        throw CalculationError(noIsotopologueMessage(tablePath_.string()));
+        throw CalculationError(noIsotopologueMessage(tableName_));
     const std::vector<LeafRow> bins = MassSteps(grouped->Leaves);
     std::vector<PatternRow> pattern = NormalizePattern(bins);
     // The walk adds the same leaves in another order; where a percentage lies so
@@ -110,7 +110,7 @@ void Engine::computeByWalk(std::int16_t atomCount, const std::vector<std::int16_
     std::vector<LeafRow> leaves;
     EnumerateIsotopes(1, atomCount, 0.0, 1.0, ElementInfo(), IsotopeData(), AtomIndex, leaves, limits_);
     if (leaves.empty())
-        throw CalculationError(noIsotopologueMessage(tablePath_.string()));
+        throw CalculationError(noIsotopologueMessage(tableName_));
     std::vector<PatternRow> pattern = BinPattern(leaves);
     Leaves = MergeEqualMasses(leaves);
     leafCount_ = leaves.size();

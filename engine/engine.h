@@ -25,7 +25,7 @@ public:
     // Throws CalculationError with the user's message; Pattern is then empty.
     void CalculateIsotopePattern(const std::string& formula);
 
-    const std::filesystem::path& tablePath() const { return tablePath_; }
+    const std::filesystem::path& tablePath() const { return tableFile_.path(); }
 
     // How many isotopologues the last calculation's walk reached, exactly, also
     // when they were counted by composition and never stored one by one.
@@ -59,8 +59,8 @@ private:
     bool computeByComposition(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
     void computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
 
-    std::filesystem::path tablePath_;
-    std::string tableFileName_;  // the path as messages write it
+    IsotopeTableFile tableFile_;
+    std::string tableName_;  // the path as the checks take it
     IsotopeTable table_;
     std::string tableBytes_;  // the file content that table_ was parsed from
     bool hasTable_ = false;

@@ -9,6 +9,7 @@
 #include "text_lines.h"
 
 #include <cstdlib>
+#include <utility>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -91,18 +92,40 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
     return table;
 }
 
-std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::string& fileName)
+namespace {
+
+constexpr std::string_view kMissingTableAdvice =
+    "Put the table there: one line per element, for example C,12,0.9893,13,0.0107";
+
+std::string tableWhat(const std::string& fileName) { return "The isotope table " + fileName; }
+
+std::string_view readTableInto(const std::filesystem::path& path, std::string_view what, std::string& buffer)
 {
-    const std::string what = "The isotope table " + fileName;
-    const std::string advice = "Put the table there: one line per element, for example C,12,0.9893,13,0.0107";
     try {
-        return ReadTextFile(path, kMaxTableFileBytes, what, advice);
+        return ReadTextFileInto(path, kMaxTableFileBytes, what, kMissingTableAdvice, buffer);
     } catch (const CalculationError&) {
         // The hint asks the file system whether the file is there, so it is made
         // only once reading has failed: read again, for the failure with the hint.
-        return ReadTextFile(path, kMaxTableFileBytes, what, advice + MissingTableHint(path));
+        const std::string advice = std::string(kMissingTableAdvice) + MissingTableHint(path);
+        return ReadTextFileInto(path, kMaxTableFileBytes, what, advice, buffer);
     }
 }
+
+}  // namespace
+
+std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::string& fileName)
+{
+    std::string content;
+    content.resize(readTableInto(path, tableWhat(fileName), content).size());
+    return content;
+}
+
+IsotopeTableFile::IsotopeTableFile(std::filesystem::path path)
+    : path_(std::move(path)), fileName_(PathForMessage(path_)), what_(tableWhat(fileName_))
+{
+}
+
+std::string_view IsotopeTableFile::Read() { return readTableInto(path_, what_, buffer_); }
 
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
 {

@@ -54,6 +54,27 @@ IsotopeTable LoadIsotopeTable(const std::filesystem::path& path);
 // of path, goes into them.
 std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::string& fileName);
 
+// The table file at one path, read again at every Read into storage that it
+// keeps from read to read, so that reading a file of an unchanged size allocates
+// nothing; the names for messages are made once.
+class IsotopeTableFile {
+public:
+    explicit IsotopeTableFile(std::filesystem::path path);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::string& fileName() const { return fileName_; }  // PathForMessage(path)
+
+    // The file's bytes as they are now, with ReadIsotopeTableFile's messages;
+    // valid until the next Read.
+    std::string_view Read();
+
+private:
+    std::filesystem::path path_;
+    std::string fileName_;
+    std::string what_;  // the file as every message starts with it
+    std::string buffer_;
+};
+
 // The same for file content already in memory; fileName goes into messages as
 // given (LoadIsotopeTable passes PathForMessage of its path).
 IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& fileName);

@@ -2,7 +2,6 @@
 
 #include "calculation_error.h"
 
-#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -18,41 +17,52 @@ namespace {
 
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
 
-std::string missingMessage(const std::string& what, const std::string& missingAdvice)
+std::string missingMessage(std::string_view what, std::string_view missingAdvice)
 {
-    return what + " is missing or cannot be read." + (missingAdvice.empty() ? "" : " " + missingAdvice);
+    std::string message = std::string(what) + " is missing or cannot be read.";
+    if (!missingAdvice.empty())
+        message.append(" ").append(missingAdvice);
+    return message;
 }
 
-std::string tooLargeMessage(const std::string& what, std::uintmax_t size, std::uintmax_t maxBytes)
+std::string tooLargeMessage(std::string_view what, std::uintmax_t size, std::uintmax_t maxBytes)
 {
-    return what + " is too large (" + std::to_string(size) + " bytes); a file of more than "
+    return std::string(what) + " is too large (" + std::to_string(size) + " bytes); a file of more than "
            + std::to_string(maxBytes) + " bytes is not read.";
 }
 
-std::string grewMessage(const std::string& what, std::uintmax_t maxBytes)
+std::string grewMessage(std::string_view what, std::uintmax_t maxBytes)
 {
-    return what + " grew past " + std::to_string(maxBytes)
+    return std::string(what) + " grew past " + std::to_string(maxBytes)
            + " bytes while it was read; a file of more than that is not read.";
 }
 
-std::string notRegularMessage(const std::string& what, const std::string& kind)
+std::string notRegularMessage(std::string_view what, const std::string& kind)
 {
-    return what + " is " + kind + ", not a regular file.";
+    return std::string(what) + " is " + kind + ", not a regular file.";
 }
 
 }  // namespace
 
+std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string_view what,
+                         std::string_view missingAdvice)
+{
+    std::string content;
+    content.resize(ReadTextFileInto(path, maxBytes, what, missingAdvice, content).size());
+    return content;
+}
+
 #ifdef _WIN32
 
-std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes, const std::string& what,
-                         const std::string& missingAdvice)
+std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string_view what,
+                                  std::string_view missingAdvice, std::string& buffer)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found)
         throw CalculationError(missingMessage(what, missingAdvice));
     if (error)
-        throw CalculationError(what + " cannot be read: " + error.message() + ".");
+        throw CalculationError(std::string(what) + " cannot be read: " + error.message() + ".");
     if (status.type() == std::filesystem::file_type::directory)
         throw CalculationError(notRegularMessage(what, "a directory"));
     if (status.type() != std::filesystem::file_type::regular)
@@ -62,16 +72,20 @@ std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBy
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw CalculationError(missingMessage(what, missingAdvice));
-    std::string content;
-    std::array<char, kReadChunkBytes> chunk{};
-    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
-        content.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
-        if (content.size() > maxBytes)
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size())
+            buffer.resize(buffer.size() + kReadChunkBytes);
+        file.read(buffer.data() + used, static_cast<std::streamsize>(buffer.size() - used));
+        used += static_cast<std::size_t>(file.gcount());
+        if (used > maxBytes)
             throw CalculationError(grewMessage(what, maxBytes));
+        if (!file)
+            break;
     }
     if (file.bad())
-        throw CalculationError(what + " cannot be read.");
-    return content;
+        throw CalculationError(std::string(what) + " cannot be read.");
+    return std::string_view(buffer.data(), used);
 }
 
 #else
@@ -94,15 +108,15 @@ std::string kindOf(mode_t mode)
     return "a special file";
 }
 
-[[noreturn]] void throwSystemError(const std::string& what, const std::string& missingAdvice, int error)
+[[noreturn]] void throwSystemError(std::string_view what, std::string_view missingAdvice, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
         throw CalculationError(missingMessage(what, missingAdvice));
-    throw CalculationError(what + " cannot be read: " + std::system_category().message(error) + ".");
+    throw CalculationError(std::string(what) + " cannot be read: " + std::system_category().message(error) + ".");
 }
 
 // Refuses what is not a regular file of at most maxBytes.
-void checkFile(const struct stat& info, std::uintmax_t maxBytes, const std::string& what)
+void checkFile(const struct stat& info, std::uintmax_t maxBytes, std::string_view what)
 {
     if (!S_ISREG(info.st_mode))
         throw CalculationError(notRegularMessage(what, kindOf(info.st_mode)));
@@ -125,8 +139,8 @@ private:
 
 }  // namespace
 
-std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes, const std::string& what,
-                         const std::string& missingAdvice)
+std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string_view what,
+                                  std::string_view missingAdvice, std::string& buffer)
 {
     // O_NONBLOCK keeps the open itself from waiting, on a named pipe without a
     // writer or a device; fstat then tells what was opened, and anything but a
@@ -142,15 +156,18 @@ std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBy
 
     // Reading goes on to the end, not to the size fstat gave: a file that has
     // grown since is read past the bound and refused. The content goes straight
-    // into its string, one byte more than the size, so that a file of that size
-    // ends with one short read (files of /proc say 0 and are read to the end).
+    // into the buffer, which has room for at least one byte more than the size,
+    // so that a file of that size ends with one short read (files of /proc say 0
+    // and are read to the end). The buffer is only ever enlarged: what lies
+    // beyond the content is left as it is, and nothing is cleared at a read.
     const auto size = static_cast<std::size_t>(info.st_size);
-    std::string content(size + 1, '\0');
+    if (buffer.size() < size + 1)
+        buffer.resize(size + 1);
     std::size_t used = 0;
     for (;;) {
-        if (used == content.size())
-            content.resize(content.size() + kReadChunkBytes);
-        const ssize_t n = ::read(file.get(), content.data() + used, content.size() - used);
+        if (used == buffer.size())
+            buffer.resize(buffer.size() + kReadChunkBytes);
+        const ssize_t n = ::read(file.get(), buffer.data() + used, buffer.size() - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -158,10 +175,8 @@ std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBy
         used += static_cast<std::size_t>(n);
         if (used > maxBytes)
             throw CalculationError(grewMessage(what, maxBytes));
-        if (n == 0 || (used == size && used < content.size())) {
-            content.resize(used);
-            return content;
-        }
+        if (n == 0 || (used == size && used < buffer.size()))
+            return std::string_view(buffer.data(), used);
     }
 }
 

@@ -34,6 +34,32 @@ TEST(ReadTextFile, ReadsARegularFileByteForByteAlsoThroughALink)
     EXPECT_EQ(readSmall(dir.write("empty.txt", "")), "");
 }
 
+// One buffer for files of every size, in any order: a read gives exactly the
+// file's bytes, never those that an earlier, larger file left behind it.
+TEST(ReadTextFile, ReadsIntoABufferKeptFromReadToRead)
+{
+    TempDir dir;
+    const struct {
+        const char* why;
+        std::string content;
+    } reads[] = {
+        {"a first file", "C,12,0.9893,13,0.0107\r\nH,1,1\r\n"},
+        {"a smaller one after it", "H,1,1"},
+        {"an empty one", ""},
+        {"the bound itself, more than the buffer held", std::string(kSmallBound, 'x')},
+        {"a smaller one again", "O,16,1\n"},
+    };
+    std::string buffer;
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.why);
+        const auto file = dir.write("t.txt", read.content);
+        EXPECT_EQ(ReadTextFileInto(file, kSmallBound, "The file", "", buffer), read.content);
+    }
+    EXPECT_THAT([&] { ReadTextFileInto(dir.path() / "missing.txt", kSmallBound, "The file", "", buffer); },
+                ThrowsCalculationError(StartsWith("The file is missing")));
+    EXPECT_EQ(ReadTextFileInto(dir.write("t.txt", "N,14,1"), kSmallBound, "The file", "", buffer), "N,14,1");
+}
+
 TEST(ReadTextFile, RefusesWhatIsNoSaneFile)
 {
     TempDir dir;
