@@ -35,7 +35,7 @@ constexpr std::uint64_t kCountsWithoutOverflow = std::uint64_t{1} << 48;
 // memory than the walk needs, because nearly every ordering is its own composition.
 constexpr std::size_t kMaxCompositionCells = std::size_t{1} << 24;
 // Room for the compositions of one depth made at the start: small molecules
-// stay within it, so their walk allocates once instead of at every growth.
+// stay within it, so a first walk allocates once instead of at every growth.
 constexpr std::size_t kInitialCompositions = 64;
 // The guard band around the threshold, in units of one product's rounding bound:
 // two products (the walk's and this one) each within one bound of the exact value,
@@ -67,53 +67,11 @@ std::uint64_t withOneMoreAtom(std::uint64_t count, std::uint64_t atoms, std::uin
     return multiplyCounts(count / g, (atoms + 1) / ((same + 1) / g));
 }
 
-// One table line of the formula and where its isotope counts stand in a composition.
-struct Line {
-    const double* cells = nullptr;  // mass, abundance, mass, abundance ...
-    int isotopes = 0;
-    std::size_t offset = 0;
-    std::uint64_t atomsSoFar = 0;
-};
-
-bool groupable(const Line& line)
+bool groupable(double mass, double abundance)
 {
-    for (int i = 0; i < line.isotopes; ++i) {
-        const double mass = line.cells[2 * i];
-        const double abundance = line.cells[2 * i + 1];
-        if (!(std::floor(mass) == mass && std::abs(mass) <= kMaxGroupedMass))
-            return false;
-        if (!(abundance >= 0 && abundance <= 1 && (abundance == 0 || abundance >= kMinGroupedAbundance)))
-            return false;
-    }
-    return true;
+    return std::floor(mass) == mass && std::abs(mass) <= kMaxGroupedMass && abundance >= 0 && abundance <= 1
+           && (abundance == 0 || abundance >= kMinGroupedAbundance);
 }
-
-// One composition above the threshold: its product, mass and orderings.
-struct Composition {
-    double abundance;
-    std::int64_t mass;
-    std::uint64_t orderings;
-    // Of the line being walked: the highest isotope its atoms hold in this
-    // composition (0 when none) and how many of them hold it.
-    std::uint16_t highest;
-    std::uint16_t atHighest;
-};
-
-// The compositions above the threshold at one depth. Where a line's atoms stand
-// in more than one run of the formula (CH3COOH), the isotope counts of every
-// line, `width` per composition, beside them: a run of a line met before
-// continues from its counts.
-struct Compositions {
-    std::vector<Composition> rows;
-    std::vector<std::uint16_t> counts;
-
-    std::size_t size() const { return rows.size(); }
-    void clear()
-    {
-        rows.clear();
-        counts.clear();
-    }
-};
 
 }  // namespace
 
@@ -126,164 +84,230 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
     const auto n = static_cast<std::size_t>(atomCount);
     if (atomCount < 1 || AtomIndex.size() < n)
         return std::nullopt;
+    std::vector<AtomRun> runs;
+    AtomRunsOf(std::span(AtomIndex).first(n), runs);
+    CompositionWalker walker;
+    CompositionWalkResult result;
+    const std::optional<CompositionWalkCounts> counts =
+        walker.Walk(runs, ElementInfo, IsotopeData, limits, result.Leaves);
+    if (!counts)
+        return std::nullopt;
+    static_cast<CompositionWalkCounts&>(result) = *counts;
+    return result;
+}
 
-    std::vector<Line> lines;
-    std::vector<int> lineSlot(ElementInfo.size() + 1, -1);
-    std::vector<int> atomLine(n);
-    std::size_t width = 0;
-    for (std::size_t d = 0; d < n; ++d) {
-        const int line = AtomIndex[d];
-        if (line < 1 || static_cast<std::size_t>(line) > ElementInfo.size())
-            return std::nullopt;
-        if (lineSlot[static_cast<std::size_t>(line)] < 0) {
+bool CompositionWalker::addLines(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
+                                 const std::vector<IsotopeRow>& IsotopeData)
+{
+    // The slots of the last walk's lines are all that is set: they are cleared,
+    // instead of the whole table's.
+    for (const Line& line : lines_)
+        lineSlot_[static_cast<std::size_t>(line.line)] = -1;
+    lines_.clear();
+    runLine_.clear();
+    abundances_.clear();
+    masses_.clear();
+    width_ = 0;
+    if (lineSlot_.size() < ElementInfo.size() + 1)
+        lineSlot_.resize(ElementInfo.size() + 1, -1);
+
+    for (const AtomRun& run : runs) {
+        if (run.line < 1 || static_cast<std::size_t>(run.line) > ElementInfo.size() || run.atoms < 1)
+            return false;
+        const auto row = static_cast<std::size_t>(run.line - 1);
+        int& slot = lineSlot_[static_cast<std::size_t>(run.line)];
+        if (slot < 0) {
             Line entry;
-            entry.cells = IsotopeData[static_cast<std::size_t>(line - 1)].data();
-            entry.isotopes = ToInt16(ElementInfo[static_cast<std::size_t>(line - 1)].isotopeCount);
-            entry.offset = width;
-            if (entry.isotopes < 1 || !groupable(entry))
-                return std::nullopt;
-            width += static_cast<std::size_t>(entry.isotopes);
-            lineSlot[static_cast<std::size_t>(line)] = static_cast<int>(lines.size());
-            lines.push_back(entry);
-        }
-        atomLine[d] = lineSlot[static_cast<std::size_t>(line)];
-    }
-
-    // Whether some line's atoms stand in more than one run.
-    bool interleaved = false;
-    {
-        std::vector<bool> seen(lines.size(), false);
-        for (std::size_t d = 0; d < n; ++d)
-            if (d == 0 || atomLine[d] != atomLine[d - 1]) {
-                interleaved = interleaved || seen[static_cast<std::size_t>(atomLine[d])];
-                seen[static_cast<std::size_t>(atomLine[d])] = true;
+            entry.line = run.line;
+            entry.isotopes = ToInt16(ElementInfo[row].isotopeCount);
+            entry.first = abundances_.size();
+            entry.offset = width_;
+            if (entry.isotopes < 1)
+                return false;
+            const IsotopeRow& cells = IsotopeData[row];
+            for (int i = 0; i < entry.isotopes; ++i) {
+                const double mass = cells[static_cast<std::size_t>(2 * i)];
+                const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
+                if (!groupable(mass, abundance))
+                    return false;
+                // Insertion in order of falling abundance, after those of equal abundance.
+                std::size_t at = abundances_.size();
+                while (at > entry.first && abundances_[at - 1] < abundance)
+                    --at;
+                abundances_.insert(abundances_.begin() + static_cast<std::ptrdiff_t>(at), abundance);
+                masses_.insert(masses_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::int64_t>(mass));
             }
+            width_ += static_cast<std::size_t>(entry.isotopes);
+            slot = static_cast<int>(lines_.size());
+            lines_.push_back(entry);
+        }
+        runLine_.push_back(static_cast<std::size_t>(slot));
     }
-    Compositions current;
-    Compositions next;
-    for (Compositions* level : {&current, &next}) {
+    return true;
+}
+
+// The compositions of one more atom of line, from current_ into next_. The
+// isotopes of a line stand in order of falling abundance, so the children of a
+// parent fall in abundance too: after the first one at or below the band, none
+// is followed. False where the calculation is left to the walk.
+template <bool kInterleaved>
+bool CompositionWalker::grow(Line& line, bool firstOfRun, double band)
+{
+    const double below = kAbundanceThreshold - band;
+    const double above = kAbundanceThreshold + band;
+    const double* abundances = abundances_.data() + line.first;
+    const std::int64_t* masses = masses_.data() + line.first;
+    const int isotopes = line.isotopes;
+    next_.rows.clear();
+    next_.counts.clear();
+    next_.orderings = 0;
+    for (std::size_t s = 0; s < current_.rows.size(); ++s) {
+        const Composition parent = current_.rows[s];
+        // Each composition is made once, from the parent that lacks one atom of
+        // its last isotope of this line: a child takes no isotope before the
+        // last one that the parent's atoms of this line already hold.
+        const std::uint16_t* counts = nullptr;
+        int lowest = 0;
+        if constexpr (kInterleaved) {
+            counts = current_.counts.data() + s * width_ + line.offset;
+            lowest = isotopes - 1;
+            while (lowest > 0 && counts[lowest] == 0)
+                --lowest;
+        } else if (!firstOfRun) {
+            lowest = parent.highest;
+        }
+        for (int i = lowest; i < isotopes; ++i) {
+            const double abundance = parent.abundance * abundances[i];
+            if (!(abundance > above)) {
+                if (abundance >= below)
+                    return false;
+                break;
+            }
+            if (next_.rows.size() == maxRows_)
+                return false;
+            std::uint16_t same = 0;
+            if constexpr (kInterleaved)
+                same = counts[i];
+            else if (i == lowest && !firstOfRun)
+                same = parent.atHighest;
+            const std::uint64_t orderings = withOneMoreAtom(parent.orderings, line.atomsSoFar, same);
+            next_.rows.push_back({abundance, parent.mass + masses[i], orderings, static_cast<std::uint16_t>(i),
+                                  static_cast<std::uint16_t>(same + 1)});
+            next_.orderings = addCounts(next_.orderings, orderings);
+            if constexpr (kInterleaved) {
+                const std::size_t at = next_.counts.size();
+                const auto from = current_.counts.begin() + static_cast<std::ptrdiff_t>(s * width_);
+                next_.counts.insert(next_.counts.end(), from, from + static_cast<std::ptrdiff_t>(width_));
+                ++next_.counts[at + line.offset + static_cast<std::size_t>(i)];
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<CompositionWalkCounts> CompositionWalker::Walk(std::span<const AtomRun> runs,
+                                                             const std::vector<ElementRow>& ElementInfo,
+                                                             const std::vector<IsotopeRow>& IsotopeData,
+                                                             const EnumerationLimits& limits,
+                                                             std::vector<LeafRow>& Leaves)
+{
+    if (runs.empty() || !addLines(runs, ElementInfo, IsotopeData))
+        return std::nullopt;
+    std::size_t n = 0;
+    for (const AtomRun& run : runs)
+        n += static_cast<std::size_t>(run.atoms);
+    // Some line's atoms stand in more than one run.
+    const bool interleaved = runs.size() > lines_.size();
+    maxRows_ = kMaxCompositionCells / std::max<std::size_t>(width_, 1);
+    for (Compositions* level : {&current_, &next_}) {
         level->rows.reserve(kInitialCompositions);
         if (interleaved)
-            level->counts.reserve(kInitialCompositions * width);
+            level->counts.reserve(kInitialCompositions * width_);
     }
-    current.rows.push_back({1.0, 0, 1, 0, 0});
-    if (interleaved)
-        current.counts.assign(width, 0);
+    current_.rows.assign(1, {1.0, 0, 1, 0, 0});
+    current_.counts.assign(interleaved ? width_ : 0, 0);
+    current_.orderings = 1;
 
-    CompositionWalkResult result;
-    result.steps = 1;
-    for (std::size_t d = 0;; ++d) {
-        // current: the compositions of atoms 1..d above the threshold; each of
-        // their orderings is a step that makes one child per isotope of atom d + 1.
-        Line& line = lines[static_cast<std::size_t>(atomLine[d])];
-        std::uint64_t alive = 0;
-        for (const Composition& composition : current.rows)
-            alive = addCounts(alive, composition.orderings);
-        const std::uint64_t children = multiplyCounts(alive, static_cast<std::uint64_t>(line.isotopes));
-        result.steps = addCounts(result.steps, children);
-        if (result.steps > limits.maxCalls)
-            throw CalculationError(TooLargeMessage(limits));
-        if (d + 1 == n) {
-            result.LeafCount = children;
-            break;
-        }
-
-        const double band = kThresholdBandFactor * RoundingBound(d + 2) * kAbundanceThreshold;
-        if (d > 0 && atomLine[d] != atomLine[d - 1] && !interleaved)
-            for (Composition& composition : current.rows)  // a line's first and only run starts
-                composition.highest = composition.atHighest = 0;
-        next.clear();
-        for (std::size_t s = 0; s < current.size(); ++s) {
-            const Composition& parent = current.rows[s];
-            // Each composition is made once, from the parent that lacks one atom
-            // of its highest isotope of this line: a child takes no isotope below
-            // the highest that the parent's atoms of this line already hold.
-            const std::uint16_t* counts = interleaved ? current.counts.data() + s * width + line.offset : nullptr;
-            int lowest = parent.highest;
-            if (interleaved) {
-                lowest = line.isotopes - 1;
-                while (lowest > 0 && counts[lowest] == 0)
-                    --lowest;
+    CompositionWalkCounts counts;
+    counts.steps = 1;
+    std::size_t d = 0;  // the atoms walked
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        Line& line = lines_[runLine_[r]];
+        for (std::int16_t atom = 0; atom < runs[r].atoms; ++atom, ++d) {
+            // current_: the compositions of atoms 1..d above the threshold; each
+            // of their orderings is a step that makes one child per isotope of
+            // atom d + 1.
+            const std::uint64_t children =
+                multiplyCounts(current_.orderings, static_cast<std::uint64_t>(line.isotopes));
+            counts.steps = addCounts(counts.steps, children);
+            if (counts.steps > limits.maxCalls)
+                throw CalculationError(TooLargeMessage(limits));
+            if (d + 1 == n) {
+                counts.LeafCount = children;  // the last atom of the last run
+                break;
             }
-            for (int i = lowest; i < line.isotopes; ++i) {
-                const double abundance = parent.abundance * line.cells[2 * i + 1];
-                if (std::abs(abundance - kAbundanceThreshold) <= band)
-                    return std::nullopt;
-                if (!(abundance > kAbundanceThreshold))
-                    continue;
-                if ((next.size() + 1) * std::max<std::size_t>(width, 1) > kMaxCompositionCells)
-                    return std::nullopt;
-                const std::uint16_t same = interleaved ? counts[i] : i == parent.highest ? parent.atHighest : 0;
-                next.rows.push_back({abundance, parent.mass + static_cast<std::int64_t>(line.cells[2 * i]),
-                                     withOneMoreAtom(parent.orderings, line.atomsSoFar, same),
-                                     static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(same + 1)});
-                if (interleaved) {
-                    const std::size_t at = next.counts.size();
-                    next.counts.insert(next.counts.end(), current.counts.begin() + static_cast<std::ptrdiff_t>(s * width),
-                                       current.counts.begin() + static_cast<std::ptrdiff_t>((s + 1) * width));
-                    ++next.counts[at + line.offset + static_cast<std::size_t>(i)];
-                }
-            }
+            const double band = kThresholdBandFactor * RoundingBound(d + 2) * kAbundanceThreshold;
+            if (!(interleaved ? grow<true>(line, atom == 0, band) : grow<false>(line, atom == 0, band)))
+                return std::nullopt;
+            ++line.atomsSoFar;
+            std::swap(current_, next_);
         }
-        ++line.atomsSoFar;
-        std::swap(current, next);
     }
-    if (result.LeafCount > limits.maxLeaves)
+    if (counts.LeafCount > limits.maxLeaves)
         throw CalculationError(TooLargeMessage(limits));
-    if (result.steps == kSaturated || result.LeafCount == kSaturated)
+    if (counts.steps == kSaturated || counts.LeafCount == kSaturated)
         return std::nullopt;
-    if (result.LeafCount == 0)
-        return result;
+    if (counts.LeafCount == 0) {
+        Leaves.clear();
+        return counts;
+    }
+    bin(counts.LeafCount, n, counts, Leaves);
+    return counts;
+}
 
+void CompositionWalker::bin(std::uint64_t LeafCount, std::size_t atoms, CompositionWalkCounts& counts,
+                            std::vector<LeafRow>& Leaves)
+{
     // Every ordering of a composition above the threshold after n - 1 atoms ends
     // in one leaf per isotope of the last atom: no threshold applies at a leaf.
-    const Line& last = lines[static_cast<std::size_t>(atomLine[n - 1])];
-    std::int64_t lightestIsotope = static_cast<std::int64_t>(last.cells[0]);
-    std::int64_t heaviestIsotope = lightestIsotope;
-    for (int i = 1; i < last.isotopes; ++i) {
-        const auto mass = static_cast<std::int64_t>(last.cells[2 * i]);
-        lightestIsotope = std::min(lightestIsotope, mass);
-        heaviestIsotope = std::max(heaviestIsotope, mass);
-    }
-    std::int64_t lightest = current.rows.front().mass;
+    const Line& last = lines_[runLine_.back()];
+    const double* abundances = abundances_.data() + last.first;
+    const std::int64_t* masses = masses_.data() + last.first;
+    const auto [lightestIsotope, heaviestIsotope] = std::minmax_element(masses, masses + last.isotopes);
+    std::int64_t lightest = current_.rows.front().mass;
     std::int64_t heaviest = lightest;
-    for (const Composition& composition : current.rows) {
+    for (const Composition& composition : current_.rows) {
         lightest = std::min(lightest, composition.mass);
         heaviest = std::max(heaviest, composition.mass);
     }
-    lightest += lightestIsotope;
-    heaviest += heaviestIsotope;
+    lightest += *lightestIsotope;
+    heaviest += *heaviestIsotope;
     if (heaviest - lightest >= kMaxPatternRows)
         throw CalculationError(TooManyPatternRowsMessage());
 
-    struct Bin {
-        double sum = 0.0;
-        bool reached = false;
-    };
     const auto span = static_cast<std::size_t>(heaviest - lightest) + 1;
-    std::vector<Bin> bins(span);
+    binSums_.assign(span, 0.0);
+    binReached_.assign(span, 0);
     std::uint64_t terms = 0;
-    for (const Composition& composition : current.rows) {
+    for (const Composition& composition : current_.rows) {
         const auto orderings = static_cast<double>(composition.orderings);
         for (int i = 0; i < last.isotopes; ++i) {
-            const auto bin = static_cast<std::size_t>(composition.mass + static_cast<std::int64_t>(last.cells[2 * i])
-                                                      - lightest);
-            bins[bin].sum += orderings * (composition.abundance * last.cells[2 * i + 1]);
-            bins[bin].reached = true;
+            const auto bin = static_cast<std::size_t>(composition.mass + masses[i] - lightest);
+            binSums_[bin] += orderings * (composition.abundance * abundances[i]);
+            binReached_[bin] = 1;
             ++terms;
         }
     }
-    result.Leaves.reserve(span);
+    Leaves.clear();
     for (std::size_t bin = 0; bin < span; ++bin)
-        if (bins[bin].reached)
-            result.Leaves.push_back({static_cast<double>(lightest + static_cast<std::int64_t>(bin)), bins[bin].sum});
+        if (binReached_[bin] != 0)
+            Leaves.push_back({static_cast<double>(lightest + static_cast<std::int64_t>(bin)), binSums_[bin]});
 
     // A leaf of the walk is a product of n roundings, and a sum of L leaves adds
     // at most L - 1 more; here a term is a product of n roundings, one more for
     // the multiplication by its orderings and one for their conversion to double,
     // and a sum adds one per term.
-    const double walkError = RoundingBound(n + result.LeafCount);
-    const double groupedError = RoundingBound(n + 2 + terms);
-    result.relativeError = (walkError + groupedError) / (1 - groupedError);
-    return result;
+    const double walkError = RoundingBound(atoms + LeafCount);
+    const double groupedError = RoundingBound(atoms + 2 + terms);
+    counts.relativeError = (walkError + groupedError) / (1 - groupedError);
 }

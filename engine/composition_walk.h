@@ -1,10 +1,12 @@
 #pragma once
 
+#include "atom_runs.h"
 #include "enumeration.h"
 #include "isotope_table.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The walk of EnumerateIsotopes done once per isotope composition instead of
@@ -13,16 +15,20 @@
 // composition and their number follow by arithmetic (C20 has 2^20 leaves on 21
 // compositions).
 
-// What the grouped walk gives for a formula whose walk stays within its limits.
-struct CompositionWalkResult {
-    // One row per mass that a leaf has, ascending: the mass and the summed
-    // abundance of its leaves; empty when no leaf is reached.
-    std::vector<LeafRow> Leaves;
-    std::uint64_t LeafCount = 0;       // the walk's leaves, exactly
-    std::uint64_t steps = 0;           // the walk's steps (its first call included), exactly
+// The walk's counts, as the grouped walk gives them for a formula whose walk
+// stays within its limits.
+struct CompositionWalkCounts {
+    std::uint64_t LeafCount = 0;  // the walk's leaves, exactly
+    std::uint64_t steps = 0;      // the walk's steps (its first call included), exactly
     // Any order of adding the walk's own leaf abundances gives sums within this
-    // fraction of the bins here (both are within their rounding error of the exact sums).
+    // fraction of the leaf rows (both are within their rounding error of the exact sums).
     double relativeError = 0;
+};
+
+// The counts with the leaves: one row per mass that a leaf has, ascending, the
+// mass and the summed abundance of its leaves; empty when no leaf is reached.
+struct CompositionWalkResult : CompositionWalkCounts {
+    std::vector<LeafRow> Leaves;
 };
 
 // Whole-number isotope masses up to this magnitude, so that the sums of up to
@@ -48,3 +54,66 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
                                                       const std::vector<IsotopeRow>& IsotopeData,
                                                       const std::vector<std::int16_t>& AtomIndex,
                                                       const EnumerationLimits& limits);
+
+// WalkCompositions for the atoms of runs, keeping its working room from walk to
+// walk: an engine that walks again and again allocates nothing once its walks
+// have held as many compositions.
+class CompositionWalker {
+public:
+    // WalkCompositions of the atoms of runs, with its counts, messages and
+    // nullopt; the leaf rows go into Leaves, which is written only when the
+    // counts are returned (and then emptied first). @pre every run has at least
+    // one atom; a run that names no line of ElementInfo gives nullopt.
+    std::optional<CompositionWalkCounts> Walk(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
+                                              const std::vector<IsotopeRow>& IsotopeData,
+                                              const EnumerationLimits& limits, std::vector<LeafRow>& Leaves);
+
+private:
+    // One table line of the formula: its isotopes, in order of falling abundance,
+    // and where its isotope counts stand in a composition.
+    struct Line {
+        std::int16_t line = 0;  // of the table, from 1
+        int isotopes = 0;
+        std::size_t first = 0;   // of its isotopes in abundances_ and masses_
+        std::size_t offset = 0;  // of its counts in a composition's counts
+        std::uint64_t atomsSoFar = 0;
+    };
+    // One composition above the threshold: its product, mass and orderings.
+    struct Composition {
+        double abundance;
+        std::int64_t mass;
+        std::uint64_t orderings;
+        // Of the line being walked: the last of its isotopes (in the line's
+        // order) that its atoms hold in this composition, and how many hold it.
+        std::uint16_t highest;
+        std::uint16_t atHighest;
+    };
+    // The compositions above the threshold at one depth. Where a line's atoms
+    // stand in more than one run of the formula (CH3COOH), the isotope counts of
+    // every line, `width` per composition, beside them: a run of a line met
+    // before continues from its counts.
+    struct Compositions {
+        std::vector<Composition> rows;
+        std::vector<std::uint16_t> counts;
+        std::uint64_t orderings = 0;  // of all rows, saturated
+    };
+
+    bool addLines(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
+                  const std::vector<IsotopeRow>& IsotopeData);
+    template <bool kInterleaved>
+    bool grow(Line& line, bool firstOfRun, double band);
+    void bin(std::uint64_t LeafCount, std::size_t atoms, CompositionWalkCounts& counts,
+             std::vector<LeafRow>& Leaves);
+
+    std::vector<Line> lines_;
+    std::vector<int> lineSlot_;  // per table line (from 1): its index in lines_, -1 for none
+    std::vector<std::size_t> runLine_;  // per run: its index in lines_
+    std::vector<double> abundances_;
+    std::vector<std::int64_t> masses_;
+    std::size_t width_ = 0;
+    std::size_t maxRows_ = 0;
+    Compositions current_;
+    Compositions next_;
+    std::vector<double> binSums_;
+    std::vector<unsigned char> binReached_;
+};

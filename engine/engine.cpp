@@ -1,13 +1,10 @@
 #include "engine.h"
 
 #include "calculation_error.h"
-#include "composition_walk.h"
-#include "formula_parser.h"
-#include "isotope_checks.h"
-#include "message_text.h"
 #include "number_text.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -53,7 +50,12 @@ void Engine::loadTable()
     const std::string_view content = tableFile_.Read();
     if (hasTable_ && content == tableBytes_)
         return;
-    table_ = ParseIsotopeTable(content, tableFile_.fileName());
+    IsotopeTable table = ParseIsotopeTable(content, tableFile_.fileName());
+    SymbolIndex symbols(table.ElementInfo);
+    std::vector<LineCheckValues> lineChecks = LineCheckValuesOf(table);
+    table_ = std::move(table);
+    symbols_ = symbols;
+    lineChecks_ = std::move(lineChecks);
     tableBytes_.assign(content);
     hasTable_ = true;
 }
@@ -65,50 +67,64 @@ void Engine::ComputePattern(const std::string& formula)
     AtomCountC = 0;
     AtomCountX = 0;
 
-    const ParsedFormula parsed = ParseFormula(formula);
-    AtomCountC = parsed.AtomCountC;
-    AtomCountX = parsed.AtomCountX;
-
-    const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo());
-    const std::string& tableName = tableName_;
-    CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo(), tableName);
-    CheckIsotopeNumbers(AtomIndex, ElementInfo(), IsotopeData(), tableName);
-    CheckAbundanceProducts(AtomIndex, ElementInfo(), IsotopeData(), tableName);
-
-    const auto n = static_cast<std::int16_t>(parsed.AtomSymbols.size());
-    if (!computeByComposition(n, AtomIndex))
-        computeByWalk(n, AtomIndex);
+    ParseFormulaTerms(formula, terms_);
+    AtomCountC = terms_.AtomCountC;
+    AtomCountX = terms_.AtomCountX;
+    try {
+        calculate();
+    } catch (...) {
+        // A failed calculation leaves no result, whichever step it reached.
+        Leaves.clear();
+        leafCount_ = 0;
+        Pattern.clear();
+        throw;
+    }
     if (PumpEvents)
         PumpEvents();
 }
 
+// The formula's terms as runs of table lines, checked, then the pattern: the
+// symbols looked up as StringToIndices does and checked as CheckAtomIndices,
+// CheckIsotopeNumbers and CheckAbundanceProducts check them, in that order,
+// with their messages.
+void Engine::calculate()
+{
+    TermsToRuns(terms_, symbols_, ElementInfo(), tableName_, runs_);
+    CheckIsotopeRuns(runs_, table_, lineChecks_, tableName_);
+    if (!computeByComposition())
+        computeByWalk();
+}
+
 // The walk's result from its compositions: the same leaves, counts, messages
 // and, where the check below passes, the same percentages to the last decimal.
-// False where that cannot be promised; nothing is written then.
-bool Engine::computeByComposition(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex)
+// False where that cannot be promised; Leaves and Pattern are empty then.
+bool Engine::computeByComposition()
 {
-    std::optional<CompositionWalkResult> grouped =
-        WalkCompositions(atomCount, ElementInfo(), IsotopeData(), AtomIndex, limits_);
+    const std::optional<CompositionWalkCounts> grouped =
+        walker_.Walk(runs_, ElementInfo(), IsotopeData(), limits_, Leaves);
     if (!grouped)
         return false;
     if (grouped->LeafCount == 0)
         throw CalculationError(noIsotopologueMessage(tableName_));
-    const std::vector<LeafRow> bins = MassSteps(grouped->Leaves);
-    std::vector<PatternRow> pattern = NormalizePattern(bins);
+    MassSteps(Leaves, bins_);
+    NormalizePattern(bins_, Pattern);
     // The walk adds the same leaves in another order; where a percentage lies so
     // near a rounding step that this could move it, the walk itself decides.
-    if (!PercentsAreSettled(bins, grouped->relativeError))
+    if (!PercentsAreSettled(bins_, grouped->relativeError)) {
+        Leaves.clear();
+        Pattern.clear();
         return false;
-    Leaves = std::move(grouped->Leaves);
+    }
     leafCount_ = grouped->LeafCount;
-    Pattern = std::move(pattern);
     return true;
 }
 
-void Engine::computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex)
+void Engine::computeByWalk()
 {
+    std::vector<std::int16_t> AtomIndex;
+    AtomIndexOf(runs_, AtomIndex);
     std::vector<LeafRow> leaves;
-    EnumerateIsotopes(1, atomCount, 0.0, 1.0, ElementInfo(), IsotopeData(), AtomIndex, leaves, limits_);
+    EnumerateIsotopes(1, terms_.atoms, 0.0, 1.0, ElementInfo(), IsotopeData(), AtomIndex, leaves, limits_);
     if (leaves.empty())
         throw CalculationError(noIsotopologueMessage(tableName_));
     std::vector<PatternRow> pattern = BinPattern(leaves);

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "atom_runs.h"
+#include "composition_walk.h"
 #include "enumeration.h"
+#include "formula_parser.h"
+#include "isotope_checks.h"
 #include "isotope_table.h"
 #include "pattern.h"
+#include "symbol_index.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -56,15 +61,26 @@ public:
 private:
     void loadTable();
     void ComputePattern(const std::string& formula);
-    bool computeByComposition(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
-    void computeByWalk(std::int16_t atomCount, const std::vector<std::int16_t>& AtomIndex);
+    void calculate();
+    bool computeByComposition();
+    void computeByWalk();
 
     IsotopeTableFile tableFile_;
     std::string tableName_;  // the path as the checks take it
     IsotopeTable table_;
+    // Looked up in table_ by every calculation, made when it is parsed.
+    SymbolIndex symbols_;
+    std::vector<LineCheckValues> lineChecks_;
     std::string tableBytes_;  // the file content that table_ was parsed from
     bool hasTable_ = false;
     EnumerationLimits limits_;
     std::uint64_t leafCount_ = 0;
     bool calculating_ = false;
+
+    // Working room of a calculation, kept for the next, so that a calculation
+    // like the last allocates nothing; nothing in it is read before it is written.
+    FormulaTerms terms_;
+    std::vector<AtomRun> runs_;
+    CompositionWalker walker_;
+    std::vector<LeafRow> bins_;
 };

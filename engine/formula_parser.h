@@ -1,6 +1,8 @@
 #pragma once
 
+#include "atom_runs.h"
 #include "isotope_table.h"
+#include "symbol_index.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +27,26 @@ struct ParsedFormula {
     std::int16_t AtomCountX = 0;
 };
 
+// One term of a formula as written: its symbol and its count, 0 included (C0).
+struct FormulaTerm {
+    std::string symbol;  // one or two letters, short enough never to be allocated
+    std::int16_t count = 0;
+};
+
+// A formula term by term, in the order written (CH3COOH: C1 H3 C1 O1 O1 H1), with
+// the counts of the last "C" and "X" terms and the number of atoms.
+struct FormulaTerms {
+    std::vector<FormulaTerm> terms;
+    std::int16_t AtomCountC = 0;
+    std::int16_t AtomCountX = 0;
+    std::int16_t atoms = 0;
+};
+
+// Reads formula as ParseFormula does, with the same messages, into parsed,
+// whose storage is kept: a caller that parses again and again with one
+// FormulaTerms allocates nothing once it has held as many terms.
+void ParseFormulaTerms(std::string_view formula, FormulaTerms& parsed);
+
 // Expands a sum formula: blanks are dropped, each term is an upper-case letter,
 // an optional lower-case letter and an optional count, and the terms must fill
 // the whole formula. Throws CalculationError with a one-line message that starts
@@ -45,3 +67,11 @@ std::vector<std::int16_t> StringToIndices(const std::vector<std::string>& AtomSy
 // the table in the message.
 void CheckAtomIndices(const std::vector<std::string>& AtomSymbols, const std::vector<std::int16_t>& AtomIndex,
                       const std::vector<ElementRow>& ElementInfo, const std::string& tableName);
+
+// StringToIndices and CheckAtomIndices done term by term: the atoms of
+// parsed as runs of table lines (symbols made from ElementInfo), in formula
+// order, with CheckAtomIndices's message for the first atom that fails. Terms
+// of count 0 hold no atom, so atoms of one line that stand together make one
+// run whatever their terms (C2H0C3: one run of 5). runs keeps its storage.
+void TermsToRuns(const FormulaTerms& parsed, const SymbolIndex& symbols, const std::vector<ElementRow>& ElementInfo,
+                 const std::string& tableName, std::vector<AtomRun>& runs);

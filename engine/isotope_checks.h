@@ -1,8 +1,10 @@
 #pragma once
 
+#include "atom_runs.h"
 #include "isotope_table.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,3 +33,22 @@ void CheckIsotopeNumbers(const std::vector<std::int16_t>& AtomIndex, const std::
 // and no sum can become infinite. @pre as CheckIsotopeNumbers, which passed.
 void CheckAbundanceProducts(const std::vector<std::int16_t>& AtomIndex, const std::vector<ElementRow>& ElementInfo,
                             const std::vector<IsotopeRow>& IsotopeData, const std::string& tableName);
+
+// What the two checks need of one table line, worked out from the line alone.
+struct LineCheckValues {
+    bool sound = false;  // none of the faults of a single line that CheckIsotopeNumbers refuses
+    double heaviestMagnitude = 0;  // of its isotope masses
+    double abundanceSum = 0;
+    double abundanceSumLogarithm = 0;
+};
+
+// The values of every line of table, in its order: made once for a table that
+// many calculations use.
+std::vector<LineCheckValues> LineCheckValuesOf(const IsotopeTable& table);
+
+// CheckIsotopeNumbers, then CheckAbundanceProducts, on the atoms of runs, with
+// lines[b] the values of table row b (LineCheckValuesOf): the same verdicts and
+// messages, without working out any line again.
+// @pre every run names a line of table and has at least one atom.
+void CheckIsotopeRuns(std::span<const AtomRun> runs, const IsotopeTable& table,
+                      std::span<const LineCheckValues> lines, const std::string& tableName);

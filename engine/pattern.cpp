@@ -104,6 +104,13 @@ std::vector<LeafRow> MergeEqualMasses(const std::vector<LeafRow>& sortedLeaves)
 std::vector<LeafRow> MassSteps(const std::vector<LeafRow>& mergedLeaves)
 {
     std::vector<LeafRow> bins;
+    MassSteps(mergedLeaves, bins);
+    return bins;
+}
+
+void MassSteps(const std::vector<LeafRow>& mergedLeaves, std::vector<LeafRow>& bins)
+{
+    bins.clear();
     const double first = mergedLeaves.front()[0];
     const double last = mergedLeaves.back()[0];
     if (last - first < kMaxPatternRows)
@@ -117,20 +124,25 @@ std::vector<LeafRow> MassSteps(const std::vector<LeafRow>& mergedLeaves)
         const bool hit = r < mergedLeaves.size() && mergedLeaves[r][0] == m;
         bins.push_back({m, hit ? mergedLeaves[r][1] : 0.0});
     }
-    return bins;
 }
 
 std::vector<PatternRow> NormalizePattern(const std::vector<LeafRow>& bins)
+{
+    std::vector<PatternRow> pattern;
+    NormalizePattern(bins, pattern);
+    return pattern;
+}
+
+void NormalizePattern(const std::vector<LeafRow>& bins, std::vector<PatternRow>& pattern)
 {
     const double maximum = largestSum(bins);
     if (!(maximum > 0.0))
         throw CalculationError("The pattern has no positive abundance: check the abundances of the "
                                "formula's elements in the isotope table.");
-    std::vector<PatternRow> pattern;
+    pattern.clear();
     pattern.reserve(bins.size());
     for (const LeafRow& bin : bins)
         pattern.push_back({bin[0], RoundHalfEven(percentOf(bin[1], maximum), kPercentDecimals)});
-    return pattern;
 }
 
 bool PercentsAreSettled(const std::vector<LeafRow>& bins, double relativeError)

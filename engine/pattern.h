@@ -38,11 +38,16 @@ std::vector<LeafRow> MergeEqualMasses(const std::vector<LeafRow>& sortedLeaves);
 // there is none; a row between two steps adds to none. Throws CalculationError
 // beyond kMaxPatternRows bins. @pre mergedLeaves is not empty.
 std::vector<LeafRow> MassSteps(const std::vector<LeafRow>& mergedLeaves);
+// The same into bins, which keeps its storage.
+void MassSteps(const std::vector<LeafRow>& mergedLeaves, std::vector<LeafRow>& bins);
 
 // Each bin (mass, summed abundance) as its percent of the largest sum:
 // RoundHalfEven((sum / maximum) * 100, 1). Throws CalculationError when no sum
 // is positive.
 std::vector<PatternRow> NormalizePattern(const std::vector<LeafRow>& bins);
+// The same into pattern, which keeps its storage and is left as it was when
+// the call throws.
+void NormalizePattern(const std::vector<LeafRow>& bins, std::vector<PatternRow>& pattern);
 
 // True when NormalizePattern gives the same percentages for every set of sums
 // that lie within relativeError of the sums in bins, each bin on its own: no
