@@ -151,58 +151,84 @@ bool CompositionWalker::addLines(std::span<const AtomRun> runs, const std::vecto
 // parent fall in abundance too: after the first one at or below the band, none
 // is followed. False where the calculation is left to the walk.
 template <bool kInterleaved>
-bool CompositionWalker::grow(Line& line, bool firstOfRun, double band)
+bool CompositionWalker::grow(const Line& line, bool firstOfRun, double band)
 {
     const double below = kAbundanceThreshold - band;
     const double above = kAbundanceThreshold + band;
-    const double* abundances = abundances_.data() + line.first;
-    const std::int64_t* masses = masses_.data() + line.first;
+    const double* const abundances = abundances_.data() + line.first;
+    const std::int64_t* const masses = masses_.data() + line.first;
     const int isotopes = line.isotopes;
-    next_.rows.clear();
-    next_.counts.clear();
-    next_.orderings = 0;
-    for (std::size_t s = 0; s < current_.rows.size(); ++s) {
-        const Composition parent = current_.rows[s];
+    const std::uint64_t atoms = line.atomsSoFar;
+    const std::size_t width = kInterleaved ? width_ : 0;
+    const std::size_t parents = current_.size;
+    const Composition* parent = current_.rows.data();
+    Composition* rows = next_.rows.data();
+    std::size_t made = 0;
+    std::uint64_t orderingsSum = 0;
+    for (std::size_t s = 0; s < parents; ++s, ++parent) {
+        // Room for every child of the parent, so that none needs a check.
+        if (next_.rows.size() - made < static_cast<std::size_t>(isotopes)) {
+            next_.makeRoom(made + static_cast<std::size_t>(isotopes), width);
+            rows = next_.rows.data();
+        }
         // Each composition is made once, from the parent that lacks one atom of
         // its last isotope of this line: a child takes no isotope before the
         // last one that the parent's atoms of this line already hold.
         const std::uint16_t* counts = nullptr;
         int lowest = 0;
+        std::uint16_t atLowest = 0;
         if constexpr (kInterleaved) {
-            counts = current_.counts.data() + s * width_ + line.offset;
+            counts = current_.counts.data() + s * width;
             lowest = isotopes - 1;
-            while (lowest > 0 && counts[lowest] == 0)
+            while (lowest > 0 && counts[line.offset + static_cast<std::size_t>(lowest)] == 0)
                 --lowest;
         } else if (!firstOfRun) {
-            lowest = parent.highest;
+            lowest = parent->highest;
+            atLowest = parent->atHighest;
         }
+        const double abundance = parent->abundance;
+        // The parent's orderings times atoms + 1: those of a child whose isotope
+        // no atom of this line held before.
+        const std::uint64_t spread = withOneMoreAtom(parent->orderings, atoms, 0);
         for (int i = lowest; i < isotopes; ++i) {
-            const double abundance = parent.abundance * abundances[i];
-            if (!(abundance > above)) {
-                if (abundance >= below)
+            const double product = abundance * abundances[i];
+            if (!(product > above)) {
+                if (product >= below)
                     return false;
                 break;
             }
-            if (next_.rows.size() == maxRows_)
+            if (made == maxRows_)
                 return false;
             std::uint16_t same = 0;
             if constexpr (kInterleaved)
-                same = counts[i];
-            else if (i == lowest && !firstOfRun)
-                same = parent.atHighest;
-            const std::uint64_t orderings = withOneMoreAtom(parent.orderings, line.atomsSoFar, same);
-            next_.rows.push_back({abundance, parent.mass + masses[i], orderings, static_cast<std::uint16_t>(i),
-                                  static_cast<std::uint16_t>(same + 1)});
-            next_.orderings = addCounts(next_.orderings, orderings);
+                same = counts[line.offset + static_cast<std::size_t>(i)];
+            else if (i == lowest)
+                same = atLowest;
+            const std::uint64_t orderings = same == 0 ? spread : withOneMoreAtom(parent->orderings, atoms, same);
+            rows[made] = {product, parent->mass + masses[i], orderings, static_cast<std::uint16_t>(i),
+                          static_cast<std::uint16_t>(same + 1)};
             if constexpr (kInterleaved) {
-                const std::size_t at = next_.counts.size();
-                const auto from = current_.counts.begin() + static_cast<std::ptrdiff_t>(s * width_);
-                next_.counts.insert(next_.counts.end(), from, from + static_cast<std::ptrdiff_t>(width_));
-                ++next_.counts[at + line.offset + static_cast<std::size_t>(i)];
+                std::uint16_t* childCounts = next_.counts.data() + made * width;
+                std::copy(counts, counts + width, childCounts);
+                ++childCounts[line.offset + static_cast<std::size_t>(i)];
             }
+            ++made;
+            orderingsSum = addCounts(orderingsSum, orderings);
         }
     }
+    next_.size = made;
+    next_.orderings = orderingsSum;
     return true;
+}
+
+void CompositionWalker::Compositions::makeRoom(std::size_t compositions, std::size_t width)
+{
+    // Only ever enlarged, by half at least, so that room is made seldom and
+    // never given back between walks.
+    if (rows.size() < compositions)
+        rows.resize(std::max(compositions, rows.size() + rows.size() / 2));
+    if (counts.size() < rows.size() * width)
+        counts.resize(rows.size() * width);
 }
 
 std::optional<CompositionWalkCounts> CompositionWalker::Walk(std::span<const AtomRun> runs,
@@ -218,14 +244,13 @@ std::optional<CompositionWalkCounts> CompositionWalker::Walk(std::span<const Ato
         n += static_cast<std::size_t>(run.atoms);
     // Some line's atoms stand in more than one run.
     const bool interleaved = runs.size() > lines_.size();
+    const std::size_t width = interleaved ? width_ : 0;
     maxRows_ = kMaxCompositionCells / std::max<std::size_t>(width_, 1);
-    for (Compositions* level : {&current_, &next_}) {
-        level->rows.reserve(kInitialCompositions);
-        if (interleaved)
-            level->counts.reserve(kInitialCompositions * width_);
-    }
-    current_.rows.assign(1, {1.0, 0, 1, 0, 0});
-    current_.counts.assign(interleaved ? width_ : 0, 0);
+    for (Compositions* level : {&current_, &next_})
+        level->makeRoom(kInitialCompositions, width);
+    current_.rows[0] = {1.0, 0, 1, 0, 0};
+    std::fill_n(current_.counts.begin(), width, std::uint16_t{0});
+    current_.size = 1;
     current_.orderings = 1;
 
     CompositionWalkCounts counts;
@@ -233,6 +258,11 @@ std::optional<CompositionWalkCounts> CompositionWalker::Walk(std::span<const Ato
     std::size_t d = 0;  // the atoms walked
     for (std::size_t r = 0; r < runs.size(); ++r) {
         Line& line = lines_[runLine_[r]];
+        // An atom whose one isotope has abundance 1 changes no product (x * 1
+        // is x exactly, in the walk as here) and no count of orderings: it only
+        // adds its mass, and the compositions stay as they are.
+        const bool onlyAddsMass = line.isotopes == 1 && abundances_[line.first] == 1.0;
+        std::int64_t addedMass = 0;
         for (std::int16_t atom = 0; atom < runs[r].atoms; ++atom, ++d) {
             // current_: the compositions of atoms 1..d above the threshold; each
             // of their orderings is a step that makes one child per isotope of
@@ -246,12 +276,19 @@ std::optional<CompositionWalkCounts> CompositionWalker::Walk(std::span<const Ato
                 counts.LeafCount = children;  // the last atom of the last run
                 break;
             }
-            const double band = kThresholdBandFactor * RoundingBound(d + 2) * kAbundanceThreshold;
-            if (!(interleaved ? grow<true>(line, atom == 0, band) : grow<false>(line, atom == 0, band)))
-                return std::nullopt;
+            if (onlyAddsMass) {
+                addedMass += masses_[line.first];
+            } else {
+                const double band = kThresholdBandFactor * RoundingBound(d + 2) * kAbundanceThreshold;
+                if (!(interleaved ? grow<true>(line, atom == 0, band) : grow<false>(line, atom == 0, band)))
+                    return std::nullopt;
+                std::swap(current_, next_);
+            }
             ++line.atomsSoFar;
-            std::swap(current_, next_);
         }
+        if (addedMass != 0)
+            for (std::size_t s = 0; s < current_.size; ++s)
+                current_.rows[s].mass += addedMass;
     }
     if (counts.LeafCount > limits.maxLeaves)
         throw CalculationError(TooLargeMessage(limits));
@@ -274,9 +311,10 @@ void CompositionWalker::bin(std::uint64_t LeafCount, std::size_t atoms, Composit
     const double* abundances = abundances_.data() + last.first;
     const std::int64_t* masses = masses_.data() + last.first;
     const auto [lightestIsotope, heaviestIsotope] = std::minmax_element(masses, masses + last.isotopes);
-    std::int64_t lightest = current_.rows.front().mass;
+    const std::span<const Composition> compositions(current_.rows.data(), current_.size);
+    std::int64_t lightest = compositions.front().mass;
     std::int64_t heaviest = lightest;
-    for (const Composition& composition : current_.rows) {
+    for (const Composition& composition : compositions) {
         lightest = std::min(lightest, composition.mass);
         heaviest = std::max(heaviest, composition.mass);
     }
@@ -289,7 +327,7 @@ void CompositionWalker::bin(std::uint64_t LeafCount, std::size_t atoms, Composit
     binSums_.assign(span, 0.0);
     binReached_.assign(span, 0);
     std::uint64_t terms = 0;
-    for (const Composition& composition : current_.rows) {
+    for (const Composition& composition : compositions) {
         const auto orderings = static_cast<double>(composition.orderings);
         for (int i = 0; i < last.isotopes; ++i) {
             const auto bin = static_cast<std::size_t>(composition.mass + masses[i] - lightest);

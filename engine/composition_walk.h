@@ -93,15 +93,18 @@ private:
     // every line, `width` per composition, beside them: a run of a line met
     // before continues from its counts.
     struct Compositions {
-        std::vector<Composition> rows;
+        std::vector<Composition> rows;  // room: the first `size` rows hold them
         std::vector<std::uint16_t> counts;
-        std::uint64_t orderings = 0;  // of all rows, saturated
+        std::size_t size = 0;
+        std::uint64_t orderings = 0;  // of all of them, saturated
+        // Room for this many compositions (and their counts, width each).
+        void makeRoom(std::size_t compositions, std::size_t width);
     };
 
     bool addLines(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
                   const std::vector<IsotopeRow>& IsotopeData);
     template <bool kInterleaved>
-    bool grow(Line& line, bool firstOfRun, double band);
+    bool grow(const Line& line, bool firstOfRun, double band);
     void bin(std::uint64_t LeafCount, std::size_t atoms, CompositionWalkCounts& counts,
              std::vector<LeafRow>& Leaves);
 
