@@ -1,5 +1,5 @@
-// Cost of one pattern: the whole calculation (table load included), the walk
-// and the composition walk alone, for formulas from a sugar to a small protein;
+// Cost of one pattern: the whole calculation (table load included), reading
+// the table file, the walk and the composition walk alone, for formulas from a sugar to a small protein;
 // beside them the exact pattern for the same formulas and the labeled mixture of
 // the protein. Run on demand: build/bench/pattern_bench (tools/speed-table makes
 // the README's table from it).
@@ -76,6 +76,15 @@ void BM_CalculateIsotopePattern(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(engine.Pattern.size());
 }
 
+// What every native pattern spends on the table file before any calculation:
+// opening, reading and closing it, unparsed.
+void BM_ReadIsotopeTableFile(benchmark::State& state)
+{
+    IsotopeTableFile file(kTable);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.Read().data());
+}
+
 void BM_EnumerateIsotopes(benchmark::State& state)
 {
     const std::string formula = kFormulas[state.range(0)];
@@ -116,23 +125,27 @@ void BM_BinPattern(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(enumerated.size()));
 }
 
+// The composition walk as the engine runs it, with its room kept from walk to walk.
 void BM_WalkCompositions(benchmark::State& state)
 {
     const std::string formula = kFormulas[state.range(0)];
     const WalkInput input = walkInput(formula);
-    std::optional<CompositionWalkResult> result;
+    std::vector<AtomRun> runs;
+    AtomRunsOf(input.AtomIndex, runs);
+    CompositionWalker walker;
+    std::vector<LeafRow> Leaves;
+    std::optional<CompositionWalkCounts> counts;
     for (auto _ : state) {
-        result = WalkCompositions(input.atomCount, input.table.ElementInfo, input.table.IsotopeData,
-                                  input.AtomIndex, {});
-        benchmark::DoNotOptimize(result);
+        counts = walker.Walk(runs, input.table.ElementInfo, input.table.IsotopeData, {}, Leaves);
+        benchmark::DoNotOptimize(Leaves.data());
     }
     state.SetLabel(formula);
-    if (!result) {
+    if (!counts) {
         state.SkipWithError("handed to the walk");
         return;
     }
-    state.counters["leaves"] = static_cast<double>(result->LeafCount);
-    state.counters["steps"] = static_cast<double>(result->steps);
+    state.counters["leaves"] = static_cast<double>(counts->LeafCount);
+    state.counters["steps"] = static_cast<double>(counts->steps);
 }
 
 // The window's labeled calculation: one engine call, table read included, per
@@ -197,6 +210,7 @@ void BM_ExactPatternLoadedTable(benchmark::State& state)
 BENCHMARK(BM_CalculateIsotopePattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExactPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExactPatternLoadedTable)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadIsotopeTableFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateIsotopes)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BinPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkCompositions)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,17 @@
 // farther than twice that from the threshold falls on the same side of it in
 // every ordering. A composition closer than that leaves the calculation to the
 // walk itself (nullopt), which decides it path by path as always.
+//
+// A run of atoms of one line whose atoms stand nowhere else in the formula is
+// walked as a whole: a composition after t atoms of the run is a composition P
+// from before the run and a multiset m of t isotopes of the line, with the
+// product p(P) * q(m), the orderings o(P) * t! / (m_1! ... m_k!), and the mass
+// of both. The multisets of the line alone are walked once per depth; for each
+// P, those alive are the first ones of m in order of falling q (a product of
+// non-negative factors falls with each of them, also when rounded), and only
+// their orderings are added, until the run ends: only then are the
+// compositions made. Each product p * q of d factors takes at most d - 1
+// roundings, as a product along one path does, so the bounds above hold.
 
 namespace {
 
@@ -37,6 +48,12 @@ constexpr std::size_t kMaxCompositionCells = std::size_t{1} << 24;
 // Room for the compositions of one depth made at the start: small molecules
 // stay within it, so a first walk allocates once instead of at every growth.
 constexpr std::size_t kInitialCompositions = 64;
+// A multiset of a line's isotopes whose product is at most this is dead in
+// every composition (the other factors are at most 1) and far from the band:
+// it is not kept.
+constexpr double kDeadMultiset = kAbundanceThreshold / 2;
+// Levels of multisets up to this length are put in order by insertion.
+constexpr std::size_t kShortLevel = 32;
 // The guard band around the threshold, in units of one product's rounding bound:
 // two products (the walk's and this one) each within one bound of the exact value,
 // and a margin for the rounding of the band itself.
@@ -48,6 +65,9 @@ std::uint64_t addCounts(std::uint64_t a, std::uint64_t b) { return a > kSaturate
 
 std::uint64_t multiplyCounts(std::uint64_t a, std::uint64_t b)
 {
+    constexpr unsigned kHalfBits = 32;
+    if (((a | b) >> kHalfBits) == 0)
+        return a * b;  // the usual case, without a division
     return b != 0 && a > kSaturated / b ? kSaturated : a * b;
 }
 
@@ -146,52 +166,34 @@ bool CompositionWalker::addLines(std::span<const AtomRun> runs, const std::vecto
     return true;
 }
 
-// The compositions of one more atom of line, from current_ into next_. The
-// isotopes of a line stand in order of falling abundance, so the children of a
-// parent fall in abundance too: after the first one at or below the band, none
-// is followed. False where the calculation is left to the walk.
-template <bool kInterleaved>
-bool CompositionWalker::grow(const Line& line, bool firstOfRun, double band)
+// The compositions of one more atom of line, from current_ into next_, where
+// the line's atoms stand in more than one run: each composition carries the
+// isotope counts of every line. The isotopes of a line stand in order of
+// falling abundance, so the children of a parent fall in abundance too: after
+// the first one below the band, none is followed. False where the calculation
+// is left to the walk.
+bool CompositionWalker::growInterleaved(const Line& line, double band)
 {
     const double below = kAbundanceThreshold - band;
     const double above = kAbundanceThreshold + band;
     const double* const abundances = abundances_.data() + line.first;
     const std::int64_t* const masses = masses_.data() + line.first;
     const int isotopes = line.isotopes;
-    const std::uint64_t atoms = line.atomsSoFar;
-    const std::size_t width = kInterleaved ? width_ : 0;
-    const std::size_t parents = current_.size;
-    const Composition* parent = current_.rows.data();
-    Composition* rows = next_.rows.data();
+    const std::size_t width = width_;
     std::size_t made = 0;
     std::uint64_t orderingsSum = 0;
-    for (std::size_t s = 0; s < parents; ++s, ++parent) {
-        // Room for every child of the parent, so that none needs a check.
-        if (next_.rows.size() - made < static_cast<std::size_t>(isotopes)) {
-            next_.makeRoom(made + static_cast<std::size_t>(isotopes), width);
-            rows = next_.rows.data();
-        }
+    for (std::size_t s = 0; s < current_.size; ++s) {
+        next_.makeRoom(made + static_cast<std::size_t>(isotopes), width);
+        const Composition& parent = current_.rows[s];
+        const std::uint16_t* counts = current_.counts.data() + s * width;
         // Each composition is made once, from the parent that lacks one atom of
         // its last isotope of this line: a child takes no isotope before the
         // last one that the parent's atoms of this line already hold.
-        const std::uint16_t* counts = nullptr;
-        int lowest = 0;
-        std::uint16_t atLowest = 0;
-        if constexpr (kInterleaved) {
-            counts = current_.counts.data() + s * width;
-            lowest = isotopes - 1;
-            while (lowest > 0 && counts[line.offset + static_cast<std::size_t>(lowest)] == 0)
-                --lowest;
-        } else if (!firstOfRun) {
-            lowest = parent->highest;
-            atLowest = parent->atHighest;
-        }
-        const double abundance = parent->abundance;
-        // The parent's orderings times atoms + 1: those of a child whose isotope
-        // no atom of this line held before.
-        const std::uint64_t spread = withOneMoreAtom(parent->orderings, atoms, 0);
+        int lowest = isotopes - 1;
+        while (lowest > 0 && counts[line.offset + static_cast<std::size_t>(lowest)] == 0)
+            --lowest;
         for (int i = lowest; i < isotopes; ++i) {
-            const double product = abundance * abundances[i];
+            const double product = parent.abundance * abundances[i];
             if (!(product > above)) {
                 if (product >= below)
                     return false;
@@ -199,19 +201,12 @@ bool CompositionWalker::grow(const Line& line, bool firstOfRun, double band)
             }
             if (made == maxRows_)
                 return false;
-            std::uint16_t same = 0;
-            if constexpr (kInterleaved)
-                same = counts[line.offset + static_cast<std::size_t>(i)];
-            else if (i == lowest)
-                same = atLowest;
-            const std::uint64_t orderings = same == 0 ? spread : withOneMoreAtom(parent->orderings, atoms, same);
-            rows[made] = {product, parent->mass + masses[i], orderings, static_cast<std::uint16_t>(i),
-                          static_cast<std::uint16_t>(same + 1)};
-            if constexpr (kInterleaved) {
-                std::uint16_t* childCounts = next_.counts.data() + made * width;
-                std::copy(counts, counts + width, childCounts);
-                ++childCounts[line.offset + static_cast<std::size_t>(i)];
-            }
+            const std::uint16_t same = counts[line.offset + static_cast<std::size_t>(i)];
+            const std::uint64_t orderings = withOneMoreAtom(parent.orderings, line.atomsSoFar, same);
+            next_.rows[made] = {product, parent.mass + masses[i], orderings, 0, 0};
+            std::uint16_t* childCounts = next_.counts.data() + made * width;
+            std::copy(counts, counts + width, childCounts);
+            ++childCounts[line.offset + static_cast<std::size_t>(i)];
             ++made;
             orderingsSum = addCounts(orderingsSum, orderings);
         }
@@ -221,14 +216,141 @@ bool CompositionWalker::grow(const Line& line, bool firstOfRun, double band)
     return true;
 }
 
-void CompositionWalker::Compositions::makeRoom(std::size_t compositions, std::size_t width)
+// The multisets of t + 1 isotopes of line from those of t in level_, into
+// nextLevel_, in order of falling product. False beyond the limit of compositions.
+bool CompositionWalker::growMultisets(const Line& line, std::uint64_t t)
+{
+    const double* const abundances = abundances_.data() + line.first;
+    const std::int64_t* const masses = masses_.data() + line.first;
+    const int isotopes = line.isotopes;
+    std::size_t made = 0;
+    for (std::size_t s = 0; s < level_.size; ++s) {
+        nextLevel_.makeRoom(made + static_cast<std::size_t>(isotopes), 0);
+        const Composition& multiset = level_.rows[s];
+        // As the compositions above: a multiset is made from the one that lacks
+        // one of its last isotope. The empty one holds none.
+        const int lowest = t == 0 ? 0 : multiset.highest;
+        for (int i = lowest; i < isotopes; ++i) {
+            const double product = multiset.abundance * abundances[i];
+            if (!(product > kDeadMultiset))
+                break;
+            if (made == maxRows_)
+                return false;
+            const std::uint16_t same = t != 0 && i == lowest ? multiset.atHighest : 0;
+            nextLevel_.rows[made++] = {product, multiset.mass + masses[i],
+                                       withOneMoreAtom(multiset.orderings, t, same), static_cast<std::uint16_t>(i),
+                                       static_cast<std::uint16_t>(same + 1)};
+        }
+    }
+    nextLevel_.size = made;
+    // A level is short and made nearly in order: insertion, unless it is long.
+    const auto first = nextLevel_.rows.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(made);
+    const auto falling = [](const Composition& a, const Composition& b) { return a.abundance > b.abundance; };
+    if (made > kShortLevel) {
+        std::sort(first, last, falling);
+        return true;
+    }
+    for (auto next = first + (made > 0 ? 1 : 0); next < last; ++next)
+        for (auto at = next; at > first && falling(*at, *(at - 1)); --at)
+            std::iter_swap(at, at - 1);
+    return true;
+}
+
+// The orderings of the compositions of current_ times the multisets of
+// level_ that are above the threshold, into alive; with keep, those
+// compositions themselves into next_. False where the calculation is left to
+// the walk.
+bool CompositionWalker::combine(double band, bool keep, std::uint64_t& alive)
+{
+    const double below = kAbundanceThreshold - band;
+    const double above = kAbundanceThreshold + band;
+    const Composition* const multisets = level_.rows.data();
+    const std::size_t count = level_.size;
+    std::size_t made = 0;
+    alive = 0;
+    for (std::size_t s = 0; s < current_.size; ++s) {
+        const Composition& parent = current_.rows[s];
+        if (keep)
+            next_.makeRoom(made + count, 0);
+        for (std::size_t j = 0; j < count; ++j) {
+            const double product = parent.abundance * multisets[j].abundance;
+            if (!(product > above)) {
+                if (product >= below)
+                    return false;
+                break;
+            }
+            const std::uint64_t orderings = multiplyCounts(parent.orderings, multisets[j].orderings);
+            alive = addCounts(alive, orderings);
+            if (keep) {
+                if (made == maxRows_)
+                    return false;
+                next_.rows[made++] = {product, parent.mass + multisets[j].mass, orderings, 0, 0};
+            }
+        }
+    }
+    if (keep) {
+        next_.size = made;
+        next_.orderings = alive;
+        std::swap(current_, next_);
+    }
+    return true;
+}
+
+void CompositionWalker::Compositions::enlarge(std::size_t compositions, std::size_t width)
 {
     // Only ever enlarged, by half at least, so that room is made seldom and
     // never given back between walks.
-    if (rows.size() < compositions)
-        rows.resize(std::max(compositions, rows.size() + rows.size() / 2));
-    if (counts.size() < rows.size() * width)
-        counts.resize(rows.size() * width);
+    rows.resize(std::max(compositions, rows.size() + rows.size() / 2));
+    counts.resize(rows.size() * width);
+}
+
+// The steps of one more atom, made by the orderings of current_: one child per
+// isotope. True when the atom is the formula's last; its children are the leaves.
+bool CompositionWalker::countAtom(const Line& line, bool lastAtom, CompositionWalkCounts& counts,
+                                  const EnumerationLimits& limits) const
+{
+    const std::uint64_t children = multiplyCounts(current_.orderings, static_cast<std::uint64_t>(line.isotopes));
+    counts.steps = addCounts(counts.steps, children);
+    if (counts.steps > limits.maxCalls)
+        throw CalculationError(TooLargeMessage(limits));
+    if (lastAtom)
+        counts.LeafCount = children;
+    return lastAtom;
+}
+
+// The atoms of one run, d the atoms walked before it; lastRun when the
+// formula's last atom ends it, whose children are counted as leaves and
+// current_ left with the compositions before it. False where the calculation
+// is left to the walk.
+bool CompositionWalker::walkRun(const Line& line, std::int16_t atoms, bool lastRun, std::size_t d,
+                                CompositionWalkCounts& counts, const EnumerationLimits& limits)
+{
+    // The compositions are made after the last atom of the run that is not a leaf.
+    const auto made = static_cast<std::uint64_t>(lastRun ? atoms - 1 : atoms);
+    level_.makeRoom(1, 0);
+    level_.rows[0] = {1.0, 0, 1, 0, 0};  // the empty multiset
+    level_.size = 1;
+    std::uint64_t alive = current_.orderings;
+    for (std::uint64_t t = 0; t < static_cast<std::uint64_t>(atoms); ++t) {
+        // alive: the orderings of the compositions of the d + t atoms so far
+        // above the threshold, each a step that makes one child per isotope.
+        const std::uint64_t children = multiplyCounts(alive, static_cast<std::uint64_t>(line.isotopes));
+        counts.steps = addCounts(counts.steps, children);
+        if (counts.steps > limits.maxCalls)
+            throw CalculationError(TooLargeMessage(limits));
+        if (lastRun && t + 1 == static_cast<std::uint64_t>(atoms)) {
+            counts.LeafCount = children;
+            break;
+        }
+        if (!growMultisets(line, t))
+            return false;
+        std::swap(level_, nextLevel_);
+        const double band = kThresholdBandFactor * RoundingBound(d + t + 2) * kAbundanceThreshold;
+        if (!combine(band, t + 1 == made, alive))
+            return false;
+    }
+    return true;
 }
 
 std::optional<CompositionWalkCounts> CompositionWalker::Walk(std::span<const AtomRun> runs,
@@ -258,37 +380,35 @@ std::optional<CompositionWalkCounts> CompositionWalker::Walk(std::span<const Ato
     std::size_t d = 0;  // the atoms walked
     for (std::size_t r = 0; r < runs.size(); ++r) {
         Line& line = lines_[runLine_[r]];
+        const bool lastRun = r + 1 == runs.size();
         // An atom whose one isotope has abundance 1 changes no product (x * 1
         // is x exactly, in the walk as here) and no count of orderings: it only
         // adds its mass, and the compositions stay as they are.
-        const bool onlyAddsMass = line.isotopes == 1 && abundances_[line.first] == 1.0;
-        std::int64_t addedMass = 0;
-        for (std::int16_t atom = 0; atom < runs[r].atoms; ++atom, ++d) {
-            // current_: the compositions of atoms 1..d above the threshold; each
-            // of their orderings is a step that makes one child per isotope of
-            // atom d + 1.
-            const std::uint64_t children =
-                multiplyCounts(current_.orderings, static_cast<std::uint64_t>(line.isotopes));
-            counts.steps = addCounts(counts.steps, children);
-            if (counts.steps > limits.maxCalls)
-                throw CalculationError(TooLargeMessage(limits));
-            if (d + 1 == n) {
-                counts.LeafCount = children;  // the last atom of the last run
-                break;
-            }
-            if (onlyAddsMass) {
+        if (line.isotopes == 1 && abundances_[line.first] == 1.0) {
+            std::int64_t addedMass = 0;
+            for (std::int16_t atom = 0; atom < runs[r].atoms; ++atom, ++d) {
+                if (countAtom(line, d + 1 == n, counts, limits))
+                    break;
                 addedMass += masses_[line.first];
-            } else {
-                const double band = kThresholdBandFactor * RoundingBound(d + 2) * kAbundanceThreshold;
-                if (!(interleaved ? grow<true>(line, atom == 0, band) : grow<false>(line, atom == 0, band)))
-                    return std::nullopt;
-                std::swap(current_, next_);
+                ++line.atomsSoFar;
             }
-            ++line.atomsSoFar;
-        }
-        if (addedMass != 0)
             for (std::size_t s = 0; s < current_.size; ++s)
                 current_.rows[s].mass += addedMass;
+        } else if (!interleaved) {
+            if (!walkRun(line, runs[r].atoms, lastRun, d, counts, limits))
+                return std::nullopt;
+            d += static_cast<std::size_t>(runs[r].atoms);
+        } else {
+            for (std::int16_t atom = 0; atom < runs[r].atoms; ++atom, ++d) {
+                if (countAtom(line, d + 1 == n, counts, limits))
+                    break;
+                const double band = kThresholdBandFactor * RoundingBound(d + 2) * kAbundanceThreshold;
+                if (!growInterleaved(line, band))
+                    return std::nullopt;
+                std::swap(current_, next_);
+                ++line.atomsSoFar;
+            }
+        }
     }
     if (counts.LeafCount > limits.maxLeaves)
         throw CalculationError(TooLargeMessage(limits));

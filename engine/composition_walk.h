@@ -98,13 +98,23 @@ private:
         std::size_t size = 0;
         std::uint64_t orderings = 0;  // of all of them, saturated
         // Room for this many compositions (and their counts, width each).
-        void makeRoom(std::size_t compositions, std::size_t width);
+        void makeRoom(std::size_t compositions, std::size_t width)
+        {
+            if (rows.size() < compositions || counts.size() < compositions * width)
+                enlarge(compositions, width);
+        }
+        void enlarge(std::size_t compositions, std::size_t width);
     };
 
     bool addLines(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
                   const std::vector<IsotopeRow>& IsotopeData);
-    template <bool kInterleaved>
-    bool grow(const Line& line, bool firstOfRun, double band);
+    bool growInterleaved(const Line& line, double band);
+    bool growMultisets(const Line& line, std::uint64_t t);
+    bool combine(double band, bool keep, std::uint64_t& alive);
+    bool countAtom(const Line& line, bool lastAtom, CompositionWalkCounts& counts,
+                   const EnumerationLimits& limits) const;
+    bool walkRun(const Line& line, std::int16_t atoms, bool lastRun, std::size_t d, CompositionWalkCounts& counts,
+                 const EnumerationLimits& limits);
     void bin(std::uint64_t LeafCount, std::size_t atoms, CompositionWalkCounts& counts,
              std::vector<LeafRow>& Leaves);
 
@@ -117,6 +127,9 @@ private:
     std::size_t maxRows_ = 0;
     Compositions current_;
     Compositions next_;
+    // The multisets of a run's line alone, as compositions of the run's atoms so far.
+    Compositions level_;
+    Compositions nextLevel_;
     std::vector<double> binSums_;
     std::vector<unsigned char> binReached_;
 };
