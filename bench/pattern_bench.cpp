@@ -132,11 +132,12 @@ void BM_WalkCompositions(benchmark::State& state)
     const WalkInput input = walkInput(formula);
     std::vector<AtomRun> runs;
     AtomRunsOf(input.AtomIndex, runs);
+    CompositionLines lines(input.table.ElementInfo, input.table.IsotopeData);
     CompositionWalker walker;
     std::vector<LeafRow> Leaves;
     std::optional<CompositionWalkCounts> counts;
     for (auto _ : state) {
-        counts = walker.Walk(runs, input.table.ElementInfo, input.table.IsotopeData, {}, Leaves);
+        counts = walker.Walk(runs, lines, {}, Leaves);
         benchmark::DoNotOptimize(Leaves.data());
     }
     state.SetLabel(formula);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atom_runs.h"
+#include "composition_lines.h"
 #include "enumeration.h"
 #include "isotope_table.h"
 
@@ -31,15 +32,6 @@ struct CompositionWalkResult : CompositionWalkCounts {
     std::vector<LeafRow> Leaves;
 };
 
-// Whole-number isotope masses up to this magnitude, so that the sums of up to
-// 32767 of them stay exact in a double, in whatever order they are added.
-inline constexpr double kMaxGroupedMass = 1e9;
-
-// Smaller positive abundances leave the grouped walk to EnumerateIsotopes: above
-// it, a followed branch (above kAbundanceThreshold) times any abundance stays a
-// normal double, for which the rounding bounds used here hold.
-inline constexpr double kMinGroupedAbundance = 1e-250;
-
 // The leaves of EnumerateIsotopes(1, atomCount, 0.0, 1.0, ...) grouped by
 // composition. Throws CalculationError with TooLargeMessage(limits) exactly when
 // that walk would stop at its limits, and TooManyPatternRowsMessage() when its
@@ -60,40 +52,30 @@ std::optional<CompositionWalkResult> WalkCompositions(std::int16_t atomCount,
 // have held as many compositions.
 class CompositionWalker {
 public:
-    // WalkCompositions of the atoms of runs, with its counts, messages and
-    // nullopt; the leaf rows go into Leaves, which is written only when the
-    // counts are returned (and then emptied first). @pre every run has at least
-    // one atom; a run that names no line of ElementInfo gives nullopt.
-    std::optional<CompositionWalkCounts> Walk(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
-                                              const std::vector<IsotopeRow>& IsotopeData,
+    // WalkCompositions of the atoms of runs on the table that lines was made
+    // from, with its counts, messages and nullopt; the leaf rows go into Leaves,
+    // which is written only when the counts are returned (and emptied first).
+    // lines keeps the multisets made for the walks after this one. A run that
+    // names no line of lines, or has no atom, gives nullopt.
+    std::optional<CompositionWalkCounts> Walk(std::span<const AtomRun> runs, CompositionLines& lines,
                                               const EnumerationLimits& limits, std::vector<LeafRow>& Leaves);
 
 private:
-    // One table line of the formula: its isotopes, in order of falling abundance,
-    // and where its isotope counts stand in a composition.
+    // One table line of the formula, for one walk.
     struct Line {
         std::int16_t line = 0;  // of the table, from 1
         int isotopes = 0;
-        std::size_t first = 0;   // of its isotopes in abundances_ and masses_
-        std::size_t offset = 0;  // of its counts in a composition's counts
+        const double* abundances = nullptr;   // in the order of CompositionLines
+        const std::int64_t* masses = nullptr;
+        std::size_t offset = 0;  // of its isotope counts in a composition's counts
         std::uint64_t atomsSoFar = 0;
     };
-    // One composition above the threshold: its product, mass and orderings.
-    struct Composition {
-        double abundance;
-        std::int64_t mass;
-        std::uint64_t orderings;
-        // Of the line being walked: the last of its isotopes (in the line's
-        // order) that its atoms hold in this composition, and how many hold it.
-        std::uint16_t highest;
-        std::uint16_t atHighest;
-    };
-    // The compositions above the threshold at one depth. Where a line's atoms
-    // stand in more than one run of the formula (CH3COOH), the isotope counts of
-    // every line, `width` per composition, beside them: a run of a line met
-    // before continues from its counts.
+    // The compositions above the threshold after the atoms walked so far. Where
+    // a line's atoms stand in more than one run of the formula (CH3COOH), the
+    // isotope counts of every line, width_ per composition, beside them: a run
+    // of a line met before continues from its counts.
     struct Compositions {
-        std::vector<Composition> rows;  // room: the first `size` rows hold them
+        std::vector<IsotopeMultiset> rows;  // room: the first `size` rows hold them
         std::vector<std::uint16_t> counts;
         std::size_t size = 0;
         std::uint64_t orderings = 0;  // of all of them, saturated
@@ -106,30 +88,26 @@ private:
         void enlarge(std::size_t compositions, std::size_t width);
     };
 
-    bool addLines(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
-                  const std::vector<IsotopeRow>& IsotopeData);
-    bool growInterleaved(const Line& line, double band);
-    bool growMultisets(const Line& line, std::uint64_t t);
-    bool combine(double band, bool keep, std::uint64_t& alive);
+    bool addLines(std::span<const AtomRun> runs, const CompositionLines& lines);
+    Compositions& current() { return compositions_[current_]; }
+    Compositions& next() { return compositions_[1 - current_]; }
     bool countAtom(const Line& line, bool lastAtom, CompositionWalkCounts& counts,
-                   const EnumerationLimits& limits) const;
-    bool walkRun(const Line& line, std::int16_t atoms, bool lastRun, std::size_t d, CompositionWalkCounts& counts,
-                 const EnumerationLimits& limits);
+                   const EnumerationLimits& limits);
+    bool growInterleaved(const Line& line, double band);
+    bool combine(std::span<const IsotopeMultiset> multisets, double band, bool keep, std::uint64_t& alive);
+    bool walkRun(const Line& line, std::int16_t atoms, bool lastRun, std::size_t d, CompositionLines& lines,
+                 CompositionWalkCounts& counts, const EnumerationLimits& limits);
     void bin(std::uint64_t LeafCount, std::size_t atoms, CompositionWalkCounts& counts,
              std::vector<LeafRow>& Leaves);
 
     std::vector<Line> lines_;
     std::vector<int> lineSlot_;  // per table line (from 1): its index in lines_, -1 for none
     std::vector<std::size_t> runLine_;  // per run: its index in lines_
-    std::vector<double> abundances_;
-    std::vector<std::int64_t> masses_;
     std::size_t width_ = 0;
     std::size_t maxRows_ = 0;
-    Compositions current_;
-    Compositions next_;
-    // The multisets of a run's line alone, as compositions of the run's atoms so far.
-    Compositions level_;
-    Compositions nextLevel_;
+    Compositions compositions_[2];
+    int current_ = 0;  // which of compositions_ holds the compositions; the other is room for the next
+    std::vector<IsotopeMultiset> scratch_[2];  // multisets not kept, by the parity of their size
     std::vector<double> binSums_;
     std::vector<unsigned char> binReached_;
 };

@@ -53,9 +53,11 @@ void Engine::loadTable()
     IsotopeTable table = ParseIsotopeTable(content, tableFile_.fileName());
     SymbolIndex symbols(table.ElementInfo);
     std::vector<LineCheckValues> lineChecks = LineCheckValuesOf(table);
+    CompositionLines compositionLines(table.ElementInfo, table.IsotopeData);
     table_ = std::move(table);
     symbols_ = symbols;
     lineChecks_ = std::move(lineChecks);
+    compositionLines_ = std::move(compositionLines);
     tableBytes_.assign(content);
     hasTable_ = true;
 }
@@ -101,7 +103,7 @@ void Engine::calculate()
 bool Engine::computeByComposition()
 {
     const std::optional<CompositionWalkCounts> grouped =
-        walker_.Walk(runs_, ElementInfo(), IsotopeData(), limits_, Leaves);
+        walker_.Walk(runs_, compositionLines_, limits_, Leaves);
     if (!grouped)
         return false;
     if (grouped->LeafCount == 0)

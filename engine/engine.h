@@ -71,6 +71,7 @@ private:
     // Looked up in table_ by every calculation, made when it is parsed.
     SymbolIndex symbols_;
     std::vector<LineCheckValues> lineChecks_;
+    CompositionLines compositionLines_;
     std::string tableBytes_;  // the file content that table_ was parsed from
     bool hasTable_ = false;
     EnumerationLimits limits_;
