@@ -35,8 +35,8 @@ void sortFalling(std::vector<IsotopeMultiset>& level)
 }  // namespace
 
 CompositionLines::CompositionLines(const std::vector<ElementRow>& ElementInfo,
-                                   const std::vector<IsotopeRow>& IsotopeData)
-    : lines_(ElementInfo.size())
+                                   const std::vector<IsotopeRow>& IsotopeData, std::size_t keptLimit)
+    : lines_(ElementInfo.size()), keptLimit_(keptLimit)
 {
     for (std::size_t row = 0; row < ElementInfo.size(); ++row) {
         Line& line = lines_[row];
@@ -108,7 +108,7 @@ std::optional<std::span<const IsotopeMultiset>> CompositionLines::Multisets(std:
     sortFalling(scratch);
 
     // Kept where the sizes before it are, and within the room for all lines.
-    if (size != line.keptEnds.size() + 1 || kept_ + scratch.size() > kMaxKeptMultisets)
+    if (size != line.keptEnds.size() + 1 || kept_ + scratch.size() > keptLimit_)
         return std::span<const IsotopeMultiset>(scratch);
     line.kept.insert(line.kept.end(), scratch.begin(), scratch.end());
     line.keptEnds.push_back(line.kept.size());

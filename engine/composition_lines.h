@@ -28,8 +28,8 @@ inline constexpr double kMinGroupedAbundance = 1e-250;
 // and far from the band around it.
 inline constexpr double kDeadMultiset = kAbundanceThreshold / 2;
 
-// Multisets kept for all lines of a table together; a line's sizes beyond are
-// made again at every walk that needs them.
+// Multisets kept for all lines of a table together (2 MB); a line's sizes
+// beyond are made again at every walk that needs them.
 inline constexpr std::size_t kMaxKeptMultisets = std::size_t{1} << 16;
 
 // A multiset of isotopes, or a composition of the atoms walked: the product of
@@ -47,7 +47,9 @@ struct IsotopeMultiset {
 class CompositionLines {
 public:
     CompositionLines() = default;  // of a table without lines
-    CompositionLines(const std::vector<ElementRow>& ElementInfo, const std::vector<IsotopeRow>& IsotopeData);
+    // keptLimit: how many multisets are kept, all lines together.
+    CompositionLines(const std::vector<ElementRow>& ElementInfo, const std::vector<IsotopeRow>& IsotopeData,
+                     std::size_t keptLimit = kMaxKeptMultisets);
 
     // Lines are numbered from 1, as AtomIndex numbers them. @pre 1 <= line <= lineCount()
     std::size_t lineCount() const { return lines_.size(); }
@@ -90,4 +92,5 @@ private:
     std::vector<double> abundances_;
     std::vector<std::int64_t> masses_;
     std::size_t kept_ = 0;  // of all lines
+    std::size_t keptLimit_ = kMaxKeptMultisets;
 };

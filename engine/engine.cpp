@@ -37,6 +37,8 @@ void Engine::CalculateIsotopePattern(const std::string& formula)
     } reset{calculating_};
 
     Pattern.clear();
+    Leaves.clear();
+    leafCount_ = 0;
     loadTable();
     ComputePattern(formula);
 }
@@ -64,8 +66,6 @@ void Engine::loadTable()
 
 void Engine::ComputePattern(const std::string& formula)
 {
-    Leaves.clear();
-    leafCount_ = 0;
     AtomCountC = 0;
     AtomCountX = 0;
 

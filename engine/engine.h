@@ -27,7 +27,8 @@ public:
     // those of the last table parsed), parses formula (the caller's text is not
     // changed), enumerates, sorts and bins. On return Pattern holds the normalized
     // nominal-mass pattern and AtomCountC / AtomCountX the formula's counts.
-    // Throws CalculationError with the user's message; Pattern is then empty.
+    // Throws CalculationError with the user's message; Pattern, Leaves and
+    // LeafCount are then empty.
     void CalculateIsotopePattern(const std::string& formula);
 
     const std::filesystem::path& tablePath() const { return tableFile_.path(); }

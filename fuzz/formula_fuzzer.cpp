@@ -1,10 +1,14 @@
 // Any formula text through a whole calculation on a small fixed table: it must
-// end in a pattern or a CalculationError, never a crash, hang or sanitizer report.
+// end in a pattern or a CalculationError, never a crash, hang or sanitizer report,
+// and show what the calculation done atom by atom shows, to the byte, whatever
+// the one engine calculated before.
 #include "calculation_error.h"
 #include "engine.h"
 #include "fuzz_table_file.h"
+#include "walk_outcomes.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -20,25 +24,30 @@ constexpr const char* kTable = "C,12,0.9893,13,0.0107\r\n"
 
 const FuzzTableFile tableFile("formula-fuzzer-table");
 std::unique_ptr<Engine> engine;
+// Smaller bounds than the program's keep each run fast; the stopping path is the same.
+constexpr EnumerationLimits kLimits = {20'000, 200'000};
+const IsotopeTable table = ParseIsotopeTable(kTable, "t.txt");
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     engine = std::make_unique<Engine>(tableFile.write(kTable));
-    // Smaller bounds than the program's keep each run fast; the stopping path is the same.
-    engine->setLimits({20'000, 200'000});
+    engine->setLimits(kLimits);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string formula(reinterpret_cast<const char*>(data), size);
-    try {
-        engine->CalculateIsotopePattern(formula);
-        if (engine->Pattern.empty())
-            __builtin_trap();  // success always leaves a pattern
-    } catch (const CalculationError&) {
+    const WalkOutcome shown = OutcomeOfEngine(*engine, formula);
+    if (shown.message.empty() && shown.pattern.empty())
+        __builtin_trap();  // success always leaves a pattern
+    const std::string difference = EngineOutcomeDifference(
+        OutcomeAtomByAtom(table, formula, engine->tablePath().string(), kLimits), shown);
+    if (!difference.empty()) {
+        std::fprintf(stderr, "formula %s\n%s\n", formula.c_str(), difference.c_str());
+        __builtin_trap();
     }
     return 0;
 }

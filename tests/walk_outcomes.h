@@ -1,13 +1,16 @@
 #pragma once
 
 // The calculation done leaf by leaf (EnumerateIsotopes, BinPattern) and by
-// composition (WalkCompositions), side by side, for the tests and the fuzzer that
-// hold the second to the first. Uses no test framework.
+// composition (WalkCompositions), side by side, for the tests and the fuzzers that
+// hold the second to the first; and the whole calculation atom by atom, to hold
+// the engine to. Uses no test framework.
 
 #include "calculation_error.h"
 #include "composition_walk.h"
+#include "engine.h"
 #include "enumeration.h"
 #include "formula_parser.h"
+#include "isotope_checks.h"
 #include "isotope_table.h"
 #include "pattern.h"
 
@@ -111,6 +114,73 @@ inline std::string WalkOutcomeDifference(const WalkOutcome& walk, const WalkOutc
             return "another leaf mass in row " + std::to_string(r);
         if (!(std::abs(grouped.merged[r][1] - walk.merged[r][1]) <= grouped.relativeError * grouped.merged[r][1]))
             return "the sum of mass row " + std::to_string(r) + " beyond the rounding bound";
+    }
+    return "";
+}
+
+// The engine's calculation of formula on table done step by step as its steps
+// are defined, atom by atom: ParseFormula, StringToIndices, CheckAtomIndices,
+// CheckIsotopeNumbers, CheckAbundanceProducts, EnumerateIsotopes, BinPattern.
+inline WalkOutcome OutcomeAtomByAtom(const IsotopeTable& table, const std::string& formula,
+                                     const std::string& tableName, const EnumerationLimits& limits)
+{
+    WalkInput in;
+    try {
+        const ParsedFormula parsed = ParseFormula(formula);
+        in = {table, StringToIndices(parsed.AtomSymbols, table.ElementInfo),
+              static_cast<std::int16_t>(parsed.AtomSymbols.size())};
+        CheckAtomIndices(parsed.AtomSymbols, in.AtomIndex, table.ElementInfo, tableName);
+        CheckIsotopeNumbers(in.AtomIndex, table.ElementInfo, table.IsotopeData, tableName);
+        CheckAbundanceProducts(in.AtomIndex, table.ElementInfo, table.IsotopeData, tableName);
+    } catch (const CalculationError& e) {
+        WalkOutcome out;
+        out.message = e.what();
+        return out;
+    }
+    return OutcomeByWalk(in, limits);
+}
+
+// What engine shows for formula: its pattern or message (kNoLeafOutcome for the
+// one that no leaf is left), its leaf count and leaf rows.
+inline WalkOutcome OutcomeOfEngine(Engine& engine, const std::string& formula)
+{
+    WalkOutcome out;
+    try {
+        engine.CalculateIsotopePattern(formula);
+        out.pattern = engine.Pattern;
+        out.leaves = engine.LeafCount();
+        out.merged = engine.Leaves;
+    } catch (const CalculationError& e) {
+        out.message = e.what();
+        if (out.message.rfind("No isotopologue is left", 0) == 0)
+            out.message = kNoLeafOutcome;
+        if (!engine.Pattern.empty() || !engine.Leaves.empty() || engine.LeafCount() != 0)
+            out.message += " (with a result left behind)";
+    }
+    return out;
+}
+
+// "" when the engine shows what the calculation atom by atom shows: the same
+// message or pattern to the byte, the same leaf count and leaf masses, and leaf
+// sums that differ only in the last digits (the order of adding them).
+inline std::string EngineOutcomeDifference(const WalkOutcome& atomByAtom, const WalkOutcome& engine)
+{
+    constexpr double kSumTolerance = 1e-9;
+    if (engine.message != atomByAtom.message)
+        return "message \"" + engine.message + "\" instead of \"" + atomByAtom.message + "\"";
+    if (engine.pattern != atomByAtom.pattern)
+        return "another pattern";
+    if (!atomByAtom.message.empty())
+        return "";
+    if (engine.leaves != atomByAtom.leaves)
+        return std::to_string(engine.leaves) + " leaves instead of " + std::to_string(atomByAtom.leaves);
+    if (engine.merged.size() != atomByAtom.merged.size())
+        return "another number of leaf masses";
+    for (std::size_t r = 0; r < atomByAtom.merged.size(); ++r) {
+        if (engine.merged[r][0] != atomByAtom.merged[r][0])
+            return "another leaf mass in row " + std::to_string(r);
+        if (!(std::abs(engine.merged[r][1] - atomByAtom.merged[r][1]) <= kSumTolerance * atomByAtom.merged[r][1]))
+            return "another sum in mass row " + std::to_string(r);
     }
     return "";
 }

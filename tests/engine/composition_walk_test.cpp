@@ -1,3 +1,5 @@
+#include "atom_runs.h"
+#include "composition_lines.h"
 #include "engine.h"
 #include "isotope_table.h"
 #include "number_text.h"
@@ -138,6 +140,40 @@ TEST(WalkCompositions, MatchesTheWalkOnRandomPruningHeavyTables)
         grouped += expectSameAsWalk(WalkInputOf(ParseIsotopeTable(table, "t.txt"), formula));
     }
     EXPECT_GT(grouped, kRounds * 9 / 10);
+}
+
+// One walker and one table's lines for many walks, in any order of sizes and
+// lines, with room kept for none, some or all of the multisets: every walk
+// gives, to the bit, what a walk with nothing kept from before gives.
+TEST(WalkCompositions, GivesTheSameWithWhatEarlierWalksKept)
+{
+    const IsotopeTable table = natural();
+    const char* const formulas[] = {
+        "C60", "C6H12O6", "C100H202", "C3", "H2O", "C254H377N65O75S6", "C6H12O6", "Br20", "S20",
+        "CH3COOH", "C6H5Br3", "C1000", "C60", "C21H27N7O14P2", "C6H12O6C4X2",
+    };
+    for (const std::size_t kept : {std::size_t{0}, std::size_t{7}, std::size_t{100}, kMaxKeptMultisets}) {
+        SCOPED_TRACE(std::to_string(kept) + " multisets kept");
+        CompositionLines lines(table.ElementInfo, table.IsotopeData, kept);
+        CompositionWalker walker;
+        std::vector<LeafRow> Leaves;
+        for (const char* formula : formulas) {
+            SCOPED_TRACE(formula);
+            const WalkInput in = WalkInputOf(table, formula);
+            std::vector<AtomRun> runs;
+            AtomRunsOf(in.AtomIndex, runs);
+            const std::optional<CompositionWalkCounts> counts = walker.Walk(runs, lines, {}, Leaves);
+            const std::optional<CompositionWalkResult> fresh =
+                WalkCompositions(in.atomCount, table.ElementInfo, table.IsotopeData, in.AtomIndex, {});
+            ASSERT_EQ(counts.has_value(), fresh.has_value());
+            if (!fresh)
+                continue;
+            EXPECT_EQ(counts->LeafCount, fresh->LeafCount);
+            EXPECT_EQ(counts->steps, fresh->steps);
+            EXPECT_EQ(counts->relativeError, fresh->relativeError);
+            EXPECT_EQ(Leaves, fresh->Leaves);
+        }
+    }
 }
 
 // The engine decides between the two: its pattern and counts are the walk's,

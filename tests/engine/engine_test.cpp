@@ -2,13 +2,17 @@
 #include "calculation_error_matchers.h"
 #include "engine.h"
 #include "isotope_table.h"
+#include "number_text.h"
 #include "pattern_printing.h"
 #include "temp_files.h"
+#include "walk_outcomes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,60 @@ TEST_F(EngineTest, ReportsEveryFailureWithItsCause)
 
     engine.CalculateIsotopePattern("P");  // the engine is usable after failures
     EXPECT_EQ(engine.Pattern.size(), 1u);
+}
+
+// One engine for many tables and formulas, good ones and failing ones mixed,
+// as a session goes: whatever it kept from the calculations before, each one
+// shows what the calculation done atom by atom shows, to the byte.
+TEST_F(EngineTest, GivesTheCalculationAtomByAtomWhateverCameBefore)
+{
+    std::mt19937 random(2007);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const char* const symbols[] = {"C", "H", "N", "O", "Br", "Q"};
+    // Terms the tables below lack or cannot calculate, and texts that are no formula.
+    const char* const failing[] = {"Zz2", "Q", "C6h12", "(CH3)2", "C0"};
+    const EnumerationLimits limits = {20'000, 200'000};
+    const std::filesystem::path path = table("");
+    const std::string tableName = path.string();
+    Engine engine(path);
+    engine.setLimits(limits);
+    constexpr int kTables = 60;
+    constexpr int kFormulasPerTable = 5;
+    for (int t = 0; t < kTables; ++t) {
+        std::string text;
+        for (const char* symbol : symbols) {
+            text += symbol;
+            if (std::string(symbol) == "Q") {  // a line without isotopes
+                text += "\n";
+                continue;
+            }
+            const int isotopes = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < isotopes; ++i) {
+                // Skewed abundances, some 0, some exactly 1, so that branches fall
+                // below the threshold and some atoms only add their mass.
+                const int kind = static_cast<int>(random() % 10);
+                const double a = kind == 0 ? 0.0 : kind == 1 ? 1.0 : std::pow(unit(random), 3);
+                text += "," + std::to_string(static_cast<int>(random() % 8)) + "," + NumberToText(a, '.');
+            }
+            text += "\n";
+        }
+        table(text);
+        const IsotopeTable parsed = ParseIsotopeTable(text, "t.txt");
+        for (int f = 0; f < kFormulasPerTable; ++f) {
+            std::string formula;
+            if (random() % 5 == 0) {
+                formula = failing[random() % std::size(failing)];
+            } else {
+                const int terms = 1 + static_cast<int>(random() % 4);
+                for (int term = 0; term < terms; ++term)
+                    formula += std::string(symbols[random() % 5]) + std::to_string(1 + random() % 12);
+            }
+            SCOPED_TRACE(text + formula);
+            EXPECT_EQ(EngineOutcomeDifference(OutcomeAtomByAtom(parsed, formula, tableName, limits),
+                                              OutcomeOfEngine(engine, formula)),
+                      "");
+        }
+    }
 }
 
 TEST_F(EngineTest, StopsATableWrittenInPercent)

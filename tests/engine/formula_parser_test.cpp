@@ -1,7 +1,9 @@
 #include "calculation_error.h"
 #include "calculation_error_matchers.h"
+#include "atom_runs.h"
 #include "formula_parser.h"
 #include "isotope_table.h"
+#include "symbol_index.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,85 @@ TEST(StringToIndices, TakesTheFirstExactlyMatchingLine)
         StringToIndices({"H", "C", "Cl", "O", "H", "Ca", "Zn"}, ElementInfo);
     // H is on lines 3 and 7: the first wins; "cl" and " O" match no parsed symbol.
     EXPECT_EQ(AtomIndex, (std::vector<std::int16_t>{3, 1, 0, 0, 3, 6, 0}));
+}
+
+// Lines whose symbols a formula can name and lines it cannot, with repeats.
+std::vector<ElementRow> awkwardLines()
+{
+    std::vector<ElementRow> ElementInfo;
+    for (const char* symbol : {"C", "cl", "H", " O", "N", "Ca", "H", "Cl ", "", "Abc", "Zz", "O", "X", "C"}) {
+        ElementInfo.emplace_back();
+        ElementInfo.back().symbol = symbol;
+        ElementInfo.back().isotopeCount = 1;
+    }
+    ElementInfo[4].isotopeCount = 0;  // N: a line without isotopes
+    return ElementInfo;
+}
+
+TEST(SymbolIndex, FindsWhatStringToIndicesFindsForEverySymbolAFormulaCanName)
+{
+    const std::vector<ElementRow> ElementInfo = awkwardLines();
+    const SymbolIndex index(ElementInfo);
+    std::vector<std::string> symbols;
+    for (char first = 'A'; first <= 'Z'; ++first) {
+        symbols.emplace_back(1, first);
+        for (char second = 'a'; second <= 'z'; ++second)
+            symbols.push_back(std::string{first, second});
+    }
+    const std::vector<std::int16_t> AtomIndex = StringToIndices(symbols, ElementInfo);
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+        EXPECT_EQ(index.lineOf(symbols[i]), AtomIndex[i]) << symbols[i];
+    EXPECT_EQ(SymbolIndex().lineOf("C"), 0);  // of a table without lines
+}
+
+// The message call throws; "" when it throws none.
+template <typename Call>
+std::string messageOf(Call&& call)
+{
+    try {
+        call();
+    } catch (const CalculationError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// The engine's way from terms to table lines gives the lines and the message
+// of the way atom by atom, for the first atom that fails.
+TEST(TermsToRuns, GivesTheLinesAndMessagesOfStringToIndicesAndCheckAtomIndices)
+{
+    const std::vector<ElementRow> ElementInfo = awkwardLines();
+    const SymbolIndex index(ElementInfo);
+    const std::string tableName = "t.txt";
+    const char* const formulas[] = {
+        "C6H12O6",
+        "CH3COOH",      // lines met again in later runs
+        "C2H0C3",       // a term of no atoms between two of one line: one run
+        "CCCa2C",       // the same line in terms that follow each other
+        "CaZzX2Ca",
+        "CH4Zn",        // Zn on no line
+        "CH4NZn",       // N without isotopes comes first
+        "H2ZnN",        // Zn comes first
+        "N0C",          // no atom of N, so no check of its line
+        "Cl2",          // "Cl " and "cl" are not Cl
+    };
+    for (const char* formula : formulas) {
+        SCOPED_TRACE(formula);
+        const ParsedFormula parsed = ParseFormula(formula);
+        const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo);
+        const std::string expected =
+            messageOf([&] { CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tableName); });
+        FormulaTerms terms;
+        ParseFormulaTerms(formula, terms);
+        std::vector<AtomRun> runs;
+        EXPECT_EQ(messageOf([&] { TermsToRuns(terms, index, ElementInfo, tableName, runs); }), expected);
+        if (!expected.empty())
+            continue;
+        std::vector<AtomRun> atomRuns;
+        AtomRunsOf(AtomIndex, atomRuns);
+        EXPECT_EQ(runs, atomRuns);
+        EXPECT_EQ(terms.atoms, static_cast<std::int16_t>(parsed.AtomSymbols.size()));
+    }
 }
 
 }  // namespace

@@ -89,4 +89,37 @@ TEST_F(IsotopeChecks, TheWalkRefusesAbundancesWhoseProductsOverflow)
     EXPECT_EQ(ExactPattern(path, "C2").Pattern, (std::vector<PatternRow>{{24, 50}, {25, 100}, {26, 50}}));
 }
 
+// The limits count every atom, however many terms and runs hold them: one atom
+// below a limit passes, one more does not.
+TEST_F(IsotopeChecks, CountEveryAtomUpToTheLimits)
+{
+    const struct {
+        const char* why;
+        const char* table;
+        const char* formula;
+        const char* message;  // a part of it, or nullptr where the pattern is made
+    } cases[] = {
+        {"masses of 2^50: seven add up to less than 2^53", "Hv,1125899906842624,1\n", "Hv7", nullptr},
+        {"and eight to 2^53", "Hv,1125899906842624,1\n", "Hv8", "add up to 9007199254740992 or more"},
+        {"the same atoms in two terms", "Hv,1125899906842624,1\n", "Hv3Hv5", "add up to 9007199254740992"},
+        {"and in two runs, with an atom of 13 between them", "Hv,1125899906842624,1\nC,12,0.99,13,0.01\n",
+         "Hv4CHv4", "add up to 9007199254741004 or more"},  // 2^53 + 13, rounded to even
+        {"abundance sums of 1e10: thirty multiply to 1e300", "C,12,1e10\n", "C30", nullptr},
+        {"and thirty-one beyond the largest double", "C,12,1e10\n", "C31", "pass the largest number a double holds"},
+        {"a line whose abundances add up to 0 makes every product 0, not one beyond a double",
+         "C,12,1e10\nZ,1,0\n", "C40Z", "The pattern has no positive abundance"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Engine engine(table(c.table));
+        if (c.message == nullptr) {
+            engine.CalculateIsotopePattern(c.formula);
+            EXPECT_FALSE(engine.Pattern.empty());
+        } else {
+            EXPECT_THAT([&] { engine.CalculateIsotopePattern(c.formula); },
+                        ThrowsCalculationError(HasSubstr(c.message)));
+        }
+    }
+}
+
 }  // namespace
