@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace {
@@ -158,28 +159,33 @@ Distribution singleAtom(const IsotopeTable& table, const ElementAtoms& element, 
 
 // The formula's elements with their atom counts, in the order of their table
 // lines, so that the same atoms written in any order give the same arithmetic.
-std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, const std::vector<std::string>& AtomSymbols,
+// terms: the formula's atoms in order, as terms of a symbol and a count.
+std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, std::span<const FormulaTerm> terms,
                                      const std::string& tableName)
 {
     std::vector<std::string> symbols;
     std::vector<int> counts;
     std::size_t last = 0;  // the atoms of one term stand together: try the last symbol first
-    for (const std::string& symbol : AtomSymbols) {
-        if (symbols.empty() || symbols[last] != symbol) {
-            last = static_cast<std::size_t>(std::find(symbols.begin(), symbols.end(), symbol) - symbols.begin());
+    std::size_t atoms = 0;
+    for (const FormulaTerm& term : terms) {
+        if (term.count == 0)
+            continue;
+        if (symbols.empty() || symbols[last] != term.symbol) {
+            last = static_cast<std::size_t>(std::find(symbols.begin(), symbols.end(), term.symbol) - symbols.begin());
             if (last == symbols.size()) {
-                symbols.push_back(symbol);
+                symbols.push_back(term.symbol);
                 counts.push_back(0);
             }
         }
-        ++counts[last];
+        counts[last] += term.count;
+        atoms += static_cast<std::size_t>(term.count);
     }
     // Symbols in the order of their first atom, so the first failing atom of
     // the formula is the one reported, as in the enumeration.
     const std::vector<std::int16_t> lines = StringToIndices(symbols, table.ElementInfo);
     CheckAtomIndices(symbols, lines, table.ElementInfo, tableName);
     std::vector<std::int16_t> atomLines;
-    atomLines.reserve(AtomSymbols.size());
+    atomLines.reserve(atoms);
     for (std::size_t i = 0; i < symbols.size(); ++i)
         atomLines.insert(atomLines.end(), static_cast<std::size_t>(counts[i]), lines[i]);
     CheckIsotopeNumbers(atomLines, table.ElementInfo, table.IsotopeData, tableName);
@@ -193,12 +199,10 @@ std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, const std::vecto
     return elements;
 }
 
-}  // namespace
-
-std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vector<std::string>& AtomSymbols,
+std::vector<LeafRow> exactAbundances(const IsotopeTable& table, std::span<const FormulaTerm> terms,
                                      const std::string& tableName)
 {
-    const std::vector<ElementAtoms> elements = groupAtoms(table, AtomSymbols, tableName);
+    const std::vector<ElementAtoms> elements = groupAtoms(table, terms, tableName);
     Distribution molecule{0, {1.0}};
     Distribution scratch;
     for (const ElementAtoms& element : elements)
@@ -211,11 +215,24 @@ std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vecto
     return rows;
 }
 
+}  // namespace
+
+std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vector<std::string>& AtomSymbols,
+                                     const std::string& tableName)
+{
+    std::vector<FormulaTerm> atoms;
+    atoms.reserve(AtomSymbols.size());
+    for (const std::string& symbol : AtomSymbols)
+        atoms.push_back({symbol, 1});
+    return exactAbundances(table, atoms, tableName);
+}
+
 ExactPatternResult ExactPattern(const IsotopeTable& table, std::string_view formula, const std::string& tableName)
 {
-    const ParsedFormula parsed = ParseFormula(formula);
+    FormulaTerms parsed;
+    ParseFormulaTerms(formula, parsed);
     ExactPatternResult result;
-    result.Pattern = NormalizePattern(ExactAbundances(table, parsed.AtomSymbols, tableName));
+    result.Pattern = NormalizePattern(exactAbundances(table, parsed.terms, tableName));
     result.AtomCountC = parsed.AtomCountC;
     result.AtomCountX = parsed.AtomCountX;
     return result;

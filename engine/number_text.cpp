@@ -167,8 +167,8 @@ std::optional<double> decimalTie(double x, int decimals)
 // the decimal, as reading the decimal's text does. nullopt near a half.
 std::optional<double> roundedByScaling(double x, int decimals)
 {
-    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr double kMaxScaled = 0x1p52;  // whole numbers below it and their neighbours are exact
     constexpr double kHalf = 0.5;
     constexpr double kHalfMargin = 1e-12;  // relative to the scaled value, and at least this
@@ -332,11 +332,21 @@ std::string NotANumberReason(std::string_view text, char decimalSeparator)
 
 double LeadingValue(std::string_view text)
 {
+    // Up to 15 digits make a whole number that a double holds exactly, which is
+    // what from_chars gives for them, so they are added up directly.
+    constexpr std::size_t kExactDigits = 15;
+    constexpr double kBase = 10;
     std::size_t end = 0;
     while (end < text.size() && isDigit(text[end]))
         ++end;
     if (end == 0)
         return 0;
+    if (end <= kExactDigits && (end == text.size() || text[end] != '.')) {
+        double value = 0;
+        for (std::size_t i = 0; i < end; ++i)
+            value = value * kBase + (text[i] - '0');
+        return value;
+    }
     if (end < text.size() && text[end] == '.') {
         ++end;
         while (end < text.size() && isDigit(text[end]))

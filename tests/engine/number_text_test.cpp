@@ -175,6 +175,11 @@ TEST(LeadingValue, ReadsTheLeadingDigits)
     EXPECT_EQ(LeadingValue(""), 0);
     EXPECT_EQ(LeadingValue("2.5x"), 2.5);
     EXPECT_TRUE(std::isinf(LeadingValue(std::string(400, '9'))));
+    // Up to 15 digits are exact; longer runs round to the nearest double.
+    EXPECT_EQ(LeadingValue("999999999999999"), 999999999999999.0);
+    EXPECT_EQ(LeadingValue("12345678901234567"), 12345678901234568.0);
+    EXPECT_EQ(LeadingValue("000000000000000000000032767"), 32767);
+    EXPECT_EQ(LeadingValue("32767.5"), 32767.5);
 }
 
 TEST(RoundHalfEven, WhatReadsAsAHalfGoesToTheEvenNeighbour)
