@@ -15,16 +15,26 @@ auto ThrowsCalculationError(MessageMatcher message)
     return ::testing::ThrowsMessage<CalculationError>(message);
 }
 
-// The message of the CalculationError that call throws, for tests that go on
-// with it; records a failure and gives "" when the call throws none.
+// The message of the CalculationError that call throws; "" when it throws none
+// (a message is never empty).
 template <typename Call>
-std::string CalculationErrorMessage(Call&& call)
+std::string ThrownMessage(Call&& call)
 {
     try {
         call();
     } catch (const CalculationError& e) {
         return e.what();
     }
-    ADD_FAILURE() << "no CalculationError was thrown";
     return {};
+}
+
+// The same for tests that go on with the message of a call that must throw:
+// records a failure when it throws none.
+template <typename Call>
+std::string CalculationErrorMessage(Call&& call)
+{
+    std::string message = ThrownMessage(call);
+    if (message.empty())
+        ADD_FAILURE() << "no CalculationError was thrown";
+    return message;
 }

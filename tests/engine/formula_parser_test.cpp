@@ -186,18 +186,6 @@ TEST(SymbolIndex, FindsWhatStringToIndicesFindsForEverySymbolAFormulaCanName)
     EXPECT_EQ(SymbolIndex().lineOf("C"), 0);  // of a table without lines
 }
 
-// The message call throws; "" when it throws none.
-template <typename Call>
-std::string messageOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const CalculationError& e) {
-        return e.what();
-    }
-    return {};
-}
-
 // The engine's way from terms to table lines gives the lines and the message
 // of the way atom by atom, for the first atom that fails.
 TEST(TermsToRuns, GivesTheLinesAndMessagesOfStringToIndicesAndCheckAtomIndices)
@@ -222,11 +210,11 @@ TEST(TermsToRuns, GivesTheLinesAndMessagesOfStringToIndicesAndCheckAtomIndices)
         const ParsedFormula parsed = ParseFormula(formula);
         const std::vector<std::int16_t> AtomIndex = StringToIndices(parsed.AtomSymbols, ElementInfo);
         const std::string expected =
-            messageOf([&] { CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tableName); });
+            ThrownMessage([&] { CheckAtomIndices(parsed.AtomSymbols, AtomIndex, ElementInfo, tableName); });
         FormulaTerms terms;
         ParseFormulaTerms(formula, terms);
         std::vector<AtomRun> runs;
-        EXPECT_EQ(messageOf([&] { TermsToRuns(terms, index, ElementInfo, tableName, runs); }), expected);
+        EXPECT_EQ(ThrownMessage([&] { TermsToRuns(terms, index, ElementInfo, tableName, runs); }), expected);
         if (!expected.empty())
             continue;
         std::vector<AtomRun> atomRuns;
