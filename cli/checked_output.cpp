@@ -68,7 +68,7 @@ int RunWithCheckedOutput(const std::function<int(std::ostream& out)>& command, s
     // With standard output closed, the first file the command opens would take
     // its place and receive the output.
     if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
-        err << "isotope-pattern: cannot write the output: "
+        err << kMessagePrefix << "cannot write the output: "
             << std::error_code(errno, std::system_category()).message() << '\n';
         return kExitCalculationFailed;
     }
@@ -83,6 +83,6 @@ int RunWithCheckedOutput(const std::function<int(std::ostream& out)>& command, s
     if (!buffer.error())
         return exitCode;
     if (buffer.error() != std::errc::broken_pipe)
-        err << "isotope-pattern: cannot write the output: " << buffer.error().message() << '\n';
+        err << kMessagePrefix << "cannot write the output: " << buffer.error().message() << '\n';
     return kExitCalculationFailed;
 }

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitCalculationFailed = 1;
 inline constexpr int kExitUsage = 2;
+
+// What every message on err starts with.
+inline constexpr std::string_view kMessagePrefix = "isotope-pattern: ";
 
 // Bad command-line words; main prints the message and the usage.
 struct UsageError {

@@ -18,13 +18,13 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         const IsotopeTable table = LoadIsotopeTable(options.table);
         batch = CorrectFromOptions(options, tracer, table, in);
     } catch (const CalculationError& e) {
-        err << "isotope-pattern: " << e.what() << '\n';
+        err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
     int exitCode = kExitOk;
     for (const BatchCluster& cluster : batch.clusters) {
         for (const std::string& problem : cluster.problems)
-            err << "isotope-pattern: " << problem << '\n';
+            err << kMessagePrefix << problem << '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             exitCode = kExitCalculationFailed;
     }

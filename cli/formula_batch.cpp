@@ -99,7 +99,7 @@ int RunFormulaBatch(const std::vector<std::string>& words, std::istream& in, std
         try {
             calculate(input);
         } catch (const CalculationError& e) {
-            err << "isotope-pattern: " << DescribeInput(input) << ": " << e.what() << '\n';
+            err << kMessagePrefix << DescribeInput(input) << ": " << e.what() << '\n';
             exitCode = kExitCalculationFailed;
         }
     };
@@ -122,13 +122,13 @@ int RunFormulaBatch(const std::vector<std::string>& words, std::istream& in, std
                 calculateOne({*line, lines.lineNumber()});
             }
         } catch (const CalculationError& e) {
-            err << "isotope-pattern: " << e.what() << '\n';
+            err << kMessagePrefix << e.what() << '\n';
             exitCode = kExitCalculationFailed;
             standardInputFailed = true;
         }
     }
     if (readStandardInput && !standardInputFailed && formulasFromStandardInput == 0)
-        err << "isotope-pattern: "
+        err << kMessagePrefix
             << (lines.lineNumber() == 0 ? "standard input is empty"
                                         : "standard input holds only blank lines and comments")
             << ": there is no formula to calculate.\n";

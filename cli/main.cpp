@@ -200,14 +200,14 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
                 return command.run(args, in, out, err);
         throw UsageError{"unknown command " + InputExcerpt(words[at])};
     } catch (const UsageError& e) {
-        err << "isotope-pattern: " << e.message << "\n\n" << usageText();
+        err << kMessagePrefix << e.message << "\n\n" << usageText();
         return kExitUsage;
     } catch (const std::bad_alloc&) {
-        err << "isotope-pattern: " << kOutOfMemoryMessage << '\n';
+        err << kMessagePrefix << kOutOfMemoryMessage << '\n';
         return kExitCalculationFailed;
     } catch (const std::exception& e) {
         // What the commands do not foresee still ends with a message, not std::terminate.
-        err << "isotope-pattern: " << e.what() << '\n';
+        err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
 }

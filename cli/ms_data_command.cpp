@@ -66,7 +66,7 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
             out << ToLineFeeds(result.report) << '\n';
         }
     } catch (const CalculationError& e) {
-        err << "isotope-pattern: " << e.what() << '\n';
+        err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
     FlushChecked(out);

@@ -156,14 +156,14 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
     try {
         content = kind->content(WordsWithoutFigureOptions(scanned), in);
     } catch (const CalculationError& e) {
-        err << "isotope-pattern: " << e.what() << '\n';
+        err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
     try {
         const FigureSession session;
         WriteFigure(content, figure.size, figure.format, figure.output);
     } catch (const CalculationError& e) {
-        err << "isotope-pattern: " << e.what() << '\n';
+        err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
     return kExitOk;

@@ -73,7 +73,7 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         out << std::flush;
         return kExitOk;
     } catch (const CalculationError& e) {
-        err << "isotope-pattern: " << InputExcerpt(formula) << ": " << e.what() << '\n';
+        err << kMessagePrefix << InputExcerpt(formula) << ": " << e.what() << '\n';
         return kExitCalculationFailed;
     }
 }
