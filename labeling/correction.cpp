@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -257,9 +258,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         scaled[j] = measured[j] / sum;
     const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
     const std::vector<double> x = SolveNnls(matrix, scaled);
-    double total = 0;
-    for (double amount : x)
-        total += amount;
+    const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
         throw CalculationError("No species fits the measured values: every corrected amount comes out 0.");
 

@@ -5,6 +5,7 @@
 #include "user_messages.h"
 
 #include <cmath>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -34,9 +35,7 @@ LabeledSpeciesFit FitLabeledSpeciesNnls(const std::vector<double>& native, const
     std::vector<double> ratio(positions);  // native pattern relative to M, as the peeling takes it
     for (std::size_t j = 0; j < positions; ++j)
         ratio[j] = native[j] / native[0];
-    double labeledSum = 0;
-    for (double value : labeled)
-        labeledSum += value;
+    const double labeledSum = std::accumulate(labeled.begin(), labeled.end(), 0.0);
     if (!(labeledSum > 0))
         throw CalculationError("The labeled intensities add up to 0 or less: enter the intensities of the "
                                "labeled sample.");
@@ -57,9 +56,7 @@ LabeledSpeciesFit FitLabeledSpeciesNnls(const std::vector<double>& native, const
             species[k][j] = ratio[j - k];
     const std::vector<double> fitted = SolveNnls(species, scaled);
 
-    double fittedSum = 0;
-    for (double a : fitted)
-        fittedSum += a;
+    const double fittedSum = std::accumulate(fitted.begin(), fitted.end(), 0.0);
     if (!(fittedSum > 0))
         throw CalculationError("No labeled species fits the data: every amount comes out 0.");
 

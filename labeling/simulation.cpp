@@ -6,6 +6,7 @@
 #include "pattern.h"
 
 #include <cmath>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -67,9 +68,7 @@ std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::
     for (std::size_t k = 0; k < species.size(); ++k)
         for (std::size_t j = 0; j < cluster.size(); ++j)
             cluster[j] += species[k] * matrix[k][j];
-    double sum = 0;
-    for (double value : cluster)
-        sum += value;
+    const double sum = std::accumulate(cluster.begin(), cluster.end(), 0.0);
     if (!(sum > 0))
         throw CalculationError("These molecules show no intensity at M+0 to M+" + std::to_string(peaks) + ".");
     for (double& value : cluster)
