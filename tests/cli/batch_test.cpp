@@ -3,6 +3,7 @@
 #include "pattern_options.h"
 #include "program_run.h"
 #include "temp_files.h"
+#include "text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -147,16 +148,14 @@ struct TsvRow {
 std::vector<TsvRow> tsvRows(const std::string& tsv)
 {
     std::vector<TsvRow> rows;
-    std::istringstream lines(tsv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        const std::size_t tab1 = line.find('\t');
-        const std::size_t tab2 = line.find('\t', tab1 + 1);
-        const std::optional<double> mass = TextToNumber(line.substr(tab1 + 1, tab2 - tab1 - 1), '.');
-        const std::optional<double> percent = TextToNumber(line.substr(tab2 + 1), '.');
-        EXPECT_TRUE(mass && percent) << line;
-        rows.push_back({line.substr(0, tab1), mass.value_or(0), percent.value_or(0)});
+    const std::vector<std::string_view> lines = SplitLines(tsv);
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+        const std::vector<std::string_view> fields = SplitFields(lines[r], '\t');
+        EXPECT_EQ(fields.size(), 3u) << lines[r];
+        const std::optional<double> mass = TextToNumber(fields.at(1), '.');
+        const std::optional<double> percent = TextToNumber(fields.at(2), '.');
+        EXPECT_TRUE(mass && percent) << lines[r];
+        rows.push_back({std::string(fields[0]), mass.value_or(0), percent.value_or(0)});
     }
     return rows;
 }
