@@ -19,7 +19,7 @@ public:
 
     struct Result {
         std::vector<PatternRow> Pattern;
-        // The same rows before the rounding to one decimal: 33.333333333333336 where Pattern has 33.3.
+        // The same rows before the rounding to one decimal: 33.33333333333333 where Pattern has 33.3.
         std::vector<PatternRow> UnroundedPattern;
         std::int16_t AtomCountC = 0;
         std::int16_t AtomCountX = 0;

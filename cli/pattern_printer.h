@@ -11,7 +11,7 @@
 // and a blank line between formulas, with nameFormulas each list under a line
 // "Formula: <formula>"; as TSV, the header "formula, mass, percent" once and
 // then one row per peak, each number in the shortest text that reads back as
-// the same double ("33.333333333333336"). The formula is written with its
+// the same double ("33.33333333333333"). The formula is written with its
 // control characters escaped ("\t", "\x07"), cut only beyond kMaxFormulaLineBytes.
 class PatternPrinter {
 public:

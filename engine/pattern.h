@@ -50,7 +50,7 @@ std::vector<PatternRow> NormalizePattern(const std::vector<LeafRow>& bins);
 void NormalizePattern(const std::vector<LeafRow>& bins, std::vector<PatternRow>& pattern);
 
 // Each bin as its percent of the largest sum before NormalizePattern rounds it,
-// (sum / maximum) * 100: 1/3 of the largest gives 33.333333333333336. Throws
+// (sum / maximum) * 100: 1/3 of the largest gives 33.33333333333333. Throws
 // CalculationError when no sum is positive.
 std::vector<PatternRow> UnroundedPattern(const std::vector<LeafRow>& bins);
 

@@ -36,7 +36,8 @@ TEST(CutNoteOnStandardError, SaysWhatTheWindowSaysAndNamesTheFormulaInABatch)
         {"the exact pattern has no cut", RunNative, {"--exact", "C55H98O6"}, "", ""},
         {"a TSV is noted as well", RunNative, {"--format", "tsv", "C55H98O6"}, "", "isotope-pattern: " + note + "\n"},
         {"several formulas", RunNative, {"C6H12O6", "C55H98O6"}, "", "isotope-pattern: C55H98O6: " + note + "\n"},
-        {"standard input", RunNative, {"-"}, "C6H12O6\nC55H98O6\n", "isotope-pattern: line 2: C55H98O6: " + note + "\n"},
+        {"standard input", RunNative, {"-"}, "C6H12O6\nC55H98O6\n",
+         "isotope-pattern: line 2: C55H98O6: " + note + "\n"},
         // The window notes the native list only, never the labeled one.
         {"mixture", RunMixture, {"C55H98O6", "0", "30", "70"}, "", "isotope-pattern: native pattern: " + note + "\n"},
         {"mixture of glucose", RunMixture, {"C6H12O6", "0", "30", "70"}, "", ""},

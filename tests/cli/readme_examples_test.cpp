@@ -182,12 +182,13 @@ TEST(ReadmeExamples, RunAsWrittenAndPrintWhatTheyShow)
         std::filesystem::copy(sourceDirectory() / folder, work.path() / folder,
                               std::filesystem::copy_options::recursive);
     const char* path = std::getenv("PATH");
+    const std::string programFolder = std::filesystem::path(ISOTOPE_PATTERN_EXE).parent_path().string();
     ProgramSetup setup;
     setup.program = "/bin/sh";
     setup.workingDirectory = work.path().string();
     setup.environment = {
         "HOME=" + home.path().string(),
-        "PATH=" + std::filesystem::path(ISOTOPE_PATTERN_EXE).parent_path().string() + ":" + (path ? path : "/usr/bin:/bin"),
+        "PATH=" + programFolder + ":" + (path ? path : "/usr/bin:/bin"),
     };
 
     for (const Example& example : readme.examples) {
