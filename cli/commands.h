@@ -27,7 +27,8 @@ struct UsageError {
 // with FlushChecked, which throws OutputFailed once out has failed.
 
 // native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them
-// from in, one at a time); options kPatternKnownOptions.
+// from in, one at a time); options kPatternKnownOptions. Without --exact, err
+// gets the window's note when the 1e-6 cut changes a printed value.
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // The options of ms-data.
@@ -43,7 +44,8 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 // mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
 // the window's labeled calculation after a native one of each formula; options
-// kPatternKnownOptions.
+// kPatternKnownOptions. Without --exact, err gets the window's note on the
+// native pattern, as native gives it, under the subject "native pattern".
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // A batch of a whole study may be large; beyond this it is no measurement table.

@@ -6,6 +6,9 @@
 #include "pattern_options.h"
 #include "pattern_printer.h"
 
+#include <optional>
+#include <string>
+
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const PatternOptions options = ParsePatternOptions(args);
@@ -13,9 +16,12 @@ int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostre
         throw UsageError{"native needs at least one formula, or - to read them from standard input"};
 
     PatternCalculator calculator(options.table, options.exact);
-    PatternPrinter printer(options.format, MayGiveSeveralFormulas(options.positional), out);
+    const bool severalFormulas = MayGiveSeveralFormulas(options.positional);
+    PatternPrinter printer(options.format, severalFormulas, out);
     return RunFormulaBatch(options.positional, in, err, [&](const FormulaInput& input) {
-        const std::vector<PatternRow> pattern = calculator.calculate(input.formula).Pattern;
-        printer.print(input.formula, pattern, NativeResultText(pattern, '.'));
+        const PatternCalculator::Result result = calculator.calculate(input.formula);
+        printer.print(input.formula, result.UnroundedPattern, NativeResultText(result.Pattern, '.'));
+        if (const std::optional<std::string> note = calculator.cutNote(input.formula, result.Pattern))
+            PrintCutNote(err, severalFormulas ? DescribeInput(input) : std::string(), *note);
     });
 }

@@ -1,8 +1,15 @@
 #include "pattern_calculator.h"
 
+#include "cut_note.h"
 #include "exact_pattern.h"
 
 #include <utility>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+
+}  // namespace
 
 PatternCalculator::PatternCalculator(std::filesystem::path table, bool exact)
     : tablePath_(std::move(table)), exact_(exact), engine_(tablePath_)
@@ -13,10 +20,22 @@ PatternCalculator::Result PatternCalculator::calculate(const std::string& formul
 {
     if (!exact_) {
         engine_.CalculateIsotopePattern(formula);
-        return {engine_.Pattern, engine_.AtomCountC, engine_.AtomCountX};
+        // The engine's Leaves are the sums per mass that its Pattern was normalized from.
+        return {engine_.Pattern, UnroundedPattern(MassSteps(engine_.Leaves)), engine_.AtomCountC,
+                engine_.AtomCountX};
     }
     if (!table_)
         table_ = LoadIsotopeTable(tablePath_);
     ExactPatternResult exact = ExactPattern(*table_, formula, tablePath_.string());
-    return {std::move(exact.Pattern), exact.AtomCountC, exact.AtomCountX};
+    std::vector<PatternRow> unrounded = UnroundedPattern(exact.Abundances);
+    return {std::move(exact.Pattern), std::move(unrounded), exact.AtomCountC, exact.AtomCountX};
+}
+
+std::optional<std::string> PatternCalculator::cutNote(const std::string& formula,
+                                                      const std::vector<PatternRow>& listed) const
+{
+    if (exact_)
+        return std::nullopt;
+    // The table that the engine has just read for the pattern.
+    return CutNote(engine_.isotopeTable(), formula, listed, kDecimalMark);
 }

@@ -19,12 +19,19 @@ public:
 
     struct Result {
         std::vector<PatternRow> Pattern;
+        // The same rows before the rounding to one decimal: 33.33333333333333 where Pattern has 33.3.
+        std::vector<PatternRow> UnroundedPattern;
         std::int16_t AtomCountC = 0;
         std::int16_t AtomCountX = 0;
     };
 
     // Throws CalculationError.
     Result calculate(const std::string& formula);
+
+    // The window's note on what the 1e-6 cut changes in listed, the pattern that
+    // calculate has just given for formula; nothing in the exact mode and nothing
+    // when the cut changes no printed value. Never throws CalculationError.
+    std::optional<std::string> cutNote(const std::string& formula, const std::vector<PatternRow>& listed) const;
 
 private:
     std::filesystem::path tablePath_;

@@ -1,6 +1,7 @@
 #include "pattern_printer.h"
 
 #include "checked_output.h"
+#include "commands.h"
 #include "formula_batch.h"
 #include "line_breaks.h"
 #include "message_text.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr char kDecimalMark = '.';
 constexpr const char* kTsvHeader = "formula\tmass\tpercent";
 constexpr const char* kFormulaHeading = "Formula: ";
 
@@ -36,10 +36,16 @@ void PatternPrinter::print(const std::string& formula, const std::vector<Pattern
     } else {
         if (first_)
             out_ << kTsvHeader << '\n';
+        // Read by programs: every digit that the value has, unlike the list.
         for (const PatternRow& row : rows)
-            out_ << label << '\t' << NumberToText(row.mass, kDecimalMark) << '\t'
-                 << NumberToText(row.percent, kDecimalMark) << '\n';
+            out_ << label << '\t' << RoundTripNumberText(row.mass) << '\t' << RoundTripNumberText(row.percent)
+                 << '\n';
     }
     first_ = false;
     FlushChecked(out_);
+}
+
+void PrintCutNote(std::ostream& err, const std::string& subject, const std::string& note)
+{
+    err << kMessagePrefix << (subject.empty() ? std::string() : subject + ": ") << note << '\n';
 }

@@ -232,7 +232,8 @@ ExactPatternResult ExactPattern(const IsotopeTable& table, std::string_view form
     FormulaTerms parsed;
     ParseFormulaTerms(formula, parsed);
     ExactPatternResult result;
-    result.Pattern = NormalizePattern(exactAbundances(table, parsed.terms, tableName));
+    result.Abundances = exactAbundances(table, parsed.terms, tableName);
+    result.Pattern = NormalizePattern(result.Abundances);
     result.AtomCountC = parsed.AtomCountC;
     result.AtomCountX = parsed.AtomCountX;
     return result;

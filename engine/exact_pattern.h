@@ -27,6 +27,7 @@ inline constexpr double kMaxExactMass = 1e9;
 
 struct ExactPatternResult {
     std::vector<PatternRow> Pattern;  // ascending mass, percent of the largest row, one decimal
+    std::vector<LeafRow> Abundances;  // what Pattern is normalized from, as ExactAbundances gives it
     std::int16_t AtomCountC = 0;
     std::int16_t AtomCountX = 0;
 };

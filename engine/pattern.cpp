@@ -34,6 +34,16 @@ double largestSum(const std::vector<LeafRow>& bins)
     return maximum;
 }
 
+// largestSum of a pattern that can be normalized.
+double positiveLargestSum(const std::vector<LeafRow>& bins)
+{
+    const double maximum = largestSum(bins);
+    if (!(maximum > 0.0))
+        throw CalculationError("The pattern has no positive abundance: check the abundances of the "
+                               "formula's elements in the isotope table.");
+    return maximum;
+}
+
 }  // namespace
 
 void QuickSort(std::vector<LeafRow>& Leaves, std::int32_t low, std::int32_t high, std::int16_t key)
@@ -135,14 +145,21 @@ std::vector<PatternRow> NormalizePattern(const std::vector<LeafRow>& bins)
 
 void NormalizePattern(const std::vector<LeafRow>& bins, std::vector<PatternRow>& pattern)
 {
-    const double maximum = largestSum(bins);
-    if (!(maximum > 0.0))
-        throw CalculationError("The pattern has no positive abundance: check the abundances of the "
-                               "formula's elements in the isotope table.");
+    const double maximum = positiveLargestSum(bins);
     pattern.clear();
     pattern.reserve(bins.size());
     for (const LeafRow& bin : bins)
         pattern.push_back({bin[0], RoundHalfEven(percentOf(bin[1], maximum), kPercentDecimals)});
+}
+
+std::vector<PatternRow> UnroundedPattern(const std::vector<LeafRow>& bins)
+{
+    const double maximum = positiveLargestSum(bins);
+    std::vector<PatternRow> pattern;
+    pattern.reserve(bins.size());
+    for (const LeafRow& bin : bins)
+        pattern.push_back({bin[0], percentOf(bin[1], maximum)});
+    return pattern;
 }
 
 bool PercentsAreSettled(const std::vector<LeafRow>& bins, double relativeError)

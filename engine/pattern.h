@@ -49,6 +49,11 @@ std::vector<PatternRow> NormalizePattern(const std::vector<LeafRow>& bins);
 // the call throws.
 void NormalizePattern(const std::vector<LeafRow>& bins, std::vector<PatternRow>& pattern);
 
+// Each bin as its percent of the largest sum before NormalizePattern rounds it,
+// (sum / maximum) * 100: 1/3 of the largest gives 33.33333333333333. Throws
+// CalculationError when no sum is positive.
+std::vector<PatternRow> UnroundedPattern(const std::vector<LeafRow>& bins);
+
 // True when NormalizePattern gives the same percentages for every set of sums
 // that lie within relativeError of the sums in bins, each bin on its own: no
 // percentage is nearer a rounding step of its last decimal than the sums can move

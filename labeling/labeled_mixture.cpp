@@ -24,6 +24,9 @@ constexpr double kLargestSumLimit = 32767.5;
 
 std::string countText(int count) { return NumberToText(count, '.'); }
 
+// A mixture value before its rounding: the sum in percent of the rounded maximum.
+double mixturePercent(double sum, std::int16_t maximum) { return (sum / maximum) * kPercent; }
+
 // Removes every match, scanning once from the left, so a match that a removal
 // brings together stays; returns how many it removed.
 int removeAll(std::string& text, std::string_view match)
@@ -201,7 +204,7 @@ void NormalizeMixture(MixtureMatrix& matrix, std::int16_t maximum)
 {
     const int column = matrix.sumColumn();
     for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m)
-        matrix(column, m) = RoundHalfEven((matrix(column, m) / maximum) * kPercent, kValueDecimals);
+        matrix(column, m) = RoundHalfEven(mixturePercent(matrix(column, m), maximum), kValueDecimals);
 }
 
 std::string MixtureResultText(const MixtureMatrix& matrix, char decimalSeparator)
@@ -262,6 +265,9 @@ LabeledMixtureResult CalculateLabeledMixture(const PatternSource& patternOf, con
 
     SumPositiveCells(matrix);
     const std::int16_t maximum = MixtureMaximum(matrix, input.decimalSeparator);
+    result.unroundedValues.reserve(kMixtureMassCount);
+    for (int m = matrix.baseMass(); m <= matrix.lastMass(); ++m)
+        result.unroundedValues.push_back(mixturePercent(matrix(matrix.sumColumn(), m), maximum));
     NormalizeMixture(matrix, maximum);
     result.resultText = MixtureResultText(matrix, input.decimalSeparator);
     result.values.reserve(kMixtureMassCount);

@@ -121,6 +121,7 @@ struct LabeledMixtureResult {
     std::string resultText;           // txtResult2
     std::string totalCaption;         // lblTotal
     std::vector<MixtureValue> values;  // the 101 masses BaseMass..BaseMass + 100
+    std::vector<double> unroundedValues;  // the same before the rounding to 2 decimals
     std::string IsotopologueFormula;  // built for b = CarbonCount, or empty
 };
 

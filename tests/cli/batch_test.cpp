@@ -1,12 +1,15 @@
 #include "commands.h"
+#include "number_text.h"
 #include "pattern_options.h"
 #include "program_run.h"
 #include "temp_files.h"
+#include "text_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,17 +138,53 @@ TEST_F(Batch, ShowsEachResultAsItsLineComesAndEndsQuietlyWhenThePipeCloses)
     }
 }
 
-TEST_F(Batch, PrintsOneTsvRowPerPeak)
+// The rows of a formula<TAB>mass<TAB>percent listing under its header.
+struct TsvRow {
+    std::string formula;
+    double mass;
+    double percent;
+};
+
+std::vector<TsvRow> tsvRows(const std::string& tsv)
+{
+    std::vector<TsvRow> rows;
+    const std::vector<std::string_view> lines = SplitLines(tsv);
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+        const std::vector<std::string_view> fields = SplitFields(lines[r], '\t');
+        EXPECT_EQ(fields.size(), 3u) << lines[r];
+        const std::optional<double> mass = TextToNumber(fields.at(1), '.');
+        const std::optional<double> percent = TextToNumber(fields.at(2), '.');
+        EXPECT_TRUE(mass && percent) << lines[r];
+        rows.push_back({std::string(fields[0]), mass.value_or(0), percent.value_or(0)});
+    }
+    return rows;
+}
+
+TEST_F(Batch, PrintsOneTsvRowPerPeakWithEveryDigitOfItsPercent)
 {
     const BatchRun result = run(RunNative, {"--format", "tsv", "--table", table_, "CH2", "-"}, "H\n");
     EXPECT_EQ(result.exitCode, kExitOk);
-    EXPECT_EQ(result.out,
-              "formula\tmass\tpercent\n"
-              "CH2\t14\t100\n"
-              "CH2\t15\t1\n"
-              "CH2\t16\t0\n"
-              "H\t1\t100\n"
-              "H\t2\t0\n");
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "formula\tmass\tpercent");
+    // 12C 0.99, 13C 0.01, 1H 0.99999, 2H 1e-5; percent of 12C 1H 1H. The list
+    // shows 100, 1, 0 and 100, 0.
+    const double a = 0.99, c = 0.01, h = 0.99999, d = 1e-5;
+    const double base = a * h * h;
+    const TsvRow expected[] = {
+        {"CH2", 14, 100},
+        {"CH2", 15, (c * h * h + 2 * a * h * d) / base * 100},
+        // 13C 1H 2H and 12C 2H 2H; 13C 2H is cut at 1e-7, before its last atom.
+        {"CH2", 16, (c * h * d + a * d * d) / base * 100},
+        {"H", 1, 100},
+        {"H", 2, d / h * 100},
+    };
+    const std::vector<TsvRow> rows = tsvRows(result.out);
+    ASSERT_EQ(rows.size(), std::size(expected)) << result.out;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(rows[r].formula + " " + std::to_string(rows[r].mass));
+        EXPECT_EQ(rows[r].formula, expected[r].formula);
+        EXPECT_EQ(rows[r].mass, expected[r].mass);
+        EXPECT_DOUBLE_EQ(rows[r].percent, expected[r].percent);
+    }
 }
 
 TEST_F(Batch, RunsTheMixtureForEveryFormulaOfStandardInput)
@@ -203,8 +242,18 @@ TEST(ExactMode, DiffersFromTheCutEnumerationWhereThatLosesPeaks)
     const std::string table = NaturalTablePath().string();
     const BatchRun cut = run(RunNative, {"--table", table, "--format", "tsv", "C50H80N14O15S"});
     const BatchRun exact = run(RunNative, {"--table", table, "--format", "tsv", "--exact", "C50H80N14O15S"});
-    EXPECT_NE(cut.out.find("C50H80N14O15S\t1151\t4.7\n"), std::string::npos) << cut.out;
-    EXPECT_NE(exact.out.find("C50H80N14O15S\t1151\t8.3\n"), std::string::npos) << exact.out;
+    EXPECT_NE(run(RunNative, {"--table", table, "C50H80N14O15S"}).out.find("\n1151  -  4.7\n"), std::string::npos);
+    EXPECT_NE(run(RunNative, {"--table", table, "--exact", "C50H80N14O15S"}).out.find("\n1151  -  8.3\n"),
+              std::string::npos);
+    // M+3 of the peptide, as the accuracy table of the user documentation gives it.
+    const auto m3 = [](const std::string& tsv) {
+        for (const TsvRow& row : tsvRows(tsv))
+            if (row.mass == 1151)
+                return row.percent;
+        return -1.0;
+    };
+    EXPECT_NEAR(m3(cut.out), 4.702, 5e-4) << cut.out;
+    EXPECT_NEAR(m3(exact.out), 8.295, 5e-4) << exact.out;
 }
 
 }  // namespace

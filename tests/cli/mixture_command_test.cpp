@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "number_text.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -54,6 +55,21 @@ TEST(MixtureCommand, PrintsTheListingWithLineFeeds)
         EXPECT_EQ(run.out, ethaneListing());
         EXPECT_EQ(run.err, "");
     }
+}
+
+TEST(MixtureCommand, WritesTheValuesBeforeTheirRoundingAsTsv)
+{
+    TempDir dir;
+    const std::string table = dir.write("table.txt", kOneIsotopeTable).string();
+    const CommandRun run = runMixture({"--table", table, "--format", "tsv", "C2H6", "0", "30", "70"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    // 30 of 70 is 42.86 in the list; a program reading the TSV gets 300 / 7.
+    const std::string row = "C2H6\t31\t";
+    const std::size_t at = run.out.find(row);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string value = run.out.substr(at + row.size(), run.out.find('\n', at) - at - row.size());
+    EXPECT_EQ(TextToNumber(value, '.'), 300.0 / 7) << value;
+    EXPECT_NE(run.out.find("C2H6\t32\t100\n"), std::string::npos);
 }
 
 TEST(MixtureCommand, UsesTheFormulaAsTheNativeCalculationLeavesIt)

@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "figure_content.h"
 #include "figure_reading.h"
+#include "number_text.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -20,6 +21,10 @@ using ::testing::HasSubstr;
 
 // Neither a display nor a platform chosen: plot must do without both.
 const std::vector<std::string> kNoDisplay = {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="};
+
+// The decimals of the native and the mixture list.
+constexpr int kNativeListDecimals = 1;
+constexpr int kMixtureListDecimals = 2;
 
 struct Peak {
     int mass;
@@ -46,14 +51,15 @@ std::vector<double> tsvColumn(const std::string& tsv, std::size_t column)
     return values;
 }
 
-// The peaks of a formula<TAB>mass<TAB>percent listing.
-std::vector<Peak> tsvPeaks(const std::string& tsv)
+// The peaks of a formula<TAB>mass<TAB>percent listing, the percents rounded to
+// decimals as the text list shows them (the TSV has every digit).
+std::vector<Peak> listedPeaks(const std::string& tsv, int decimals)
 {
     const std::vector<double> masses = tsvColumn(tsv, 1);
     const std::vector<double> percents = tsvColumn(tsv, 2);
     std::vector<Peak> peaks;
     for (std::size_t i = 0; i < masses.size(); ++i)
-        peaks.push_back({static_cast<int>(masses[i]), percents[i]});
+        peaks.push_back({static_cast<int>(masses[i]), RoundHalfEven(percents[i], decimals)});
     return peaks;
 }
 
@@ -106,7 +112,7 @@ TEST_F(PlotCommand, NativeDrawsOneBarPerPeakThatNativeLists)
         list.insert(list.end(), words.begin(), words.end());
         const ProgramRun listed = RunProgram(list);
         ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
-        const std::vector<Peak> peaks = nonZero(tsvPeaks(listed.out));
+        const std::vector<Peak> peaks = nonZero(listedPeaks(listed.out, kNativeListDecimals));
 
         const std::filesystem::path figure = dir.path() / "native.svg";
         std::vector<std::string> plot = {"plot", "native", "--table", table, "-o", figure.string()};
@@ -143,7 +149,7 @@ TEST_F(PlotCommand, MixtureDrawsTheListOfMixtureInPercentOfItsLargestPeak)
         list.insert(list.end(), fractions.begin(), fractions.end());
         const ProgramRun listed = RunProgram(list);
         ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
-        const std::vector<Peak> peaks = nonZero(tsvPeaks(listed.out));
+        const std::vector<Peak> peaks = nonZero(listedPeaks(listed.out, kMixtureListDecimals));
         double largest = 0;
         for (const Peak& p : peaks)
             largest = std::max(largest, p.percent);

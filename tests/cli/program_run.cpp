@@ -70,6 +70,8 @@ void closeEnd(int& fd)
         dup2(out.write, STDOUT_FILENO);
     }
     dup2(err.write, STDERR_FILENO);
+    if (!setup.workingDirectory.empty() && chdir(setup.workingDirectory.c_str()) != 0)
+        _exit(126);
     for (const std::string& setting : setup.environment) {
         const std::size_t eq = setting.find('=');
         setenv(setting.substr(0, eq).c_str(), eq == std::string::npos ? "" : setting.c_str() + eq + 1, 1);
@@ -91,7 +93,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
     static const bool sigpipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
     (void)sigpipeIgnored;
 
-    std::vector<std::string> words{ISOTOPE_PATTERN_EXE};
+    std::vector<std::string> words{setup.program.empty() ? std::string(ISOTOPE_PATTERN_EXE) : setup.program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words)

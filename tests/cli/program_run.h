@@ -34,6 +34,8 @@ struct ProgramSetup {
     bool ignoreSigpipe = false;           // the program starts with SIGPIPE ignored
     std::size_t memoryLimitBytes = 0;     // the program's address space, 0 for no limit (none under ASan)
     std::chrono::milliseconds timeout{60'000};  // then it is killed and timedOut set
+    std::string program;                   // run instead of isotope-pattern when set (a path, such as /bin/sh)
+    std::string workingDirectory;          // the program starts here when set, else in the test's own
 };
 
 // Runs the program with args, each word passed as it is (no shell), set up as
