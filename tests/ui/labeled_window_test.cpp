@@ -90,7 +90,7 @@ TEST_F(LabeledWindow, ListsTheMixtureAndKeepsTheNativeResults)
         ++breaks;
     EXPECT_EQ(breaks, static_cast<std::size_t>(kMixtureMassCount)) << "101 lines below the header";
     EXPECT_TRUE(result.ends_with("\r\n280  -  0")) << "nothing after the last line";
-    EXPECT_EQ(labelText("lblTotal"), "sum: 0");
+    EXPECT_EQ(labelText("lblTotal"), "sum: 100") << "0 + 30 + 70";
     EXPECT_EQ(form_.IsotopologueFormula, "") << "line 6x: is missing, so 6 labels were skipped";
     EXPECT_EQ(engine_.AtomCountX, 2) << "the engine holds the last isotopologue, H12O6C4X2";
 
