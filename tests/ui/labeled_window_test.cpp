@@ -104,6 +104,30 @@ TEST_F(LabeledWindow, ListsTheMixtureAndKeepsTheNativeResults)
     EXPECT_EQ(boxText("txtMarkierung"), "0\r\n30\r\n70");
 }
 
+// The mixture list and its sum describe the molecule they were calculated for:
+// a new native calculation clears them, one that fails leaves them.
+TEST_F(LabeledWindow, ANewNativeCalculationClearsTheMixture)
+{
+    calculateNative("C6H12O6");
+    calculateLabeled(kGlucoseFractions);
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    const std::string mixture = mixtureText(kGlucoseBase, kGlucoseMixture);
+    ASSERT_EQ(boxText("txtResult2"), mixture);
+
+    calculateNative("h2o");
+    ASSERT_EQ(prompts_.messages.size(), 1U) << "an incorrect formula";
+    EXPECT_EQ(boxText("txtResult2"), mixture);
+    EXPECT_EQ(labelText("lblTotal"), "sum: 100");
+    EXPECT_GT(countColor(plot().image(), plot().image().rect(), kRed), 0) << "the red bars stay";
+
+    calculateNative("C2H6");
+    EXPECT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_EQ(boxText("txtResult2"), "");
+    EXPECT_EQ(labelText("lblTotal"), "");
+    EXPECT_EQ(countColor(plot().image(), plot().image().rect(), kRed), 0) << "no red bars";
+    EXPECT_EQ(labelText("Label3"), "labeled molecules:");
+}
+
 TEST_F(LabeledWindow, IsotopologueFormulaIsTheOneForEveryCarbonLabeled)
 {
     struct Case {
