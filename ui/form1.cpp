@@ -270,7 +270,8 @@ void Form1::connectButtons()
             [this] { runGuarded([this] { SaveImage(); }, BusyCursor::Hidden); });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(txtMolecule, &QLineEdit::returnPressed, cmdCalculate, &QPushButton::click);
-    // cmdInfo has no action.
+    // The box calculates nothing, so it also opens while a calculation waits at a yield.
+    connect(cmdInfo, &QPushButton::clicked, this, &Form1::ShowAbout);
 }
 
 void Form1::InitMsTable()
