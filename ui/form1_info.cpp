@@ -12,11 +12,11 @@
 namespace {
 
 constexpr const char* kProgramVersion = ISOTOPE_VERSION;
-constexpr const char* kProgramPurpose =
-    "Isotope patterns of small molecules, mixtures of 13C-labeled molecules, and labeled species from MS data.";
+// One command a line: the box wraps long lines at their hyphens.
 constexpr const char* kHelpWhere =
-    "Help: README.md in the program's sources; isotope-calculator --help and isotope-pattern --help in a "
-    "terminal.";
+    "Help: README.md of the sources, and in a terminal\n"
+    "isotope-calculator --help\n"
+    "isotope-pattern --help";
 
 // Whether the calculations will find a table at path, asked of the file system
 // when the box opens: the user may have put one there since the start.
@@ -36,7 +36,7 @@ std::string tableState(const std::filesystem::path& path)
 void Form1::ShowAbout()
 {
     const std::filesystem::path& table = engine_.tablePath();
-    const std::string text = std::string(kWindowProgramName) + " " + kProgramVersion + "\n" + kProgramPurpose
+    const std::string text = std::string(kWindowProgramName) + " " + kProgramVersion + "\n" + kWindowCaption
                              + "\n\nThe isotope table, read again at every calculation:\n" + PathForMessage(table)
                              + "\n" + tableState(table) + "\n\n" + kHelpWhere;
     prompts_.showAbout(this, QString::fromUtf8("About ") + QString::fromUtf8(kMessageTitle),
