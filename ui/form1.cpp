@@ -238,6 +238,10 @@ void Form1::createControls()
     addCopyAsTable(txtMSdataResult, SpeciesReportAsTable);
     ScrollTogether({txtMarkierungsbeschreibung, txtMarkierung});
     ScrollTogether({txtMSdataDescription, txtMSdataNative, txtMSdataLabeled});
+    // Measured areas run to seven digits and more, wider than these narrow
+    // columns: a bar, as under the result lists, rather than a number cut off.
+    for (QPlainTextEdit* column : {txtMSdataDescription, txtMSdataNative, txtMSdataLabeled})
+        column->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void Form1::setFocusOrder()
