@@ -22,8 +22,8 @@ constexpr int kLeadingColumns = 3;
 // Residual columns k + 3 for k = 0 .. R - 1, and the unused column R + 3.
 constexpr int kExtraColumns = kLeadingColumns + 1;
 
-// A diagonal cell at or below this share of the largest labeled value ends the
-// species walk: -0.01 for values in percent of the largest peak.
+// The species walk ends at a diagonal cell at or below this percentage of the
+// largest labeled value: at -0.01 when the values are in percent of it.
 constexpr double kWalkThresholdPercent = -0.01;
 constexpr double kPercent = 100;
 constexpr int kPercentDecimals = 2;
