@@ -56,7 +56,7 @@ TEST(ModalUserPrompts, MessageBoxHasTheTitleTheTextAndOnlyOk)
 TEST(ModalUserPrompts, AboutBoxShowsItsTextAsWrittenWithOnlyOk)
 {
     bool seen = false;
-    const QString text = QStringLiteral("isotope-calculator 1.0\n/tmp/<b>/QOB_Isotopetable.txt");
+    const QString text = QStringLiteral("isotope-calculator 1.0\ntables/<b>/QOB_Isotopetable.txt");
     whenModal<QMessageBox>([&](QMessageBox& box) {
         seen = true;
         EXPECT_EQ(box.windowTitle().toStdString(), "About Isotope pattern calculator");
