@@ -10,6 +10,7 @@
 #include "remainder_check.h"
 
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -219,9 +220,9 @@ std::string MixtureResultText(const MixtureMatrix& matrix, char decimalSeparator
     return text;
 }
 
-std::string MixtureTotalCaption(char decimalSeparator)
+std::string MixtureTotalCaption(double fractionSum, char decimalSeparator)
 {
-    return kTotalCaptionStart + NumberToText(0, decimalSeparator);
+    return kTotalCaptionStart + NumberToText(fractionSum, decimalSeparator);
 }
 
 LabeledMixtureResult CalculateLabeledMixture(Engine& engine, const LabeledMixtureInput& input,
@@ -247,7 +248,10 @@ LabeledMixtureResult CalculateLabeledMixture(const PatternSource& patternOf, con
         LabelFractions(SplitAtCrLf(input.fractions), C, input.decimalSeparator);
 
     LabeledMixtureResult result;
-    result.totalCaption = MixtureTotalCaption(input.decimalSeparator);
+    // Empty and missing lines read 0, lines after line C are not read; a
+    // negative fraction counts with its sign, as it was typed.
+    result.totalCaption =
+        MixtureTotalCaption(std::accumulate(fractions.begin(), fractions.end(), 0.0), input.decimalSeparator);
     if (pumpEvents)
         pumpEvents();
 

@@ -96,8 +96,9 @@ void NormalizeMixture(MixtureMatrix& matrix, std::int16_t maximum);
 // value of the sum column; no CR LF after the last line.
 std::string MixtureResultText(const MixtureMatrix& matrix, char decimalSeparator);
 
-// The caption of lblTotal after every labeled calculation: "sum: 0".
-std::string MixtureTotalCaption(char decimalSeparator);
+// The caption of lblTotal after a labeled calculation: "sum: " and the sum of
+// the fractions it read (30 and 70 give "sum: 100"), as NumberToText writes it.
+std::string MixtureTotalCaption(double fractionSum, char decimalSeparator);
 
 struct MixtureValue {
     int mass;
@@ -119,7 +120,7 @@ struct LabeledMixtureInput {
 // Everything the window writes after a labeled calculation.
 struct LabeledMixtureResult {
     std::string resultText;           // txtResult2
-    std::string totalCaption;         // lblTotal
+    std::string totalCaption;         // lblTotal: the sum of the fractions of lines 0..CarbonCount
     std::vector<MixtureValue> values;  // the 101 masses BaseMass..BaseMass + 100
     std::vector<double> unroundedValues;  // the same before the rounding to 2 decimals
     std::string IsotopologueFormula;  // built for b = CarbonCount, or empty

@@ -6,6 +6,8 @@
 #include "number_text.h"
 #include "precondition.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kReportHeader = "% labeled species:";
@@ -20,9 +22,9 @@ constexpr int kLeadingColumns = 3;
 // Residual columns k + 3 for k = 0 .. R - 1, and the unused column R + 3.
 constexpr int kExtraColumns = kLeadingColumns + 1;
 
-// A diagonal cell at or below this ends the species walk; it is absolute, in
-// the unit of the labeled column.
-constexpr double kWalkThreshold = -0.01;
+// The species walk ends at a diagonal cell at or below this percentage of the
+// largest labeled value: at -0.01 when the values are in percent of it.
+constexpr double kWalkThresholdPercent = -0.01;
 constexpr double kPercent = 100;
 constexpr int kPercentDecimals = 2;
 
@@ -37,6 +39,20 @@ double speciesAmount(const MsDataMatrix& matrix, int k)
 std::string peakCaption(int j)
 {
     return j == 0 ? std::string("M") : "M+" + NumberToText(j, '.');
+}
+
+// Where the species walk stops, in the unit of the labeled column, so that the
+// report does not depend on that unit: kWalkThresholdPercent of the largest
+// labeled value at positions 0 .. R. largest / 100 first, so that a largest
+// value of 100 gives exactly -0.01. With no labeled value above 0 the threshold
+// is 0 or above and species 0, labeled(0) <= 0, already ends the walk: the report
+// is the one without species lines, as a labeled column of zeros always gave.
+double walkThreshold(const MsDataMatrix& matrix, std::int16_t R)
+{
+    double largest = matrix(kLabeledColumn, 0);
+    for (int j = 1; j <= R; ++j)
+        largest = std::max(largest, matrix(kLabeledColumn, j));
+    return kWalkThresholdPercent * (largest / kPercent);
 }
 
 std::int16_t checkedRowCount(std::int16_t R)
@@ -127,7 +143,8 @@ std::string FormatLabeledSpecies(const MsDataMatrix& matrix, std::int16_t R, cha
     // labeled position R + 1 to add to S.
     int K = 0;
     double S = 0;
-    while (K <= R && speciesAmount(matrix, K) > kWalkThreshold) {
+    const double threshold = walkThreshold(matrix, R);
+    while (K <= R && speciesAmount(matrix, K) > threshold) {
         ++K;
         if (K <= R)
             S += matrix(kLabeledColumn, K);

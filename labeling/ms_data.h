@@ -67,7 +67,9 @@ MsDataMatrix DeconvolveMsData(const std::vector<double>& native,
 // The species report: "% labeled species:", an empty line, "i x: <TAB>p" per
 // species, an empty line and "total: T%", percentages at 2 decimals (none when
 // their base S is 0). The walk over the species stops at the first diagonal
-// cell of -0.01 or less and after species R at the latest.
+// cell of -0.01 % of the largest labeled value or less (-0.01 when that value
+// is 100; at once when no labeled value is above 0) and after species R at the
+// latest, so scaling both columns by one factor gives the same report.
 // @pre matrix made for this R (checked: a smaller one stops the program).
 std::string FormatLabeledSpecies(const MsDataMatrix& matrix, std::int16_t R, char decimalSeparator);
 

@@ -238,6 +238,10 @@ void Form1::createControls()
     addCopyAsTable(txtMSdataResult, SpeciesReportAsTable);
     ScrollTogether({txtMarkierungsbeschreibung, txtMarkierung});
     ScrollTogether({txtMSdataDescription, txtMSdataNative, txtMSdataLabeled});
+    // Measured areas run to seven digits and more, wider than these narrow
+    // columns: a bar, as under the result lists, rather than a number cut off.
+    for (QPlainTextEdit* column : {txtMSdataDescription, txtMSdataNative, txtMSdataLabeled})
+        column->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void Form1::setFocusOrder()
@@ -270,7 +274,8 @@ void Form1::connectButtons()
             [this] { runGuarded([this] { SaveImage(); }, BusyCursor::Hidden); });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(txtMolecule, &QLineEdit::returnPressed, cmdCalculate, &QPushButton::click);
-    // cmdInfo has no action.
+    // The box calculates nothing, so it also opens while a calculation waits at a yield.
+    connect(cmdInfo, &QPushButton::clicked, this, &Form1::ShowAbout);
 }
 
 void Form1::InitMsTable()

@@ -26,6 +26,9 @@ enum class PatternMode {
     Exact,       // the exact convolution (isotope-calculator --exact)
 };
 
+// The window's program, as it is started and as its messages name it.
+inline constexpr const char* kWindowProgramName = "isotope-calculator";
+
 inline constexpr const char* kWindowCaption =
     "Isotope pattern calculator for [13C] labeling experiments of small molecules - Veltrum 2006/07";
 
@@ -78,6 +81,9 @@ private:
     void SaveImage();           // form1_spectrum.cpp
     void CalculateLabeled();    // form1_labeled.cpp
     void CalculateFromMsData(); // form1_ms_data.cpp
+    // The About box: program, version, the isotope table the window reads and
+    // whether it is there, where the help is; form1_info.cpp.
+    void ShowAbout();
     // A "Copy as table" entry in box's context menu that puts asTable of its
     // text on the clipboard; form1_copy_table.cpp.
     void addCopyAsTable(QPlainTextEdit* box, std::string (*asTable)(std::string_view));

@@ -48,6 +48,10 @@ void Form1::CalculateNative()
     lblCutNote->setText(QString::fromStdString(cutNote.value_or(std::string())));
     lblCutNote->setVisible(cutNote.has_value());
     SetBoxText(*txtResult, resultText);
+    // The mixture and its sum belong to the molecule before; its red bars go
+    // with the plot drawn below.
+    SetBoxText(*txtResult2, "");
+    lblTotal->clear();
     NativePattern = std::move(state.NativePattern);
     NativePeakCount = state.NativePeakCount;
     CarbonCount = state.CarbonCount;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kProgramName = "isotope-calculator";
 constexpr int kExitUsage = 2;
 
 // The program's options and their texts for --help.
@@ -39,7 +38,7 @@ public:
             return 0;
         }
         if (parser_.isSet(version_)) {
-            std::printf("%s %s\n", kProgramName, ISOTOPE_VERSION);
+            std::printf("%s %s\n", kWindowProgramName, ISOTOPE_VERSION);
             return 0;
         }
         return std::nullopt;
@@ -56,7 +55,7 @@ public:
         else if (!parser_.positionalArguments().isEmpty())
             problem = QStringLiteral("unexpected argument ") + parser_.positionalArguments().front();
         if (!problem.isEmpty()) {
-            std::fprintf(stderr, "%s: %s\n\n%s", kProgramName, qPrintable(problem), qPrintable(parser_.helpText()));
+            std::fprintf(stderr, "%s: %s\n\n%s", kWindowProgramName, qPrintable(problem), qPrintable(parser_.helpText()));
             return std::nullopt;
         }
         return parser_.isSet(exact_) ? PatternMode::Exact : PatternMode::Enumerated;

@@ -3,6 +3,12 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+namespace {
+
+constexpr int kAboutIconPixels = 64;
+
+}  // namespace
+
 void ModalUserPrompts::showMessage(QWidget* parent, const QString& message)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kMessageTitle), message, QMessageBox::Ok,
@@ -22,4 +28,15 @@ QString ModalUserPrompts::askText(QWidget* parent, const QString& prompt, const 
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();
+}
+
+void ModalUserPrompts::showAbout(QWidget* parent, const QString& title, const QString& text)
+{
+    // QMessageBox::about guesses the text format; a path with '<' in it would
+    // be taken for markup.
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (parent != nullptr)
+        box.setIconPixmap(parent->windowIcon().pixmap(kAboutIconPixels));
+    box.exec();
 }

@@ -7,4 +7,5 @@ class ModalUserPrompts : public UserPrompts {
 public:
     void showMessage(QWidget* parent, const QString& message) override;
     QString askText(QWidget* parent, const QString& prompt, const QString& title) override;
+    void showAbout(QWidget* parent, const QString& title, const QString& text) override;
 };

@@ -77,7 +77,7 @@ TEST_F(LabeledMixtureCalculation, WeightsTheIsotopologuesWithNonzeroFractions)
 
     EXPECT_EQ(calls, (std::vector<Counts>{{1, 1}, {0, 2}}));  // H6C1X1, H6C0X2; none for 0x:
     EXPECT_EQ(pumps, 2);
-    EXPECT_EQ(result.totalCaption, "sum: 0");
+    EXPECT_EQ(result.totalCaption, "sum: 100");
     EXPECT_EQ(result.IsotopologueFormula, "H6C0X2");
     ASSERT_EQ(result.values.size(), static_cast<std::size_t>(kMixtureMassCount));
     for (int i = 0; i < kMixtureMassCount; ++i) {
@@ -100,6 +100,7 @@ TEST_F(LabeledMixtureCalculation, EmptyAndUnreadLinesChangeNothing)
     const std::vector<std::string> sameFractions = {
         "\r\n30\r\n70",                // line 0 empty instead of 0
         "0\r\n30\r\n70\r\nnot read",  // a line after C
+        "0\r\n30\r\n70\r\n50",        // a number after C, neither weighed nor summed
         "0\r\n30\r\n70\r\n\r\n\r\n",  // more empty lines
     };
     for (const std::string& fractions : sameFractions) {
@@ -108,6 +109,7 @@ TEST_F(LabeledMixtureCalculation, EmptyAndUnreadLinesChangeNothing)
         EXPECT_EQ(calls, (std::vector<Counts>{{1, 1}, {0, 2}}));
         EXPECT_EQ(result.resultText, reference.resultText);
         EXPECT_EQ(result.IsotopologueFormula, reference.IsotopologueFormula);
+        EXPECT_EQ(result.totalCaption, "sum: 100");
     }
 }
 
@@ -138,6 +140,7 @@ TEST_F(LabeledMixtureCalculation, NegativeFractionsAddNothing)
     EXPECT_EQ(calls.size(), 2u);  // the negative fraction is calculated ...
     EXPECT_EQ(valueAt(result, 16), 0);  // ... and left out of the sums
     EXPECT_EQ(valueAt(result, 17), 100);
+    EXPECT_EQ(result.totalCaption, "sum: 50") << "the sum line adds the fractions as they were read";
 }
 
 TEST_F(LabeledMixtureCalculation, OneIsotopologueGivesItsOwnPatternAtItsOwnMasses)

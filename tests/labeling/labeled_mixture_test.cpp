@@ -282,10 +282,11 @@ TEST(MixtureResultText, ListsAll101MassesWithTheLocaleMark)
     EXPECT_EQ(SplitAtCrLf(text).size(), 1u + kMixtureMassCount);
 }
 
-TEST(MixtureTotalCaption, IsSumZero)
+TEST(MixtureTotalCaption, IsTheSumAsTheWindowWritesNumbers)
 {
-    EXPECT_EQ(MixtureTotalCaption('.'), "sum: 0");
-    EXPECT_EQ(MixtureTotalCaption(','), "sum: 0");
+    EXPECT_EQ(MixtureTotalCaption(100, '.'), "sum: 100");
+    EXPECT_EQ(MixtureTotalCaption(0.1 + 0.2, '.'), "sum: 0.3") << "15 significant digits";
+    EXPECT_EQ(MixtureTotalCaption(1.5, ','), "sum: 1,5");
 }
 
 }  // namespace

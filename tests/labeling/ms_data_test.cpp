@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "calculation_error_matchers.h"
+#include "number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -200,12 +201,21 @@ TEST(MsDataTest, SpeciesWalkAndReport)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"labeled -1 at M stops the walk at once: K = 0", "100", "-1", report({}, "0")},
-        {"exactly -0.01 stops it too: the threshold is inclusive", "100", "-0.01",
+        // With a largest labeled value of 100 the walk stops at -0.01.
+        {"labeled -1 at M stops the walk at once: K = 0", "100", column({"-1", "100"}), report({}, "0")},
+        {"exactly -0.01 stops it too: the threshold is inclusive", "100", column({"-0.01", "100"}),
          report({}, "0")},
-        // -0.009 is species 0; S = 2 - 1.
-        {"-0.009 at M does not stop the walk", "100", column({"-0.009", "2", "-1"}),
-         report({"-0.9", "200"}, "199.1")},
+        // -0.009 is species 0; S = 100 - 1.
+        {"-0.009 at M does not stop the walk", "100", column({"-0.009", "100", "-1"}),
+         report({"-0.01", "101.01"}, "101")},
+        // The threshold is -0.01 % of the largest labeled value, here 2: -0.0002.
+        {"the threshold follows the largest labeled value", "100", column({"-0.009", "2", "-1"}),
+         report({}, "0")},
+        {"-0.0001 at M passes the threshold of a largest value of 2", "100", column({"-0.0001", "2", "-1"}),
+         report({"-0.01", "200"}, "199.99")},
+        // No positive labeled value: the threshold is 0 or above and species 0
+        // ends the walk, which once took -0.005 for an amount and reported it.
+        {"no labeled value above 0: no species", "100", column({"-0.005", "-3"}), report({}, "0")},
         // Pass 0 leaves -0.5 at M+1: K = 1, and S = labeled(1) = 0.
         {"S = 0: no species lines and a total of 0", column({"100", "10"}), "5",
          report({}, "0")},
@@ -219,7 +229,7 @@ TEST(MsDataTest, SpeciesWalkAndReport)
          column({"50", "5", "0.2"}), report({"961.54", "0", "3.85"}, "965.38")},
         // The ratio 1e300 / 1e-300 overflows: species 1 is infinite, species 2 -inf.
         {"infinite cells are shown as inf and nothing fails", column({"1e-300", "1e300"}),
-         column({"-0.001", "1"}), report({"-0.1", "inf"}, "inf")},
+         column({"-0.00009", "1"}), report({"-0.01", "inf"}, "inf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -249,7 +259,8 @@ TEST(MsDataTest, ExactDataEndsTheWalkAfterSpeciesR)
          report({"182.82", "73.13", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
                  "0"},
                 "255.94")},
-        {"labeled zeros: K = R + 1 with S = 0", R, kThreePeakNative, "0", report({}, "0")},
+        // The threshold is 0 then, and species 0 (0) already ends the walk.
+        {"labeled zeros: no species lines, a total of 0", R, kThreePeakNative, "0", report({}, "0")},
         // The last diagonal cell sits in column R + 2 = 3, position R = 1.
         {"R = 1: species 0 and 1, S = labeled(1)", 1, column({"1", "0"}), column({"2", "4"}),
          report({"50", "100"}, "150")},
@@ -259,6 +270,60 @@ TEST(MsDataTest, ExactDataEndsTheWalkAfterSpeciesR)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(CalculateFromMsDataTexts(c.native, c.labeled, c.rowCount, '.').report,
                   c.expected);
+    }
+}
+
+// Raw peak areas of a 50 / 50 mix of unlabeled and U-13C6 glucose (99 % tracer),
+// whole counts, and of unlabeled glucose: their rounding leaves species 1 at
+// about -0.03 counts, which an absolute threshold of -0.01 took for the end of
+// the walk ("0 x: 1458.49"). Species 0 is labeled(0) = 46132 over S =
+// labeled(1) + ... + labeled(7) = 53291, 86.57 %; species 7 ends the walk.
+const std::vector<double> kGlucoseNativeAreas = values({92263, 6326, 1322, 81, 8});
+const std::vector<double> kGlucoseMixAreas = values({46132, 3163, 661, 41, 75, 2808, 46339, 204, 572, 2, 3});
+const std::string kGlucoseMixReport = report({"86.57", "0", "0", "0", "0.13", "5.26", "86.59"}, "178.55");
+
+std::vector<double> scaled(std::vector<double> column, double factor)
+{
+    for (double& value : column)
+        value *= factor;
+    return column;
+}
+
+std::string reportOf(const std::vector<double>& native, const std::vector<double>& labeled)
+{
+    return FormatLabeledSpecies(DeconvolveMsData(native, labeled, R), R, '.');
+}
+
+TEST(MsDataTest, RawAreasGiveTheReportOfTheirPercentages)
+{
+    EXPECT_EQ(reportOf(kGlucoseNativeAreas, kGlucoseMixAreas), kGlucoseMixReport);
+}
+
+// The unit of the columns cancels out: the walk's threshold scales with the
+// largest labeled value, the native column enters through its ratios only.
+TEST(MsDataTest, ScalingBothColumnsKeepsTheReport)
+{
+    struct Case {
+        const char* why;
+        std::vector<double> native;
+        std::vector<double> labeled;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the three species", values({100, 10, 0.5}), values({50, 5.2, 50.1, 4.8, 0.2}),
+         report({"83.19", "0.33", "82.91"}, "166.44")},
+        {"raw glucose areas", kGlucoseNativeAreas, kGlucoseMixAreas, kGlucoseMixReport},
+        {"exact data, walked to species R", values({100, 10, 0.5}), values({50, 25, 2.25, 0.1}),
+         report({"182.82", "73.13", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
+                "255.94")},
+    };
+    for (const Case& c : cases) {
+        for (double factor : {1e-3, 0.01, 0.37, 1.0, 3.0, 100.0, 1e6}) {
+            SCOPED_TRACE(std::string(c.why) + ", both columns times " + NumberToText(factor, '.'));
+            EXPECT_EQ(reportOf(scaled(c.native, factor), scaled(c.labeled, factor)), c.expected);
+        }
+        SCOPED_TRACE(std::string(c.why) + ", the native column alone times 1e-3");
+        EXPECT_EQ(reportOf(scaled(c.native, 1e-3), c.labeled), c.expected);
     }
 }
 

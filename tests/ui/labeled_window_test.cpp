@@ -90,7 +90,7 @@ TEST_F(LabeledWindow, ListsTheMixtureAndKeepsTheNativeResults)
         ++breaks;
     EXPECT_EQ(breaks, static_cast<std::size_t>(kMixtureMassCount)) << "101 lines below the header";
     EXPECT_TRUE(result.ends_with("\r\n280  -  0")) << "nothing after the last line";
-    EXPECT_EQ(labelText("lblTotal"), "sum: 0");
+    EXPECT_EQ(labelText("lblTotal"), "sum: 100") << "0 + 30 + 70";
     EXPECT_EQ(form_.IsotopologueFormula, "") << "line 6x: is missing, so 6 labels were skipped";
     EXPECT_EQ(engine_.AtomCountX, 2) << "the engine holds the last isotopologue, H12O6C4X2";
 
@@ -102,6 +102,30 @@ TEST_F(LabeledWindow, ListsTheMixtureAndKeepsTheNativeResults)
     }
     EXPECT_EQ(after, before) << "the native state, txtResult, lblStatus and the labeling columns stay";
     EXPECT_EQ(boxText("txtMarkierung"), "0\r\n30\r\n70");
+}
+
+// The mixture list and its sum describe the molecule they were calculated for:
+// a new native calculation clears them, one that fails leaves them.
+TEST_F(LabeledWindow, ANewNativeCalculationClearsTheMixture)
+{
+    calculateNative("C6H12O6");
+    calculateLabeled(kGlucoseFractions);
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    const std::string mixture = mixtureText(kGlucoseBase, kGlucoseMixture);
+    ASSERT_EQ(boxText("txtResult2"), mixture);
+
+    calculateNative("h2o");
+    ASSERT_EQ(prompts_.messages.size(), 1U) << "an incorrect formula";
+    EXPECT_EQ(boxText("txtResult2"), mixture);
+    EXPECT_EQ(labelText("lblTotal"), "sum: 100");
+    EXPECT_GT(countColor(plot().image(), plot().image().rect(), kRed), 0) << "the red bars stay";
+
+    calculateNative("C2H6");
+    EXPECT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_EQ(boxText("txtResult2"), "");
+    EXPECT_EQ(labelText("lblTotal"), "");
+    EXPECT_EQ(countColor(plot().image(), plot().image().rect(), kRed), 0) << "no red bars";
+    EXPECT_EQ(labelText("Label3"), "labeled molecules:");
 }
 
 TEST_F(LabeledWindow, IsotopologueFormulaIsTheOneForEveryCarbonLabeled)

@@ -85,6 +85,36 @@ TEST_F(ListBoxes, TheThreeMsDataColumnsScrollTogether)
     }
 }
 
+// A line wider than its box brings up a horizontal scroll bar, so that no
+// number is shown cut ("1234567" as "12345"); a narrow one brings up none.
+TEST_F(ListBoxes, AWideLineGetsAHorizontalScrollBar)
+{
+    struct Case {
+        const char* box;
+        std::string wide;  // wider than the box
+        std::string narrow;
+    };
+    const Case cases[] = {
+        {"txtMSdataNative", localized("1234567.5"), "5"},
+        {"txtMSdataLabeled", "1234567", "5"},
+        {"txtMSdataDescription", "M+1234567", "M+1"},
+        {"txtResult", localized("1049  -  100.051234567891"), "1  -  1"},
+        {"txtResult2", localized("1049  -  100.051234567891"), "1  -  1"},
+        {"txtMSdataResult", localized("0 x: \t1234567.89"), "0 x:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        QPlainTextEdit& box = control<QPlainTextEdit>(c.box);
+        SetBoxText(box, c.narrow + "\r\n" + c.narrow);
+        QApplication::processEvents();
+        EXPECT_FALSE(box.horizontalScrollBar()->isVisible()) << "a narrow text needs no bar";
+        SetBoxText(box, c.narrow + "\r\n" + c.wide);
+        QApplication::processEvents();
+        EXPECT_TRUE(box.horizontalScrollBar()->isVisible());
+        EXPECT_GT(box.horizontalScrollBar()->maximum(), 0) << "the line can be scrolled into view";
+    }
+}
+
 // Pastes through the box's own paste path, as Ctrl+V does.
 class LargePaste : public WindowTest {
 protected:

@@ -77,6 +77,35 @@ TEST_F(MsDataWindow, ThreeSpeciesGiveTheReportAndTheMatrix)
     EXPECT_EQ(after, before) << "nothing else changes";
 }
 
+// Whole-count areas of unlabeled glucose and of a 50 / 50 mix with U-13C6
+// glucose give the report of the same data in percent: species 0 is 46132 of
+// S = 53291, 86.57 %. An absolute stop at -0.01 once ended the walk at the
+// -0.03 counts that the rounding leaves at M+1 and showed "0 x: 1458.49".
+TEST_F(MsDataWindow, RawAreasGiveTheSameReportAsPercentages)
+{
+    const std::vector<std::string> expected = {"% labeled species:", "", "0 x: \t86.57", "1 x: \t0", "2 x: \t0",
+                                               "3 x: \t0", "4 x: \t0.13", "5 x: \t5.26", "6 x: \t86.59", "",
+                                               "total: 178.55%"};
+    struct Case {
+        const char* why;
+        std::vector<std::string> native;
+        std::vector<std::string> labeled;
+    };
+    const Case cases[] = {
+        {"raw areas", {"92263", "6326", "1322", "81", "8"},
+         {"46132", "3163", "661", "41", "75", "2808", "46339", "204", "572", "2", "3"}},
+        {"the areas divided by 100", {"922.63", "63.26", "13.22", "0.81", "0.08"},
+         {"461.32", "31.63", "6.61", "0.41", "0.75", "28.08", "463.39", "2.04", "5.72", "0.02", "0.03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        typeColumns(c.native, c.labeled);
+        calculate();
+        EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        EXPECT_EQ(boxText("txtMSdataResult"), localized(joinedWithCrLf(expected)));
+    }
+}
+
 TEST_F(MsDataWindow, RightAfterStartUpAsksForValuesAndChangesNothing)
 {
     const auto before = snapshot();

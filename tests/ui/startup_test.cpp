@@ -4,6 +4,9 @@
 #include <QTimer>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -175,14 +178,42 @@ TEST_F(Form1StartUp, ThePlotStartsBlank)
             ASSERT_EQ(image.pixel(x, y), background) << x << ", " << y;
 }
 
-TEST_F(Form1StartUp, InfoAndMassChangeNothing)
+TEST_F(Form1StartUp, InfoShowsTheProgramItsTableAndWhereTheHelpIs)
 {
-    const auto before = snapshot();
-    QTest::mouseClick(&button("cmdInfo"), Qt::LeftButton);
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(prompts_.messages.empty());
-    EXPECT_TRUE(form_.isVisible());
+    struct Case {
+        const char* why;
+        std::function<void()> prepare;
+        const char* state;
+    };
+    const std::filesystem::path table = tablePath_;
+    const Case cases[] = {
+        {"the table is there", [] {}, "The file is there.\n"},
+        {"no table", [table] { std::filesystem::remove(table); },
+         "There is no file there: every calculation will say so.\n"},
+        {"a directory of that name", [table] { std::filesystem::create_directory(table); },
+         "Something other than a regular file is there: the calculations cannot read it.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.prepare();  // asked when the box opens, not at start-up
+        prompts_.abouts.clear();
+        const auto before = snapshot();
+        QTest::mouseClick(&button("cmdInfo"), Qt::LeftButton);
+        EXPECT_EQ(snapshot(), before) << "the box changes nothing";
+        EXPECT_TRUE(prompts_.messages.empty());
+        ASSERT_EQ(prompts_.abouts.size(), 1U);
+        EXPECT_EQ(prompts_.abouts[0].title, "About Isotope pattern calculator");
+        const std::string& text = prompts_.abouts[0].prompt;
+        EXPECT_EQ(text.rfind(std::string("isotope-calculator ") + ISOTOPE_VERSION + "\n", 0), 0U) << text;
+        EXPECT_NE(text.find("\n" + table.string() + "\n" + c.state), std::string::npos) << text;
+        EXPECT_NE(text.find("isotope-calculator --help"), std::string::npos) << text;
+        EXPECT_NE(text.find("isotope-pattern --help"), std::string::npos) << text;
+        EXPECT_NE(text.find("README"), std::string::npos) << text;
+    }
+}
 
+TEST_F(Form1StartUp, MassChangesNothing)
+{
     QLineEdit& mass = control<QLineEdit>("txtMass");
     QTest::keyClicks(&mass, "99");
     calculateNative("CH2");

@@ -1,5 +1,9 @@
 #include "modal_user_prompts.h"
 
+#include "engine.h"
+#include "form1.h"
+#include "temp_files.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -46,6 +51,43 @@ TEST(ModalUserPrompts, MessageBoxHasTheTitleTheTextAndOnlyOk)
     ModalUserPrompts prompts;
     prompts.showMessage(nullptr, QStringLiteral("ERROR: The formula is incorrect. <b>"));
     EXPECT_TRUE(seen);
+}
+
+TEST(ModalUserPrompts, AboutBoxShowsItsTextAsWrittenWithOnlyOk)
+{
+    bool seen = false;
+    const QString text = QStringLiteral("isotope-calculator 1.0\ntables/<b>/QOB_Isotopetable.txt");
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        seen = true;
+        EXPECT_EQ(box.windowTitle().toStdString(), "About Isotope pattern calculator");
+        EXPECT_EQ(box.text(), text);
+        EXPECT_EQ(box.textFormat(), Qt::PlainText) << "a path is no markup";
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        EXPECT_TRUE(box.isModal());
+        box.button(QMessageBox::Ok)->click();
+    });
+    ModalUserPrompts prompts;
+    prompts.showAbout(nullptr, QStringLiteral("About Isotope pattern calculator"), text);
+    EXPECT_TRUE(seen);
+}
+
+// The info button through the real box: it opens, names the program and its
+// version, and closes with OK.
+TEST(ModalUserPrompts, TheInfoButtonOpensTheAboutBox)
+{
+    const TempDir directory;
+    Engine engine(directory.write("QOB_Isotopetable.txt", kCH2Table));
+    ModalUserPrompts prompts;
+    Form1 window(engine, prompts);
+    window.show();
+    std::string shown;
+    whenModal<QMessageBox>([&shown](QMessageBox& box) {
+        shown = box.text().toStdString();
+        box.button(QMessageBox::Ok)->click();
+    });
+    window.findChild<QPushButton*>(QStringLiteral("cmdInfo"))->click();
+    EXPECT_EQ(shown.rfind(std::string("isotope-calculator ") + ISOTOPE_VERSION + "\n", 0), 0U) << shown;
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(ModalUserPrompts, PromptReturnsTheTypedTextOrNothingOnCancel)

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-// Stands in for the user at the window's dialogs: records every message and
-// prompt, answers prompts from a queue (an empty text, as on cancel, when empty).
+// Stands in for the user at the window's dialogs: records every message,
+// prompt and About box, answers prompts from a queue (an empty text, as on cancel, when empty).
 class RecordingPrompts : public UserPrompts {
 public:
     struct Prompt {
@@ -44,8 +44,14 @@ public:
         return answer;
     }
 
+    void showAbout(QWidget*, const QString& title, const QString& text) override
+    {
+        abouts.push_back({text.toStdString(), title.toStdString()});
+    }
+
     std::vector<std::string> messages;
     std::vector<Prompt> prompts;
+    std::vector<Prompt> abouts;  // the text as prompt
     std::deque<QString> answers;
 };
 
