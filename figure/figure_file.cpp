@@ -71,7 +71,7 @@ std::string xmlCharacters(const std::string& text)
 // content whose texts an SVG file can hold.
 FigureContent xmlContent(FigureContent content)
 {
-    for (std::string* text : {&content.title, &content.xTitle, &content.yTitle})
+    for (std::string* text : {&content.title, &content.xTitle, &content.yTitle, &content.note})
         *text = xmlCharacters(*text);
     for (FigureSlot& slot : content.slots)
         slot.label = xmlCharacters(slot.label);
