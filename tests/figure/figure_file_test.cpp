@@ -61,7 +61,7 @@ protected:
 TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
 {
     const std::filesystem::path path = dir.path() / "glucose.svg";
-    WriteFigure(NativeFigure(" C6H12O6", glucose()), kDefaultFigureSize, FigureFormat::Svg, path);
+    WriteFigure(NativeFigure(" C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     const SvgFigure svg = ReadSvgFigure(path);
 
     EXPECT_EQ(svg.title, "C6H12O6");
@@ -93,7 +93,7 @@ TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
 TEST_F(FigureFile, SvgOfAMixtureSetsTheRedBarsBesideTheGreenOnes)
 {
     const std::filesystem::path path = dir.path() / "mixture.svg";
-    WriteFigure(MixtureFigure("C6H12O6", glucose(), labeledGlucose()), kDefaultFigureSize, FigureFormat::Svg, path);
+    WriteFigure(MixtureFigure("C6H12O6", glucose(), labeledGlucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     const SvgFigure svg = ReadSvgFigure(path);
 
     EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "native", "labeled mixture", "185"}));
@@ -133,8 +133,8 @@ TEST_F(FigureFile, PngOfEveryKindHasItsSizeAndTheBarsWhereTheSvgHasThem)
         FigureSize size;
     };
     const Case cases[] = {
-        {"native", NativeFigure("C6H12O6", glucose()), kDefaultFigureSize},
-        {"mixture", MixtureFigure("C6H12O6", glucose(), labeledGlucose()), {640, 480}},
+        {"native", NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize},
+        {"mixture", MixtureFigure("C6H12O6", glucose(), labeledGlucose(), PatternCalculation::Exact), {640, 480}},
         {"simulation", SimulationFigure(alanine, {0.96, 0.04, 0, 0}, {0.2, 0.3, 0.1, 0.4}), {1200, 500}},
         {"correction", CorrectionFigure(correctedAlanine()), {500, 800}},
     };
@@ -166,13 +166,13 @@ TEST_F(FigureFile, PngOfEveryKindHasItsSizeAndTheBarsWhereTheSvgHasThem)
 TEST_F(FigureFile, ReplacesAFileWholeOrLeavesItAsItWas)
 {
     const std::filesystem::path path = dir.write("figure.svg", "the old figure");
-    WriteFigure(NativeFigure("C6H12O6", glucose()), kDefaultFigureSize, FigureFormat::Svg, path);
+    WriteFigure(NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     EXPECT_EQ(ReadSvgFigure(path).title, "C6H12O6");
 
     // A figure that fails after the file is opened: nothing of it is left.
     const std::filesystem::path old = dir.write("old.png", "the old figure");
     const NativeState nothing = NativeStateOf({{180, 0}}, 6, 0, '.');
-    EXPECT_THAT([&] { WriteFigure(NativeFigure("C6H12O6", nothing), kDefaultFigureSize, FigureFormat::Png, old); },
+    EXPECT_THAT([&] { WriteFigure(NativeFigure("C6H12O6", nothing, PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Png, old); },
                 ThrowsCalculationError(HasSubstr("no bar to draw")));
     EXPECT_EQ(FileContents(old), "the old figure");
     std::vector<std::string> names;
@@ -193,7 +193,7 @@ TEST_F(FigureFile, SaysWhereItCannotWrite)
     for (const std::filesystem::path& place : places) {
         SCOPED_TRACE(place);
         EXPECT_THAT(
-            [&] { WriteFigure(NativeFigure("C6H12O6", glucose()), kDefaultFigureSize, FigureFormat::Svg, place); },
+            [&] { WriteFigure(NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, place); },
             ThrowsCalculationError(HasSubstr("could not be written to " + place.string() + ": ")));
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.svg"));

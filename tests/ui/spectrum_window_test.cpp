@@ -1,11 +1,11 @@
 #include "window_fixture.h"
 
 #include "plot_geometry.h"
+#include "small_file_system.h"
 
 #include <QFile>
 #include <QImageReader>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -216,32 +216,9 @@ TEST_F(SaveImage, AFailedWriteNamesThePathTheCauseAndLeavesNoFile)
     EXPECT_TRUE(std::filesystem::is_directory(saveDirectory_.path() / "taken.bmp"));
 }
 
-// A file system of its own, too small for the bitmap, mounted for one test.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const std::filesystem::path& where) : where_(where)
-    {
-        std::filesystem::create_directory(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-private:
-    std::filesystem::path where_;
-    bool mounted_ = false;
-};
-
 TEST_F(SaveImage, ADeviceThatFillsUpSaysNoSpaceLeft)
 {
-    const SmallFileSystem device(saveDirectory_.path() / "device");
+    const SmallFileSystem device(saveDirectory_.path() / "device", "64k");
     if (!device.mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
     calculateNative("CH2");
