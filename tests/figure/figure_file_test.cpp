@@ -67,8 +67,9 @@ TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
     EXPECT_EQ(svg.title, "C6H12O6");
     EXPECT_EQ(svg.width, kDefaultFigureSize.width);
     EXPECT_EQ(svg.height, kDefaultFigureSize.height);
-    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "nominal mass", "% of largest peak", "native", "0",
-                                                       "20", "40", "60", "80", "100", "180", "181", "182", "183"}));
+    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "nominal mass", "% of largest peak", "native",
+                                                       "exact pattern", "0", "20", "40", "60", "80", "100", "180",
+                                                       "181", "182", "183"}));
     // The zero tail is not shown.
     EXPECT_THAT(textsOf(svg), ::testing::Not(::testing::Contains("184")));
     ASSERT_EQ(TextsReading(svg, "% of largest peak").size(), 1U);
@@ -175,10 +176,7 @@ TEST_F(FigureFile, ReplacesAFileWholeOrLeavesItAsItWas)
     EXPECT_THAT([&] { WriteFigure(NativeFigure("C6H12O6", nothing, PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Png, old); },
                 ThrowsCalculationError(HasSubstr("no bar to draw")));
     EXPECT_EQ(FileContents(old), "the old figure");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_THAT(names, ::testing::UnorderedElementsAre("figure.svg", "old.png"));
+    EXPECT_THAT(NamesIn(dir.path()), ::testing::ElementsAre("figure.svg", "old.png"));
 }
 
 TEST_F(FigureFile, SaysWhereItCannotWrite)
@@ -198,6 +196,43 @@ TEST_F(FigureFile, SaysWhereItCannotWrite)
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.svg"));
     EXPECT_EQ(FileContents(file), "C,12,1");
+}
+
+TEST_F(FigureFile, SvgHoldsEveryTextWhateverItsCharactersInWellFormedXml)
+{
+    struct Case {
+        const char* why;
+        std::string text;
+        std::string read;  // what an XML reader gives back
+    };
+    const Case cases[] = {
+        {"markup characters", "WT & KO, t<5 min > \"x\" 'y'", "WT & KO, t<5 min > \"x\" 'y'"},
+        {"what looks like markup", "<title>]]><!-- &amp;", "<title>]]><!-- &amp;"},
+        {"control characters, which XML cannot hold", "a\x01" "b\x1f", "a\uFFFD" "b\uFFFD"},
+        {"a non-character, which XML cannot hold", "a\uFFFF", "a\uFFFD"},
+        {"letters beyond ASCII", "\u00b9\u00b3C-Glucose \u03b1", "\u00b9\u00b3C-Glucose \u03b1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FigureContent content = NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact);
+        content.title = c.text;
+        content.xTitle = "x " + c.text;
+        content.yTitle = "y " + c.text;
+        content.note = "note " + c.text;
+        content.series[0].name = "series " + c.text;
+        content.slots[0].label = "slot " + c.text;
+        const std::filesystem::path path = dir.path() / "escaped.svg";
+        WriteFigure(content, kDefaultFigureSize, FigureFormat::Svg, path);
+        const SvgFigure svg = ReadSvgFigure(path);  // fails the test for a file that is not well-formed
+        EXPECT_EQ(svg.title, c.read);
+        // Qt writes a text in runs of one font each, an element a run, in order.
+        std::string written;
+        for (const std::string& text : textsOf(svg))
+            written += text;
+        for (const std::string& text :
+             {"x " + c.read, "y " + c.read, "note " + c.read, "series " + c.read, "slot " + c.read})
+            EXPECT_THAT(written, HasSubstr(text));
+    }
 }
 
 TEST(FigureFormat, FollowsTheExtensionInAnyCase)
