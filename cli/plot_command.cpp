@@ -107,24 +107,28 @@ FigureContent correctionContent(const std::vector<std::string>& words, std::istr
 }
 
 // What plot can draw: the command whose calculation it shows, that command's
-// options, and how its words become the figure's content: the exact patterns,
-// or with --cut the window's calculation (none for a kind without a choice).
+// options, whether --cut may choose the window's calculation for it instead of
+// the exact one, and how its words become the figure's content.
 struct PlotKind {
     std::string_view name;
     std::span<const KnownOption> options;
-    FigureContent (*content)(const std::vector<std::string>& words, std::istream& in);
-    FigureContent (*cutContent)(const std::vector<std::string>& words, std::istream& in);
+    bool cuts;
+    FigureContent (*content)(const std::vector<std::string>& words, bool cut, std::istream& in);
 };
 
 const std::array<PlotKind, 4> kPlotKinds = {{
-    {"native", kPatternKnownOptions,
-     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(false, false, words, in); },
-     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(false, true, words, in); }},
-    {"mixture", kPatternKnownOptions,
-     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(true, false, words, in); },
-     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(true, true, words, in); }},
-    {"simulate", kSimulateKnownOptions, simulationContent, nullptr},
-    {"correct", kCorrectKnownOptions, correctionContent, nullptr},
+    {"native", kPatternKnownOptions, true,
+     [](const std::vector<std::string>& words, bool cut, std::istream& in) {
+         return patternContent(false, cut, words, in);
+     }},
+    {"mixture", kPatternKnownOptions, true,
+     [](const std::vector<std::string>& words, bool cut, std::istream& in) {
+         return patternContent(true, cut, words, in);
+     }},
+    {"simulate", kSimulateKnownOptions, false,
+     [](const std::vector<std::string>& words, bool, std::istream& in) { return simulationContent(words, in); }},
+    {"correct", kCorrectKnownOptions, false,
+     [](const std::vector<std::string>& words, bool, std::istream& in) { return correctionContent(words, in); }},
 }};
 
 // The figure's options and those of the kind, or of every kind for kind == nullptr.
@@ -158,13 +162,13 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
     if (scanned.has("--format"))
         throw UsageError{"plot takes no --format: the extension of -o FILE chooses SVG or PNG"};
     const FigureOptions figure = FigureOptionsOf(scanned);
-    if (figure.cut && kind->cutContent == nullptr)
+    if (figure.cut && !kind->cuts)
         throw UsageError{"plot " + std::string(kind->name) + " takes no --cut: it always calculates exact "
                          "patterns; --cut draws native and mixture as the window calculates them"};
 
     FigureContent content;
     try {
-        content = (figure.cut ? kind->cutContent : kind->content)(WordsWithoutFigureOptions(scanned), in);
+        content = kind->content(WordsWithoutFigureOptions(scanned), figure.cut, in);
     } catch (const CalculationError& e) {
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
