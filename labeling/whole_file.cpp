@@ -164,17 +164,39 @@ std::optional<FileWriteFailure> writeAll(int fd, std::string_view bytes)
     return std::nullopt;
 }
 
+// Puts the renaming on the disk too, so that a crash right after it finds the
+// new file. The bytes are already safe and the file in place: a failure here
+// changes nothing for the caller.
+void syncDirectoryOf(const std::filesystem::path& file)
+{
+    const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 std::optional<FileWriteFailure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
 {
     Destination destination;
-    if (std::optional<FileWriteFailure> failure = findDestination(path, destination))
-        return failure;
-    if (destination.found && !S_ISREG(destination.info.st_mode))
-        return FileWriteFailure{{},
-                                FileKindText(destination.info.st_mode),
-                                destination.path == path ? std::filesystem::path() : destination.path};
+    const std::optional<FileWriteFailure> unfound = findDestination(path, destination);
+    // The system's own view of where path leads also knows links that name no
+    // path, such as /proc/self/fd/1 for a pipe.
+    struct stat followed {};
+    if (::stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode)) {
+        const bool named = !unfound && destination.found && destination.path != path;
+        return FileWriteFailure{{}, FileKindText(followed.st_mode), named ? destination.path : std::filesystem::path()};
+    }
+    if (unfound)
+        return unfound;
+
+    // A file its owner has made read-only is not replaced behind their back,
+    // though the directory would allow it.
+    if (destination.found && ::access(destination.path.c_str(), W_OK) != 0)
+        return failureOf(errno);
 
     TemporaryFile temporary;
     if (std::optional<FileWriteFailure> failure = temporary.create(destination.path))
@@ -193,6 +215,7 @@ std::optional<FileWriteFailure> WriteWholeFile(const std::filesystem::path& path
     if (::rename(temporary.path().c_str(), destination.path.c_str()) != 0)
         return failureOf(errno);
     temporary.kept();
+    syncDirectoryOf(destination.path);
     return std::nullopt;
 }
 

@@ -19,9 +19,9 @@ struct FileWriteFailure {
 // before. A path that is a symbolic link stays one: the regular file that it
 // leads to is replaced, in that file's directory. A path that is, or leads to,
 // anything but a regular file (a directory, a named pipe, a device ...) is
-// refused and left alone. The file name is used byte for byte. A replaced file
-// keeps its permissions; a new one gets those of the umask. Returns nothing
-// on success.
+// refused and left alone, and so is a file that the user may not write. The
+// file name is used byte for byte. A replaced file keeps its permissions; a
+// new one gets those of the umask. Returns nothing on success.
 std::optional<FileWriteFailure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // A failure as a message gives it after the file's name: the system's reason

@@ -124,6 +124,12 @@ TEST(WholeFile, RefusesWhatIsNoRegularFileAndLeavesItAlone)
         cases.push_back({dir.path() / "to-null.svg", fs::file_type::character,
                          "it is a symbolic link to " + device.string() + ", a character device, not a regular file"});
     }
+    // A link that names no path, as /dev/stdout leads to one for a pipe.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipeEnds[1]), dir.path() / "to-stdout.svg");
+    cases.push_back({dir.path() / "to-stdout.svg", fs::file_type::fifo, "it is a named pipe (FIFO), not a regular file"});
+
     const std::vector<std::string> before = NamesIn(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -134,6 +140,8 @@ TEST(WholeFile, RefusesWhatIsNoRegularFileAndLeavesItAlone)
     }
     EXPECT_EQ(NamesIn(dir.path()), before);
     EXPECT_TRUE(fs::is_empty(dir.path() / "folder.svg"));
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST(WholeFile, GivesTheSystemsReason)
@@ -145,12 +153,16 @@ TEST(WholeFile, GivesTheSystemsReason)
         fs::path path;
         int error;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {dir.path() / "missing" / "figure.svg", ENOENT},  // no such directory
         {file / "figure.svg", ENOTDIR},                   // a file in place of a directory
         {dir.path() / std::string(300, 'n'), ENAMETOOLONG},
         {dir.path() / "loop.svg", ELOOP},  // a link to itself
     };
+    if (::geteuid() != 0) {  // permissions do not stop root
+        ::chmod(file.c_str(), 0444);
+        cases.push_back({file, EACCES});  // made read-only by its owner, in a directory open to writing
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::optional<FileWriteFailure> failure = WriteWholeFile(c.path, kNew);
