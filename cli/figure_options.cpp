@@ -55,6 +55,10 @@ FigureOptions FigureOptionsOf(const ScannedWords& scanned)
     options.format = *format;
     options.size = {side(scanned, "--width", kDefaultFigureSize.width),
                     side(scanned, "--height", kDefaultFigureSize.height)};
+    options.cut = scanned.has("--cut");
+    if (options.cut && scanned.has("--exact"))
+        throw UsageError{"plot takes --cut (the window's calculation) or --exact (the exact pattern, which "
+                         "it draws anyway), not both"};
     return options;
 }
 

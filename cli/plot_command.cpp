@@ -32,25 +32,28 @@ CalculationError about(const std::string& what, const CalculationError& e)
     return CalculationError(what + ": " + e.what());
 }
 
-// native and mixture: the words of those commands.
-FigureContent patternContent(bool mixture, const std::vector<std::string>& words, std::istream& in)
+// native and mixture: the words of those commands. The exact pattern unless
+// cut asks for the window's calculation.
+FigureContent patternContent(bool mixture, bool cut, const std::vector<std::string>& words, std::istream& in)
 {
     const PatternOptions options = ParsePatternOptions(words);
+    const PatternCalculation calculation = cut ? PatternCalculation::Cut : PatternCalculation::Exact;
     if (!mixture && options.positional.size() != 1)
         throw UsageError{"plot native needs one formula (or - to read it from standard input)"};
     if (mixture && options.positional.size() < 2)
         throw UsageError{"plot mixture needs a formula (or -) and at least one fraction"};
     const FormulaInput input = SingleFormula(options.positional.front(), in);
-    PatternCalculator calculator(options.table, options.exact);
+    PatternCalculator calculator(options.table, calculation == PatternCalculation::Exact);
     try {
         if (!mixture) {
             const PatternCalculator::Result native = calculator.calculate(input.formula);
             return NativeFigure(input.formula,
-                                NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX, kDecimalMark));
+                                NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX, kDecimalMark),
+                                calculation);
         }
         const MixtureCalculation result =
             CalculateMixture(calculator, input.formula, FractionsColumn(options.positional, 1));
-        return MixtureFigure(input.formula, result.native, result.mixture.values);
+        return MixtureFigure(input.formula, result.native, result.mixture.values, calculation);
     } catch (const CalculationError& e) {
         throw about(DescribeInput(input), e);
     }
@@ -104,20 +107,28 @@ FigureContent correctionContent(const std::vector<std::string>& words, std::istr
 }
 
 // What plot can draw: the command whose calculation it shows, that command's
-// options, and how its words become the figure's content.
+// options, whether --cut may choose the window's calculation for it instead of
+// the exact one, and how its words become the figure's content.
 struct PlotKind {
     std::string_view name;
     std::span<const KnownOption> options;
-    FigureContent (*content)(const std::vector<std::string>& words, std::istream& in);
+    bool cuts;
+    FigureContent (*content)(const std::vector<std::string>& words, bool cut, std::istream& in);
 };
 
 const std::array<PlotKind, 4> kPlotKinds = {{
-    {"native", kPatternKnownOptions,
-     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(false, words, in); }},
-    {"mixture", kPatternKnownOptions,
-     [](const std::vector<std::string>& words, std::istream& in) { return patternContent(true, words, in); }},
-    {"simulate", kSimulateKnownOptions, simulationContent},
-    {"correct", kCorrectKnownOptions, correctionContent},
+    {"native", kPatternKnownOptions, true,
+     [](const std::vector<std::string>& words, bool cut, std::istream& in) {
+         return patternContent(false, cut, words, in);
+     }},
+    {"mixture", kPatternKnownOptions, true,
+     [](const std::vector<std::string>& words, bool cut, std::istream& in) {
+         return patternContent(true, cut, words, in);
+     }},
+    {"simulate", kSimulateKnownOptions, false,
+     [](const std::vector<std::string>& words, bool, std::istream& in) { return simulationContent(words, in); }},
+    {"correct", kCorrectKnownOptions, false,
+     [](const std::vector<std::string>& words, bool, std::istream& in) { return correctionContent(words, in); }},
 }};
 
 // The figure's options and those of the kind, or of every kind for kind == nullptr.
@@ -151,10 +162,13 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
     if (scanned.has("--format"))
         throw UsageError{"plot takes no --format: the extension of -o FILE chooses SVG or PNG"};
     const FigureOptions figure = FigureOptionsOf(scanned);
+    if (figure.cut && !kind->cuts)
+        throw UsageError{"plot " + std::string(kind->name) + " takes no --cut: it always calculates exact "
+                         "patterns; --cut draws native and mixture as the window calculates them"};
 
     FigureContent content;
     try {
-        content = kind->content(WordsWithoutFigureOptions(scanned), in);
+        content = kind->content(WordsWithoutFigureOptions(scanned), figure.cut, in);
     } catch (const CalculationError& e) {
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;

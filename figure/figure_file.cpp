@@ -5,11 +5,13 @@
 #include "message_text.h"
 #include "number_text.h"
 
-#include <QFile>
+#include "whole_file.h"
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -33,15 +35,9 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-QString qtPath(const std::filesystem::path& path)
+CalculationError writeError(const std::filesystem::path& path, const std::string& reason)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
-
-CalculationError writeError(const std::filesystem::path& path, const QString& reason)
-{
-    return CalculationError("The figure could not be written to " + PathForMessage(path) + ": "
-                            + reason.toStdString() + ".");
+    return CalculationError("The figure could not be written to " + PathForMessage(path) + ": " + reason + ".");
 }
 
 void paintOn(QPaintDevice& device, const FigureLayout& layout, const FigureContent& content,
@@ -49,24 +45,64 @@ void paintOn(QPaintDevice& device, const FigureLayout& layout, const FigureConte
 {
     QPainter painter;
     if (!painter.begin(&device))
-        throw writeError(path, QStringLiteral("Qt cannot draw on it"));
+        throw writeError(path, "Qt cannot draw on it");
     PaintFigure(painter, layout, content);
     painter.end();
 }
 
-void writeSvg(QSaveFile& file, const FigureContent& content, FigureSize size, const std::filesystem::path& path)
+// XML 1.0 has no place for these, not even written as references.
+bool isXmlCharacter(char16_t c)
 {
+    constexpr char16_t kFirstPrintable = 0x20;
+    constexpr char16_t kNonCharacters = 0xFFFE;  // U+FFFE and U+FFFF
+    return c >= kFirstPrintable ? c < kNonCharacters : (c == u'\t' || c == u'\n' || c == u'\r');
+}
+
+// text with every character that XML does not allow replaced by U+FFFD.
+std::string xmlCharacters(const std::string& text)
+{
+    QString characters = QString::fromStdString(text);
+    for (QChar& c : characters)
+        if (!isXmlCharacter(c.unicode()))
+            c = QChar::ReplacementCharacter;
+    return characters.toStdString();
+}
+
+// content whose texts an SVG file can hold.
+FigureContent xmlContent(FigureContent content)
+{
+    for (std::string* text : {&content.title, &content.xTitle, &content.yTitle, &content.note})
+        *text = xmlCharacters(*text);
+    for (FigureSlot& slot : content.slots)
+        slot.label = xmlCharacters(slot.label);
+    for (FigureSeries& series : content.series)
+        series.name = xmlCharacters(series.name);
+    return content;
+}
+
+// The SVG in memory: QSvgGenerator reports no failed write, so the bytes are
+// written to the file afterwards, where every failure is seen.
+QByteArray svgBytes(const FigureContent& shown, FigureSize size, const std::filesystem::path& path)
+{
+    const FigureContent content = xmlContent(shown);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setOutputDevice(&file);
+    generator.setOutputDevice(&buffer);
     generator.setSize(QSize(size.width, size.height));
     generator.setViewBox(QRectF(0, 0, size.width, size.height));
     generator.setResolution(kDotsPerInch);
-    generator.setTitle(QString::fromStdString(content.title));
+    // Qt writes the title into the file as it is given.
+    generator.setTitle(QString::fromStdString(content.title).toHtmlEscaped());
     const FigureLayout layout = LayOutFigure(content, size, TextWidthOn(generator));
     paintOn(generator, layout, content, path);
+    return bytes;
 }
 
-void writePng(QSaveFile& file, const FigureContent& content, FigureSize size, const std::filesystem::path& path)
+// The PNG in memory, so that a failed write is reported once, by the file,
+// and not by the image library as well.
+QByteArray pngBytes(const FigureContent& content, FigureSize size, const std::filesystem::path& path)
 {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull())
@@ -80,9 +116,12 @@ void writePng(QSaveFile& file, const FigureContent& content, FigureSize size, co
     image.setText(QString::fromUtf8(kPngTitleKey), QString::fromStdString(content.title));
     const FigureLayout layout = LayOutFigure(content, size, TextWidthOn(image));
     paintOn(image, layout, content, path);
-    if (!image.save(&file, kPngFormat))
-        throw writeError(path, file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : QStringLiteral("Qt cannot write PNG"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, kPngFormat))
+        throw writeError(path, "Qt cannot encode it as PNG");
+    return bytes;
 }
 
 }  // namespace
@@ -103,14 +142,9 @@ void WriteFigure(const FigureContent& content, FigureSize size, FigureFormat for
     if (QFontDatabase::families().isEmpty())
         throw CalculationError("No font is installed to write the figure's text with; install Liberation Sans "
                                "(the Debian package fonts-liberation2).");
-    QSaveFile file(qtPath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        throw writeError(path, file.errorString());
-    if (format == FigureFormat::Svg)
-        writeSvg(file, content, size, path);
-    else
-        writePng(file, content, size, path);
-    // QSaveFile removes its temporary file when it is destroyed without a commit.
-    if (!file.commit())
-        throw writeError(path, file.errorString());
+    const QByteArray bytes =
+        format == FigureFormat::Svg ? svgBytes(content, size, path) : pngBytes(content, size, path);
+    if (const std::optional<FileWriteFailure> failure =
+            WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        throw writeError(path, FileWriteFailureText(*failure));
 }

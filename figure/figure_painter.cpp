@@ -101,6 +101,8 @@ void PaintFigure(QPainter& painter, const FigureLayout& layout, const FigureCont
     drawText(painter, layout.title);
     for (const LegendEntry& entry : layout.legend)
         drawText(painter, entry.text);
+    if (!layout.note.text.empty())
+        drawText(painter, layout.note);
     for (const FigureText& label : layout.tickLabels)
         drawText(painter, label);
     drawText(painter, layout.xTitle);

@@ -28,8 +28,9 @@ FigureSession::FigureSession()
     previousHandler = qInstallMessageHandler(keepCriticalMessages);
     if (QGuiApplication::instance())
         return;
-    if (qEnvironmentVariableIsEmpty(kPlatformVariable))
-        qputenv(kPlatformVariable, kOffscreenPlatform);
+    // A figure never needs a display: a platform that wants one (xcb without
+    // DISPLAY) would end the process inside Qt.
+    qputenv(kPlatformVariable, kOffscreenPlatform);
     application_ = std::make_unique<QGuiApplication>(applicationArgc, applicationArgv);
 }
 

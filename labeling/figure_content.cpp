@@ -1,6 +1,7 @@
 #include "figure_content.h"
 
 #include "calculation_error.h"
+#include "enumeration.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "precondition.h"
@@ -24,6 +25,7 @@ constexpr const char* kShiftPrefix = "M+";
 constexpr const char* kDerivativeJoint = ", derivative ";
 constexpr const char* kNamesJoint = ", ";
 constexpr const char* kTitleJoint = ": ";
+constexpr const char* kExactNote = "exact pattern";
 constexpr double kPercent = 100;
 constexpr char kDecimalMark = '.';
 
@@ -57,9 +59,18 @@ std::vector<double> nativePercents(const NativeState& native, std::size_t slotCo
     return values;
 }
 
-FigureContent massFigure(const std::string& formula, const NativeState& native, std::size_t slotCount)
+std::string calculationNote(PatternCalculation calculation)
+{
+    if (calculation == PatternCalculation::Exact)
+        return kExactNote;
+    return "cut at " + AbundanceThresholdText() + ", as the window calculates";
+}
+
+FigureContent massFigure(const std::string& formula, const NativeState& native, std::size_t slotCount,
+                         PatternCalculation calculation)
 {
     FigureContent content;
+    content.note = calculationNote(calculation);
     content.title = InputExcerpt(TrimBlanks(formula));
     content.xTitle = kMassTitle;
     content.yTitle = kPercentTitle;
@@ -70,16 +81,16 @@ FigureContent massFigure(const std::string& formula, const NativeState& native, 
 
 }  // namespace
 
-FigureContent NativeFigure(const std::string& formula, const NativeState& native)
+FigureContent NativeFigure(const std::string& formula, const NativeState& native, PatternCalculation calculation)
 {
-    return massFigure(formula, native, native.NativePattern.size());
+    return massFigure(formula, native, native.NativePattern.size(), calculation);
 }
 
 FigureContent MixtureFigure(const std::string& formula, const NativeState& native,
-                            const std::vector<MixtureValue>& mixture)
+                            const std::vector<MixtureValue>& mixture, PatternCalculation calculation)
 {
     const std::size_t slotCount = std::max(native.NativePattern.size(), mixture.size());
-    FigureContent content = massFigure(formula, native, slotCount);
+    FigureContent content = massFigure(formula, native, slotCount, calculation);
 
     double largest = 0;
     for (const MixtureValue& v : mixture)

@@ -18,9 +18,13 @@
 // The pen of a corrected distribution's bars: blue.
 inline constexpr PlotPen kCorrectedBarPen{0, 0, 255, 2};
 
+// How the patterns of a figure were calculated, which its legend says:
+// "exact pattern", or "cut at 1e-6, as the window calculates".
+enum class PatternCalculation { Exact, Cut };
+
 // The native pattern: one slot per row at the nominal mass BaseMass + row
 // (180, 181 ... for C6H12O6), one green series in percent of the largest peak.
-FigureContent NativeFigure(const std::string& formula, const NativeState& native);
+FigureContent NativeFigure(const std::string& formula, const NativeState& native, PatternCalculation calculation);
 
 // The native pattern in green and beside it the labeled mixture's values in
 // red, each in percent of its own largest peak: the mixture's values, which
@@ -28,7 +32,7 @@ FigureContent NativeFigure(const std::string& formula, const NativeState& native
 // (101.5 and 50 become 100 and 49.26). Slots run from BaseMass over the
 // masses of both. @pre mixture's masses ascend from native.BaseMass.
 FigureContent MixtureFigure(const std::string& formula, const NativeState& native,
-                            const std::vector<MixtureValue>& mixture);
+                            const std::vector<MixtureValue>& mixture, PatternCalculation calculation);
 
 // "C3H7NO2", or "C3H7NO2, derivative C6H15Si" when it has one.
 std::string MoleculeTitle(const LabeledMolecule& molecule);

@@ -177,13 +177,18 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
     const double entryGap = kLegendEntryGap * scale;
     double legendX = plotLeft;
     double legendY = layout.title.box.y + layout.title.box.height + gap;
-    for (std::size_t s = 0; s < content.series.size(); ++s) {
-        const double nameWidth = textWidth(content.series[s].name, labelPixels);
-        const double entryWidth = swatchSide + swatchGap + nameWidth;
+    // The next legend text, entryWidth wide, starts on this row, or on a new
+    // one when it would pass the right margin.
+    const auto nextInLegend = [&](double entryWidth) {
         if (legendX > plotLeft && legendX + entryWidth > size.width - margin) {
             legendX = plotLeft;
             legendY += labelHeight;
         }
+    };
+    for (std::size_t s = 0; s < content.series.size(); ++s) {
+        const double nameWidth = textWidth(content.series[s].name, labelPixels);
+        const double entryWidth = swatchSide + swatchGap + nameWidth;
+        nextInLegend(entryWidth);
         LegendEntry entry{};
         entry.swatch = {legendX, legendY + (labelHeight - swatchSide) / 2, swatchSide, swatchSide};
         entry.text = {content.series[s].name, {legendX + swatchSide + swatchGap, legendY, nameWidth, labelHeight},
@@ -192,7 +197,12 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
         layout.legend.push_back(entry);
         legendX += entryWidth + entryGap;
     }
-    const double legendBottom = content.series.empty() ? legendY : legendY + labelHeight;
+    if (!content.note.empty()) {
+        const double noteWidth = textWidth(content.note, labelPixels);
+        nextInLegend(noteWidth);
+        layout.note = {content.note, {legendX, legendY, noteWidth, labelHeight}, labelPixels, TextAlign::Left};
+    }
+    const double legendBottom = content.series.empty() && content.note.empty() ? legendY : legendY + labelHeight;
 
     // The top value's label is centred on the plot's top edge: half of it above.
     const double plotTop = legendBottom + gap + labelHeight / 2;

@@ -34,6 +34,7 @@ struct FigureContent {
     std::string yTitle;
     std::vector<FigureSlot> slots;
     std::vector<FigureSeries> series;
+    std::string note;  // written in the legend after the series, such as how they were calculated; may be empty
 };
 
 struct FigureSize {
@@ -109,6 +110,7 @@ struct FigureLayout {
     double strokeWidth;        // axes and ticks
     FigureText title;
     std::vector<LegendEntry> legend;
+    FigureText note;              // after the legend's entries, in its flow; empty text when there is none
     std::vector<PlotLine> axes;   // the y axis, the x axis at the plot's foot, and the 0 line if min < 0
     std::vector<PlotLine> ticks;
     std::vector<FigureText> tickLabels;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A directory of its own for one test, removed with everything in it.
 class TempDir {
@@ -49,6 +51,16 @@ inline std::string FileContents(const std::filesystem::path& path)
     for (char c; in.get(c);)
         bytes.push_back(c);
     return bytes;
+}
+
+// The names in directory, sorted: what a write left there, temporary files included.
+inline std::vector<std::string> NamesIn(const std::filesystem::path& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The isotope figures the tests reason with: C (12, 0.99) (13, 0.01) and

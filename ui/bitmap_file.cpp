@@ -1,20 +1,25 @@
 #include "bitmap_file.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include "whole_file.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 
 #include <cerrno>
+#include <filesystem>
+#include <string_view>
 
 namespace {
 
 constexpr const char* kBitmapFormat = "BMP";
 
-// The cause of a failed write in words a user understands, from the system's
-// error number right after the failing call. Qt's own text is kept for the rest;
-// it says "Unknown error" for a disk that fills up during the write.
-QString failureReason(int errorNumber, const QString& path, const QString& qtReason)
+// The cause of a failed write in words a user understands.
+QString failureReason(const FileWriteFailure& failure)
 {
-    switch (errorNumber) {
+    if (!failure.kind.empty())
+        return QString::fromStdString(failure.kind) + QStringLiteral(" of that name is in the way");
+    switch (failure.error.value()) {
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
@@ -39,31 +44,24 @@ QString failureReason(int errorNumber, const QString& path, const QString& qtRea
     default:
         break;
     }
-    // Qt finds a directory in the way before any system call fails.
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("a directory of that name is in the way");
-    return qtReason;
+    return QString::fromStdString(FileWriteFailureText(failure));
 }
 
 }  // namespace
 
 std::optional<QString> WriteBitmapFile(const QImage& image, const QString& path)
 {
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return failureReason(errno, path, file.errorString());
-    errno = 0;
-    if (!image.save(&file, kBitmapFormat)) {
-        const int errorNumber = errno;
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? failureReason(errorNumber, path, file.errorString())
-                                   : QStringLiteral("the image could not be encoded");
-        file.cancelWriting();
-        return reason;
-    }
-    errno = 0;
-    if (!file.commit())
-        return failureReason(errno, path, file.errorString());
+    // Encoded in memory first: Qt's image writer does not report every failed write.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, kBitmapFormat))
+        return QStringLiteral("the image could not be encoded");
+    const QByteArray name = QFile::encodeName(path);
+    const std::optional<FileWriteFailure> failure =
+        WriteWholeFile(std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size()))),
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (failure)
+        return failureReason(*failure);
     return std::nullopt;
 }

@@ -1,12 +1,12 @@
 #include "commands.h"
 #include "program_run.h"
+#include "small_file_system.h"
 #include "temp_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <sys/mount.h>
 #include <vector>
 
 namespace {
@@ -15,38 +15,24 @@ constexpr const char* kNoSpace = "isotope-pattern: cannot write the output: No s
 constexpr const char* kClosed = "isotope-pattern: cannot write the output: Bad file descriptor\n";
 constexpr const char* kDevFull = "/dev/full";
 
-// A file system of 16 KiB of its own, mounted where the test can (as root with
-// the right to mount), so that a redirected output meets a full disk.
+// A file system of 16 KiB of its own where the test can mount one, so that a
+// redirected output meets a full disk.
 class SmallDisk {
 public:
-    static constexpr const char* kOptions = "size=16k";
-
-    SmallDisk() : mountPoint_(dir_.path() / "disk")
-    {
-        std::filesystem::create_directory(mountPoint_);
-        mounted_ = mount("tmpfs", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, kOptions) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            umount2(mountPoint_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
+    SmallDisk() : disk_(dir_.path() / "disk", "16k") {}
 
     // A file on the small disk, or /dev/full where none could be mounted; empty
     // when neither is there.
     std::string outputFile() const
     {
-        if (mounted_)
-            return (mountPoint_ / "out.tsv").string();
+        if (disk_.mounted())
+            return (dir_.path() / "disk" / "out.tsv").string();
         return std::filesystem::exists(kDevFull) ? kDevFull : "";
     }
 
 private:
     TempDir dir_;
-    std::filesystem::path mountPoint_;
-    bool mounted_ = false;
+    SmallFileSystem disk_;
 };
 
 std::string repeatedLines(const std::string& line, int count)

@@ -3,6 +3,7 @@
 #include "figure_reading.h"
 #include "number_text.h"
 #include "program_run.h"
+#include "small_file_system.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
@@ -11,16 +12,23 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
 using ::testing::HasSubstr;
 
-// Neither a display nor a platform chosen: plot must do without both.
-const std::vector<std::string> kNoDisplay = {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="};
+// No display, and a platform that needs one: plot must draw offscreen all the same.
+const std::vector<std::string> kNoDisplay = {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="};
+
+constexpr const char* kExactNote = "exact pattern";
+constexpr const char* kCutNote = "cut at 1e-6, as the window calculates";
 
 // The decimals of the native and the mixture list.
 constexpr int kNativeListDecimals = 1;
@@ -97,36 +105,48 @@ protected:
     std::string table = NaturalTablePath().string();
 };
 
-TEST_F(PlotCommand, NativeDrawsOneBarPerPeakThatNativeLists)
+TEST_F(PlotCommand, NativeDrawsOneBarPerPeakThatNativeListsExactOrCut)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"C6H12O6"},             // glucose: a tail of zeros
-        {"C3H7NO2"},             // alanine
-        {"C21H27N7O14P2"},       // NAD: many peaks
-        {"--exact", "C27H46O"},  // cholesterol's exact pattern
-        {"Cl2"},                 // a gap: 71 and 73 are 0
+    struct Case {
+        std::vector<std::string> plotWords;
+        std::vector<std::string> listWords;  // the listing of the same calculation
+        const char* note;
     };
-    for (const std::vector<std::string>& words : cases) {
-        SCOPED_TRACE(::testing::PrintToString(words));
+    const Case cases[] = {
+        {{"C6H12O6"}, {"--exact", "C6H12O6"}, kExactNote},  // glucose: a tail of zeros
+        {{"C3H7NO2"}, {"--exact", "C3H7NO2"}, kExactNote},  // alanine
+        // NAD: many peaks, and the cut loses 0.3 points of its M+3
+        {{"C21H27N7O14P2"}, {"--exact", "C21H27N7O14P2"}, kExactNote},
+        {{"--cut", "C21H27N7O14P2"}, {"C21H27N7O14P2"}, kCutNote},
+        // a triglyceride: the cut gives M+3 0.7 % where it is 4.3 %
+        {{"C55H98O6"}, {"--exact", "C55H98O6"}, kExactNote},
+        {{"C55H98O6", "--cut"}, {"C55H98O6"}, kCutNote},
+        {{"--exact", "C27H46O"}, {"--exact", "C27H46O"}, kExactNote},  // --exact changes nothing
+        {{"Cl2"}, {"--exact", "Cl2"}, kExactNote},  // a gap: 71 and 73 are 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.plotWords));
         std::vector<std::string> list = {"native", "--format", "tsv", "--table", table};
-        list.insert(list.end(), words.begin(), words.end());
+        list.insert(list.end(), c.listWords.begin(), c.listWords.end());
         const ProgramRun listed = RunProgram(list);
         ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
         const std::vector<Peak> peaks = nonZero(listedPeaks(listed.out, kNativeListDecimals));
 
         const std::filesystem::path figure = dir.path() / "native.svg";
         std::vector<std::string> plot = {"plot", "native", "--table", table, "-o", figure.string()};
-        plot.insert(plot.end(), words.begin(), words.end());
+        plot.insert(plot.end(), c.plotWords.begin(), c.plotWords.end());
         const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
         ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
         EXPECT_EQ(plotted.out, "");
         EXPECT_EQ(plotted.err, "");  // no Qt chatter either
 
         const SvgFigure svg = ReadSvgFigure(figure);
-        EXPECT_EQ(svg.title, words.back());
-        EXPECT_FALSE(TextsReading(svg, words.back()).empty());
+        const std::string formula = c.listWords.back();
+        EXPECT_EQ(svg.title, formula);
+        EXPECT_FALSE(TextsReading(svg, formula).empty());
         EXPECT_FALSE(TextsReading(svg, "nominal mass").empty());
         EXPECT_FALSE(TextsReading(svg, "% of largest peak").empty());
+        EXPECT_EQ(TextsReading(svg, c.note).size(), 1U) << "the legend says how the pattern was calculated";
         const std::vector<SvgRect> bars = RectsFilled(svg, kNativeBarPen);
         ASSERT_EQ(bars.size(), peaks.size());
         const double tallest = tallestOf(bars);
@@ -140,13 +160,24 @@ TEST_F(PlotCommand, NativeDrawsOneBarPerPeakThatNativeLists)
 
 TEST_F(PlotCommand, MixtureDrawsTheListOfMixtureInPercentOfItsLargestPeak)
 {
-    // Fractions so small that the mixture's list, in percent of its rounded
-    // largest sum (1.4 rounds to 1), passes 100: the figure still ends at 100.
-    for (const std::vector<std::string>& fractions :
-         std::vector<std::vector<std::string>>{{"0", "30", "70"}, {"0", "0.006", "0.014"}}) {
-        SCOPED_TRACE(::testing::PrintToString(fractions));
+    struct Case {
+        std::vector<std::string> fractions;
+        bool cut;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{"0", "30", "70"}, false, kExactNote},
+        {{"0", "30", "70"}, true, kCutNote},
+        // Fractions so small that the mixture's list, in percent of its rounded
+        // largest sum (1.4 rounds to 1), passes 100: the figure still ends at 100.
+        {{"0", "0.006", "0.014"}, false, kExactNote},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.fractions) + (c.cut ? " cut" : " exact"));
         std::vector<std::string> list = {"mixture", "--format", "tsv", "--table", table, "C6H12O6"};
-        list.insert(list.end(), fractions.begin(), fractions.end());
+        if (!c.cut)
+            list.push_back("--exact");
+        list.insert(list.end(), c.fractions.begin(), c.fractions.end());
         const ProgramRun listed = RunProgram(list);
         ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
         const std::vector<Peak> peaks = nonZero(listedPeaks(listed.out, kMixtureListDecimals));
@@ -156,12 +187,15 @@ TEST_F(PlotCommand, MixtureDrawsTheListOfMixtureInPercentOfItsLargestPeak)
 
         const std::filesystem::path figure = dir.path() / "mixture.svg";
         std::vector<std::string> plot = {"plot", "mixture", "C6H12O6", "--table", table, "-o", figure.string()};
-        plot.insert(plot.end(), fractions.begin(), fractions.end());
+        if (c.cut)
+            plot.push_back("--cut");
+        plot.insert(plot.end(), c.fractions.begin(), c.fractions.end());
         const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
         ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
 
         const SvgFigure svg = ReadSvgFigure(figure);
         EXPECT_FALSE(TextsReading(svg, "labeled mixture").empty());
+        EXPECT_EQ(TextsReading(svg, c.note).size(), 1U);
         const std::vector<SvgRect> green = RectsFilled(svg, kNativeBarPen);
         const std::vector<SvgRect> red = RectsFilled(svg, kLabeledBarPen);
         ASSERT_EQ(red.size(), peaks.size());
@@ -350,6 +384,7 @@ TEST_F(PlotCommand, OptionsMayStandBeforeTheCommandTheKindOrAmongTheWords)
         {"--table", table, "-o", out, "plot", "native", "C6H12O6", "--width=640"},
         {"plot", "-o", out, "--table=" + table, "--width", "640", "native", "C6H12O6"},
         {"plot", "native", "--width", "640", "-o", out, "--table", table, "--", "C6H12O6"},
+        {"--cut", "plot", "-o", out, "native", "C6H12O6", "--width", "640", "--table", table},
     };
     for (const std::vector<std::string>& args : orders) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -391,6 +426,97 @@ TEST_F(PlotCommand, AFailedCalculationLeavesTheFileAsItWas)
     EXPECT_THAT(unwritable.err, HasSubstr("could not be written to "));
 }
 
+TEST_F(PlotCommand, AFigureThatCannotBeWrittenWholeLeavesTheOldFileAsItWas)
+{
+    const SmallFileSystem disk(dir.path() / "disk", "64k");
+    struct Limit {
+        const char* why;
+        std::filesystem::path directory;
+        std::size_t fileSizeLimitBytes;
+        const char* reason;
+    };
+    std::vector<Limit> limits = {{"a file size limit", dir.path(), 4000, "File too large"}};
+    if (disk.mounted()) {
+        // Filled but for a few KB: the new figure fits neither beside the old file nor over it.
+        std::ofstream(dir.path() / "disk" / "filler", std::ios::binary) << std::string(56 * 1024, 'x');
+        limits.push_back({"a full disk", dir.path() / "disk", 0, "No space left on device"});
+    }
+    for (const Limit& limit : limits) {
+        for (const char* name : {"figure.svg", "figure.png"}) {
+            SCOPED_TRACE(std::string(limit.why) + ", " + name);
+            const std::filesystem::path figure = limit.directory / name;
+            const std::string old = "an old figure, " + std::string(name);
+            std::ofstream(figure, std::ios::binary) << old;
+            const std::vector<std::string> before = NamesIn(limit.directory);
+
+            ProgramSetup setup;
+            setup.fileSizeLimitBytes = limit.fileSizeLimitBytes;
+            const ProgramRun run =
+                RunProgram({"plot", "native", "--table", table, "C6H12O6", "-o", figure.string()}, setup);
+            EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+            // The one line, with the system's reason; no word of the image library.
+            EXPECT_EQ(run.err, "isotope-pattern: The figure could not be written to " + figure.string() + ": "
+                                   + limit.reason + ".\n");
+            EXPECT_EQ(FileContents(figure), old);
+            EXPECT_EQ(NamesIn(limit.directory), before) << "nothing left beside it";
+        }
+    }
+}
+
+TEST_F(PlotCommand, WritesOnlyRegularFilesAndThroughLinksOnlyToThem)
+{
+    const std::filesystem::path fifo = dir.path() / "pipe.svg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() / "folder.svg");
+    std::filesystem::create_symlink("pipe.svg", dir.path() / "to-pipe.svg");
+    struct Case {
+        std::string output;
+        std::filesystem::file_type kind;  // what it is before and after
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"pipe.svg", std::filesystem::file_type::fifo, "pipe.svg: it is a named pipe (FIFO), not a regular file."},
+        {"folder.svg", std::filesystem::file_type::directory, "folder.svg: it is a directory, not a regular file."},
+        {"to-pipe.svg", std::filesystem::file_type::fifo,
+         "to-pipe.svg: it is a symbolic link to " + fifo.string() + ", a named pipe (FIFO), not a regular file."},
+    };
+    // A device node of the kind of /dev/null, but of the test's own: a failure damages nothing of the system's.
+    const std::filesystem::path device = dir.path() / "null.png";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        std::filesystem::create_symlink(device, dir.path() / "to-null.png");
+        cases.push_back({"to-null.png", std::filesystem::file_type::character,
+                         "to-null.png: it is a symbolic link to " + device.string()
+                             + ", a character device, not a regular file."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::filesystem::path output = dir.path() / c.output;
+        const ProgramRun run = RunProgram({"plot", "native", "--table", table, "CH4", "-o", output.string()});
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.err, "isotope-pattern: The figure could not be written to " + dir.path().string() + "/"
+                               + c.message + "\n");
+        EXPECT_EQ(std::filesystem::status(output).type(), c.kind);
+    }
+
+    // A link to a regular file stays a link; the file it leads to holds the figure.
+    const std::filesystem::path target = dir.write("glucose.svg", "an old figure");
+    std::filesystem::create_symlink("glucose.svg", dir.path() / "latest.svg");
+    const ProgramRun linked =
+        RunProgram({"plot", "native", "--table", table, "C6H12O6", "-o", (dir.path() / "latest.svg").string()});
+    ASSERT_EQ(linked.exitCode, kExitOk) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "latest.svg"));
+    EXPECT_EQ(ReadSvgFigure(target).title, "C6H12O6");
+}
+
+TEST_F(PlotCommand, WritesAFileNameThatIsNotUtf8AsGiven)
+{
+    const std::string name = "n\xff.svg";
+    const ProgramRun run = RunProgram({"plot", "native", "--table", table, "CH4", "-o", (dir.path() / name).string()});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{name});
+    EXPECT_EQ(ReadSvgFigure(dir.path() / name).title, "CH4");
+}
+
 TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
 {
     const std::string out = (dir.path() / "figure.svg").string();
@@ -430,7 +556,13 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         {{"simulate", "C3H7NO2", "-o", out}, "plot simulate needs a formula and the fractions"},
         {{"simulate", "C3H7NO2", "1", "--exact", "-o", out}, "unknown option --exact"},
         {{"correct", "-o", out}, "plot correct needs a formula and measured values"},
-        {{"correct", "C3H7NO2", "-o", out}, "correct needs a formula and the measured values of M+0, M+1"},
+        {{"correct", "C3H7NO2", "--table", table, "-o", out},
+         "correct needs a formula and the measured values of M+0, M+1"},
+        {{"simulate", "C3H7NO2", "1", "--cut", "-o", out},
+         "plot simulate takes no --cut: it always calculates exact patterns"},
+        {{"correct", "C3H7NO2", "1", "2", "--cut", "-o", out}, "plot correct takes no --cut"},
+        {{"native", "CH4", "--cut", "--exact", "-o", out}, "plot takes --cut (the window's calculation) or --exact"},
+        {{"native", "CH4", "--cut=yes", "-o", out}, "--cut takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

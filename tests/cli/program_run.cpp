@@ -80,6 +80,10 @@ void closeEnd(int& fd)
         const rlimit limit{setup.memoryLimitBytes, setup.memoryLimitBytes};
         setrlimit(RLIMIT_AS, &limit);
     }
+    if (setup.fileSizeLimitBytes > 0) {
+        const rlimit limit{setup.fileSizeLimitBytes, setup.fileSizeLimitBytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     execve(argv[0], argv.data(), environ);
     _exit(127);

@@ -33,6 +33,7 @@ struct ProgramSetup {
     std::string closeOutputOnceItHolds;
     bool ignoreSigpipe = false;           // the program starts with SIGPIPE ignored
     std::size_t memoryLimitBytes = 0;     // the program's address space, 0 for no limit (none under ASan)
+    std::size_t fileSizeLimitBytes = 0;   // the largest file the program may write, 0 for no limit
     std::chrono::milliseconds timeout{60'000};  // then it is killed and timedOut set
     std::string program;                   // run instead of isotope-pattern when set (a path, such as /bin/sh)
     std::string workingDirectory;          // the program starts here when set, else in the test's own

@@ -61,14 +61,15 @@ protected:
 TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
 {
     const std::filesystem::path path = dir.path() / "glucose.svg";
-    WriteFigure(NativeFigure(" C6H12O6", glucose()), kDefaultFigureSize, FigureFormat::Svg, path);
+    WriteFigure(NativeFigure(" C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     const SvgFigure svg = ReadSvgFigure(path);
 
     EXPECT_EQ(svg.title, "C6H12O6");
     EXPECT_EQ(svg.width, kDefaultFigureSize.width);
     EXPECT_EQ(svg.height, kDefaultFigureSize.height);
-    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "nominal mass", "% of largest peak", "native", "0",
-                                                       "20", "40", "60", "80", "100", "180", "181", "182", "183"}));
+    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "nominal mass", "% of largest peak", "native",
+                                                       "exact pattern", "0", "20", "40", "60", "80", "100", "180",
+                                                       "181", "182", "183"}));
     // The zero tail is not shown.
     EXPECT_THAT(textsOf(svg), ::testing::Not(::testing::Contains("184")));
     ASSERT_EQ(TextsReading(svg, "% of largest peak").size(), 1U);
@@ -93,7 +94,7 @@ TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
 TEST_F(FigureFile, SvgOfAMixtureSetsTheRedBarsBesideTheGreenOnes)
 {
     const std::filesystem::path path = dir.path() / "mixture.svg";
-    WriteFigure(MixtureFigure("C6H12O6", glucose(), labeledGlucose()), kDefaultFigureSize, FigureFormat::Svg, path);
+    WriteFigure(MixtureFigure("C6H12O6", glucose(), labeledGlucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     const SvgFigure svg = ReadSvgFigure(path);
 
     EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "native", "labeled mixture", "185"}));
@@ -133,8 +134,8 @@ TEST_F(FigureFile, PngOfEveryKindHasItsSizeAndTheBarsWhereTheSvgHasThem)
         FigureSize size;
     };
     const Case cases[] = {
-        {"native", NativeFigure("C6H12O6", glucose()), kDefaultFigureSize},
-        {"mixture", MixtureFigure("C6H12O6", glucose(), labeledGlucose()), {640, 480}},
+        {"native", NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize},
+        {"mixture", MixtureFigure("C6H12O6", glucose(), labeledGlucose(), PatternCalculation::Exact), {640, 480}},
         {"simulation", SimulationFigure(alanine, {0.96, 0.04, 0, 0}, {0.2, 0.3, 0.1, 0.4}), {1200, 500}},
         {"correction", CorrectionFigure(correctedAlanine()), {500, 800}},
     };
@@ -166,19 +167,16 @@ TEST_F(FigureFile, PngOfEveryKindHasItsSizeAndTheBarsWhereTheSvgHasThem)
 TEST_F(FigureFile, ReplacesAFileWholeOrLeavesItAsItWas)
 {
     const std::filesystem::path path = dir.write("figure.svg", "the old figure");
-    WriteFigure(NativeFigure("C6H12O6", glucose()), kDefaultFigureSize, FigureFormat::Svg, path);
+    WriteFigure(NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     EXPECT_EQ(ReadSvgFigure(path).title, "C6H12O6");
 
     // A figure that fails after the file is opened: nothing of it is left.
     const std::filesystem::path old = dir.write("old.png", "the old figure");
     const NativeState nothing = NativeStateOf({{180, 0}}, 6, 0, '.');
-    EXPECT_THAT([&] { WriteFigure(NativeFigure("C6H12O6", nothing), kDefaultFigureSize, FigureFormat::Png, old); },
+    EXPECT_THAT([&] { WriteFigure(NativeFigure("C6H12O6", nothing, PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Png, old); },
                 ThrowsCalculationError(HasSubstr("no bar to draw")));
     EXPECT_EQ(FileContents(old), "the old figure");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_THAT(names, ::testing::UnorderedElementsAre("figure.svg", "old.png"));
+    EXPECT_THAT(NamesIn(dir.path()), ::testing::ElementsAre("figure.svg", "old.png"));
 }
 
 TEST_F(FigureFile, SaysWhereItCannotWrite)
@@ -193,11 +191,48 @@ TEST_F(FigureFile, SaysWhereItCannotWrite)
     for (const std::filesystem::path& place : places) {
         SCOPED_TRACE(place);
         EXPECT_THAT(
-            [&] { WriteFigure(NativeFigure("C6H12O6", glucose()), kDefaultFigureSize, FigureFormat::Svg, place); },
+            [&] { WriteFigure(NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, place); },
             ThrowsCalculationError(HasSubstr("could not be written to " + place.string() + ": ")));
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.svg"));
     EXPECT_EQ(FileContents(file), "C,12,1");
+}
+
+TEST_F(FigureFile, SvgHoldsEveryTextWhateverItsCharactersInWellFormedXml)
+{
+    struct Case {
+        const char* why;
+        std::string text;
+        std::string read;  // what an XML reader gives back
+    };
+    const Case cases[] = {
+        {"markup characters", "WT & KO, t<5 min > \"x\" 'y'", "WT & KO, t<5 min > \"x\" 'y'"},
+        {"what looks like markup", "<title>]]><!-- &amp;", "<title>]]><!-- &amp;"},
+        {"control characters, which XML cannot hold", "a\x01" "b\x1f", "a\uFFFD" "b\uFFFD"},
+        {"a non-character, which XML cannot hold", "a\uFFFF", "a\uFFFD"},
+        {"letters beyond ASCII", "\u00b9\u00b3C-Glucose \u03b1", "\u00b9\u00b3C-Glucose \u03b1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FigureContent content = NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact);
+        content.title = c.text;
+        content.xTitle = "x " + c.text;
+        content.yTitle = "y " + c.text;
+        content.note = "note " + c.text;
+        content.series[0].name = "series " + c.text;
+        content.slots[0].label = "slot " + c.text;
+        const std::filesystem::path path = dir.path() / "escaped.svg";
+        WriteFigure(content, kDefaultFigureSize, FigureFormat::Svg, path);
+        const SvgFigure svg = ReadSvgFigure(path);  // fails the test for a file that is not well-formed
+        EXPECT_EQ(svg.title, c.read);
+        // Qt writes a text in runs of one font each, an element a run, in order.
+        std::string written;
+        for (const std::string& text : textsOf(svg))
+            written += text;
+        for (const std::string& text :
+             {"x " + c.read, "y " + c.read, "note " + c.read, "series " + c.read, "slot " + c.read})
+            EXPECT_THAT(written, HasSubstr(text));
+    }
 }
 
 TEST(FigureFormat, FollowsTheExtensionInAnyCase)

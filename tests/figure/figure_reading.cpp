@@ -1,6 +1,8 @@
 #include "figure_reading.h"
 
-#include <QFile>
+#include "temp_files.h"
+
+#include <QByteArray>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -36,12 +38,12 @@ bool isTurned(const QString& transform)
 SvgFigure ReadSvgFigure(const std::filesystem::path& path)
 {
     SvgFigure svg;
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot open " << path;
+    // Read byte for byte by name: a QString would not hold a name that is not UTF-8.
+    if (!std::filesystem::is_regular_file(path)) {
+        ADD_FAILURE() << "no file " << path;
         return svg;
     }
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(QByteArray::fromStdString(FileContents(path)));
     std::vector<Group> groups{Group{}};
     while (!xml.atEnd()) {
         xml.readNext();

@@ -31,7 +31,7 @@ std::vector<int> keys(const FigureContent& content)
 
 TEST(FigureContent, NativeShowsThePatternInGreenAtItsNominalMasses)
 {
-    const FigureContent content = NativeFigure(" C2H6 ", ethane());
+    const FigureContent content = NativeFigure(" C2H6 ", ethane(), PatternCalculation::Exact);
     EXPECT_EQ(content.title, "C2H6");  // the blanks around the formula go
     EXPECT_EQ(content.xTitle, "nominal mass");
     EXPECT_EQ(content.yTitle, "% of largest peak");
@@ -50,7 +50,7 @@ TEST(FigureContent, MixtureAddsTheLabeledValuesInRedInPercentOfTheirLargest)
     std::vector<MixtureValue> mixture;
     for (int m = 30; m <= 130; ++m)
         mixture.push_back({m, m == 31 ? 50.0 : m == 32 ? 101.5 : 0.0});
-    const FigureContent content = MixtureFigure("C2H6", ethane(), mixture);
+    const FigureContent content = MixtureFigure("C2H6", ethane(), mixture, PatternCalculation::Exact);
 
     ASSERT_EQ(content.slots.size(), 101U);
     EXPECT_EQ(content.slots.front().key, 30);
@@ -71,8 +71,28 @@ TEST(FigureContent, MixtureAddsTheLabeledValuesInRedInPercentOfTheirLargest)
 TEST(FigureContent, MixtureWithoutAPeakIsRefused)
 {
     const std::vector<MixtureValue> mixture = {{30, 0}, {31, 0}};
-    EXPECT_THAT([&] { MixtureFigure("C2H6", ethane(), mixture); },
+    EXPECT_THAT([&] { MixtureFigure("C2H6", ethane(), mixture, PatternCalculation::Exact); },
                 ThrowsCalculationError(HasSubstr("no peak above 0")));
+}
+
+TEST(FigureContent, PatternFiguresSayHowThePatternsWereCalculated)
+{
+    const std::vector<MixtureValue> mixture = {{30, 0}, {31, 100}};
+    const struct {
+        PatternCalculation calculation;
+        const char* note;
+    } cases[] = {
+        {PatternCalculation::Exact, "exact pattern"},
+        {PatternCalculation::Cut, "cut at 1e-6, as the window calculates"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        EXPECT_EQ(NativeFigure("C2H6", ethane(), c.calculation).note, c.note);
+        EXPECT_EQ(MixtureFigure("C2H6", ethane(), mixture, c.calculation).note, c.note);
+    }
+    // The other figures have nothing to choose.
+    const LabeledMolecule molecule{"C3H7NO2", "", std::nullopt};
+    EXPECT_EQ(SimulationFigure(molecule, {1, 0}, {0.5, 0.5}).note, "");
 }
 
 TEST(FigureContent, SimulationSetsTheSimulatedClusterBesideTheUnlabeledOne)

@@ -25,7 +25,7 @@ constexpr PlotPen kRed{255, 0, 0, 2};
 
 FigureContent massContent(int firstMass, std::vector<std::vector<double>> seriesValues)
 {
-    FigureContent content{"C6H12O6", "nominal mass", "% of largest peak", {}, {}};
+    FigureContent content{"C6H12O6", "nominal mass", "% of largest peak", {}, {}, ""};
     for (std::size_t i = 0; i < seriesValues.front().size(); ++i) {
         const int mass = firstMass + static_cast<int>(i);
         content.slots.push_back({mass, std::to_string(mass)});
@@ -228,7 +228,8 @@ TEST(FigureLayout, EverythingStaysInsideTheFigureAtAnySize)
         {kSmallestFigureSide, kLargestFigureSide},
         {kLargestFigureSide, kLargestFigureSide},
     };
-    const FigureContent content = massContent(180, {{100, 6.9, 1.4, 0.1}, {0.4, 43.8, 100, 5.2}});
+    FigureContent content = massContent(180, {{100, 6.9, 1.4, 0.1}, {0.4, 43.8, 100, 5.2}});
+    content.note = "cut at 1e-6, as the window calculates";
     for (const FigureSize& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
         const FigureLayout layout = LayOutFigure(content, size, fakeWidth);
@@ -244,6 +245,8 @@ TEST(FigureLayout, EverythingStaysInsideTheFigureAtAnySize)
             // The legend stands above the plot, never over a bar.
             EXPECT_LE(entry.text.box.y + entry.text.box.height, layout.plot.y);
         }
+        EXPECT_TRUE(inside(layout.note.box, size));
+        EXPECT_LE(layout.note.box.y + layout.note.box.height, layout.plot.y);
         for (const FigureBar& bar : layout.bars)
             EXPECT_TRUE(inside(bar.rect, size));
         // The turned y title: its extent across is the box's height.
@@ -271,6 +274,7 @@ TEST(FigureLayout, TheLegendNamesEverySeriesInOrderAndWrapsWhenNarrow)
     EXPECT_EQ(wide.legend[1].text.text, "labeled mixture");
     EXPECT_EQ(wide.legend[1].series, 1U);
     EXPECT_DOUBLE_EQ(wide.legend[0].swatch.y, wide.legend[1].swatch.y);  // one row
+    EXPECT_EQ(wide.note.text, "");
 
     // Names too long for one row.
     FigureContent longNames = content;
@@ -279,6 +283,26 @@ TEST(FigureLayout, TheLegendNamesEverySeriesInOrderAndWrapsWhenNarrow)
     const FigureLayout narrow = LayOutFigure(longNames, kDefaultFigureSize, fakeWidth);
     ASSERT_EQ(narrow.legend.size(), 2U);
     EXPECT_GT(narrow.legend[1].swatch.y, narrow.legend[0].swatch.y);  // a second row
+}
+
+TEST(FigureLayout, TheNoteFollowsTheLegendEntriesInTheirFlow)
+{
+    FigureContent content = massContent(180, {{100, 50}, {40, 100}});
+    content.series[1].name = "labeled";
+    content.note = "exact pattern";
+    const FigureLayout wide = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+    ASSERT_EQ(wide.legend.size(), 2U);
+    EXPECT_EQ(wide.note.text, "exact pattern");
+    EXPECT_EQ(wide.note.box.y, wide.legend[1].text.box.y);  // on the entries' row, after them
+    EXPECT_GT(wide.note.box.x, wide.legend[1].text.box.x + wide.legend[1].text.box.width);
+    EXPECT_EQ(wide.note.box.width, fakeWidth(content.note, wide.note.pixelSize));
+
+    // No room left on the row: the note starts the next one, and the plot moves down.
+    content.series[1].name = std::string(35, 'l');
+    const FigureLayout narrow = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+    EXPECT_GT(narrow.note.box.y, narrow.legend[1].text.box.y);
+    EXPECT_EQ(narrow.note.box.x, narrow.legend[0].swatch.x);
+    EXPECT_LE(narrow.note.box.y + narrow.note.box.height, narrow.plot.y);
 }
 
 TEST(FigureLayout, RefusesWhatItCannotDraw)

@@ -1,11 +1,11 @@
 #include "window_fixture.h"
 
 #include "plot_geometry.h"
+#include "small_file_system.h"
 
 #include <QFile>
 #include <QImageReader>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -127,13 +127,6 @@ protected:
     {
         return saveDirectory_.path() / (typed + ".bmp");
     }
-    std::vector<std::string> filesIn(const std::filesystem::path& dir) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
 
     TempDir saveDirectory_;
     WorkingDirectory cwd_;
@@ -147,7 +140,7 @@ TEST_F(SaveImage, WritesTheSurfaceAsABitmapInTheWorkingDirectory)
     EXPECT_EQ(prompts_.prompts[0].prompt, "enter a filename without extension");
     EXPECT_EQ(prompts_.prompts[0].title, "save image");
     EXPECT_TRUE(prompts_.messages.empty());
-    EXPECT_EQ(filesIn(saveDirectory_.path()), std::vector<std::string>{"spectrum.bmp"});
+    EXPECT_EQ(NamesIn(saveDirectory_.path()), std::vector<std::string>{"spectrum.bmp"});
 
     QFile file(QString::fromStdString(expectedPath("spectrum").string()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -169,7 +162,7 @@ TEST_F(SaveImage, ReplacesAnEarlierFileWithoutAsking)
     save(QStringLiteral("spectrum"));
     EXPECT_TRUE(prompts_.messages.empty());
     EXPECT_FALSE(QImage(QString::fromStdString(expectedPath("spectrum").string()), "BMP").isNull());
-    EXPECT_EQ(filesIn(saveDirectory_.path()), std::vector<std::string>{"spectrum.bmp"});
+    EXPECT_EQ(NamesIn(saveDirectory_.path()), std::vector<std::string>{"spectrum.bmp"});
 }
 
 TEST_F(SaveImage, BeforeAnyCalculationWritesABlankSurface)
@@ -187,7 +180,7 @@ TEST_F(SaveImage, CancelOrAnEmptyNameWritesNothing)
     save(QString());  // RecordingPrompts answers cancel and an empty field alike
     EXPECT_EQ(prompts_.prompts.size(), 1U);
     EXPECT_TRUE(prompts_.messages.empty());
-    EXPECT_TRUE(filesIn(saveDirectory_.path()).empty());
+    EXPECT_TRUE(NamesIn(saveDirectory_.path()).empty());
 }
 
 TEST_F(SaveImage, AFailedWriteNamesThePathTheCauseAndLeavesNoFile)
@@ -211,40 +204,19 @@ TEST_F(SaveImage, AFailedWriteNamesThePathTheCauseAndLeavesNoFile)
         ASSERT_EQ(prompts_.messages.size(), 1U);
         EXPECT_EQ(prompts_.messages[0],
                   "The image could not be saved as " + expectedPath(c.typed).string() + ": " + c.reason);
-        EXPECT_EQ(filesIn(saveDirectory_.path()), std::vector<std::string>{"taken.bmp"}) << "no file, no leftovers";
+        EXPECT_EQ(NamesIn(saveDirectory_.path()), std::vector<std::string>{"taken.bmp"}) << "no file, no leftovers";
     }
     EXPECT_TRUE(std::filesystem::is_directory(saveDirectory_.path() / "taken.bmp"));
 }
 
-// A file system of its own, too small for the bitmap, mounted for one test.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const std::filesystem::path& where) : where_(where)
-    {
-        std::filesystem::create_directory(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-private:
-    std::filesystem::path where_;
-    bool mounted_ = false;
-};
-
-TEST_F(SaveImage, ADeviceThatFillsUpSaysNoSpaceLeft)
+TEST_F(SaveImage, ADeviceThatFillsUpSaysNoSpaceLeftAndKeepsTheOldFile)
 {
-    const SmallFileSystem device(saveDirectory_.path() / "device");
+    const SmallFileSystem device(saveDirectory_.path() / "device", "64k");
     if (!device.mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
     calculateNative("CH2");
+    const std::string old = "an older bitmap";
+    std::ofstream(expectedPath("device/spectrum"), std::ios::binary) << old;
     struct Case {
         const char* why;
         std::uintmax_t filler;  // bytes written before the save
@@ -263,8 +235,38 @@ TEST_F(SaveImage, ADeviceThatFillsUpSaysNoSpaceLeft)
         ASSERT_EQ(prompts_.messages.size(), 1U);
         EXPECT_EQ(prompts_.messages[0], "The image could not be saved as " + expectedPath("device/spectrum").string()
                                             + ": no space left on the device");
-        EXPECT_FALSE(std::filesystem::exists(expectedPath("device/spectrum")));
+        EXPECT_EQ(FileContents(expectedPath("device/spectrum")), old);
+        const std::vector<std::string> kept =
+            c.filler > 0 ? std::vector<std::string>{"filler", "spectrum.bmp"} : std::vector<std::string>{"spectrum.bmp"};
+        EXPECT_EQ(NamesIn(saveDirectory_.path() / "device"), kept) << "nothing left beside it";
     }
+}
+
+TEST_F(SaveImage, ANameThatIsNoRegularFileIsLeftAlone)
+{
+    calculateNative("CH2");
+    ASSERT_EQ(::mkfifo(expectedPath("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe.bmp", expectedPath("to-pipe"));
+    for (const char* typed : {"pipe", "to-pipe"}) {
+        SCOPED_TRACE(typed);
+        prompts_.messages.clear();
+        save(QString::fromUtf8(typed));
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_EQ(prompts_.messages[0], "The image could not be saved as " + expectedPath(typed).string()
+                                            + ": a named pipe (FIFO) of that name is in the way");
+        EXPECT_TRUE(std::filesystem::is_fifo(expectedPath(typed)));
+    }
+
+    // A link to a regular file stays a link, and the file it leads to is the bitmap.
+    std::ofstream(expectedPath("older"), std::ios::binary) << "an older bitmap";
+    std::filesystem::create_symlink("older.bmp", expectedPath("latest"));
+    prompts_.messages.clear();
+    save(QStringLiteral("latest"));
+    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(expectedPath("latest")));
+    EXPECT_EQ(FileContents(expectedPath("older")).substr(0, 2), "BM");
+    EXPECT_EQ(NamesIn(saveDirectory_.path()),
+              (std::vector<std::string>{"latest.bmp", "older.bmp", "pipe.bmp", "to-pipe.bmp"}));
 }
 
 TEST_F(SaveImage, AnUnwritableDirectoryGivesTheMessageAndNoFile)
@@ -279,7 +281,7 @@ TEST_F(SaveImage, AnUnwritableDirectoryGivesTheMessageAndNoFile)
     ASSERT_EQ(prompts_.messages.size(), 1U);
     EXPECT_EQ(prompts_.messages[0], "The image could not be saved as " + expectedPath("spectrum").string()
                                         + ": no permission to write there");
-    EXPECT_TRUE(filesIn(saveDirectory_.path()).empty());
+    EXPECT_TRUE(NamesIn(saveDirectory_.path()).empty());
 }
 
 }  // namespace
