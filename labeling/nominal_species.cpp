@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "exact_pattern.h"
+#include "formula_parser.h"
 #include "number_text.h"
 
 #include <algorithm>
@@ -53,14 +54,29 @@ SpeciesPatterns BuildNominalSpeciesPatterns(const IsotopeTable& table, const std
         options.tracerNaturalAbundance ? tracer.element : tracer.element + " (lightest isotope)";
     atoms.unlabeled.symbol = unlabeledSymbol;
     atoms.labeled.symbol = tracer.labelSymbol;
-    IsotopeTable kinds;
+    // The lines stand in the order of the table's own, as the exact pattern
+    // multiplies its elements in line order: the same arithmetic as
+    // BuildSpeciesPatterns's, so the same numbers to the last digit.
+    std::vector<std::pair<int, const AtomKind*>> ordered;
+    const auto tableOrder = [&](const AtomKind& kind, int after) {
+        const std::int16_t line = StringToIndices({kind.symbol}, table.ElementInfo).front();
+        ordered.emplace_back(2 * line + after, &kind);
+    };
     for (const AtomKind& kind : atoms.fixed)
-        addLine(kinds, kind);
-    addLine(kinds, atoms.labeled);
+        tableOrder(kind, 0);
+    tableOrder(atoms.labeled, 0);
     const bool unlabeledShared = std::any_of(atoms.fixed.begin(), atoms.fixed.end(),
                                              [&](const AtomKind& kind) { return kind.symbol == unlabeledSymbol; });
-    if (!unlabeledShared)
-        addLine(kinds, atoms.unlabeled);
+    if (!unlabeledShared) {
+        // The lightest-isotope kind has no line of its own: it follows its element's.
+        const std::int16_t line = StringToIndices({tracer.element}, table.ElementInfo).front();
+        ordered.emplace_back(2 * line + (options.tracerNaturalAbundance ? 0 : 1), &atoms.unlabeled);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    IsotopeTable kinds;
+    for (const auto& [order, kind] : ordered)
+        addLine(kinds, *kind);
 
     std::vector<std::string> shared;
     std::int64_t base = 0;
