@@ -14,13 +14,6 @@ constexpr double kOnStepTolerance = 1e-9;
 
 bool isWhole(double mass) { return std::floor(mass) == mass; }
 
-bool onlyWholeMasses(const std::vector<const AtomKind*>& kinds)
-{
-    return std::all_of(kinds.begin(), kinds.end(), [](const AtomKind* kind) {
-        return std::all_of(kind->masses.begin(), kind->masses.end(), isWhole);
-    });
-}
-
 // The peaks that isotopologues fall into, collected probability by probability.
 class PeakColumn {
 public:
@@ -127,6 +120,18 @@ std::vector<PeakPooling> peakPooling(const SpeciesAtoms& atoms, const Tracer& tr
 
 }  // namespace
 
+void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName)
+{
+    const bool onlyWhole = std::all_of(kinds.begin(), kinds.end(), [](const AtomKind* kind) {
+        return std::all_of(kind->masses.begin(), kind->masses.end(), isWhole);
+    });
+    if (onlyWhole)
+        throw CalculationError("The isotope table " + tableName
+                               + " gives only whole-number masses for the elements of this molecule, but high resolution "
+                                 "needs their exact masses: use the table "
+                               + kExactIsotopeTableFileName + " that is installed beside the example table.");
+}
+
 ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
                                                      const LabeledMolecule& molecule, const Tracer& tracer,
                                                      const TracerOptions& options, const Resolution& resolution)
@@ -135,11 +140,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
     std::vector<const AtomKind*> used{&atoms.labeled, &atoms.unlabeled};
     for (const AtomKind& kind : atoms.fixed)
         used.push_back(&kind);
-    if (onlyWholeMasses(used))
-        throw CalculationError("The isotope table " + tableName
-                               + " gives only whole-number masses for the elements of this molecule, but high resolution "
-                                 "needs their exact masses: use the table "
-                               + kExactIsotopeTableFileName + " that is installed beside the example table.");
+    RequireExactMasses(used, tableName);
 
     ResolvedSpeciesPatterns result;
     double restBase = 0;

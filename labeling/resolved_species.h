@@ -19,6 +19,11 @@
 // The exact table that an installation puts beside the example table.
 inline constexpr const char* kExactIsotopeTableFileName = "QOB_Isotopetable_exact.txt";
 
+// Throws CalculationError naming kExactIsotopeTableFileName when every mass of
+// kinds, the atoms a molecule uses, is a whole number: such a table has nominal
+// masses, and high resolution needs exact ones.
+void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName);
+
 struct ResolvedSpeciesPatterns {
     // species[k][j]: the probability that a molecule of species k is measured
     // in peak j; massStep holds the step's nearest whole number.
