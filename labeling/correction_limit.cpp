@@ -45,19 +45,20 @@ double CorrectionLimit(const Resolution& resolution, double mass)
     const double mz = mass / z;
     double width = 0;
     switch (resolution.formula) {
-    case ResolutionFormula::Orbitrap:
-        width = kLimitFactor * std::pow(mz, 1.5) / (r * std::sqrt(at));
-        break;
-    case ResolutionFormula::FtIcr:
-        width = kLimitFactor * mz * mz / (r * at);
-        break;
-    case ResolutionFormula::Constant:
-        width = kLimitFactor * mz / r;
-        break;
+        case ResolutionFormula::Orbitrap:
+            width = kLimitFactor * std::pow(mz, 1.5) / (r * std::sqrt(at));
+            break;
+        case ResolutionFormula::FtIcr:
+            width = kLimitFactor * mz * mz / (r * at);
+            break;
+        case ResolutionFormula::Constant:
+            width = kLimitFactor * mz / r;
+            break;
     }
     const double limit = z * width;
     if (!(limit < kMaxCorrectionLimit))
-        throw CalculationError("At a resolving power of " + NumberToText(r, kDecimalPoint) + " the correction limit for m/z "
+        throw CalculationError("At a resolving power of " + NumberToText(r, kDecimalPoint)
+                               + " the correction limit for m/z "
                                + NumberToText(RoundHalfEven(mz, kLimitDecimals), kDecimalPoint) + " is "
                                + NumberToText(RoundHalfEven(limit, kLimitDecimals + 1), kDecimalPoint)
                                + " u, at least half a mass unit: the peaks are not resolved; use low resolution.");

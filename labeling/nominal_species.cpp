@@ -50,8 +50,8 @@ SpeciesPatterns BuildNominalSpeciesPatterns(const IsotopeTable& table, const std
     // composition share the element's line with its fixed atoms, as they do in
     // BuildSpeciesPatterns; the lightest-isotope kind gets a symbol no formula
     // can write.
-    const std::string unlabeledSymbol =
-        options.tracerNaturalAbundance ? tracer.element : tracer.element + " (lightest isotope)";
+    const std::string unlabeledSymbol
+        = options.tracerNaturalAbundance ? tracer.element : tracer.element + " (lightest isotope)";
     atoms.unlabeled.symbol = unlabeledSymbol;
     atoms.labeled.symbol = tracer.labelSymbol;
     // The lines stand in the order of the table's own, as the exact pattern
@@ -72,8 +72,7 @@ SpeciesPatterns BuildNominalSpeciesPatterns(const IsotopeTable& table, const std
         const std::int16_t line = StringToIndices({tracer.element}, table.ElementInfo).front();
         ordered.emplace_back(2 * line + (options.tracerNaturalAbundance ? 0 : 1), &atoms.unlabeled);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     IsotopeTable kinds;
     for (const auto& [order, kind] : ordered)
         addLine(kinds, *kind);

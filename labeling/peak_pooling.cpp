@@ -20,7 +20,8 @@ std::string PoolingSentence(const PeakPooling& peak)
     const std::string pooled = nameList(peak.isotopes, true);
     const std::string resolved = nameList(peak.isotopes, false);
     std::string sentence = "M+" + std::to_string(peak.position) + " ";
-    sentence += pooled.empty() ? "holds " + peak.tracerIsotope + " alone" : "pools " + peak.tracerIsotope + " with " + pooled;
+    sentence += pooled.empty() ? "holds " + peak.tracerIsotope + " alone"
+                               : "pools " + peak.tracerIsotope + " with " + pooled;
     if (!resolved.empty())
         sentence += "; resolves " + resolved;
     return sentence;

@@ -8,15 +8,15 @@
 
 // One heavy isotope of an element other than the tracer's, substituted once.
 struct PooledIsotope {
-    std::string name;   // mass number and symbol: "15N", "2H", "34S"
-    double offset = 0;  // its mass minus the centre of the peak it falls nearest to (u)
+    std::string name;     // mass number and symbol: "15N", "2H", "34S"
+    double offset = 0;    // its mass minus the centre of the peak it falls nearest to (u)
     bool pooled = false;  // within the correction limit of that centre
 };
 
 // The isotopes that fall nearest to position j (M+j).
 struct PeakPooling {
     int position = 0;
-    std::string tracerIsotope;  // the tracer at that position: "13C", "13C2"
+    std::string tracerIsotope;            // the tracer at that position: "13C", "13C2"
     std::vector<PooledIsotope> isotopes;  // in the order the molecule first names their elements
 };
 

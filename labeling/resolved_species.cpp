@@ -2,6 +2,8 @@
 
 #include "calculation_error.h"
 #include "fine_structure.h"
+#include "message_text.h"
+#include "number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,15 @@ private:
     std::vector<double> column_;
 };
 
+std::vector<double> convolve(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> result(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+            result[i + j] += a[i] * b[j];
+    return result;
+}
+
 // The distribution of the number of steps that `count` atoms of kind add.
 std::vector<double> stepDistribution(const AtomKind& kind, int count, double light, double step)
 {
@@ -57,23 +68,9 @@ std::vector<double> stepDistribution(const AtomKind& kind, int count, double lig
         atom[steps] += kind.abundances[i];
     }
     std::vector<double> total{1.0};
-    for (int n = 0; n < count; ++n) {
-        std::vector<double> next(total.size() + atom.size() - 1, 0.0);
-        for (std::size_t a = 0; a < total.size(); ++a)
-            for (std::size_t b = 0; b < atom.size(); ++b)
-                next[a + b] += total[a] * atom[b];
-        total = std::move(next);
-    }
+    for (int n = 0; n < count; ++n)
+        total = convolve(total, atom);
     return total;
-}
-
-std::vector<double> convolve(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> result(a.size() + b.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < b.size(); ++j)
-            result[i + j] += a[i] * b[j];
-    return result;
 }
 
 bool onSteps(const AtomKind& kind, double light, double step)
@@ -106,8 +103,8 @@ std::vector<PeakPooling> peakPooling(const SpeciesAtoms& atoms, const Tracer& tr
             if (peak == peaks.end()) {
                 PeakPooling added;
                 added.position = static_cast<int>(position);
-                added.tracerIsotope = massNumberName(atoms.heavyMass, tracer.element)
-                                      + (position > 1 ? std::to_string(position) : "");
+                added.tracerIsotope
+                    = massNumberName(atoms.heavyMass, tracer.element) + (position > 1 ? std::to_string(position) : "");
                 peak = peaks.insert(peaks.end(), std::move(added));
             }
             peak->isotopes.push_back({massNumberName(kind.masses[i], kind.symbol), offset, std::abs(offset) <= limit});
@@ -119,6 +116,13 @@ std::vector<PeakPooling> peakPooling(const SpeciesAtoms& atoms, const Tracer& tr
 }
 
 }  // namespace
+
+std::string MoleculeForMessage(const LabeledMolecule& molecule)
+{
+    const std::string_view derivative = TrimBlanks(molecule.derivative);
+    return "the molecule " + InputExcerpt(molecule.formula)
+           + (derivative.empty() ? "" : " with the derivative " + InputExcerpt(derivative));
+}
 
 void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName)
 {
@@ -155,8 +159,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
     patterns.labelable = atoms.labelable;
     patterns.massStep = static_cast<int>(std::lround(atoms.heavyMass) - std::lround(atoms.lightMass));
     patterns.elementCount = atoms.elementCount;
-    const std::string what = "the molecule " + molecule.formula
-                             + (molecule.derivative.empty() ? "" : " with the derivative " + molecule.derivative);
+    const std::string what = MoleculeForMessage(molecule);
 
     if (onSteps(atoms.labeled, atoms.lightMass, step) && onSteps(atoms.unlabeled, atoms.lightMass, step)) {
         // The labelable atoms shift an isotopologue by whole peaks without
@@ -164,13 +167,13 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
         // molecule, worked out once, gives every species: its peaks shifted by
         // the distribution of the labelable atoms' steps.
         PeakColumn rest(restBase, step, result.limit);
-        const double total =
-            VisitFineStructure(atoms.fixed, what, [&](double mass, double probability) { rest.add(mass, probability); });
+        const double total = VisitFineStructure(atoms.fixed, what,
+                                                [&](double mass, double probability) { rest.add(mass, probability); });
         const std::vector<double> restColumn = rest.take(total);
         for (int k = 0; k <= atoms.labelable; ++k) {
-            const std::vector<double> tracerSteps =
-                convolve(stepDistribution(atoms.labeled, k, atoms.lightMass, step),
-                         stepDistribution(atoms.unlabeled, atoms.labelable - k, atoms.lightMass, step));
+            const std::vector<double> tracerSteps
+                = convolve(stepDistribution(atoms.labeled, k, atoms.lightMass, step),
+                           stepDistribution(atoms.unlabeled, atoms.labelable - k, atoms.lightMass, step));
             patterns.species.push_back(restColumn.empty() ? std::vector<double>{} : convolve(restColumn, tracerSteps));
         }
     } else {
@@ -181,8 +184,9 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
             species.push_back(atoms.unlabeled);
             species.back().count = atoms.labelable - k;
             PeakColumn column(result.monoisotopicMass, step, result.limit);
-            const double total = VisitFineStructure(species, what + " (species " + std::to_string(k) + ")",
-                                                    [&](double mass, double probability) { column.add(mass, probability); });
+            const double total
+                = VisitFineStructure(species, what + " (species " + std::to_string(k) + ")",
+                                     [&](double mass, double probability) { column.add(mass, probability); });
             patterns.species.push_back(column.take(total));
         }
     }

@@ -19,6 +19,9 @@
 // The exact table that an installation puts beside the example table.
 inline constexpr const char* kExactIsotopeTableFileName = "QOB_Isotopetable_exact.txt";
 
+// "the molecule C3H7NO2 with the derivative C6H15Si", as messages name it.
+std::string MoleculeForMessage(const LabeledMolecule& molecule);
+
 // Throws CalculationError naming kExactIsotopeTableFileName when every mass of
 // kinds, the atoms a molecule uses, is a whole number: such a table has nominal
 // masses, and high resolution needs exact ones.

@@ -34,11 +34,12 @@ AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::st
             listed.emplace_back(mass, abundance);
     }
     if (listed.empty())
-        throw CalculationError("The element " + symbol + " has no isotope with a positive abundance in the isotope table "
-                               + tableName + lineText(line) + ".");
+        throw CalculationError("The element " + symbol
+                               + " has no isotope with a positive abundance in the isotope table " + tableName
+                               + lineText(line) + ".");
     std::sort(listed.begin(), listed.end());
-    const double total =
-        std::accumulate(listed.begin(), listed.end(), 0.0, [](double sum, const auto& isotope) { return sum + isotope.second; });
+    const double total = std::accumulate(listed.begin(), listed.end(), 0.0,
+                                         [](double sum, const auto& isotope) { return sum + isotope.second; });
     AtomKind kind;
     kind.symbol = symbol;
     for (const auto& [mass, abundance] : listed) {
@@ -91,7 +92,8 @@ void addAtoms(std::vector<AtomKind>& kinds, const IsotopeTable& table, const std
 {
     if (count <= 0)
         return;
-    const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const AtomKind& kind) { return kind.symbol == symbol; });
+    const auto found
+        = std::find_if(kinds.begin(), kinds.end(), [&](const AtomKind& kind) { return kind.symbol == symbol; });
     if (found != kinds.end()) {
         found->count += count;
         return;
@@ -103,13 +105,13 @@ void addAtoms(std::vector<AtomKind>& kinds, const IsotopeTable& table, const std
 
 }  // namespace
 
-SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName,
-                              const LabeledMolecule& molecule, const Tracer& tracer, const TracerOptions& options)
+SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                              const Tracer& tracer, const TracerOptions& options)
 {
     const std::vector<std::string> atoms = ParseFormula(molecule.formula).AtomSymbols;
     const std::string_view derivativeText = TrimBlanks(molecule.derivative);
-    const std::vector<std::string> derivative =
-        derivativeText.empty() ? std::vector<std::string>{} : ParseFormula(derivativeText).AtomSymbols;
+    const std::vector<std::string> derivative
+        = derivativeText.empty() ? std::vector<std::string>{} : ParseFormula(derivativeText).AtomSymbols;
     if (std::find(atoms.begin(), atoms.end(), tracer.labelSymbol) != atoms.end())
         throw CalculationError("The formula " + InputExcerpt(molecule.formula) + " contains the label symbol "
                                + tracer.labelSymbol + ": write all atoms of " + tracer.element
@@ -155,18 +157,20 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
                                    + ": a labeled atom needs a line of its own with its element's masses.");
     if (label.masses.front() < element.masses.front())
         throw CalculationError("The lightest isotope of the label symbol " + tracer.labelSymbol + " ("
-                               + NumberToText(label.masses.front(), kDecimalPoint) + ") is lighter than the lightest of "
-                               + tracer.element + " in the isotope table " + tableName
-                               + ": give the labeled atom only isotopes that the element has.");
+                               + NumberToText(label.masses.front(), kDecimalPoint)
+                               + ") is lighter than the lightest of " + tracer.element + " in the isotope table "
+                               + tableName + ": give the labeled atom only isotopes that the element has.");
     result.lightMass = element.masses.front();
     result.heavyMass = label.masses.back();
     if (!(result.heavyMass > result.lightMass))
         throw CalculationError("The heaviest isotope of the label symbol " + tracer.labelSymbol + " ("
-                               + NumberToText(result.heavyMass, kDecimalPoint) + ") is not heavier than the lightest of "
-                               + tracer.element + " (" + NumberToText(result.lightMass, kDecimalPoint)
-                               + ") in the isotope table " + tableName + ": a labeled atom would not change the mass.");
+                               + NumberToText(result.heavyMass, kDecimalPoint)
+                               + ") is not heavier than the lightest of " + tracer.element + " ("
+                               + NumberToText(result.lightMass, kDecimalPoint) + ") in the isotope table " + tableName
+                               + ": a labeled atom would not change the mass.");
 
-    result.labeled = options.purity ? withPurity(element, result.heavyMass, *options.purity, tracer.labelSymbol) : label;
+    result.labeled
+        = options.purity ? withPurity(element, result.heavyMass, *options.purity, tracer.labelSymbol) : label;
     if (options.tracerNaturalAbundance) {
         result.unlabeled = element;
     } else {

@@ -43,5 +43,5 @@ struct SpeciesAtoms {
 // table line or without isotopes, a negative abundance, a label line whose
 // isotopes are not the element's (by nearest whole mass) or whose heaviest is not
 // heavier than the element's lightest, and a purity outside (0, 1].
-SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName,
-                              const LabeledMolecule& molecule, const Tracer& tracer, const TracerOptions& options);
+SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                              const Tracer& tracer, const TracerOptions& options);

@@ -12,7 +12,8 @@ namespace {
 
 std::string labelName(const std::array<TracerLabel, 2>& tracers, const std::array<int, 2>& counts)
 {
-    return tracers[0].tracer.element + std::to_string(counts[0]) + tracers[1].tracer.element + std::to_string(counts[1]);
+    return tracers[0].tracer.element + std::to_string(counts[0]) + tracers[1].tracer.element
+           + std::to_string(counts[1]);
 }
 
 // "A", "A and B", "A, B and C".
@@ -98,9 +99,9 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
     if (!resolution && !(result.steps[0] > 0 && result.steps[1] > 0))
         throw CalculationError("At low resolution a label of " + (result.steps[0] > 0 ? second.element : first.element)
                                + " does not change the nominal mass.");
-    result.monoisotopicMass =
-        std::accumulate(fixed.begin(), fixed.end(), light,
-                        [](double sum, const AtomKind& kind) { return sum + kind.count * kind.masses.front(); });
+    result.monoisotopicMass = std::accumulate(fixed.begin(), fixed.end(), light, [](double sum, const AtomKind& kind) {
+        return sum + kind.count * kind.masses.front();
+    });
     result.limit = resolution ? CorrectionLimit(*resolution, result.monoisotopicMass) : 0.0;
 
     // The label grid, species and peaks in one order: a major, b minor.
@@ -119,7 +120,8 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
     for (std::size_t p = 0; p < centres.size(); ++p)
         for (std::size_t q = p + 1; q < centres.size(); ++q)
             if (std::abs(centres[p] - centres[q]) <= result.limit)
-                parent[static_cast<std::size_t>(findRoot(parent, static_cast<int>(q)))] = findRoot(parent, static_cast<int>(p));
+                parent[static_cast<std::size_t>(findRoot(parent, static_cast<int>(q)))]
+                    = findRoot(parent, static_cast<int>(p));
     std::vector<int> peakOf(centres.size(), -1);
     for (std::size_t p = 0; p < centres.size(); ++p) {
         const auto root = static_cast<std::size_t>(findRoot(parent, static_cast<int>(p)));
@@ -151,8 +153,7 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
                        : spokenList(names) + " have the same nominal mass: they are measured as one peak.");
     }
 
-    const std::string what = "the molecule " + molecule.formula
-                             + (molecule.derivative.empty() ? "" : " with the derivative " + molecule.derivative);
+    const std::string what = MoleculeForMessage(molecule);
     for (const auto& [i, j] : result.species) {
         std::vector<AtomKind> kinds = fixed;
         const std::array<int, 2> counts{i, j};

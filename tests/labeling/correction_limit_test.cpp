@@ -33,7 +33,10 @@ TEST(CorrectionLimit, FollowsEachFormula)
         {"constant", {100000, 50, ResolutionFormula::Constant, 1}, 300, 1.66 * 300 / 1e5},
         // m/z 200 for a mass of 400 at charge 2: twice the limit of m/z 200
         {"doubly charged", {70000, 200, ResolutionFormula::Orbitrap, 2}, 400, 2 * 1.66 * 200 / 70000.0},
-        {"negative charge counts by its size", {70000, 200, ResolutionFormula::Orbitrap, -2}, 400, 2 * 1.66 * 200 / 70000.0},
+        {"negative charge counts by its size",
+         {70000, 200, ResolutionFormula::Orbitrap, -2},
+         400,
+         2 * 1.66 * 200 / 70000.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -89,8 +92,9 @@ TEST(PoolingSentence, NamesPooledAndResolvedIsotopes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PoolingSentence(c.peak), c.sentence);
-    EXPECT_EQ(PoolingNote(0.00474, {cases[0].peak, cases[1].peak}),
-              "Correction limit 4.74 mDa: M+1 pools 13C with 15N, 2H; resolves 33S. M+2 holds 13C2 alone; resolves 18O.");
+    EXPECT_EQ(
+        PoolingNote(0.00474, {cases[0].peak, cases[1].peak}),
+        "Correction limit 4.74 mDa: M+1 pools 13C with 15N, 2H; resolves 33S. M+2 holds 13C2 alone; resolves 18O.");
     EXPECT_EQ(PoolingNote(0.00109, {}), "Correction limit 1.09 mDa.");
 }
 

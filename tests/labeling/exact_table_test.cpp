@@ -22,7 +22,8 @@ TEST(ExactTable, IsTheExampleTableWithExactMasses)
         SCOPED_TRACE(whole.ElementInfo[line].symbol);
         EXPECT_EQ(precise.ElementInfo[line].symbol, whole.ElementInfo[line].symbol);
         ASSERT_EQ(precise.ElementInfo[line].isotopeCount, whole.ElementInfo[line].isotopeCount);
-        for (std::size_t cell = 0; cell < 2 * static_cast<std::size_t>(whole.ElementInfo[line].isotopeCount); cell += 2) {
+        for (std::size_t cell = 0; cell < 2 * static_cast<std::size_t>(whole.ElementInfo[line].isotopeCount);
+             cell += 2) {
             EXPECT_EQ(std::round(precise.IsotopeData[line][cell]), whole.IsotopeData[line][cell]);
             EXPECT_LT(std::abs(precise.IsotopeData[line][cell] - whole.IsotopeData[line][cell]), 0.1);
             EXPECT_EQ(precise.IsotopeData[line][cell + 1], whole.IsotopeData[line][cell + 1]);
@@ -64,8 +65,9 @@ TEST(ExactTable, HoldsTheEvaluatedMassesOfTheLightElements)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.symbol);
         for (std::size_t b = 0; b < precise.ElementInfo.size(); ++b) {
-            if (precise.ElementInfo[b].symbol == c.symbol)
+            if (precise.ElementInfo[b].symbol == c.symbol) {
                 EXPECT_EQ(precise.IsotopeData[b][c.cell], c.mass);
+            }
         }
     }
 }

@@ -19,9 +19,8 @@ AtomKind sulfur(int count)
 std::map<double, double> peaks(const std::vector<AtomKind>& atoms, double* covered = nullptr)
 {
     std::map<double, double> found;
-    const double total = VisitFineStructure(atoms, "the test molecule", [&](double mass, double probability) {
-        found[mass] += probability;
-    });
+    const double total = VisitFineStructure(atoms, "the test molecule",
+                                            [&](double mass, double probability) { found[mass] += probability; });
     if (covered)
         *covered = total;
     return found;
@@ -71,8 +70,8 @@ TEST(FineStructure, LeavesOutLessThanItsBound)
     EXPECT_LT(found.size(), static_cast<std::size_t>(n + 1));
     int k = 0;
     for (const auto& [mass, probability] : found) {
-        const double binomial =
-            std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1) + k * std::log(p) + (n - k) * std::log1p(-p));
+        const double binomial = std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1)
+                                         + k * std::log(p) + (n - k) * std::log1p(-p));
         EXPECT_NEAR(probability, binomial, 1e-12) << k << " heavy atoms";
         ++k;
     }

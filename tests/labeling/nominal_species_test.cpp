@@ -80,13 +80,13 @@ TEST(NominalSpecies, WithoutTracerNaturalAbundanceUnlabeledCarbonsAreLight)
     const IsotopeTable table = ParseIsotopeTable("C,12,0.9893,13,0.0107\nX,12,0.01,13,0.99\n", "t.txt");
     TracerOptions options;
     options.tracerNaturalAbundance = false;
-    const SpeciesPatterns patterns =
-        BuildNominalSpeciesPatterns(table, "t.txt", {"C2", "C", std::nullopt}, kCarbon, options);
+    const SpeciesPatterns patterns
+        = BuildNominalSpeciesPatterns(table, "t.txt", {"C2", "C", std::nullopt}, kCarbon, options);
     const double c12 = 0.9893, c13 = 0.0107, x12 = 0.01, x13 = 0.99;
     const std::vector<std::vector<double>> expected = {
-        {c12, c13, 0},                                               // the derivative's carbon only
-        {x12 * c12, x12 * c13 + x13 * c12, x13 * c13},               // one labeled
-        {x12 * x12 * c12, x12 * x12 * c13 + 2 * x12 * x13 * c12,     // two labeled
+        {c12, c13, 0},                                            // the derivative's carbon only
+        {x12 * c12, x12 * c13 + x13 * c12, x13 * c13},            // one labeled
+        {x12 * x12 * c12, x12 * x12 * c13 + 2 * x12 * x13 * c12,  // two labeled
          2 * x12 * x13 * c13 + x13 * x13 * c12},
     };
     ASSERT_EQ(patterns.species.size(), 3u);
@@ -106,14 +106,30 @@ TEST(NominalSpecies, RefusesWhatMakesNoSpecies)
         const char* message;
     };
     const Case cases[] = {
-        {"label written in the formula", {"C2XH6O", "", std::nullopt}, kCarbon, std::nullopt, "contains the label symbol X"},
+        {"label written in the formula",
+         {"C2XH6O", "", std::nullopt},
+         kCarbon,
+         std::nullopt,
+         "contains the label symbol X"},
         {"more labelable atoms than carbons", {"C2H6O", "", 3}, kCarbon, std::nullopt, "not between 0 and 2"},
         {"no purity", {"C2H6O", "", std::nullopt}, kCarbon, 0.0, "tracer purity 0 is not a share"},
         {"purity above 1", {"C2H6O", "", std::nullopt}, kCarbon, 1.5, "tracer purity 1.5"},
-        {"no line for the label", {"C2H6O", "", std::nullopt}, {"C", "Q"}, std::nullopt, "no line for the label symbol Q"},
+        {"no line for the label",
+         {"C2H6O", "", std::nullopt},
+         {"C", "Q"},
+         std::nullopt,
+         "no line for the label symbol Q"},
         // Y is yttrium in the example table, mass 89
-        {"label line of another element", {"C2H6O", "", std::nullopt}, {"C", "Y"}, std::nullopt, "89, which is no isotope of C"},
-        {"element not in the table", {"C2H6O", "", std::nullopt}, {"Qq", "X"}, std::nullopt, "Qq that carries the label"},
+        {"label line of another element",
+         {"C2H6O", "", std::nullopt},
+         {"C", "Y"},
+         std::nullopt,
+         "89, which is no isotope of C"},
+        {"element not in the table",
+         {"C2H6O", "", std::nullopt},
+         {"Qq", "X"},
+         std::nullopt,
+         "Qq that carries the label"},
         {"derivative with an unknown symbol", {"C2H6O", "Zz2", std::nullopt}, kCarbon, std::nullopt, "Zz"},
     };
     for (const Case& c : cases) {

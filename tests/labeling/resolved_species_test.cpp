@@ -33,7 +33,7 @@ constexpr double kO18 = 17.99915961286;
 
 // Natural abundances of the example table and the label X (99 % 13C).
 constexpr double kC12Share = 0.9893, kC13Share = 0.0107;
-constexpr double kH1Share = 0.999885, kH2Share = 0.000115;
+constexpr double kH1Share = 0.999885;
 constexpr double kX12Share = 0.01, kX13Share = 0.99;
 
 IsotopeTable exactTable() { return LoadIsotopeTable(ExactTablePath()); }
@@ -45,7 +45,8 @@ Resolution constant(double resolvingPower) { return {resolvingPower, 400, Resolu
 void expectColumns(const SpeciesPatterns& found, const std::vector<std::vector<double>>& expected, double tolerance)
 {
     ASSERT_EQ(found.species.size(), expected.size());
-    const auto at = [](const std::vector<double>& column, std::size_t j) { return j < column.size() ? column[j] : 0.0; };
+    const auto at
+        = [](const std::vector<double>& column, std::size_t j) { return j < column.size() ? column[j] : 0.0; };
     for (std::size_t k = 0; k < expected.size(); ++k)
         for (std::size_t j = 0; j < std::max(found.species[k].size(), expected[k].size()); ++j)
             EXPECT_NEAR(at(found.species[k], j), at(expected[k], j), tolerance) << "species " << k << ", M+" << j;
@@ -53,15 +54,6 @@ void expectColumns(const SpeciesPatterns& found, const std::vector<std::vector<d
 
 // Binomial shares of 0, 1, 2 heavy atoms among two of shares (light, heavy).
 std::vector<double> pair(double light, double heavy) { return {light * light, 2 * light * heavy, heavy * heavy}; }
-
-std::vector<double> times(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> c(a.size() + b.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < b.size(); ++j)
-            c[i + j] += a[i] * b[j];
-    return c;
-}
 
 // C2H2 (M0 = 26.0157): a 2H stands 2.92 mDa above 13C (2.01410 - 1.00783 against
 // 1.00335), two of them 5.84 mDa. At R = 1000 (43.2 mDa) both are pooled and the
@@ -71,23 +63,27 @@ TEST(ResolvedSpecies, AcetyleneDeuteriumPooledOrResolved)
 {
     const IsotopeTable table = exactTable();
     const LabeledMolecule acetylene{"C2H2", "", std::nullopt};
-    const std::vector<double> hydrogen = pair(kH1Share, kH2Share);
-    const std::vector<std::vector<double>> carbons = {
-        pair(kC12Share, kC13Share), times({kC12Share, kC13Share}, {kX12Share, kX13Share}), pair(kX12Share, kX13Share)};
+    const std::vector<std::vector<double>> carbons
+        = {pair(kC12Share, kC13Share),
+           {kC12Share * kX12Share, kC12Share * kX13Share + kC13Share * kX12Share, kC13Share * kX13Share},
+           pair(kX12Share, kX13Share)};
 
-    const ResolvedSpeciesPatterns pooled = BuildResolvedSpeciesPatterns(table, "exact.txt", acetylene, kCarbon, {}, constant(1000));
+    const ResolvedSpeciesPatterns pooled
+        = BuildResolvedSpeciesPatterns(table, "exact.txt", acetylene, kCarbon, {}, constant(1000));
     EXPECT_NEAR(pooled.monoisotopicMass, 24 + 2 * kH1, 1e-12);
     EXPECT_NEAR(pooled.massStep, kC13 - 12, 1e-12);
     EXPECT_NEAR(pooled.limit, 1.66 * (24 + 2 * kH1) / 1000, 1e-12);
-    std::vector<std::vector<double>> nominal;
-    for (const std::vector<double>& c : carbons)
-        nominal.push_back(times(c, hydrogen));
-    expectColumns(pooled.patterns, nominal, kLeftOut);
+    expectColumns(pooled.patterns, BuildNominalSpeciesPatterns(table, "exact.txt", acetylene, kCarbon, {}).species,
+                  kLeftOut);
 
-    const ResolvedSpeciesPatterns resolved = BuildResolvedSpeciesPatterns(table, "exact.txt", acetylene, kCarbon, {}, constant(1e7));
+    const ResolvedSpeciesPatterns resolved
+        = BuildResolvedSpeciesPatterns(table, "exact.txt", acetylene, kCarbon, {}, constant(1e7));
     std::vector<std::vector<double>> lightHydrogen;
-    for (const std::vector<double>& c : carbons)
-        lightHydrogen.push_back(times(c, {hydrogen[0]}));
+    for (std::vector<double> c : carbons) {
+        for (double& share : c)
+            share *= kH1Share * kH1Share;
+        lightHydrogen.push_back(c);
+    }
     expectColumns(resolved.patterns, lightHydrogen, kLeftOut);
 }
 
@@ -102,8 +98,8 @@ TEST(ResolvedSpecies, TenPhosphorusAtomsChangeNothingAtAnyResolution)
     const double phosphorylatedMass = bareMass + 10 * 30.97376199842;
     for (double limit : {1e-6, 0.0005, 0.001, 0.003, 0.006, 0.05}) {
         SCOPED_TRACE(limit);
-        const ResolvedSpeciesPatterns small =
-            BuildResolvedSpeciesPatterns(table, "exact.txt", bare, kCarbon, {}, constant(1.66 * bareMass / limit));
+        const ResolvedSpeciesPatterns small
+            = BuildResolvedSpeciesPatterns(table, "exact.txt", bare, kCarbon, {}, constant(1.66 * bareMass / limit));
         const ResolvedSpeciesPatterns large = BuildResolvedSpeciesPatterns(
             table, "exact.txt", phosphorylated, kCarbon, {}, constant(1.66 * phosphorylatedMass / limit));
         ASSERT_NEAR(large.limit, small.limit, 1e-12);
@@ -128,8 +124,8 @@ TEST(ResolvedSpecies, OxygenTracerWithIsotopesBetweenItsSteps)
     for (bool pooled : {true, false}) {
         SCOPED_TRACE(pooled ? "17O2 pooled" : "17O2 resolved");
         const double limit = pooled ? 0.010 : 0.001;
-        const ResolvedSpeciesPatterns patterns =
-            BuildResolvedSpeciesPatterns(table, "oxygen.txt", o2, oxygen, {}, constant(1.66 * m0 / limit));
+        const ResolvedSpeciesPatterns patterns
+            = BuildResolvedSpeciesPatterns(table, "oxygen.txt", o2, oxygen, {}, constant(1.66 * m0 / limit));
         EXPECT_NEAR(patterns.massStep, kO18 - kO16, 1e-12);
         const double o17pair = pooled ? o17 * o17 : 0.0;
         const double q17pair = 0.0;  // the label has no 17O
@@ -147,19 +143,21 @@ TEST(ResolvedSpecies, OxygenTracerWithIsotopesBetweenItsSteps)
 // rest of the molecule taken once.
 TEST(ResolvedSpecies, ShortcutAgreesWithEachSpeciesOwnFineStructure)
 {
-    const std::string natural =
-        "C,12,0.9893,13.00335483507,0.0107\nH,1.00782503223,0.999885,2.01410177812,0.000115\n"
-        "N,14.00307400443,0.99636,15.00010889888,0.00364\nO,15.99491461957,0.99757,16.9991317565,0.00038,"
-        "17.99915961286,0.00205\nS,31.9720711744,0.9499,32.9714589098,0.0075,33.967867004,0.0425,35.96708071,0.0001\n";
+    const std::string natural
+        = "C,12,0.9893,13.00335483507,0.0107\nH,1.00782503223,0.999885,2.01410177812,0.000115\n"
+          "N,14.00307400443,0.99636,15.00010889888,0.00364\nO,15.99491461957,0.99757,16.9991317565,0.00038,"
+          "17.99915961286,0.00205\nS,31.9720711744,0.9499,32.9714589098,0.0075,33.967867004,0.0425,35.96708071,0."
+          "0001\n";
     const IsotopeTable onSteps = ParseIsotopeTable(natural + "X,12,0.01,13.00335483507,0.99\n", "a.txt");
     const IsotopeTable offSteps = ParseIsotopeTable(natural + "X,12,0.01,13.00335484507,0.99\n", "b.txt");
     const LabeledMolecule methionine{"C5H11NO2S", "", std::nullopt};
     for (double resolvingPower : {3e4, 1.4e5, 1e6}) {
         SCOPED_TRACE(resolvingPower);
         const Resolution orbitrap{resolvingPower, 200, ResolutionFormula::Orbitrap, 1};
-        expectColumns(BuildResolvedSpeciesPatterns(onSteps, "a.txt", methionine, kCarbon, {}, orbitrap).patterns,
-                      BuildResolvedSpeciesPatterns(offSteps, "b.txt", methionine, kCarbon, {}, orbitrap).patterns.species,
-                      kLeftOut);
+        expectColumns(
+            BuildResolvedSpeciesPatterns(onSteps, "a.txt", methionine, kCarbon, {}, orbitrap).patterns,
+            BuildResolvedSpeciesPatterns(offSteps, "b.txt", methionine, kCarbon, {}, orbitrap).patterns.species,
+            kLeftOut);
     }
 }
 
@@ -172,8 +170,8 @@ TEST(ResolvedSpecies, WideLimitGivesTheNominalPatterns)
     TracerOptions options;
     options.purity = 0.97;
     options.tracerNaturalAbundance = false;
-    const ResolvedSpeciesPatterns wide = BuildResolvedSpeciesPatterns(
-        table, "exact.txt", serine, kCarbon, options, constant(1.66 * 220.0 / 0.49));
+    const ResolvedSpeciesPatterns wide
+        = BuildResolvedSpeciesPatterns(table, "exact.txt", serine, kCarbon, options, constant(1.66 * 220.0 / 0.49));
     const SpeciesPatterns nominal = BuildNominalSpeciesPatterns(table, "exact.txt", serine, kCarbon, options);
     expectColumns(wide.patterns, nominal.species, kLeftOut);
 }
@@ -182,11 +180,13 @@ TEST(ResolvedSpecies, WideLimitGivesTheNominalPatterns)
 // 0.86 mDa above 13C, 2H 2.92 mDa, 15N 6.32 mDa below; 18O 2.46 mDa below 13C2.
 TEST(ResolvedSpecies, GlycinePoolsSeventeenOxygenOnly)
 {
-    const ResolvedSpeciesPatterns glycine = BuildResolvedSpeciesPatterns(
-        exactTable(), "exact.txt", {"C2H5NO2", "", std::nullopt}, kCarbon, {}, {70000, 200, ResolutionFormula::Orbitrap, 1});
+    const ResolvedSpeciesPatterns glycine
+        = BuildResolvedSpeciesPatterns(exactTable(), "exact.txt", {"C2H5NO2", "", std::nullopt}, kCarbon, {},
+                                       {70000, 200, ResolutionFormula::Orbitrap, 1});
     EXPECT_NEAR(glycine.limit, 1.66 * std::pow(glycine.monoisotopicMass, 1.5) / (70000 * std::sqrt(200.0)), 1e-15);
-    EXPECT_EQ(PoolingNote(glycine.limit, glycine.pooling),
-              "Correction limit 1.09 mDa: M+1 pools 13C with 17O; resolves 2H, 15N. M+2 holds 13C2 alone; resolves 18O.");
+    EXPECT_EQ(
+        PoolingNote(glycine.limit, glycine.pooling),
+        "Correction limit 1.09 mDa: M+1 pools 13C with 17O; resolves 2H, 15N. M+2 holds 13C2 alone; resolves 18O.");
     ASSERT_EQ(glycine.pooling.size(), 2u);
     EXPECT_NEAR(glycine.pooling[0].isotopes[1].offset, 15.00010889888 - 14.00307400443 - (kC13 - 12), 1e-12);
 }
@@ -194,10 +194,14 @@ TEST(ResolvedSpecies, GlycinePoolsSeventeenOxygenOnly)
 TEST(ResolvedSpecies, RefusesWholeMassesAndUnresolvedPeaks)
 {
     const LabeledMolecule glucose{"C6H12O6", "", std::nullopt};
-    EXPECT_THAT([&] {
-        BuildResolvedSpeciesPatterns(LoadIsotopeTable(NaturalTablePath()), "whole.txt", glucose, kCarbon, {}, constant(1e5));
-    }, ThrowsCalculationError(HasSubstr("whole-number masses for the elements of this molecule, but high resolution needs "
-                                        "their exact masses: use the table QOB_Isotopetable_exact.txt")));
+    EXPECT_THAT(
+        [&] {
+            BuildResolvedSpeciesPatterns(LoadIsotopeTable(NaturalTablePath()), "whole.txt", glucose, kCarbon, {},
+                                         constant(1e5));
+        },
+        ThrowsCalculationError(
+            HasSubstr("whole-number masses for the elements of this molecule, but high resolution needs "
+                      "their exact masses: use the table QOB_Isotopetable_exact.txt")));
     // 1.66 * 180 / 500 = 0.6 u
     EXPECT_THAT([&] { BuildResolvedSpeciesPatterns(exactTable(), "exact.txt", glucose, kCarbon, {}, constant(500)); },
                 ThrowsCalculationError(HasSubstr("use low resolution")));

@@ -16,14 +16,14 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // Exact masses and the example table's abundances; X is 99 % 13C, Z 99 % 15N.
-constexpr const char* kExactFixture =
-    "C,12,0.9893,13.00335483507,0.0107\n"
-    "H,1.00782503223,0.999885,2.01410177812,0.000115\n"
-    "N,14.00307400443,0.99636,15.00010889888,0.00364\n"
-    "O,15.99491461957,0.99757,16.9991317565,0.00038,17.99915961286,0.00205\n"
-    "X,12,0.01,13.00335483507,0.99\n"
-    "Z,14.00307400443,0.01,15.00010889888,0.99\n"
-    "W,15.99491461957,0.02,17.99915961286,0.98\n";
+constexpr const char* kExactFixture
+    = "C,12,0.9893,13.00335483507,0.0107\n"
+      "H,1.00782503223,0.999885,2.01410177812,0.000115\n"
+      "N,14.00307400443,0.99636,15.00010889888,0.00364\n"
+      "O,15.99491461957,0.99757,16.9991317565,0.00038,17.99915961286,0.00205\n"
+      "X,12,0.01,13.00335483507,0.99\n"
+      "Z,14.00307400443,0.01,15.00010889888,0.99\n"
+      "W,15.99491461957,0.02,17.99915961286,0.98\n";
 
 const TracerLabel kCarbon{{"C", "X"}, std::nullopt, {}};
 const TracerLabel kNitrogen{{"N", "Z"}, std::nullopt, {}};
@@ -62,8 +62,8 @@ TEST(TwoTracerSpecies, GlycineCarbonAndNitrogenByHand)
     const double lightRest = std::pow(0.999885, 5) * std::pow(0.99757, 2);
     for (double resolvingPower : {1e5, 1e6}) {
         SCOPED_TRACE(resolvingPower);
-        const TwoTracerPatterns patterns =
-            BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, orbitrap(resolvingPower));
+        const TwoTracerPatterns patterns = BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine,
+                                                                  {kCarbon, kNitrogen}, orbitrap(resolvingPower));
         EXPECT_TRUE(patterns.mergedNotes.empty());
         ASSERT_EQ(patterns.peaks.size(), 6u);
         EXPECT_EQ(patterns.peaks[5].name, "C2N1");
@@ -85,8 +85,8 @@ TEST(TwoTracerSpecies, GlycineCarbonAndNitrogenByHand)
 // 13C and one more 15N: those peaks are one, and the report names both.
 TEST(TwoTracerSpecies, PeaksWithinTheLimitAreOne)
 {
-    const TwoTracerPatterns patterns =
-        BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, orbitrap(1e4));
+    const TwoTracerPatterns patterns
+        = BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, orbitrap(1e4));
     std::vector<std::string> names;
     for (const TwoTracerPeak& peak : patterns.peaks)
         names.push_back(peak.name);
@@ -106,16 +106,20 @@ TEST(TwoTracerSpecies, PeaksWithinTheLimitAreOne)
 // and 2) are told apart except where two 13C weigh as much as one 18O.
 TEST(TwoTracerSpecies, LowResolutionNeedsDifferentMassSteps)
 {
-    EXPECT_THAT([] { BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, std::nullopt); },
-                ThrowsCalculationError(HasSubstr("tracers C and N both add 1 to the nominal mass")));
+    EXPECT_THAT(
+        [] {
+            BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, std::nullopt);
+        },
+        ThrowsCalculationError(HasSubstr("tracers C and N both add 1 to the nominal mass")));
     const TracerLabel oxygen{{"O", "W"}, 1, {}};
-    const TwoTracerPatterns patterns =
-        BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, oxygen}, std::nullopt);
+    const TwoTracerPatterns patterns
+        = BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, oxygen}, std::nullopt);
     std::vector<std::string> names;
     for (const TwoTracerPeak& peak : patterns.peaks)
         names.push_back(peak.name);
     EXPECT_THAT(names, ElementsAre("C0O0", "C0O1/C2O0", "C1O0", "C1O1", "C2O1"));
-    EXPECT_THAT(patterns.mergedNotes, ElementsAre("C0O1 and C2O0 have the same nominal mass: they are measured as one peak."));
+    EXPECT_THAT(patterns.mergedNotes,
+                ElementsAre("C0O1 and C2O0 have the same nominal mass: they are measured as one peak."));
     // Species C0O0: natural glycine; peak C1O0 is its nominal M+1.
     const double h1 = 0.999885, h2 = 0.000115, c12 = 0.9893, c13 = 0.0107, n14 = 0.99636, n15 = 0.00364;
     const double o16 = 0.99757, o17 = 0.00038;
@@ -133,8 +137,12 @@ TEST(TwoTracerSpecies, RefusesTracersThatAreNotTwo)
     };
     const Case cases[] = {
         {"one element twice", {kCarbon, TracerLabel{{"C", "Z"}, std::nullopt, {}}}, "Both tracers label C"},
-        {"one label symbol twice", {kCarbon, TracerLabel{{"N", "X"}, std::nullopt, {}}}, "Both tracers write their label as X"},
-        {"a label that is the other element", {kCarbon, TracerLabel{{"N", "C"}, std::nullopt, {}}}, "is the element of the other"},
+        {"one label symbol twice",
+         {kCarbon, TracerLabel{{"N", "X"}, std::nullopt, {}}},
+         "Both tracers write their label as X"},
+        {"a label that is the other element",
+         {kCarbon, TracerLabel{{"N", "C"}, std::nullopt, {}}},
+         "is the element of the other"},
         {"too many labelable atoms", {kCarbon, TracerLabel{{"N", "Z"}, 2, {}}}, "not between 0 and 1"},
     };
     for (const Case& c : cases) {
