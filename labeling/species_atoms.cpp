@@ -14,7 +14,11 @@ namespace {
 
 constexpr char kDecimalPoint = '.';
 
-std::string lineText(std::size_t line) { return " (line " + std::to_string(line + 1) + ")"; }
+// " (line 3)": the file line of table row `line` (from 0).
+std::string lineText(const IsotopeTable& table, std::size_t line)
+{
+    return " (line " + std::to_string(table.ElementInfo[line].fileLine) + ")";
+}
 
 // The isotopes of positive abundance of table line `line` (from 0), lightest
 // first, abundances scaled to a total of 1.
@@ -28,7 +32,7 @@ AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::st
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
         if (abundance < 0)
-            throw CalculationError("The isotope table " + tableName + " gives " + symbol + lineText(line)
+            throw CalculationError("The isotope table " + tableName + " gives " + symbol + lineText(table, line)
                                    + " the negative abundance " + NumberToText(abundance, kDecimalPoint) + ".");
         if (abundance > 0)
             listed.emplace_back(mass, abundance);
@@ -36,7 +40,7 @@ AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::st
     if (listed.empty())
         throw CalculationError("The element " + symbol
                                + " has no isotope with a positive abundance in the isotope table " + tableName
-                               + lineText(line) + ".");
+                               + lineText(table, line) + ".");
     std::sort(listed.begin(), listed.end());
     const double total = std::accumulate(listed.begin(), listed.end(), 0.0,
                                          [](double sum, const auto& isotope) { return sum + isotope.second; });
@@ -151,7 +155,7 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
         listedMasses.push_back(std::round(elementCells[static_cast<std::size_t>(2 * i)]));
     for (double mass : label.masses)
         if (std::find(listedMasses.begin(), listedMasses.end(), std::round(mass)) == listedMasses.end())
-            throw CalculationError("The label symbol " + tracer.labelSymbol + lineText(*labelLine)
+            throw CalculationError("The label symbol " + tracer.labelSymbol + lineText(table, *labelLine)
                                    + " has the isotope mass " + NumberToText(mass, kDecimalPoint)
                                    + ", which is no isotope of " + tracer.element + " in the isotope table " + tableName
                                    + ": a labeled atom needs a line of its own with its element's masses.");
