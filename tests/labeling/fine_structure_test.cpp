@@ -1,5 +1,7 @@
 #include "fine_structure.h"
 
+#include "calculation_error_matchers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr double kRounding = 1e-14;
 
@@ -75,6 +79,15 @@ TEST(FineStructure, LeavesOutLessThanItsBound)
         EXPECT_NEAR(probability, binomial, 1e-12) << k << " heavy atoms";
         ++k;
     }
+}
+
+// Abundances that add up to less than 1 leave more than the bound uncovered
+// however far the walk goes: a message, never a short column.
+TEST(FineStructure, ShortOfItsBoundIsAnError)
+{
+    const std::vector<AtomKind> atoms{{"C", {12, 13.00335483507}, {0.9, 0.0999}, 3}};
+    EXPECT_THAT([&] { VisitFineStructure(atoms, "the test molecule", [](double, double) {}); },
+                ThrowsCalculationError(HasSubstr("The fine structure of the test molecule covers only 0.9997")));
 }
 
 TEST(FineStructure, NoAtomIsOnePeakAtMassZero)
