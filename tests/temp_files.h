@@ -72,3 +72,9 @@ inline std::filesystem::path NaturalTablePath()
 {
     return std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable.txt";
 }
+
+// The same table with exact isotope masses, for high resolution.
+inline std::filesystem::path ExactTablePath()
+{
+    return std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable_exact.txt";
+}

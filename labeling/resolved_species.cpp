@@ -1,0 +1,200 @@
+#include "resolved_species.h"
+
+#include "calculation_error.h"
+#include "fine_structure.h"
+#include "message_text.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Tracer isotopes this close to a whole number of steps above the light one
+// shift a pattern by whole peaks (the label's masses are its element's).
+constexpr double kOnStepTolerance = 1e-9;
+
+bool isWhole(double mass) { return std::floor(mass) == mass; }
+
+// The peaks that isotopologues fall into, collected probability by probability.
+class PeakColumn {
+public:
+    PeakColumn(double centre, double step, double limit) : centre_(centre), step_(step), limit_(limit) {}
+
+    void add(double mass, double probability)
+    {
+        const double offset = mass - centre_;
+        const double position = std::round(offset / step_);
+        if (position < 0 || std::abs(offset - position * step_) > limit_)
+            return;  // resolved away
+        const auto j = static_cast<std::size_t>(position);
+        if (column_.size() <= j)
+            column_.resize(j + 1, 0.0);
+        column_[j] += probability;
+    }
+
+    // The column scaled by total, the probability of everything visited.
+    std::vector<double> take(double total)
+    {
+        for (double& value : column_)
+            value /= total;
+        return std::move(column_);
+    }
+
+private:
+    double centre_;
+    double step_;
+    double limit_;
+    std::vector<double> column_;
+};
+
+std::vector<double> convolve(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> result(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+            result[i + j] += a[i] * b[j];
+    return result;
+}
+
+// The distribution of the number of steps that `count` atoms of kind add.
+std::vector<double> stepDistribution(const AtomKind& kind, int count, double light, double step)
+{
+    std::vector<double> atom;
+    for (std::size_t i = 0; i < kind.masses.size(); ++i) {
+        const auto steps = static_cast<std::size_t>(std::lround((kind.masses[i] - light) / step));
+        if (atom.size() <= steps)
+            atom.resize(steps + 1, 0.0);
+        atom[steps] += kind.abundances[i];
+    }
+    std::vector<double> total{1.0};
+    for (int n = 0; n < count; ++n)
+        total = convolve(total, atom);
+    return total;
+}
+
+bool onSteps(const AtomKind& kind, double light, double step)
+{
+    return std::all_of(kind.masses.begin(), kind.masses.end(), [&](double mass) {
+        const double steps = std::round((mass - light) / step);
+        return std::abs(mass - light - steps * step) <= kOnStepTolerance;
+    });
+}
+
+std::string massNumberName(double mass, const std::string& symbol)
+{
+    return std::to_string(std::lround(mass)) + symbol;
+}
+
+std::vector<PeakPooling> peakPooling(const SpeciesAtoms& atoms, const Tracer& tracer, double step, double limit)
+{
+    std::vector<PeakPooling> peaks;
+    for (const AtomKind& kind : atoms.fixed) {
+        if (kind.symbol == tracer.element)
+            continue;
+        for (std::size_t i = 1; i < kind.masses.size(); ++i) {
+            const double shift = kind.masses[i] - kind.masses.front();
+            const long position = std::lround(shift / step);
+            if (position < 1)
+                continue;
+            const double offset = shift - static_cast<double>(position) * step;
+            auto peak = std::find_if(peaks.begin(), peaks.end(),
+                                     [&](const PeakPooling& p) { return p.position == position; });
+            if (peak == peaks.end()) {
+                PeakPooling added;
+                added.position = static_cast<int>(position);
+                added.tracerIsotope
+                    = massNumberName(atoms.heavyMass, tracer.element) + (position > 1 ? std::to_string(position) : "");
+                peak = peaks.insert(peaks.end(), std::move(added));
+            }
+            peak->isotopes.push_back({massNumberName(kind.masses[i], kind.symbol), offset, std::abs(offset) <= limit});
+        }
+    }
+    std::sort(peaks.begin(), peaks.end(),
+              [](const PeakPooling& a, const PeakPooling& b) { return a.position < b.position; });
+    return peaks;
+}
+
+}  // namespace
+
+std::string MoleculeForMessage(const LabeledMolecule& molecule)
+{
+    const std::string_view derivative = TrimBlanks(molecule.derivative);
+    return "the molecule " + InputExcerpt(molecule.formula)
+           + (derivative.empty() ? "" : " with the derivative " + InputExcerpt(derivative));
+}
+
+void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName)
+{
+    const bool onlyWhole = std::all_of(kinds.begin(), kinds.end(), [](const AtomKind* kind) {
+        return std::all_of(kind->masses.begin(), kind->masses.end(), isWhole);
+    });
+    if (onlyWhole)
+        throw CalculationError("The isotope table " + tableName
+                               + " gives only whole-number masses for the elements of this molecule, but high resolution "
+                                 "needs their exact masses: use the table "
+                               + kExactIsotopeTableFileName + " that is installed beside the example table.");
+}
+
+ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
+                                                     const LabeledMolecule& molecule, const Tracer& tracer,
+                                                     const TracerOptions& options, const Resolution& resolution)
+{
+    SpeciesAtoms atoms = ReadSpeciesAtoms(table, tableName, molecule, tracer, options);
+    std::vector<const AtomKind*> used{&atoms.labeled, &atoms.unlabeled};
+    for (const AtomKind& kind : atoms.fixed)
+        used.push_back(&kind);
+    RequireExactMasses(used, tableName);
+
+    ResolvedSpeciesPatterns result;
+    double restBase = 0;
+    for (const AtomKind& kind : atoms.fixed)
+        restBase += kind.count * kind.masses.front();
+    result.monoisotopicMass = restBase + atoms.labelable * atoms.lightMass;
+    result.massStep = atoms.heavyMass - atoms.lightMass;
+    result.limit = CorrectionLimit(resolution, result.monoisotopicMass);
+    const double step = result.massStep;
+
+    SpeciesPatterns& patterns = result.patterns;
+    patterns.labelable = atoms.labelable;
+    patterns.massStep = static_cast<int>(std::lround(atoms.heavyMass) - std::lround(atoms.lightMass));
+    patterns.elementCount = atoms.elementCount;
+    const std::string what = MoleculeForMessage(molecule);
+
+    if (onSteps(atoms.labeled, atoms.lightMass, step) && onSteps(atoms.unlabeled, atoms.lightMass, step)) {
+        // The labelable atoms shift an isotopologue by whole peaks without
+        // moving it within its peak, so the fine structure of the rest of the
+        // molecule, worked out once, gives every species: its peaks shifted by
+        // the distribution of the labelable atoms' steps.
+        PeakColumn rest(restBase, step, result.limit);
+        const double total = VisitFineStructure(atoms.fixed, what,
+                                                [&](double mass, double probability) { rest.add(mass, probability); });
+        const std::vector<double> restColumn = rest.take(total);
+        for (int k = 0; k <= atoms.labelable; ++k) {
+            const std::vector<double> tracerSteps
+                = convolve(stepDistribution(atoms.labeled, k, atoms.lightMass, step),
+                           stepDistribution(atoms.unlabeled, atoms.labelable - k, atoms.lightMass, step));
+            patterns.species.push_back(restColumn.empty() ? std::vector<double>{} : convolve(restColumn, tracerSteps));
+        }
+    } else {
+        for (int k = 0; k <= atoms.labelable; ++k) {
+            std::vector<AtomKind> species = atoms.fixed;
+            species.push_back(atoms.labeled);
+            species.back().count = k;
+            species.push_back(atoms.unlabeled);
+            species.back().count = atoms.labelable - k;
+            PeakColumn column(result.monoisotopicMass, step, result.limit);
+            const double total
+                = VisitFineStructure(species, what + " (species " + std::to_string(k) + ")",
+                                     [&](double mass, double probability) { column.add(mass, probability); });
+            patterns.species.push_back(column.take(total));
+        }
+    }
+    std::size_t longest = 0;
+    for (const std::vector<double>& column : patterns.species)
+        longest = std::max(longest, column.size());
+    for (std::vector<double>& column : patterns.species)
+        column.resize(longest, 0.0);
+    result.pooling = peakPooling(atoms, tracer, step, result.limit);
+    return result;
+}

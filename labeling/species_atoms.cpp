@@ -1,0 +1,199 @@
+#include "species_atoms.h"
+
+#include "calculation_error.h"
+#include "formula_parser.h"
+#include "message_text.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace {
+
+constexpr char kDecimalPoint = '.';
+
+// " (line 3)": the file line of table row `line` (from 0).
+std::string lineText(const IsotopeTable& table, std::size_t line)
+{
+    return " (line " + std::to_string(table.ElementInfo[line].fileLine) + ")";
+}
+
+// The isotopes of positive abundance of table line `line` (from 0), lightest
+// first, abundances scaled to a total of 1.
+AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::string& tableName)
+{
+    const IsotopeRow& cells = table.IsotopeData[line];
+    const std::string& symbol = table.ElementInfo[line].symbol;
+    const int isotopes = ToInt16(table.ElementInfo[line].isotopeCount);
+    std::vector<std::pair<double, double>> listed;
+    for (int i = 0; i < isotopes; ++i) {
+        const double mass = cells[static_cast<std::size_t>(2 * i)];
+        const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
+        if (abundance < 0)
+            throw CalculationError("The isotope table " + tableName + " gives " + symbol + lineText(table, line)
+                                   + " the negative abundance " + NumberToText(abundance, kDecimalPoint) + ".");
+        if (abundance > 0)
+            listed.emplace_back(mass, abundance);
+    }
+    if (listed.empty())
+        throw CalculationError("The element " + symbol
+                               + " has no isotope with a positive abundance in the isotope table " + tableName
+                               + lineText(table, line) + ".");
+    std::sort(listed.begin(), listed.end());
+    const double total = std::accumulate(listed.begin(), listed.end(), 0.0,
+                                         [](double sum, const auto& isotope) { return sum + isotope.second; });
+    AtomKind kind;
+    kind.symbol = symbol;
+    for (const auto& [mass, abundance] : listed) {
+        kind.masses.push_back(mass);
+        kind.abundances.push_back(abundance / total);
+    }
+    return kind;
+}
+
+// The table line (from 0) of symbol, or none.
+std::optional<std::size_t> findLine(const IsotopeTable& table, const std::string& symbol)
+{
+    const std::int16_t line = StringToIndices({symbol}, table.ElementInfo).front();
+    if (line == 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(line - 1);
+}
+
+// The label's isotopes with the heaviest at purity and the rest shared by the
+// element's other isotopes in their natural proportions.
+AtomKind withPurity(const AtomKind& element, double heavyMass, double purity, const std::string& symbol)
+{
+    AtomKind labeled;
+    labeled.symbol = symbol;
+    double others = 0;
+    for (std::size_t i = 0; i < element.masses.size(); ++i)
+        if (element.masses[i] != heavyMass)
+            others += element.abundances[i];
+    bool heavyListed = false;
+    for (std::size_t i = 0; i < element.masses.size(); ++i) {
+        const bool heavy = element.masses[i] == heavyMass;
+        heavyListed = heavyListed || heavy;
+        const double share = heavy ? purity : (others > 0 ? (1 - purity) * element.abundances[i] / others : 0.0);
+        if (share > 0) {
+            labeled.masses.push_back(element.masses[i]);
+            labeled.abundances.push_back(share);
+        }
+    }
+    if (!heavyListed) {
+        // The heavy isotope has no natural abundance in the element's line.
+        const auto at = std::lower_bound(labeled.masses.begin(), labeled.masses.end(), heavyMass);
+        labeled.abundances.insert(labeled.abundances.begin() + (at - labeled.masses.begin()), purity);
+        labeled.masses.insert(at, heavyMass);
+    }
+    return labeled;
+}
+
+void addAtoms(std::vector<AtomKind>& kinds, const IsotopeTable& table, const std::string& tableName,
+              const std::string& symbol, int count)
+{
+    if (count <= 0)
+        return;
+    const auto found
+        = std::find_if(kinds.begin(), kinds.end(), [&](const AtomKind& kind) { return kind.symbol == symbol; });
+    if (found != kinds.end()) {
+        found->count += count;
+        return;
+    }
+    AtomKind kind = lineIsotopes(table, *findLine(table, symbol), tableName);
+    kind.count = count;
+    kinds.push_back(std::move(kind));
+}
+
+}  // namespace
+
+SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                              const Tracer& tracer, const TracerOptions& options)
+{
+    const std::vector<std::string> atoms = ParseFormula(molecule.formula).AtomSymbols;
+    const std::string_view derivativeText = TrimBlanks(molecule.derivative);
+    const std::vector<std::string> derivative
+        = derivativeText.empty() ? std::vector<std::string>{} : ParseFormula(derivativeText).AtomSymbols;
+    if (std::find(atoms.begin(), atoms.end(), tracer.labelSymbol) != atoms.end())
+        throw CalculationError("The formula " + InputExcerpt(molecule.formula) + " contains the label symbol "
+                               + tracer.labelSymbol + ": write all atoms of " + tracer.element
+                               + " as natural ones; how many carry the label is what the correction finds.");
+
+    SpeciesAtoms result;
+    result.elementCount = static_cast<int>(std::count(atoms.begin(), atoms.end(), tracer.element));
+    result.labelable = molecule.labelable.value_or(result.elementCount);
+    if (result.labelable < 0 || result.labelable > result.elementCount)
+        throw CalculationError("The labelable atoms, " + std::to_string(result.labelable) + ", are not between 0 and "
+                               + std::to_string(result.elementCount) + ", the atoms of " + tracer.element + " in "
+                               + InputExcerpt(molecule.formula) + ".");
+    if (options.purity && !(*options.purity > 0 && *options.purity <= 1))
+        throw CalculationError("The tracer purity " + NumberToText(*options.purity, kDecimalPoint)
+                               + " is not a share above 0 and at most 1 (0.99 for 99 % heavy isotope).");
+
+    std::vector<std::string> everyAtom = atoms;
+    everyAtom.insert(everyAtom.end(), derivative.begin(), derivative.end());
+    CheckAtomIndices(everyAtom, StringToIndices(everyAtom, table.ElementInfo), table.ElementInfo, tableName);
+    const std::optional<std::size_t> elementLine = findLine(table, tracer.element);
+    if (!elementLine)
+        throw CalculationError("The element " + tracer.element + " that carries the label is not in the isotope table "
+                               + tableName + ".");
+    const std::optional<std::size_t> labelLine = findLine(table, tracer.labelSymbol);
+    if (!labelLine)
+        throw CalculationError("The isotope table " + tableName + " has no line for the label symbol "
+                               + tracer.labelSymbol + ": add one with the isotopes of a labeled " + tracer.element
+                               + " atom (its masses those of " + tracer.element + ").");
+
+    const AtomKind element = lineIsotopes(table, *elementLine, tableName);
+    const AtomKind label = lineIsotopes(table, *labelLine, tableName);
+    // A label line is its element with other abundances: compared by their
+    // nearest whole numbers, its masses are the element's isotopes.
+    std::vector<double> listedMasses;
+    const IsotopeRow& elementCells = table.IsotopeData[*elementLine];
+    for (int i = 0; i < ToInt16(table.ElementInfo[*elementLine].isotopeCount); ++i)
+        listedMasses.push_back(std::round(elementCells[static_cast<std::size_t>(2 * i)]));
+    for (double mass : label.masses)
+        if (std::find(listedMasses.begin(), listedMasses.end(), std::round(mass)) == listedMasses.end())
+            throw CalculationError("The label symbol " + tracer.labelSymbol + lineText(table, *labelLine)
+                                   + " has the isotope mass " + NumberToText(mass, kDecimalPoint)
+                                   + ", which is no isotope of " + tracer.element + " in the isotope table " + tableName
+                                   + ": a labeled atom needs a line of its own with its element's masses.");
+    if (label.masses.front() < element.masses.front())
+        throw CalculationError("The lightest isotope of the label symbol " + tracer.labelSymbol + " ("
+                               + NumberToText(label.masses.front(), kDecimalPoint)
+                               + ") is lighter than the lightest of " + tracer.element + " in the isotope table "
+                               + tableName + ": give the labeled atom only isotopes that the element has.");
+    result.lightMass = element.masses.front();
+    result.heavyMass = label.masses.back();
+    if (!(result.heavyMass > result.lightMass))
+        throw CalculationError("The heaviest isotope of the label symbol " + tracer.labelSymbol + " ("
+                               + NumberToText(result.heavyMass, kDecimalPoint)
+                               + ") is not heavier than the lightest of " + tracer.element + " ("
+                               + NumberToText(result.lightMass, kDecimalPoint) + ") in the isotope table " + tableName
+                               + ": a labeled atom would not change the mass.");
+
+    result.labeled
+        = options.purity ? withPurity(element, result.heavyMass, *options.purity, tracer.labelSymbol) : label;
+    if (options.tracerNaturalAbundance) {
+        result.unlabeled = element;
+    } else {
+        result.unlabeled.symbol = tracer.element;
+        result.unlabeled.masses = {result.lightMass};
+        result.unlabeled.abundances = {1.0};
+    }
+
+    // The first `labelable` atoms of the element in the formula carry the
+    // label; which ones does not change a sum formula.
+    int labelableLeft = result.labelable;
+    for (const std::string& symbol : atoms) {
+        if (symbol == tracer.element && labelableLeft > 0) {
+            --labelableLeft;
+            continue;
+        }
+        addAtoms(result.fixed, table, tableName, symbol, 1);
+    }
+    for (const std::string& symbol : derivative)
+        addAtoms(result.fixed, table, tableName, symbol, 1);
+    return result;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "correction.h"
+#include "fine_structure.h"
+#include "isotope_table.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The molecule of a correction as kinds of atoms, read once from the table:
+// what every species shares, and what a labeled and an unlabeled labelable atom
+// of the tracer element are. Both resolutions build their patterns from it.
+
+// How the tracer's atoms are modelled in one run, in place of editing the table.
+struct TracerOptions {
+    // The share of the heavy isotope in a labeled atom, 0 < purity <= 1; the
+    // element's other isotopes share the rest in their natural proportions (all
+    // of it goes to 12C for carbon). Unset: the label's table line as written.
+    std::optional<double> purity;
+    // False: the labelable atoms that carry no label are the element's lightest
+    // isotope alone (the natural 13C of the n - k unlabeled carbons left out).
+    bool tracerNaturalAbundance = true;
+};
+
+// Species k is `fixed`, k atoms `labeled` and labelable - k atoms `unlabeled`.
+struct SpeciesAtoms {
+    // Every atom that no label changes, one kind per table symbol in the order
+    // first written: the other elements, the element's atoms beyond labelable
+    // and the derivative's atoms.
+    std::vector<AtomKind> fixed;
+    AtomKind labeled;    // count unused; the label line's isotopes, purity applied
+    AtomKind unlabeled;  // count unused; the element's isotopes, or its lightest alone
+    int labelable = 0;
+    int elementCount = 0;  // atoms of the tracer element in the formula
+    double lightMass = 0;  // the element's lightest isotope (u)
+    double heavyMass = 0;  // the label's heaviest isotope (u)
+};
+
+// Reads molecule and tracer from table. Throws CalculationError (tableName in the
+// messages) for a formula or derivative the parser refuses, a formula that writes
+// the label symbol, labelable outside 0 .. the element's atoms, a symbol on no
+// table line or without isotopes, a negative abundance, a label line whose
+// isotopes are not the element's (by nearest whole mass) or whose heaviest is not
+// heavier than the element's lightest, and a purity outside (0, 1].
+SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                              const Tracer& tracer, const TracerOptions& options);

@@ -1,0 +1,191 @@
+#include "two_tracer_species.h"
+
+#include "calculation_error.h"
+#include "fine_structure.h"
+#include "resolved_species.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+std::string labelName(const std::array<TracerLabel, 2>& tracers, const std::array<int, 2>& counts)
+{
+    return tracers[0].tracer.element + std::to_string(counts[0]) + tracers[1].tracer.element
+           + std::to_string(counts[1]);
+}
+
+// "A", "A and B", "A, B and C".
+std::string spokenList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : (i + 1 == names.size() ? " and " : ", ")) + names[i];
+    return list;
+}
+
+void roundMasses(AtomKind& kind)
+{
+    for (double& mass : kind.masses)
+        mass = std::round(mass);
+}
+
+int findRoot(std::vector<int>& parent, int i)
+{
+    while (parent[static_cast<std::size_t>(i)] != i)
+        i = parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+    return i;
+}
+
+}  // namespace
+
+TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
+                                         const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
+                                         const std::optional<Resolution>& resolution)
+{
+    const Tracer& first = tracers[0].tracer;
+    const Tracer& second = tracers[1].tracer;
+    if (first.element == second.element)
+        throw CalculationError("Both tracers label " + first.element + ": two tracers need two elements.");
+    if (first.labelSymbol == second.labelSymbol)
+        throw CalculationError("Both tracers write their label as " + first.labelSymbol
+                               + ": each labeled element needs a table symbol of its own.");
+    if (first.labelSymbol == second.element || second.labelSymbol == first.element)
+        throw CalculationError("The label symbol of one tracer is the element of the other (" + first.element + "="
+                               + first.labelSymbol + ", " + second.element + "=" + second.labelSymbol + ").");
+
+    std::array<SpeciesAtoms, 2> atoms;
+    for (std::size_t t = 0; t < 2; ++t) {
+        LabeledMolecule own = molecule;
+        own.labelable = tracers[t].labelable;
+        atoms[t] = ReadSpeciesAtoms(table, tableName, own, tracers[t].tracer, tracers[t].options);
+    }
+    // The first read's fixed atoms hold every atom of the second element; its
+    // labelable ones are the second tracer's.
+    std::vector<AtomKind> fixed = atoms[0].fixed;
+    for (AtomKind& kind : fixed)
+        if (kind.symbol == second.element)
+            kind.count -= atoms[1].labelable;
+    std::erase_if(fixed, [](const AtomKind& kind) { return kind.count <= 0; });
+
+    std::vector<const AtomKind*> used{&atoms[0].labeled, &atoms[0].unlabeled, &atoms[1].labeled, &atoms[1].unlabeled};
+    for (const AtomKind& kind : fixed)
+        used.push_back(&kind);
+    if (resolution) {
+        RequireExactMasses(used, tableName);
+    } else {
+        for (AtomKind& kind : fixed)
+            roundMasses(kind);
+        for (SpeciesAtoms& tracerAtoms : atoms) {
+            roundMasses(tracerAtoms.labeled);
+            roundMasses(tracerAtoms.unlabeled);
+        }
+    }
+
+    TwoTracerPatterns result;
+    result.labelable = {atoms[0].labelable, atoms[1].labelable};
+    double light = 0;
+    for (std::size_t t = 0; t < 2; ++t) {
+        const double lightMass = resolution ? atoms[t].lightMass : std::round(atoms[t].lightMass);
+        const double heavyMass = resolution ? atoms[t].heavyMass : std::round(atoms[t].heavyMass);
+        result.steps[t] = heavyMass - lightMass;
+        light += atoms[t].labelable * lightMass;
+    }
+    if (!resolution && result.steps[0] == result.steps[1])
+        throw CalculationError("At low resolution the tracers " + first.element + " and " + second.element
+                               + " both add " + std::to_string(std::lround(result.steps[0]))
+                               + " to the nominal mass, so their labels cannot be told apart: use high resolution.");
+    if (!resolution && !(result.steps[0] > 0 && result.steps[1] > 0))
+        throw CalculationError("At low resolution a label of " + (result.steps[0] > 0 ? second.element : first.element)
+                               + " does not change the nominal mass.");
+    result.monoisotopicMass = std::accumulate(fixed.begin(), fixed.end(), light, [](double sum, const AtomKind& kind) {
+        return sum + kind.count * kind.masses.front();
+    });
+    result.limit = resolution ? CorrectionLimit(*resolution, result.monoisotopicMass) : 0.0;
+
+    // The label grid, species and peaks in one order: a major, b minor.
+    const int n1 = result.labelable[0];
+    const int n2 = result.labelable[1];
+    const auto gridIndex = [n2](int a, int b) { return a * (n2 + 1) + b; };
+    std::vector<double> centres;
+    for (int a = 0; a <= n1; ++a)
+        for (int b = 0; b <= n2; ++b) {
+            result.species.push_back({a, b});
+            result.speciesNames.push_back(labelName(tracers, {a, b}));
+            centres.push_back(result.monoisotopicMass + a * result.steps[0] + b * result.steps[1]);
+        }
+    std::vector<int> parent(centres.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    for (std::size_t p = 0; p < centres.size(); ++p)
+        for (std::size_t q = p + 1; q < centres.size(); ++q)
+            if (std::abs(centres[p] - centres[q]) <= result.limit)
+                parent[static_cast<std::size_t>(findRoot(parent, static_cast<int>(q)))]
+                    = findRoot(parent, static_cast<int>(p));
+    std::vector<int> peakOf(centres.size(), -1);
+    for (std::size_t p = 0; p < centres.size(); ++p) {
+        const auto root = static_cast<std::size_t>(findRoot(parent, static_cast<int>(p)));
+        if (peakOf[root] < 0) {
+            peakOf[root] = static_cast<int>(result.peaks.size());
+            result.peaks.push_back({{}, "", centres[p]});
+        }
+        peakOf[p] = peakOf[root];
+        TwoTracerPeak& peak = result.peaks[static_cast<std::size_t>(peakOf[p])];
+        peak.labels.push_back(result.species[p]);
+        peak.name += (peak.name.empty() ? "" : "/") + result.speciesNames[p];
+    }
+    for (const TwoTracerPeak& peak : result.peaks) {
+        if (peak.labels.size() < 2)
+            continue;
+        std::vector<std::string> names;
+        double lowest = centres[static_cast<std::size_t>(gridIndex(peak.labels[0][0], peak.labels[0][1]))];
+        double highest = lowest;
+        for (const auto& label : peak.labels) {
+            names.push_back(labelName(tracers, label));
+            const double centre = centres[static_cast<std::size_t>(gridIndex(label[0], label[1]))];
+            lowest = std::min(lowest, centre);
+            highest = std::max(highest, centre);
+        }
+        result.mergedNotes.push_back(
+            resolution ? spokenList(names) + " lie " + CorrectionLimitText(highest - lowest)
+                             + " apart, within the correction limit of " + CorrectionLimitText(result.limit)
+                             + ": they are measured as one peak."
+                       : spokenList(names) + " have the same nominal mass: they are measured as one peak.");
+    }
+
+    const std::string what = MoleculeForMessage(molecule);
+    for (const auto& [i, j] : result.species) {
+        std::vector<AtomKind> kinds = fixed;
+        const std::array<int, 2> counts{i, j};
+        for (std::size_t t = 0; t < 2; ++t) {
+            kinds.push_back(atoms[t].labeled);
+            kinds.back().count = counts[t];
+            kinds.push_back(atoms[t].unlabeled);
+            kinds.back().count = result.labelable[t] - counts[t];
+        }
+        std::vector<double> column(result.peaks.size(), 0.0);
+        const double total = VisitFineStructure(
+            kinds, what + " (species " + labelName(tracers, counts) + ")", [&](double mass, double probability) {
+                // The grid point nearest to the isotopologue: for each a, the
+                // nearest b.
+                const double offset = mass - result.monoisotopicMass;
+                double nearest = result.limit + 1;
+                int at = -1;
+                for (int a = 0; a <= n1; ++a) {
+                    const double rest = offset - a * result.steps[0];
+                    const int b = std::clamp(static_cast<int>(std::lround(rest / result.steps[1])), 0, n2);
+                    const double distance = std::abs(rest - b * result.steps[1]);
+                    if (distance < nearest) {
+                        nearest = distance;
+                        at = gridIndex(a, b);
+                    }
+                }
+                if (at >= 0 && nearest <= result.limit)
+                    column[static_cast<std::size_t>(peakOf[static_cast<std::size_t>(at)])] += probability;
+            });
+        for (double& value : column)
+            value /= total;
+        result.columns.push_back(std::move(column));
+    }
+    return result;
+}

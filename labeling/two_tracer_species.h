@@ -1,0 +1,60 @@
+#pragma once
+
+#include "correction.h"
+#include "correction_limit.h"
+#include "isotope_table.h"
+#include "nnls.h"
+#include "species_atoms.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Species patterns for two tracers at once, 13C and 15N for example. Species
+// (i, j) carry i labeled atoms of the first tracer and j of the second; the peak
+// (a, b) stands at M0 + a * step1 + b * step2 and is named by its label counts
+// per tracer element in the tracers' order: "C2N1".
+
+// One tracer of the two, with how many of the formula's atoms of its element can
+// carry the label (all when unset) and how it is modelled.
+struct TracerLabel {
+    Tracer tracer;
+    std::optional<int> labelable;
+    TracerOptions options;
+};
+
+// A peak as measured: one label grid point, or several whose centres lie within
+// the correction limit of each other and so are measured as one.
+struct TwoTracerPeak {
+    std::vector<std::array<int, 2>> labels;  // (a, b) of every grid point in it, ascending
+    std::string name;                        // "C2N1"; merged ones joined by "/": "C1N0/C0N1"
+    double centre = 0;                       // of its first grid point (u)
+};
+
+struct TwoTracerPatterns {
+    std::array<int, 2> labelable{};
+    std::vector<std::array<int, 2>> species;  // (i, j) of each column: i = 0..n1, for each i j = 0..n2
+    std::vector<std::string> speciesNames;    // "C2N1"
+    std::vector<TwoTracerPeak> peaks;         // grid points in the species' order, merged ones at their first
+    MatrixColumns columns;                    // columns[s][p]: the probability that species s is measured in peak p
+    double monoisotopicMass = 0;              // M0 (u)
+    std::array<double, 2> steps{};            // heavy minus light isotope of each tracer (u)
+    double limit = 0;                         // correction limit (u); 0 at low resolution
+    // One sentence per merged peak: "C1N0 and C0N1 lie 6.32 mDa apart, within the
+    // correction limit of 7.63 mDa: they are measured as one peak."
+    std::vector<std::string> mergedNotes;
+};
+
+// Builds the columns from each species' fine structure: at high resolution
+// (resolution given) from the exact masses, each isotopologue in the peak whose
+// centre is nearest, if within the correction limit; at low resolution (none)
+// from the masses taken to their nearest whole numbers, peaks of equal nominal
+// mass merged. Grid points beyond the label counts are not measured. Throws
+// CalculationError with ReadSpeciesAtoms's and BuildResolvedSpeciesPatterns's
+// messages, for two tracers of one element or one label symbol, a label symbol
+// that is the other tracer's element, and, at low resolution, two tracers whose
+// mass steps are equal.
+TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
+                                         const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
+                                         const std::optional<Resolution>& resolution);

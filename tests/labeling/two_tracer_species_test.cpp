@@ -1,0 +1,155 @@
+#include "two_tracer_species.h"
+
+#include "calculation_error_matchers.h"
+#include "isotope_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Exact masses and the example table's abundances; X is 99 % 13C, Z 99 % 15N.
+constexpr const char* kExactFixture
+    = "C,12,0.9893,13.00335483507,0.0107\n"
+      "H,1.00782503223,0.999885,2.01410177812,0.000115\n"
+      "N,14.00307400443,0.99636,15.00010889888,0.00364\n"
+      "O,15.99491461957,0.99757,16.9991317565,0.00038,17.99915961286,0.00205\n"
+      "X,12,0.01,13.00335483507,0.99\n"
+      "Z,14.00307400443,0.01,15.00010889888,0.99\n"
+      "W,15.99491461957,0.02,17.99915961286,0.98\n";
+
+const TracerLabel kCarbon{{"C", "X"}, std::nullopt, {}};
+const TracerLabel kNitrogen{{"N", "Z"}, std::nullopt, {}};
+const LabeledMolecule kGlycine{"C2H5NO2", "", std::nullopt};
+
+IsotopeTable fixture() { return ParseIsotopeTable(kExactFixture, "fixture.txt"); }
+
+Resolution orbitrap(double resolvingPower) { return {resolvingPower, 200, ResolutionFormula::Orbitrap, 1}; }
+
+// Shares of 0, 1 ... heavy atoms among `labeled` atoms of (l, h) and `natural` of (nl, nh).
+std::vector<double> heavyAtoms(int labeled, double l, double h, int natural, double nl, double nh)
+{
+    std::vector<double> shares{1.0};
+    const auto add = [&](double light, double heavy) {
+        std::vector<double> next(shares.size() + 1, 0.0);
+        for (std::size_t i = 0; i < shares.size(); ++i) {
+            next[i] += shares[i] * light;
+            next[i + 1] += shares[i] * heavy;
+        }
+        shares = next;
+    };
+    for (int i = 0; i < labeled; ++i)
+        add(l, h);
+    for (int i = 0; i < natural; ++i)
+        add(nl, nh);
+    return shares;
+}
+
+// Glycine at R = 10^5 (limit 0.76 mDa) and 10^6 (0.076 mDa): 15N stands 6.32 mDa
+// below 13C, so all six peaks stand apart, and every isotope of H and O is
+// resolved (17O, the nearest, 0.86 mDa from 13C). Species (i, j) then shows in
+// peak (a, b) with the binomial shares of its carbons and its nitrogen, times
+// the share of all-light H5O2.
+TEST(TwoTracerSpecies, GlycineCarbonAndNitrogenByHand)
+{
+    const double lightRest = std::pow(0.999885, 5) * std::pow(0.99757, 2);
+    for (double resolvingPower : {1e5, 1e6}) {
+        SCOPED_TRACE(resolvingPower);
+        const TwoTracerPatterns patterns = BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine,
+                                                                  {kCarbon, kNitrogen}, orbitrap(resolvingPower));
+        EXPECT_TRUE(patterns.mergedNotes.empty());
+        ASSERT_EQ(patterns.peaks.size(), 6u);
+        EXPECT_EQ(patterns.peaks[5].name, "C2N1");
+        EXPECT_THAT(patterns.speciesNames, ElementsAre("C0N0", "C0N1", "C1N0", "C1N1", "C2N0", "C2N1"));
+        for (std::size_t s = 0; s < patterns.species.size(); ++s) {
+            const auto [i, j] = patterns.species[s];
+            const std::vector<double> carbons = heavyAtoms(i, 0.01, 0.99, 2 - i, 0.9893, 0.0107);
+            const std::vector<double> nitrogens = heavyAtoms(j, 0.01, 0.99, 1 - j, 0.99636, 0.00364);
+            for (std::size_t p = 0; p < patterns.peaks.size(); ++p) {
+                const auto [a, b] = patterns.peaks[p].labels.front();
+                EXPECT_NEAR(patterns.columns[s][p], carbons[a] * nitrogens[b] * lightRest, 2e-9)
+                    << patterns.speciesNames[s] << " in " << patterns.peaks[p].name;
+            }
+        }
+    }
+}
+
+// At R = 10^4 the limit (7.63 mDa) is wider than the 6.32 mDa between one more
+// 13C and one more 15N: those peaks are one, and the report names both.
+TEST(TwoTracerSpecies, PeaksWithinTheLimitAreOne)
+{
+    const TwoTracerPatterns patterns
+        = BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, orbitrap(1e4));
+    std::vector<std::string> names;
+    for (const TwoTracerPeak& peak : patterns.peaks)
+        names.push_back(peak.name);
+    EXPECT_THAT(names, ElementsAre("C0N0", "C0N1/C1N0", "C1N1/C2N0", "C2N1"));
+    EXPECT_THAT(patterns.mergedNotes,
+                ElementsAre("C0N1 and C1N0 lie 6.32 mDa apart, within the correction limit of 7.63 mDa: they are "
+                            "measured as one peak.",
+                            "C1N1 and C2N0 lie 6.32 mDa apart, within the correction limit of 7.63 mDa: they are "
+                            "measured as one peak."));
+    // Species C1N0 (one 13C label) shows mostly in the merged peak.
+    EXPECT_NEAR(patterns.columns[2][1], 0.99 * 0.9893 * 0.99636, 0.01);
+    for (const std::vector<double>& column : patterns.columns)
+        EXPECT_LE(std::accumulate(column.begin(), column.end(), 0.0), 1 + 1e-12);
+}
+
+// At low resolution 13C and 15N both step by 1: refused. 13C and 18O (steps 1
+// and 2) are told apart except where two 13C weigh as much as one 18O.
+TEST(TwoTracerSpecies, LowResolutionNeedsDifferentMassSteps)
+{
+    EXPECT_THAT(
+        [] {
+            BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, std::nullopt);
+        },
+        ThrowsCalculationError(HasSubstr("tracers C and N both add 1 to the nominal mass")));
+    const TracerLabel oxygen{{"O", "W"}, 1, {}};
+    const TwoTracerPatterns patterns
+        = BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, oxygen}, std::nullopt);
+    std::vector<std::string> names;
+    for (const TwoTracerPeak& peak : patterns.peaks)
+        names.push_back(peak.name);
+    EXPECT_THAT(names, ElementsAre("C0O0", "C0O1/C2O0", "C1O0", "C1O1", "C2O1"));
+    EXPECT_THAT(patterns.mergedNotes,
+                ElementsAre("C0O1 and C2O0 have the same nominal mass: they are measured as one peak."));
+    // Species C0O0: natural glycine; peak C1O0 is its nominal M+1.
+    const double h1 = 0.999885, h2 = 0.000115, c12 = 0.9893, c13 = 0.0107, n14 = 0.99636, n15 = 0.00364;
+    const double o16 = 0.99757, o17 = 0.00038;
+    const double m1 = std::pow(h1, 5) * std::pow(o16, 2) * c12 * c12 * n14
+                      * (2 * c13 / c12 + 5 * h2 / h1 + n15 / n14 + 2 * o17 / o16);
+    EXPECT_NEAR(patterns.columns[0][2], m1, 1e-10);  // the fine structure leaves out up to 1e-9 of it
+}
+
+TEST(TwoTracerSpecies, RefusesTracersThatAreNotTwo)
+{
+    struct Case {
+        const char* why;
+        std::array<TracerLabel, 2> tracers;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one element twice", {kCarbon, TracerLabel{{"C", "Z"}, std::nullopt, {}}}, "Both tracers label C"},
+        {"one label symbol twice",
+         {kCarbon, TracerLabel{{"N", "X"}, std::nullopt, {}}},
+         "Both tracers write their label as X"},
+        {"a label that is the other element",
+         {kCarbon, TracerLabel{{"N", "C"}, std::nullopt, {}}},
+         "is the element of the other"},
+        {"too many labelable atoms", {kCarbon, TracerLabel{{"N", "Z"}, 2, {}}}, "not between 0 and 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_THAT([&] { BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, c.tracers, orbitrap(1e5)); },
+                    ThrowsCalculationError(HasSubstr(c.message)));
+    }
+}
+
+}  // namespace
