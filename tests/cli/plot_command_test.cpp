@@ -424,7 +424,7 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         {{"simulate", "C3H7NO2", "-o", out}, "plot simulate needs a formula and the fractions"},
         {{"simulate", "C3H7NO2", "1", "--exact", "-o", out}, "unknown option --exact"},
         {{"correct", "-o", out}, "plot correct needs a formula and measured values"},
-        {{"correct", "C3H7NO2", "-o", out}, "correct needs a formula and the measured values of M+0, M+1"},
+        {{"correct", "C3H7NO2", "-o", out}, "plot correct needs a formula and the measured values of M+0, M+1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
