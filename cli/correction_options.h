@@ -26,6 +26,9 @@ inline constexpr std::array<KnownOption, 9> kSimulateKnownOptions = {{
     {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"},
 }};
 
+// The seed of simulate's noise when --seed is not given.
+inline constexpr std::uint64_t kDefaultSeed = 1;
+
 // The options of correct and simulate, read by ScanWords: anywhere among the
 // words, "--" ends them; the other words (formulas, values such as -3.5, "-"
 // for standard input) stay in order.

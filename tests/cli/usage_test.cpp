@@ -1,19 +1,28 @@
 #include "commands.h"
+#include "correction_options.h"
+#include "figure_options.h"
+#include "pattern_options.h"
 #include "program_run.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::StartsWith;
+
+constexpr std::size_t kTerminalColumns = 80;
 
 // ctest gives every test a HOME of its own; the tests below must not depend
 // on it, but none may see the home of whoever runs the suite either.
@@ -31,13 +40,25 @@ TEST(TestHome, IsADirectoryOfTheBuildTreeWithoutATable)
 
 struct BadUsage {
     std::vector<std::string> words;
-    std::string message;  // the first line of standard error, after "isotope-pattern: "
+    std::string message;  // the start of standard error's first line, after "isotope-pattern: "
 };
+
+// The command whose help the second line of a usage message names: the first
+// of words that is one, or "" (the program's help).
+std::string commandOf(const std::vector<std::string>& words)
+{
+    for (const std::string& word : words)
+        for (const char* command : {"native", "mixture", "ms-data", "correct", "simulate", "plot"})
+            if (word == command)
+                return word;
+    return "";
+}
 
 // Words that are bad whatever the files hold. None of the files named exists
 // and there is no isotope table anywhere: a command that read one before it
 // looked at its words would say that it is missing and exit with 1.
 const BadUsage kBadUsage[] = {
+    {{}, "no command given"},
     {{"--table", "t.txt"}, "no command given"},
     {{"frobnicate", "CH4"}, "unknown command frobnicate"},
     {{"native"}, "native needs at least one formula"},
@@ -78,8 +99,63 @@ TEST(Usage, BadWordsExitWithTwoBeforeAnyFileIsRead)
         EXPECT_EQ(run.exitCode, kExitUsage) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_THAT(run.err, StartsWith("isotope-pattern: " + c.message));
+        // What is wrong in one line, where the usage is in a second.
+        const std::string command = commandOf(c.words);
+        const std::string hint = "Try 'isotope-pattern " + (command.empty() ? "" : command + " ") + "--help' for its usage.\n";
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\n" + hint)) << run.err;
     }
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+// Lines of text longer than a terminal's 80 columns.
+std::vector<std::string> longLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > kTerminalColumns)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(Usage, EachCommandHasAHelpOfItsOwnWithEveryOptionItsParserTakes)
+{
+    const struct {
+        std::string command;
+        std::span<const KnownOption> options;  // the table the command's parser reads
+    } commands[] = {
+        {"native", kPatternKnownOptions},   {"mixture", kPatternKnownOptions},
+        {"ms-data", kMsDataKnownOptions},   {"correct", kCorrectKnownOptions},
+        {"simulate", kSimulateKnownOptions}, {"plot", kFigureKnownOptions},
+    };
+    const ProgramRun overview = RunProgram({"--help"});
+    ASSERT_EQ(overview.exitCode, kExitOk);
+    EXPECT_THAT(longLines(overview.out), IsEmpty());
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        EXPECT_THAT(overview.out, HasSubstr("\n  " + c.command + "  "));  // listed with what it does
+        // Asked for after the command, among its words, or with options before it.
+        for (const std::vector<std::string>& words : {std::vector<std::string>{c.command, "--help"},
+                                                      {c.command, "CH4", "1", "-h"},
+                                                      {"--table", "t.txt", c.command, "--help"}}) {
+            const ProgramRun help = RunProgram(words);
+            EXPECT_EQ(help.exitCode, kExitOk);
+            EXPECT_EQ(help.err, "");
+            EXPECT_THAT(help.out, StartsWith("usage: isotope-pattern " + c.command + " "));
+            EXPECT_THAT(help.out, HasSubstr("Exit codes: "));
+            EXPECT_THAT(longLines(help.out), IsEmpty());
+            for (const KnownOption& option : c.options) {
+                // "  --table FILE   the isotope table; ...": the option with what it means.
+                const std::string label = "\n  " + std::string(option.name)
+                                          + (option.valueName.empty() ? "" : " " + std::string(option.valueName));
+                const std::size_t at = help.out.find(label + "  ");
+                ASSERT_NE(at, std::string::npos) << option.name << " is missing from\n" << help.out;
+                const std::size_t text = help.out.find_first_not_of(' ', at + label.size());
+                EXPECT_NE(help.out[text], '\n') << option.name << " has no text";
+            }
+        }
+    }
 }
 
 }  // namespace
