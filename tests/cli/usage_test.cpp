@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "correction_options.h"
 #include "figure_options.h"
+#include "isotope_table.h"
 #include "pattern_options.h"
 #include "program_run.h"
 #include "temp_files.h"
@@ -29,13 +30,13 @@ constexpr std::size_t kTerminalColumns = 80;
 TEST(TestHome, IsADirectoryOfTheBuildTreeWithoutATable)
 {
     const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home, nullptr) << "run the tests through ctest, which gives each an empty HOME of its own";
     const std::filesystem::path path = std::filesystem::weakly_canonical(home);
     const std::filesystem::path build = std::filesystem::weakly_canonical(ISOTOPE_BINARY_DIR);
     EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
     EXPECT_EQ(std::mismatch(build.begin(), build.end(), path.begin(), path.end()).first, build.end())
-        << path << " lies outside the build tree " << build;
-    EXPECT_FALSE(std::filesystem::exists(path / "QOB_Isotopetable.txt")) << path;
+        << path << " lies outside the build tree " << build << ": run the tests through ctest";
+    EXPECT_FALSE(std::filesystem::exists(path / kIsotopeTableFileName)) << path;
 }
 
 struct BadUsage {
