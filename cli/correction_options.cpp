@@ -2,10 +2,7 @@
 
 #include "calculation_error.h"
 #include "commands.h"
-#include "message_text.h"
-
 #include "formula_batch.h"
-
 #include "formula_parser.h"
 #include "pattern.h"
 #include "simulation.h"

@@ -12,7 +12,6 @@
 #include "simulation.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
