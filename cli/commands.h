@@ -16,7 +16,8 @@ inline constexpr int kExitUsage = 2;
 // What every message on err starts with.
 inline constexpr std::string_view kMessagePrefix = "isotope-pattern: ";
 
-// Bad command-line words; main prints the message and the usage.
+// Bad command-line words; main prints the message and a line that points at
+// the command's help.
 struct UsageError {
     std::string message;
 };

@@ -11,8 +11,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
 {
     const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
-    if (options.positional.empty())
-        throw UsageError{"correct needs a formula and measured values, or --metabolites FILE and a measurements file"};
+    CheckCorrectionWords(options, "correct");
     CorrectionBatch batch;
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);

@@ -26,6 +26,9 @@ inline constexpr std::array<KnownOption, 9> kSimulateKnownOptions = {{
     {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"},
 }};
 
+// The seed of simulate's noise when --seed is not given.
+inline constexpr std::uint64_t kDefaultSeed = 1;
+
 // The options of correct and simulate, read by ScanWords: anywhere among the
 // words, "--" ends them; the other words (formulas, values such as -3.5, "-"
 // for standard input) stay in order.
@@ -45,8 +48,17 @@ struct CorrectionOptions {
 };
 
 // Reads the options in allowed. Throws UsageError as ScanWords does, for an
-// unknown format, and for a count or seed that is not a whole number of 0 or more.
+// unknown format, and for a count or seed that is not a whole number in its
+// range: --labelable 0 ... kMaxAtoms, --peaks 0 ... kMaxPatternRows,
+// --replicates kMinReplicates ... kMaxReplicates, --seed any 64-bit one.
 CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, std::span<const KnownOption> allowed);
 
 // The --tracer value as a Tracer; throws UsageError with ParseTracer's reason.
 Tracer ParseTracerOption(const std::string& text);
+
+// That correct's words make one of its two forms, before any file is read:
+// --metabolites FILE with one measurements file and no --derivative or
+// --labelable, or FORMULA VALUE... without --derivatives; standard input
+// ("-") given once at most. command ("correct", "plot correct") starts the
+// messages. Throws UsageError.
+void CheckCorrectionWords(const CorrectionOptions& options, const std::string& command);

@@ -30,11 +30,6 @@ std::string readInput(const std::string& kind, const std::string& path, std::ist
 CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                              std::istream& in)
 {
-    if (options.positional.size() != 1)
-        throw UsageError{"correct --metabolites FILE needs one measurements file (or - for standard input)"};
-    if (options.derivative || options.labelable)
-        throw UsageError{"--derivative and --labelable are for one cluster; a batch names its derivatives in "
-                         "the measurements and --derivatives FILE"};
     const std::string& measurementsPath = options.positional.front();
     const std::string measurements = readInput("measurements", measurementsPath, in);
     const std::string metabolites = readInput("metabolites", *options.metabolites, in);
@@ -50,11 +45,6 @@ CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tra
 
 CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table)
 {
-    if (options.positional.size() < 2)
-        throw UsageError{"correct needs a formula and the measured values of M+0, M+1 ..., or --metabolites FILE "
-                         "and a measurements file"};
-    if (options.derivatives)
-        throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative FORMULA"};
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
     try {

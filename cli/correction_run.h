@@ -9,7 +9,8 @@
 
 // correct's clusters from its options: the batch of --metabolites FILE and a
 // measurements file (- reads it from in), or the one cluster FORMULA VALUE...
-// Throws UsageError for words that fit neither, CalculationError for a file
-// that cannot be read and for the one cluster's failures (its formula first).
+// The words are those that CheckCorrectionWords lets through. Throws
+// CalculationError for a file that cannot be read and for the one cluster's
+// failures (its formula first).
 CorrectionBatch CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                                    std::istream& in);

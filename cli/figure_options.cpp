@@ -2,35 +2,18 @@
 
 #include "commands.h"
 #include "message_text.h"
-#include "number_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 namespace {
 
-constexpr char kDecimalMark = '.';
 constexpr const char* kEndOfOptions = "--";
-
-std::string rangeText()
-{
-    return NumberToText(kSmallestFigureSide, kDecimalMark) + " ... " + NumberToText(kLargestFigureSide, kDecimalMark);
-}
 
 // The size option's value, or fallback when it was not given.
 int side(const ScannedWords& scanned, std::string_view option, int fallback)
 {
-    const std::optional<std::string> word = scanned.value(option);
-    if (!word)
-        return fallback;
-    int pixels = 0;
-    const char* end = word->data() + word->size();
-    const auto [stop, error] = std::from_chars(word->data(), end, pixels);
-    if (error != std::errc() || stop != end || pixels < kSmallestFigureSide || pixels > kLargestFigureSide)
-        throw UsageError{std::string(option) + " needs a whole number of pixels in " + rangeText() + ", not \""
-                         + InputExcerpt(*word) + "\""};
-    return pixels;
+    return WholeNumberOption(scanned, option, kSmallestFigureSide, kLargestFigureSide, " of pixels").value_or(fallback);
 }
 
 bool isFigureOption(std::string_view name)

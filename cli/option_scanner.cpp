@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "message_text.h"
 
+#include <charconv>
 
 namespace {
 
@@ -54,7 +55,36 @@ ScannedOption scanOption(std::span<const std::string> words, std::size_t i, std:
     return {match, words[i + 1], i + 2};
 }
 
+template <typename Whole>
+std::optional<Whole> wholeNumber(const ScannedWords& scanned, std::string_view option, Whole lowest, Whole highest,
+                                 std::string_view unit)
+{
+    const std::optional<std::string> text = scanned.value(option);
+    if (!text)
+        return std::nullopt;
+    Whole value{};
+    const char* const end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end || value < lowest || value > highest)
+        throw UsageError{std::string(option) + " needs a whole number" + std::string(unit) + " in "
+                         + std::to_string(lowest) + " ... " + std::to_string(highest) + ", not \""
+                         + InputExcerpt(*text) + "\""};
+    return value;
+}
+
 }  // namespace
+
+std::optional<int> WholeNumberOption(const ScannedWords& scanned, std::string_view option, int lowest, int highest,
+                                     std::string_view unit)
+{
+    return wholeNumber(scanned, option, lowest, highest, unit);
+}
+
+std::optional<std::uint64_t> WholeNumberOption(const ScannedWords& scanned, std::string_view option,
+                                               std::uint64_t lowest, std::uint64_t highest, std::string_view unit)
+{
+    return wholeNumber(scanned, option, lowest, highest, unit);
+}
 
 bool IsOptionWord(std::string_view word)
 {

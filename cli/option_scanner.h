@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -32,6 +33,16 @@ struct ScannedWords {
     // The option's value, or fallback when it was not given.
     std::string valueOr(std::string_view name, std::string fallback) const;
 };
+
+// The whole number that option gives, in lowest ... highest, decimal digits
+// only; nullopt when it is not given. Throws UsageError for any other value:
+// "--width needs a whole number of pixels in 100 ... 10000, not "640px"" with
+// unit " of pixels".
+std::optional<int> WholeNumberOption(const ScannedWords& scanned, std::string_view option, int lowest, int highest,
+                                     std::string_view unit = {});
+std::optional<std::uint64_t> WholeNumberOption(const ScannedWords& scanned, std::string_view option,
+                                               std::uint64_t lowest, std::uint64_t highest,
+                                               std::string_view unit = {});
 
 // Options may stand anywhere among the words. Throws UsageError for an option
 // that known does not hold, an option without its value (or with an empty one,

@@ -88,9 +88,7 @@ FigureContent correctionContent(const std::vector<std::string>& words, std::istr
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
-    if (options.positional.empty())
-        throw UsageError{"plot correct needs a formula and measured values, or --metabolites FILE and a "
-                         "measurements file"};
+    CheckCorrectionWords(options, "plot correct");
     const IsotopeTable table = LoadIsotopeTable(options.table);
     const CorrectionBatch batch = CorrectFromOptions(options, tracer, table, in);
     if (batch.clusters.size() != 1)

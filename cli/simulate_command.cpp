@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kDecimalMark = '.';
 constexpr std::string_view kAbsoluteSuffix = "abs";
-constexpr std::uint64_t kDefaultSeed = 1;
 
 // "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's sum of 1.
 MeasurementNoise parseNoise(const std::string& text)

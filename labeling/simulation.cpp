@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kMinReplicates = 2;  // a standard deviation needs two
 
 // Welford's running mean and sum of squared deviations: one pass, and no
 // cancellation between a large sum of squares and a squared mean.

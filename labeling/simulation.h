@@ -10,7 +10,9 @@
 // known species fractions show in a mass spectrometer, and how precisely
 // noisy measurements of it recover the fractions.
 
-// Replicates a precision estimate may ask for; each one is a correction.
+// Replicates a precision estimate may ask for; each one is a correction, and a
+// standard deviation needs two.
+inline constexpr int kMinReplicates = 2;
 inline constexpr int kMaxReplicates = 1'000'000;
 
 // The species fractions 0..n scaled to a sum of 1; missing ones are 0. Throws

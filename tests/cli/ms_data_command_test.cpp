@@ -124,8 +124,8 @@ TEST(MsDataCommandTest, ProgramReportsAndFailsWithItsExitCodes)
     const ProgramRun oneFile = RunProgram({"ms-data", native});
     EXPECT_EQ(oneFile.exitCode, kExitUsage);
     EXPECT_EQ(oneFile.out, "");
-    EXPECT_NE(oneFile.err.find("NATIVE_FILE LABELED_FILE"), std::string::npos)
-        << oneFile.err;
+    EXPECT_EQ(oneFile.err, "isotope-pattern: ms-data needs a native and a labeled file\n"
+                           "Try 'isotope-pattern ms-data --help' for its usage.\n");
 
     const ProgramRun threeFiles = RunProgram({"ms-data", native, labeled, labeled});
     EXPECT_EQ(threeFiles.exitCode, kExitUsage);

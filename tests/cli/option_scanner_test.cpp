@@ -107,7 +107,7 @@ TEST(CommandLine, HelpVersionAndBadUsage)
     EXPECT_EQ(version.exitCode, kExitOk);
     EXPECT_EQ(version.out, std::string("isotope-pattern ") + ISOTOPE_VERSION + "\n");
 
-    for (const Words& words : {Words{"--help"}, Words{"-h"}, Words{"native", "CH4", "--help"}}) {
+    for (const Words& words : {Words{"--help"}, Words{"-h"}, Words{"-h", "--version"}}) {
         SCOPED_TRACE(::testing::PrintToString(words));
         const ProgramRun help = RunProgram(words);
         EXPECT_EQ(help.exitCode, kExitOk);
