@@ -1,6 +1,8 @@
 #include "share_attribution.h"
 
 #include "correction.h"
+#include "formula_parser.h"
+#include "number_text.h"
 #include "isotope_table.h"
 #include "simulation.h"
 #include "temp_files.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -96,6 +99,24 @@ TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
              {1, 1, ShareKind::Natural, "C", impure * kC13 / 2},  // the natural 13C and the 12C label cancel
              {1, 1, ShareKind::Impurity, "", impure * kC13 / 2},
          }},
+        {"two carbons, one labelable",
+         shippedTable(),
+         {"C2", "", 1},
+         {},
+         {
+             {0, 2, ShareKind::Natural, "C", kC13 * kC13},
+             {1, 2, ShareKind::Natural, "C", kLabelPurity * kC13},  // the carbon that is never labeled
+             {1, 0, ShareKind::Impurity, "", impure * (1 - kC13)},
+         }},
+        {"a derivative's carbon is natural carbon",
+         shippedTable(),
+         {"C", "C", std::nullopt},
+         {},
+         {
+             {1, 2, ShareKind::Natural, "C", kLabelPurity * kC13},
+             {1, 1, ShareKind::Label, "", kLabelPurity * (1 - kC13)},
+             {1, 1, ShareKind::Natural, "C", impure * kC13 / 2},
+         }},
         {"a derivative's silicon",
          shippedTable(),
          {"CH4", "Si", std::nullopt},
@@ -151,6 +172,94 @@ TEST(ShareAttribution, SourcesAreTheLabelEachElementInOrderAndTheImpurity)
                                                "natural Si", "impurity of the C label"}));
 }
 
+// Every isotopologue of a small molecule enumerated atom by atom, each split
+// among the sources by hand: the convolution must give the same shares.
+struct EnumeratedAtom {
+    std::string source;  // the element, or "" for a labeled atom
+    std::vector<std::pair<int, double>> shifts;  // |shift| from the atom's own reference isotope, probability
+};
+
+std::vector<std::pair<int, double>> isotopesOf(const IsotopeTable& table, const std::string& symbol, bool fromHeaviest)
+{
+    const auto line = static_cast<std::size_t>(StringToIndices({symbol}, table.ElementInfo).front() - 1);
+    std::vector<std::pair<int, double>> isotopes;
+    for (int i = 0; i < ToInt16(table.ElementInfo[line].isotopeCount); ++i)
+        if (table.IsotopeData[line][static_cast<std::size_t>(2 * i + 1)] > 0)
+            isotopes.emplace_back(static_cast<int>(table.IsotopeData[line][static_cast<std::size_t>(2 * i)]),
+                                  table.IsotopeData[line][static_cast<std::size_t>(2 * i + 1)]);
+    const auto [lightest, heaviest] = std::minmax_element(isotopes.begin(), isotopes.end());
+    const int reference = fromHeaviest ? heaviest->first : lightest->first;
+    for (auto& [mass, p] : isotopes)
+        mass = std::abs(mass - reference);
+    return isotopes;
+}
+
+void enumerate(const std::vector<EnumeratedAtom>& atoms, std::size_t next, double p, int natural, int impurity,
+               std::map<std::string, int>& moved, int k, std::vector<std::map<std::string, double>>& shares)
+{
+    if (next == atoms.size()) {
+        const int position = k + natural - impurity;
+        if (position < 0)
+            return;
+        if (shares.size() <= static_cast<std::size_t>(position))
+            shares.resize(static_cast<std::size_t>(position) + 1);
+        const int total = natural + impurity;
+        if (total == 0)
+            shares[static_cast<std::size_t>(position)]["label"] += p;
+        for (const auto& [source, shift] : moved)
+            if (total > 0)
+                shares[static_cast<std::size_t>(position)][source] += p * shift / total;
+        return;
+    }
+    const EnumeratedAtom& atom = atoms[next];
+    for (const auto& [shift, q] : atom.shifts) {
+        moved[atom.source] += shift;
+        enumerate(atoms, next + 1, p * q, natural + (atom.source.empty() ? 0 : shift),
+                  impurity + (atom.source.empty() ? shift : 0), moved, k, shares);
+        moved[atom.source] -= shift;
+    }
+}
+
+TEST(ShareAttribution, MatchesAnEnumerationOfEveryIsotopologue)
+{
+    const IsotopeTable table = shippedTable();
+    const LabeledMolecule molecule{"C2H3NO", "Si", std::nullopt};
+    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table.txt", molecule, Tracer{});
+    const SpeciesSources sources = BuildSpeciesSources(table, "table.txt", molecule, Tracer{});
+    for (int k = 0; k <= patterns.labelable; ++k) {
+        SCOPED_TRACE("species " + std::to_string(k));
+        std::vector<EnumeratedAtom> atoms;
+        for (int c = 0; c < 2; ++c)
+            atoms.push_back(c < k ? EnumeratedAtom{"", isotopesOf(table, "X", true)}
+                                  : EnumeratedAtom{"C", isotopesOf(table, "C", false)});
+        for (const char* symbol : {"H", "H", "H", "N", "O", "Si"})
+            atoms.push_back({symbol, isotopesOf(table, symbol, false)});
+        std::vector<std::map<std::string, double>> enumerated;
+        std::map<std::string, int> moved;
+        enumerate(atoms, 0, 1.0, 0, 0, moved, k, enumerated);
+
+        // The split itself, as fractions of each position: the species patterns
+        // come from an exact pattern that drops its far tails, the enumeration
+        // drops nothing.
+        const auto& fractions = sources.fractions[static_cast<std::size_t>(k)];
+        ASSERT_EQ(fractions.size(), patterns.species[static_cast<std::size_t>(k)].size());
+        for (std::size_t j = 0; j < fractions.size(); ++j) {
+            SCOPED_TRACE("M+" + std::to_string(j));
+            ASSERT_LT(j, enumerated.size());
+            double total = 0;
+            for (const auto& [source, share] : enumerated[j])
+                total += share;
+            for (std::size_t i = 0; i < sources.sources.size(); ++i) {
+                const ShareSource& source = sources.sources[i];
+                const std::string key = source.kind == ShareKind::Label      ? "label"
+                                        : source.kind == ShareKind::Impurity ? ""
+                                                                             : source.element;
+                EXPECT_NEAR(fractions[j][i], enumerated[j][key] / total, kRelative) << ShareSourceName(source);
+            }
+        }
+    }
+}
+
 // The shares of every position add up to the fitted value, and the fitted
 // values are the ones whose differences from the measured ones the correction
 // reports as residua.
@@ -166,6 +275,7 @@ TEST(ShareAttribution, SharesAddUpToTheFittedValues)
         {"glucose", {"C6H12O6", "", std::nullopt}, {0.5, 0.05, 0.1, 0, 0.05, 0.1, 0.2}, 9},
         {"alanine with a TBDMS-like derivative", {"C3H7NO2", "Si2C12H30", std::nullopt}, {0.3, 0.2, 0.1, 0.4}, 8},
         {"two of three carbons labelable", {"C3H6O3", "", 2}, {0.2, 0.3, 0.5}, 4},
+        {"methane measured past its pattern", {"CH4", "", std::nullopt}, {0.7, 0.3}, 12},
     };
     const IsotopeTable table = shippedTable();
     for (const Case& c : cases) {
