@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMinReplicates = 2;  // a standard deviation needs two
+constexpr int kMinCorrectedReplicates = 2;  // a standard deviation needs two
 constexpr int kValueDecimals = 2;
 constexpr int kIntervalDecimals = 1;
 
@@ -69,9 +69,10 @@ CorrectionUncertainty EstimateUncertainty(const SpeciesPatterns& patterns, const
     if (!std::isfinite(noise.sd) || noise.sd < 0)
         throw CalculationError("The noise's standard deviation, " + NumberToText(noise.sd, '.')
                                + ", is not a number of 0 or more.");
-    if (replicates < kMinReplicates || replicates > kMaxReplicates)
+    if (replicates < kMinCorrectedReplicates || replicates > kMaxReplicates)
         throw CalculationError("The number of replicates, " + std::to_string(replicates) + ", lies outside "
-                               + std::to_string(kMinReplicates) + " to " + std::to_string(kMaxReplicates) + ".");
+                               + std::to_string(kMinCorrectedReplicates) + " to " + std::to_string(kMaxReplicates)
+                               + ".");
     const int peaks = static_cast<int>(correction.residua.size()) - 1;
     const std::vector<double> clean = SimulateCluster(patterns, correction.fractions, peaks);
 
@@ -91,7 +92,7 @@ CorrectionUncertainty EstimateUncertainty(const SpeciesPatterns& patterns, const
         if (replicate->meanEnrichment)
             enrichments.push_back(*replicate->meanEnrichment);
     }
-    if (result.corrected < kMinReplicates)
+    if (result.corrected < kMinCorrectedReplicates)
         throw CalculationError("Only " + std::to_string(result.corrected) + " of " + std::to_string(replicates)
                                + " noisy replicates could be corrected: the noise is too large for this cluster.");
     for (std::size_t k = 0; k < fractions.size(); ++k)

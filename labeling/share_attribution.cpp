@@ -50,54 +50,52 @@ Shifts power(Shifts atom, int count)
     return result;
 }
 
-struct Isotope {
-    std::int64_t mass = 0;
-    double abundance = 0;
-};
-
-// The isotopes of positive abundance on symbol's table line. BuildSpeciesPatterns
-// has already checked the line: it exists, its masses are whole numbers and some
-// abundance is positive.
-std::vector<Isotope> isotopesOf(const IsotopeTable& table, const std::string& symbol)
-{
-    const auto line = static_cast<std::size_t>(StringToIndices({symbol}, table.ElementInfo).front() - 1);
-    const IsotopeRow& cells = table.IsotopeData[line];
-    const int count = ToInt16(table.ElementInfo[line].isotopeCount);
-    std::vector<Isotope> isotopes;
-    for (int i = 0; i < count; ++i) {
-        const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
-        if (abundance > 0)
-            isotopes.push_back({static_cast<std::int64_t>(cells[static_cast<std::size_t>(2 * i)]), abundance});
-    }
-    return isotopes;
-}
-
 // One atom's shift distribution, its isotopes' abundances scaled to a total of
 // 1: above the lightest isotope (natural) or below the heaviest (impurity).
-Shifts atomShifts(const std::vector<Isotope>& isotopes, bool belowHeaviest)
+Shifts atomShifts(const SourceAtoms& atoms, bool belowHeaviest)
 {
-    const auto [lightest, heaviest] = std::minmax_element(
-        isotopes.begin(), isotopes.end(), [](const Isotope& a, const Isotope& b) { return a.mass < b.mass; });
-    Shifts shifts(static_cast<std::size_t>(heaviest->mass - lightest->mass) + 1, 0.0);
+    std::int64_t lightest = 0;
+    std::int64_t heaviest = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < atoms.masses.size(); ++i)
+        if (atoms.abundances[i] > 0) {
+            lightest = any ? std::min(lightest, atoms.masses[i]) : atoms.masses[i];
+            heaviest = any ? std::max(heaviest, atoms.masses[i]) : atoms.masses[i];
+            any = true;
+        }
+    Shifts shifts(static_cast<std::size_t>(heaviest - lightest) + 1, 0.0);
     double total = 0;
-    for (const Isotope& isotope : isotopes) {
-        const std::int64_t shift = belowHeaviest ? heaviest->mass - isotope.mass : isotope.mass - lightest->mass;
-        shifts[static_cast<std::size_t>(shift)] += isotope.abundance;
-        total += isotope.abundance;
+    for (std::size_t i = 0; i < atoms.masses.size(); ++i) {
+        if (!(atoms.abundances[i] > 0))
+            continue;
+        const std::int64_t shift = belowHeaviest ? heaviest - atoms.masses[i] : atoms.masses[i] - lightest;
+        shifts[static_cast<std::size_t>(shift)] += atoms.abundances[i];
+        total += atoms.abundances[i];
     }
     for (double& p : shifts)
         p /= total;
     return shifts;
 }
 
-// The atoms of each element of formula and derivative, in the order of the
-// element's first atom.
-struct ElementCount {
-    std::string symbol;
-    int count = 0;
-};
+// The isotopes of symbol's table line as atoms of element. BuildSpeciesPatterns
+// has already checked the line: it exists, its masses are whole numbers and
+// some abundance is positive.
+SourceAtoms tableAtoms(const IsotopeTable& table, const std::string& symbol, const std::string& element, int count)
+{
+    const auto line = static_cast<std::size_t>(StringToIndices({symbol}, table.ElementInfo).front() - 1);
+    const IsotopeRow& cells = table.IsotopeData[line];
+    SourceAtoms atoms{element, {}, {}, count};
+    for (int i = 0; i < ToInt16(table.ElementInfo[line].isotopeCount); ++i) {
+        atoms.masses.push_back(static_cast<std::int64_t>(cells[static_cast<std::size_t>(2 * i)]));
+        atoms.abundances.push_back(cells[static_cast<std::size_t>(2 * i + 1)]);
+    }
+    return atoms;
+}
 
-std::vector<ElementCount> elementCounts(const LabeledMolecule& molecule)
+// Every atom of formula and derivative, one kind per symbol in the order of
+// its first atom, the labelable ones of the formula's tracer element left out.
+std::vector<SourceAtoms> fixedAtoms(const IsotopeTable& table, const LabeledMolecule& molecule, const Tracer& tracer,
+                                    int labelable)
 {
     std::vector<std::string> atoms = ParseFormula(molecule.formula).AtomSymbols;
     const std::string_view derivative = TrimBlanks(molecule.derivative);
@@ -105,15 +103,18 @@ std::vector<ElementCount> elementCounts(const LabeledMolecule& molecule)
         const std::vector<std::string> more = ParseFormula(derivative).AtomSymbols;
         atoms.insert(atoms.end(), more.begin(), more.end());
     }
-    std::vector<ElementCount> counts;
+    std::vector<SourceAtoms> kinds;
     for (const std::string& atom : atoms) {
-        auto known = std::find_if(counts.begin(), counts.end(), [&](const ElementCount& e) { return e.symbol == atom; });
-        if (known == counts.end())
-            counts.push_back({atom, 1});
+        auto known = std::find_if(kinds.begin(), kinds.end(), [&](const SourceAtoms& k) { return k.element == atom; });
+        if (known == kinds.end())
+            kinds.push_back(tableAtoms(table, atom, atom, 1));
         else
             ++known->count;
     }
-    return counts;
+    for (SourceAtoms& kind : kinds)
+        if (kind.element == tracer.element)
+            kind.count -= labelable;
+    return kinds;
 }
 
 // The fractions of one species at every position (SpeciesSources::fractions[k]).
@@ -191,33 +192,48 @@ std::string ShareSourceName(const ShareSource& source)
     return "impurity of the " + source.element + " label";
 }
 
+SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const SourceAtoms& unlabeled,
+                                const SourceAtoms& labeled, int massStep, const std::vector<std::size_t>& positions)
+{
+    SpeciesSources result;
+    result.sources.push_back({ShareKind::Label, unlabeled.element});
+    std::vector<std::string> elements{unlabeled.element};
+    for (const SourceAtoms& kind : fixed)
+        if (std::find(elements.begin(), elements.end(), kind.element) == elements.end())
+            elements.push_back(kind.element);
+    for (const std::string& element : elements)
+        result.sources.push_back({ShareKind::Natural, element});
+    result.sources.push_back({ShareKind::Impurity, unlabeled.element});
+
+    // Per element the shifts of its fixed atoms; species k adds its unlabeled ones.
+    std::vector<Shifts> fixedShifts(elements.size(), Shifts{1.0});
+    for (const SourceAtoms& kind : fixed) {
+        const auto e = static_cast<std::size_t>(std::find(elements.begin(), elements.end(), kind.element)
+                                                - elements.begin());
+        fixedShifts[e] = convolve(fixedShifts[e], power(atomShifts(kind, false), kind.count));
+    }
+    const Shifts unlabeledAtom = atomShifts(unlabeled, false);
+    const Shifts labeledAtom = atomShifts(labeled, true);
+    const auto labelable = static_cast<int>(positions.size()) - 1;
+    for (int k = 0; k <= labelable; ++k) {
+        std::vector<Shifts> natural = fixedShifts;
+        natural.front() = convolve(natural.front(), power(unlabeledAtom, labelable - k));
+        result.fractions.push_back(speciesFractions(natural, power(labeledAtom, k), k, massStep,
+                                                    positions[static_cast<std::size_t>(k)]));
+    }
+    return result;
+}
+
 SpeciesSources BuildSpeciesSources(const IsotopeTable& table, const std::string& tableName,
                                    const LabeledMolecule& molecule, const Tracer& tracer)
 {
     const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer);
-    const std::vector<ElementCount> counts = elementCounts(molecule);
-
-    SpeciesSources result;
-    result.sources.push_back({ShareKind::Label, tracer.element});
-    std::vector<Shifts> atoms;
-    for (const ElementCount& element : counts) {
-        result.sources.push_back({ShareKind::Natural, element.symbol});
-        atoms.push_back(atomShifts(isotopesOf(table, element.symbol), false));
-    }
-    result.sources.push_back({ShareKind::Impurity, tracer.element});
-    const Shifts labeled = atomShifts(isotopesOf(table, tracer.labelSymbol), true);
-
-    for (int k = 0; k <= patterns.labelable; ++k) {
-        std::vector<Shifts> natural;
-        for (std::size_t e = 0; e < counts.size(); ++e) {
-            // Species k writes k of the formula's atoms of the tracer element as labeled.
-            const int count = counts[e].count - (counts[e].symbol == tracer.element ? k : 0);
-            natural.push_back(power(atoms[e], count));
-        }
-        const std::size_t positions = patterns.species[static_cast<std::size_t>(k)].size();
-        result.fractions.push_back(speciesFractions(natural, power(labeled, k), k, patterns.massStep, positions));
-    }
-    return result;
+    std::vector<std::size_t> positions;
+    for (const std::vector<double>& column : patterns.species)
+        positions.push_back(column.size());
+    return AttributeSpecies(fixedAtoms(table, molecule, tracer, patterns.labelable),
+                            tableAtoms(table, tracer.element, tracer.element, 0),
+                            tableAtoms(table, tracer.labelSymbol, tracer.element, 0), patterns.massStep, positions);
 }
 
 ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const SpeciesSources& sources,

@@ -3,6 +3,8 @@
 #include "correction.h"
 #include "isotope_table.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,16 +43,38 @@ std::string ShareSourceName(const ShareSource& source);
 
 // The split of every species' pattern among the sources, made once per molecule.
 struct SpeciesSources {
-    // sources[0] is the label itself, then one Natural source per element in the
-    // order of its first atom in the formula and then the derivative ("C" first
-    // for C3H7NO2 with derivative Si2C6H18), last the impurity; the same list for
-    // every species, a source without a share in a species gets 0 there.
+    // sources[0] is the label itself, then one Natural source per element, the
+    // tracer element first and the others in the order of their first atom in
+    // the formula and then the derivative (C, H, N, O, Si for C3H7NO2 with the
+    // derivative Si2C6H18), last the impurity; the same list for every species,
+    // a source without a share in a species gets 0 there.
     std::vector<ShareSource> sources;
     // fractions[k][j][i]: the part of species k's probability at position j that
     // source i accounts for; each [k][j] adds up to 1 (0 <= each <= 1). Positions
     // as in SpeciesPatterns::species[k].
     std::vector<std::vector<std::vector<double>>> fractions;
 };
+
+// Atoms of one kind for the split: their isotopes' whole masses and
+// abundances (those of abundance 0 are ignored; some must be positive), and how
+// many atoms of it the molecule has.
+struct SourceAtoms {
+    std::string element;  // the source they count for: natural atoms of this element
+    std::vector<std::int64_t> masses;
+    std::vector<double> abundances;
+    int count = 0;
+};
+
+// The split of species 0 .. labelable whose species k is made of `fixed`, k
+// `labeled` atoms and labelable - k `unlabeled` ones (unlabeled.count and
+// labeled.count are not read). Natural sources: unlabeled.element first, then
+// the other elements of fixed in their order; kinds of one element count as
+// one source. Position j stands for j * massStep mass units above the species
+// 0 molecule of lightest isotopes; positions[k] is species k's pattern length
+// (SpeciesPatterns::species[k].size()). @pre massStep is labeled's heaviest
+// mass minus unlabeled's lightest, and positions has labelable + 1 entries.
+SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const SourceAtoms& unlabeled,
+                                const SourceAtoms& labeled, int massStep, const std::vector<std::size_t>& positions);
 
 // The sources of the patterns that BuildSpeciesPatterns makes of the same
 // arguments, with its checks and its CalculationErrors (it is called first).

@@ -125,7 +125,8 @@ TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
              {0, 1, ShareKind::Natural, "Si", kSi29 * (1 - kC13) * h0},
              {0, 1, ShareKind::Natural, "C", kSi28 * kC13 * h0},
              {0, 1, ShareKind::Natural, "H", kSi28 * (1 - kC13) * h1},
-             {0, 2, ShareKind::Natural, "Si", kSi30 * (1 - kC13) * h0 + kSi29 * kC13 * h0 / 2 + kSi29 * (1 - kC13) * h1 / 2},
+             {0, 2, ShareKind::Natural, "Si",
+              kSi30 * (1 - kC13) * h0 + kSi29 * kC13 * h0 / 2 + kSi29 * (1 - kC13) * h1 / 2},
              // On top of the label: 30Si, or 29Si with 2H; with a 12C label
              // (-1), 30Si with 2H (2 of 4) or 29Si with two 2H (1 of 4).
              {1, 3, ShareKind::Natural, "Si",
@@ -158,6 +159,39 @@ TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
             const double got = sources.fractions[k][j][i] * patterns.species[k][j];
             EXPECT_NEAR(got, share.probability, kRelative * patterns.species[k][j]);
         }
+    }
+}
+
+// Atoms given as kinds, not read from a table: the labelable carbons without
+// natural 13C (12C alone), the derivative's carbon natural. Both count as natural
+// carbon.
+TEST(ShareAttribution, AttributesAtomKindsGivenDirectly)
+{
+    const SourceAtoms derivativeCarbon{"C", {12, 13}, {1 - kC13, kC13}, 1};
+    const SourceAtoms lightCarbon{"C", {12, 13}, {1, 0}, 0};
+    const SourceAtoms label{"C", {12, 13}, {1 - kLabelPurity, kLabelPurity}, 0};
+    const SpeciesSources sources = AttributeSpecies({derivativeCarbon}, lightCarbon, label, 1, {3, 3});
+    ASSERT_EQ(sources.sources.size(), 3u);  // label itself, natural C, impurity
+    struct Case {
+        int species;
+        int position;
+        std::vector<double> probabilities;  // label itself, natural C, impurity
+    };
+    const double impure = 1 - kLabelPurity;
+    const std::vector<Case> cases = {
+        {0, 0, {1 - kC13, 0, 0}},
+        {0, 1, {0, kC13, 0}},  // only the derivative's carbon can be 13C
+        {1, 0, {0, 0, impure * (1 - kC13)}},
+        {1, 1, {kLabelPurity * (1 - kC13), impure * kC13 / 2, impure * kC13 / 2}},
+        {1, 2, {0, kLabelPurity * kC13, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("species " + std::to_string(c.species) + " at M+" + std::to_string(c.position));
+        const std::vector<double>& fractions =
+            sources.fractions[static_cast<std::size_t>(c.species)][static_cast<std::size_t>(c.position)];
+        const double total = std::accumulate(c.probabilities.begin(), c.probabilities.end(), 0.0);
+        for (std::size_t i = 0; i < fractions.size(); ++i)
+            EXPECT_NEAR(fractions[i], c.probabilities[i] / total, kRelative);
     }
 }
 
