@@ -10,7 +10,11 @@
 
 // How sure a corrected cluster's fractions are under a known measurement noise:
 // the fitted cluster is measured again many times with that noise (a parametric
-// bootstrap) and every replicate corrected.
+// bootstrap) and every replicate corrected. The noise is simulate's
+// (MeasurementNoise): relative, sd times each value, or absolute, sd in
+// fractions of the cluster's sum of 1. A command line's "--noise 0.01" maps to
+// {0.01, false} and "--noise 0.01abs" to {0.01, true}; without it, EstimateNoise
+// (residual_noise.h) gives an absolute level from the residua where it can.
 
 // The lower and upper quantile that bound the reported 95 % interval.
 inline constexpr double kLowerQuantile = 0.025;
@@ -45,7 +49,9 @@ std::optional<ClusterCorrection> CorrectReplicate(const SpeciesPatterns& pattern
 
 // `replicates` replicates of the cluster that correction fitted (its fractions'
 // cluster over its positions, SimulateCluster), replicate r drawn with
-// ReplicateSeed(seed, cluster, r), summarized in the order of r. The same
+// ReplicateSeed(seed, cluster, r), summarized in the order of r; cluster is the
+// cluster's number in its batch, so a cluster's figures do not depend on which
+// other clusters were run. The same
 // arguments give the same result. Throws CalculationError for sd negative or
 // not finite, replicates outside 2 .. kMaxReplicates, and fewer than 2
 // corrected replicates. @pre correction = CorrectCluster(patterns, ...).

@@ -25,6 +25,15 @@
 // half each. The split is exact: the shares of every position add up to the
 // species' probability there, and no isotopologue is enumerated (the per-element
 // distributions are convolved carrying each element's expected shift).
+// Why this split: it needs no order among the sources (a sequential split
+// would credit whichever source came first), it gives a position that only one
+// source reaches wholly to that source, and it stays exact where shifts of
+// both signs meet at one position, where a split by signed shift would divide
+// by 0. Positions are nominal (whole mass steps); masses between positions are
+// in no position, as in the patterns.
+//
+// Use: SpeciesSources once per molecule (BuildSpeciesSources, or
+// AttributeSpecies from atom kinds), then ExplainCluster per corrected cluster.
 
 // Where a share comes from.
 enum class ShareKind {
