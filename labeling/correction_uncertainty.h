@@ -1,0 +1,64 @@
+#pragma once
+
+#include "correction.h"
+#include "simulation.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How sure a corrected cluster's fractions are under a known measurement noise:
+// the fitted cluster is measured again many times with that noise (a parametric
+// bootstrap) and every replicate corrected. The noise is simulate's
+// (MeasurementNoise): relative, sd times each value, or absolute, sd in
+// fractions of the cluster's sum of 1. A command line's "--noise 0.01" maps to
+// {0.01, false} and "--noise 0.01abs" to {0.01, true}; without it, EstimateNoise
+// (residual_noise.h) gives an absolute level from the residua where it can.
+
+// The lower and upper quantile that bound the reported 95 % interval.
+inline constexpr double kLowerQuantile = 0.025;
+inline constexpr double kUpperQuantile = 0.975;
+
+// One quantity of a cluster: its corrected value and its spread over the replicates.
+struct Uncertainty {
+    double value = 0;  // as the correction gave it, a fraction of 1
+    double sd = 0;     // sample standard deviation over the corrected replicates
+    double low = 0;    // kLowerQuantile of the replicates (SortedQuantile, type 7)
+    double high = 0;   // kUpperQuantile
+};
+
+struct CorrectionUncertainty {
+    std::vector<Uncertainty> fractions;     // species 0..n
+    std::optional<Uncertainty> enrichment;  // none for n = 0
+    int corrected = 0;                      // replicates with a result
+    int uncorrected = 0;                    // replicates whose correction failed or had no result
+};
+
+// The seed of one replicate of one cluster: a mix of the three (SplitMix64), so
+// that replicates can be drawn in any order or on any thread with the same
+// numbers, and neighbouring clusters or seeds share no draws.
+std::uint64_t ReplicateSeed(std::uint64_t seed, std::uint64_t cluster, std::uint64_t replicate);
+
+// One replicate: clean (fractions of a sum of 1) plus noise drawn from
+// NormalDeviates(replicateSeed), one deviate per value in order (absolute: sd,
+// relative: sd times the value), corrected. nullopt where the correction throws
+// or has no result: noise can leave nothing to correct.
+std::optional<ClusterCorrection> CorrectReplicate(const SpeciesPatterns& patterns, const std::vector<double>& clean,
+                                                  const MeasurementNoise& noise, std::uint64_t replicateSeed);
+
+// `replicates` replicates of the cluster that correction fitted (its fractions'
+// cluster over its positions, SimulateCluster), replicate r drawn with
+// ReplicateSeed(seed, cluster, r), summarized in the order of r; cluster is the
+// cluster's number in its batch, so a cluster's figures do not depend on which
+// other clusters were run. The same
+// arguments give the same result. Throws CalculationError for sd negative or
+// not finite, replicates outside 2 .. kMaxReplicates, and fewer than 2
+// corrected replicates. @pre correction = CorrectCluster(patterns, ...).
+CorrectionUncertainty EstimateUncertainty(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
+                                          const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                                          std::uint64_t cluster);
+
+// "50.01 % ± 0.41 (49.2 – 50.8)": the value and its standard deviation in
+// percent with 2 decimals, the interval with 1; decimalMark as the decimal mark.
+std::string UncertaintyText(const Uncertainty& uncertainty, char decimalMark = '.');

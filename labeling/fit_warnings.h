@@ -1,0 +1,46 @@
+#pragma once
+
+#include "correction.h"
+#include "simulation.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Where a correction's fit cannot follow the measured cluster: the places a
+// report should point the user to, with the likely causes.
+
+// A residuum larger than this share of the cluster's measured sum is more than
+// noise, when no noise level is known.
+inline constexpr double kResiduumWarningShare = 0.02;
+// With a known noise level: a residuum beyond this many of its standard deviations.
+inline constexpr double kResiduumWarningSds = 3;
+
+enum class FitWarningKind {
+    Residuum,     // |measured - fitted| at a position beyond the limit
+    ZeroSpecies,  // the same at M+k, measured above the fit, while species k came out 0
+};
+
+struct FitWarning {
+    FitWarningKind kind = FitWarningKind::Residuum;
+    int position = 0;     // M+position; for ZeroSpecies also the species
+    double measured = 0;  // at the position, in fractions of the cluster's measured sum
+    double fitted = 0;    // the same for the fit
+    double limit = 0;     // the |measured - fitted| allowed there
+    std::string message;  // one sentence naming the position, then the likely causes
+};
+
+// The warnings of one corrected cluster, at most one per position, by
+// position. A residuum warns above kResiduumWarningShare of the sum, or with
+// noise given above kResiduumWarningSds standard deviations of that noise at the
+// position (absolute: noise.sd; relative: noise.sd times the fitted value).
+// Such a residuum at M+k that is positive while species k's amount is exactly 0
+// is a ZeroSpecies warning: M+k counts as measured high where the fit leaves
+// more there unexplained than the limit, since a plain share of the sum would
+// flag every unlabeled sample's natural M+1. @pre correction =
+// CorrectCluster(patterns, measured). A noise level estimated from the same
+// residua (EstimateNoise) is no limit for this: the largest of m residua never
+// exceeds sqrt(m - p) times it, so it could never warn on a short cluster.
+std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                    const ClusterCorrection& correction,
+                                    const std::optional<MeasurementNoise>& noise = std::nullopt);

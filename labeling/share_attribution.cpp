@@ -1,0 +1,260 @@
+#include "share_attribution.h"
+
+#include "formula_parser.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace {
+
+// The probabilities of a shift of 0, 1, 2 ... mass units.
+using Shifts = std::vector<double>;
+
+// Heavy tails below this share of a distribution's total are dropped as they
+// arise, so lengths stay near the significant width for large atom counts. What
+// is dropped lies some twenty orders of magnitude below the smallest position a
+// species pattern keeps (its exact pattern drops ends below 1e-12).
+constexpr double kTailCut = 1e-32;
+
+void trimTail(Shifts& d)
+{
+    const double cut = kTailCut * std::accumulate(d.begin(), d.end(), 0.0);
+    while (d.size() > 1 && d.back() < cut)
+        d.pop_back();
+}
+
+Shifts convolve(const Shifts& a, const Shifts& b)
+{
+    Shifts out(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+            out[i + j] += a[i] * b[j];
+    trimTail(out);
+    return out;
+}
+
+// The total shift of count independent atoms of one kind, by repeated squaring.
+Shifts power(Shifts atom, int count)
+{
+    Shifts result{1.0};
+    while (count > 0) {
+        if (count & 1)
+            result = convolve(result, atom);
+        count >>= 1;
+        if (count > 0)
+            atom = convolve(atom, atom);
+    }
+    return result;
+}
+
+// One atom's shift distribution, its isotopes' abundances scaled to a total of
+// 1: above the lightest isotope (natural) or below the heaviest (impurity).
+Shifts atomShifts(const SourceAtoms& atoms, bool belowHeaviest)
+{
+    std::int64_t lightest = 0;
+    std::int64_t heaviest = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < atoms.masses.size(); ++i)
+        if (atoms.abundances[i] > 0) {
+            lightest = any ? std::min(lightest, atoms.masses[i]) : atoms.masses[i];
+            heaviest = any ? std::max(heaviest, atoms.masses[i]) : atoms.masses[i];
+            any = true;
+        }
+    Shifts shifts(static_cast<std::size_t>(heaviest - lightest) + 1, 0.0);
+    double total = 0;
+    for (std::size_t i = 0; i < atoms.masses.size(); ++i) {
+        if (!(atoms.abundances[i] > 0))
+            continue;
+        const std::int64_t shift = belowHeaviest ? heaviest - atoms.masses[i] : atoms.masses[i] - lightest;
+        shifts[static_cast<std::size_t>(shift)] += atoms.abundances[i];
+        total += atoms.abundances[i];
+    }
+    for (double& p : shifts)
+        p /= total;
+    return shifts;
+}
+
+// The isotopes of symbol's table line as atoms of element. BuildSpeciesPatterns
+// has already checked the line: it exists, its masses are whole numbers and
+// some abundance is positive.
+SourceAtoms tableAtoms(const IsotopeTable& table, const std::string& symbol, const std::string& element, int count)
+{
+    const auto line = static_cast<std::size_t>(StringToIndices({symbol}, table.ElementInfo).front() - 1);
+    const IsotopeRow& cells = table.IsotopeData[line];
+    SourceAtoms atoms{element, {}, {}, count};
+    for (int i = 0; i < ToInt16(table.ElementInfo[line].isotopeCount); ++i) {
+        atoms.masses.push_back(static_cast<std::int64_t>(cells[static_cast<std::size_t>(2 * i)]));
+        atoms.abundances.push_back(cells[static_cast<std::size_t>(2 * i + 1)]);
+    }
+    return atoms;
+}
+
+// Every atom of formula and derivative, one kind per symbol in the order of
+// its first atom, the labelable ones of the formula's tracer element left out.
+std::vector<SourceAtoms> fixedAtoms(const IsotopeTable& table, const LabeledMolecule& molecule, const Tracer& tracer,
+                                    int labelable)
+{
+    std::vector<std::string> atoms = ParseFormula(molecule.formula).AtomSymbols;
+    const std::string_view derivative = TrimBlanks(molecule.derivative);
+    if (!derivative.empty()) {
+        const std::vector<std::string> more = ParseFormula(derivative).AtomSymbols;
+        atoms.insert(atoms.end(), more.begin(), more.end());
+    }
+    std::vector<SourceAtoms> kinds;
+    for (const std::string& atom : atoms) {
+        auto known = std::find_if(kinds.begin(), kinds.end(), [&](const SourceAtoms& k) { return k.element == atom; });
+        if (known == kinds.end())
+            kinds.push_back(tableAtoms(table, atom, atom, 1));
+        else
+            ++known->count;
+    }
+    for (SourceAtoms& kind : kinds)
+        if (kind.element == tracer.element)
+            kind.count -= labelable;
+    return kinds;
+}
+
+// The fractions of one species at every position (SpeciesSources::fractions[k]).
+// natural[e] is the total shift of element e's natural atoms; impurity that of
+// the species' labeled atoms.
+std::vector<std::vector<double>> speciesFractions(const std::vector<Shifts>& natural, const Shifts& impurity,
+                                                  int k, int massStep, std::size_t positions)
+{
+    // All natural atoms together, and per element the expected shift of that
+    // element's atoms: element e's t * P_e(t) convolved with the others' P. At
+    // a total natural shift N these add up to N * P(N), which is what lets the
+    // split below divide each isotopologue's weight without enumerating it.
+    Shifts all{1.0};
+    for (const Shifts& element : natural)
+        all = convolve(all, element);
+    std::vector<Shifts> expected;
+    for (std::size_t e = 0; e < natural.size(); ++e) {
+        Shifts moved = natural[e];
+        for (std::size_t t = 0; t < moved.size(); ++t)
+            moved[t] *= static_cast<double>(t);
+        for (std::size_t other = 0; other < natural.size(); ++other)
+            if (other != e)
+                moved = convolve(moved, natural[other]);
+        expected.push_back(std::move(moved));
+    }
+
+    const std::size_t sources = natural.size() + 2;  // label, elements, impurity
+    std::vector<std::vector<double>> fractions(positions, std::vector<double>(sources, 0.0));
+    for (std::size_t j = 0; j < positions; ++j) {
+        std::vector<double>& share = fractions[j];
+        // Natural shift N and impurity u reach position j where N - u = offset.
+        const auto offset = (static_cast<std::int64_t>(j) - k) * massStep;
+        for (std::size_t u = 0; u < impurity.size(); ++u) {
+            const std::int64_t n = offset + static_cast<std::int64_t>(u);
+            if (n < 0 || n >= static_cast<std::int64_t>(all.size()) || impurity[u] == 0)
+                continue;
+            const auto N = static_cast<std::size_t>(n);
+            const double moved = static_cast<double>(N + u);
+            if (moved == 0) {
+                share.front() += all[0] * impurity[0];
+                continue;
+            }
+            for (std::size_t e = 0; e < expected.size(); ++e)
+                if (N < expected[e].size())
+                    share[e + 1] += expected[e][N] * impurity[u] / moved;
+            share.back() += all[N] * impurity[u] * static_cast<double>(u) / moved;
+        }
+        // Scaled by their own sum, so they add up to 1 even where a dropped
+        // tail left the pieces a hair apart; where the species has nothing,
+        // the position is the label's, as an isotopologue that did not move.
+        const double total = std::accumulate(share.begin(), share.end(), 0.0);
+        if (total > 0) {
+            for (double& part : share)
+                part /= total;
+        } else {
+            std::fill(share.begin(), share.end(), 0.0);
+            share.front() = 1;
+        }
+    }
+    return fractions;
+}
+
+}  // namespace
+
+std::string ShareSourceName(const ShareSource& source)
+{
+    switch (source.kind) {
+    case ShareKind::Label:
+        return "label itself";
+    case ShareKind::Natural:
+        return "natural " + source.element;
+    case ShareKind::Impurity:
+        break;
+    }
+    return "impurity of the " + source.element + " label";
+}
+
+SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const SourceAtoms& unlabeled,
+                                const SourceAtoms& labeled, int massStep, const std::vector<std::size_t>& positions)
+{
+    SpeciesSources result;
+    result.sources.push_back({ShareKind::Label, unlabeled.element});
+    std::vector<std::string> elements{unlabeled.element};
+    for (const SourceAtoms& kind : fixed)
+        if (std::find(elements.begin(), elements.end(), kind.element) == elements.end())
+            elements.push_back(kind.element);
+    for (const std::string& element : elements)
+        result.sources.push_back({ShareKind::Natural, element});
+    result.sources.push_back({ShareKind::Impurity, unlabeled.element});
+
+    // Per element the shifts of its fixed atoms; species k adds its unlabeled ones.
+    std::vector<Shifts> fixedShifts(elements.size(), Shifts{1.0});
+    for (const SourceAtoms& kind : fixed) {
+        const auto e = static_cast<std::size_t>(std::find(elements.begin(), elements.end(), kind.element)
+                                                - elements.begin());
+        fixedShifts[e] = convolve(fixedShifts[e], power(atomShifts(kind, false), kind.count));
+    }
+    const Shifts unlabeledAtom = atomShifts(unlabeled, false);
+    const Shifts labeledAtom = atomShifts(labeled, true);
+    const auto labelable = static_cast<int>(positions.size()) - 1;
+    for (int k = 0; k <= labelable; ++k) {
+        std::vector<Shifts> natural = fixedShifts;
+        natural.front() = convolve(natural.front(), power(unlabeledAtom, labelable - k));
+        result.fractions.push_back(speciesFractions(natural, power(labeledAtom, k), k, massStep,
+                                                    positions[static_cast<std::size_t>(k)]));
+    }
+    return result;
+}
+
+SpeciesSources BuildSpeciesSources(const IsotopeTable& table, const std::string& tableName,
+                                   const LabeledMolecule& molecule, const Tracer& tracer)
+{
+    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer);
+    std::vector<std::size_t> positions;
+    for (const std::vector<double>& column : patterns.species)
+        positions.push_back(column.size());
+    return AttributeSpecies(fixedAtoms(table, molecule, tracer, patterns.labelable),
+                            tableAtoms(table, tracer.element, tracer.element, 0),
+                            tableAtoms(table, tracer.labelSymbol, tracer.element, 0), patterns.massStep, positions);
+}
+
+ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const SpeciesSources& sources,
+                                  const ClusterCorrection& correction)
+{
+    const std::size_t positions = correction.residua.size();
+    const MatrixColumns matrix = CorrectionMatrix(patterns, positions);
+    ClusterExplanation explanation;
+    explanation.sources = sources.sources;
+    explanation.fitted.assign(positions, 0.0);
+    explanation.shares.assign(positions, std::vector<std::vector<double>>(
+                                             matrix.size(), std::vector<double>(sources.sources.size(), 0.0)));
+    for (std::size_t j = 0; j < positions; ++j) {
+        for (std::size_t k = 0; k < matrix.size(); ++k) {
+            const double part = matrix[k][j] * correction.amounts[k];
+            explanation.fitted[j] += part;
+            if (j >= sources.fractions[k].size())
+                continue;  // past the species' pattern: the matrix holds 0 there
+            for (std::size_t i = 0; i < sources.sources.size(); ++i)
+                explanation.shares[j][k][i] = part * sources.fractions[k][j][i];
+        }
+    }
+    return explanation;
+}
