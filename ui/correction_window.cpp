@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -49,6 +50,8 @@ constexpr const char* kTsvFilter = "Tab-separated tables (*.tsv *.txt);;All file
 constexpr const char* kFigureFilter = "Figures (*.svg *.png)";
 constexpr const char* kResultsFileName = "corrected.tsv";
 constexpr const char* kFigureFileName = "cluster.svg";
+constexpr int kDefaultWidth = 1000;
+constexpr int kDefaultHeight = 720;
 constexpr int kResultsStretch = 3;
 constexpr int kDetailsStretch = 2;
 
@@ -121,15 +124,16 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     files->addWidget(new QLabel(QStringLiteral("tracer:")), 4, 0);
     files->addWidget(tracer_, 4, 1, Qt::AlignLeft);
 
-    correctButton_ = new QPushButton(QStringLiteral("Correct"));
+    correctButton_ = new QPushButton(QStringLiteral("&Correct"));
     correctButton_->setObjectName(QStringLiteral("correctButton"));
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"));
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    saveResultsButton_ = new QPushButton(QStringLiteral("Save results..."));
+    cancelButton_->setShortcut(QKeySequence(Qt::Key_Escape));
+    saveResultsButton_ = new QPushButton(QStringLiteral("&Save results..."));
     saveResultsButton_->setObjectName(QStringLiteral("saveResultsButton"));
-    saveFigureButton_ = new QPushButton(QStringLiteral("Save figure..."));
+    saveFigureButton_ = new QPushButton(QStringLiteral("Save &figure..."));
     saveFigureButton_->setObjectName(QStringLiteral("saveFigureButton"));
-    copyButton_ = new QPushButton(QStringLiteral("Copy as table"));
+    copyButton_ = new QPushButton(QStringLiteral("Co&py as table"));
     copyButton_->setObjectName(QStringLiteral("copyButton"));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
@@ -161,15 +165,16 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     resultsView_->horizontalHeader()->setStretchLastSection(true);
 
     isotopologues_ = new ClusterIsotopologuesModel(this);
-    auto* isotopologuesView = new QTableView;
-    isotopologuesView->setObjectName(QStringLiteral("isotopologues"));
-    isotopologuesView->setModel(isotopologues_);
+    isotopologuesView_ = new QTableView;
+    isotopologuesView_->setObjectName(QStringLiteral("isotopologues"));
+    isotopologuesView_->setModel(isotopologues_);
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
 
     auto* details = new QSplitter(Qt::Horizontal);
-    details->addWidget(isotopologuesView);
+    details->addWidget(isotopologuesView_);
     details->addWidget(figure_);
+    details->setSizes({kDefaultWidth / 2, kDefaultWidth / 2});
     auto* tables = new QSplitter(Qt::Vertical);
     tables->addWidget(resultsView_);
     tables->addWidget(details);
@@ -191,6 +196,9 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CorrectionWindow::showSelected);
     connect(sorted_, &QAbstractItemModel::modelReset, this, &CorrectionWindow::showSelected);
+    auto* closeWindow = new QShortcut(QKeySequence::Close, this);
+    connect(closeWindow, &QShortcut::activated, this, &QWidget::close);
+    resize(kDefaultWidth, kDefaultHeight);
     setRunning(false);
 }
 
@@ -300,6 +308,7 @@ void CorrectionWindow::runEnded()
         showMessage(outcome.error);
     } else {
         results_->setBatch(outcome.batch);
+        resultsView_->resizeColumnsToContents();
         status_->setText(summaryOf(*outcome.batch));
         if (sorted_->rowCount() > 0)
             resultsView_->selectRow(0);
@@ -330,6 +339,7 @@ void CorrectionWindow::showSelected()
 {
     const BatchCluster* cluster = selectedCluster();
     isotopologues_->setCluster(batch(), cluster);
+    isotopologuesView_->resizeColumnsToContents();
     std::optional<FigureContent> content;
     if (cluster != nullptr && cluster->correction) {
         try {

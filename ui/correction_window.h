@@ -97,6 +97,7 @@ private:
     QSortFilterProxyModel* sorted_ = nullptr;
     QTableView* resultsView_ = nullptr;
     ClusterIsotopologuesModel* isotopologues_ = nullptr;
+    QTableView* isotopologuesView_ = nullptr;
     FigureView* figure_ = nullptr;
     QFutureWatcher<CorrectionRunOutcome> watcher_;
     std::stop_source stop_;
