@@ -8,8 +8,8 @@
 #include "figure_file.h"
 #include "figure_view.h"
 #include "file_dialogs.h"
-#include "saved_file.h"
 #include "user_prompts.h"
+#include "whole_file.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -251,6 +251,15 @@ void CorrectionWindow::chooseFile(QLineEdit* field, const QString& filter)
     rememberFolder(chosen);
 }
 
+QString CorrectionWindow::askSavePath(const QString& caption, const char* suggestedName, const char* filter)
+{
+    const QString path = dialogs_.saveFileName(this, caption, QDir(lastFolder()).filePath(QString::fromUtf8(suggestedName)),
+                                               QString::fromUtf8(filter));
+    if (!path.isEmpty())
+        rememberFolder(path);
+    return path;
+}
+
 void CorrectionWindow::showMessage(const QString& message) { prompts_.showMessage(this, message); }
 
 std::optional<CorrectionFiles> CorrectionWindow::filesToCorrect()
@@ -356,16 +365,13 @@ void CorrectionWindow::saveResults()
 {
     if (!batch())
         return;
-    const QString path = dialogs_.saveFileName(this, QStringLiteral("Save results"),
-                                               QDir(lastFolder()).filePath(QString::fromUtf8(kResultsFileName)),
-                                               QString::fromUtf8(kTsvFilter));
+    const QString path = askSavePath(QStringLiteral("Save results"), kResultsFileName, kTsvFilter);
     if (path.isEmpty())
         return;
-    rememberFolder(path);
     std::optional<QString> failure;
     try {
-        const std::string tsv = CorrectionTsv(*batch());
-        failure = WriteWholeFile(QByteArray::fromStdString(tsv), path);
+        if (const std::optional<FileWriteFailure> written = WriteWholeFile(pathOf(path), CorrectionTsv(*batch())))
+            failure = qtText(FileWriteFailureText(*written));
     } catch (const std::bad_alloc&) {
         failure = QStringLiteral("there is not enough memory");
     }
@@ -380,20 +386,13 @@ void CorrectionWindow::saveFigure()
     const BatchCluster* cluster = selectedCluster();
     if (cluster == nullptr || !cluster->correction)
         return;
-    const QString path = dialogs_.saveFileName(this, QStringLiteral("Save figure"),
-                                               QDir(lastFolder()).filePath(QString::fromUtf8(kFigureFileName)),
-                                               QString::fromUtf8(kFigureFilter));
+    const QString path = askSavePath(QStringLiteral("Save figure"), kFigureFileName, kFigureFilter);
     if (path.isEmpty())
         return;
-    rememberFolder(path);
     const std::optional<FigureFormat> format = FigureFormatOf(pathOf(path));
     if (!format) {
         showMessage(QStringLiteral("The figure is written as SVG or PNG: give %1 a name ending in .svg or .png.")
                         .arg(path));
-        return;
-    }
-    if (const std::optional<QString> inTheWay = NotARegularFile(path)) {
-        showMessage(QStringLiteral("The figure could not be written to %1: %2.").arg(path, *inTheWay));
         return;
     }
     try {

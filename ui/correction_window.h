@@ -70,6 +70,9 @@ private:
     QLineEdit* addFileRow(class QGridLayout* grid, int row, const char* caption, const char* name,
                           const QString& filter);
     void chooseFile(QLineEdit* field, const QString& filter);
+    // The path the user gives to save to, the dialog starting at suggestedName
+    // in the last folder; empty when cancelled.
+    QString askSavePath(const QString& caption, const char* suggestedName, const char* filter);
     void runEnded();
     void showSelected();
     void setRunning(bool running);

@@ -4,7 +4,6 @@
 #include "correction_window.h"
 #include "figure_view.h"
 #include "file_dialogs.h"
-#include "saved_file.h"
 #include "temp_files.h"
 #include "window_fixture.h"
 
@@ -362,9 +361,9 @@ TEST_F(CorrectionWindowTest, SavingWritesWholeFilesOrSaysWhyNot)
         const char* said;
     };
     const std::vector<Refused> refused = {
-        {"saveResultsButton", directory_.path(), "a directory of that name is in the way"},
-        {"saveResultsButton", fifo, "other than a regular file"},  // never waits on the pipe
-        {"saveResultsButton", directory_.path() / "none" / "r.tsv", "the directory does not exist"},
+        {"saveResultsButton", directory_.path(), "a directory, not a regular file"},
+        {"saveResultsButton", fifo, "a named pipe (FIFO), not a regular file"},  // never waits on the pipe
+        {"saveResultsButton", directory_.path() / "none" / "r.tsv", "No such file or directory"},
         {"saveFigureButton", directory_.path() / "figure.bmp", "ending in .svg or .png"},
     };
     for (const Refused& r : refused) {
