@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include "calculation_error.h"
+#include "file_kind.h"
 
 #include <cerrno>
 #include <system_error>
@@ -92,22 +93,6 @@ std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintma
 
 namespace {
 
-// What a file that is not a regular one is, for a message.
-std::string kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a named pipe (FIFO)";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "a special file";
-}
-
 [[noreturn]] void throwSystemError(std::string_view what, std::string_view missingAdvice, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
@@ -119,7 +104,7 @@ std::string kindOf(mode_t mode)
 void checkFile(const struct stat& info, std::uintmax_t maxBytes, std::string_view what)
 {
     if (!S_ISREG(info.st_mode))
-        throw CalculationError(notRegularMessage(what, kindOf(info.st_mode)));
+        throw CalculationError(notRegularMessage(what, FileKindText(info.st_mode)));
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size > maxBytes)
         throw CalculationError(tooLargeMessage(what, size, maxBytes));
