@@ -224,26 +224,32 @@ TEST_F(CorrectionWindowTest, FailedClustersAreRedWithTheirMessageAndSortAsNumber
                                   "A\tmethane\t0\t90\nA\tmethane\t1\t10\n"
                                   "B\tmethane\t0\t0\nB\tmethane\t1\t100\n"
                                   "C\tmethane\t0\t50\nC\tmethane\t1\t50\n"
-                                  "D\tethane\t0\t50\nD\tethane\t1\t50\n"),
+                                  "D\tethane\t0\t50\nD\tethane\t1\t50\n"      // not in the metabolites
+                                  "E\tmethane\t0\t0\nE\tmethane\t1\t0\n"),  // not detected
         directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), {}, 0, "C=X"};
     load(c);
     correctAndWait();
-    ASSERT_EQ(results().model()->rowCount(), 4);
+    ASSERT_EQ(results().model()->rowCount(), 5);
     const ProgramRun cli = RunProgram(correctWords(c));
     EXPECT_EQ(cli.exitCode, 1);
 
     const QModelIndex failed = results().model()->index(3, CorrectionResultsModel::Status);
     EXPECT_EQ(failed.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
-    const std::string tooltip = failed.data(Qt::ToolTipRole).toString().toStdString();
-    EXPECT_EQ("isotope-pattern: " + tooltip + "\n", cli.err) << "the message differs from correct's";
-    EXPECT_EQ(failed.data().toString().toStdString(), "failed: " + tooltip);
-    EXPECT_THAT(status(), HasSubstr("1 failed"));
+    const std::string failure = failed.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_EQ(failed.data().toString().toStdString(), "failed: " + failure);
+    const QModelIndex notDetected = results().model()->index(4, CorrectionResultsModel::Status);
+    EXPECT_EQ(notDetected.data().toString().toStdString(), "not detected");
+    EXPECT_FALSE(notDetected.data(Qt::ForegroundRole).isValid()) << "a cluster not detected is no failure";
+    const std::string note = notDetected.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_EQ("isotope-pattern: " + failure + "\nisotope-pattern: " + note + "\n", cli.err)
+        << "the messages differ from correct's";
+    EXPECT_THAT(status(), HasSubstr("1 not detected, 1 failed"));
 
     results().sortByColumn(CorrectionResultsModel::MeanEnrichment, Qt::AscendingOrder);
     std::string order;
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < 5; ++row)
         order += resultCell(row, CorrectionResultsModel::Sample);
-    EXPECT_EQ(order, "DACB") << "the failed cluster first, then by enrichment as numbers";
+    EXPECT_EQ(order, "DEACB") << "clusters without a result first, then by enrichment as numbers";
 }
 
 TEST_F(CorrectionWindowTest, AFailedRunShowsCorrectsMessageAndKeepsTheResults)
