@@ -22,6 +22,9 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, std
         outcome.error = QStringLiteral("The correction needs more memory than there is; correct fewer clusters at once.");
     } catch (const std::exception& e) {
         outcome.error = QStringLiteral("The correction failed: ") + QString::fromStdString(e.what());
+    } catch (...) {
+        // Anything else would reach the window through the future and throw out of its slot.
+        outcome.error = QStringLiteral("The correction failed for a reason it cannot name.");
     }
     return outcome;
 }
