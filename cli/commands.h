@@ -1,5 +1,6 @@
 #pragma once
 
+#include "correction_files.h"
 #include "option_scanner.h"
 
 #include <array>
@@ -48,9 +49,6 @@ int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // kPatternKnownOptions. Without --exact, err gets the window's note on the
 // native pattern, as native gives it, under the subject "native pattern".
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
-
-// A batch of a whole study may be large; beyond this it is no measurement table.
-inline constexpr std::uintmax_t kMaxMeasurementFileBytes = 256 * 1024 * 1024;
 
 // correct [--table FILE] [--tracer C=X] [--format text|tsv] --metabolites FILE
 // [--derivatives FILE] MEASUREMENTS (- reads them from in), or correct ...

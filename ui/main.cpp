@@ -1,5 +1,7 @@
+#include "correction_window.h"
 #include "engine.h"
 #include "example_table.h"
+#include "file_dialogs.h"
 #include "form1.h"
 #include "installed_files.h"
 #include "modal_user_prompts.h"
@@ -15,6 +17,15 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
+// What the command line asks the program to open.
+struct StartRequest {
+    PatternMode mode = PatternMode::Enumerated;
+    bool correct = false;  // the correction window instead of the calculator
+    QString measurements;  // the correction window's files, empty when not given
+    QString metabolites;
+    QString derivatives;
+};
+
 // The program's options and their texts for --help.
 class CommandLine {
 public:
@@ -22,8 +33,15 @@ public:
     {
         parser_.setApplicationDescription(QStringLiteral(
             "The isotope pattern calculator for 13C labeling experiments: the window.\n"
-            "The isotope table is read from QOB_Isotopetable.txt in the home directory."));
+            "The isotope table is read from QOB_Isotopetable.txt in the home directory.\n"
+            "With --correct it opens the window that corrects measured clusters for natural abundance."));
+        parser_.addPositionalArgument(QStringLiteral("MEASUREMENTS"),
+                                      QStringLiteral("With --correct: the measurements file to load."),
+                                      QStringLiteral("[MEASUREMENTS]"));
         parser_.addOption(exact_);
+        parser_.addOption(correct_);
+        parser_.addOption(metabolites_);
+        parser_.addOption(derivatives_);
         parser_.addOption(help_);
         parser_.addOption(version_);
     }
@@ -44,28 +62,58 @@ public:
         return std::nullopt;
     }
 
-    // The pattern mode asked for, or nothing after a usage message on standard
-    // error for an unknown option or an argument (a typo must not start the
-    // window in a mode that was not asked for).
-    std::optional<PatternMode> mode(const QStringList& arguments)
+    // The window asked for, or nothing after a usage message on standard error
+    // for an unknown option, an argument or an option that does not go with
+    // the window (a typo must not start the window in a mode that was not asked for).
+    std::optional<StartRequest> request(const QStringList& arguments)
     {
-        QString problem;
-        if (!parser_.parse(arguments))
-            problem = parser_.errorText();
-        else if (!parser_.positionalArguments().isEmpty())
-            problem = QStringLiteral("unexpected argument ") + parser_.positionalArguments().front();
+        const QString problem = parser_.parse(arguments) ? mismatch() : parser_.errorText();
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "%s: %s\n\n%s", kWindowProgramName, qPrintable(problem), qPrintable(parser_.helpText()));
             return std::nullopt;
         }
-        return parser_.isSet(exact_) ? PatternMode::Exact : PatternMode::Enumerated;
+        StartRequest request;
+        request.mode = parser_.isSet(exact_) ? PatternMode::Exact : PatternMode::Enumerated;
+        request.correct = parser_.isSet(correct_);
+        if (!parser_.positionalArguments().isEmpty())
+            request.measurements = parser_.positionalArguments().front();
+        request.metabolites = parser_.value(metabolites_);
+        request.derivatives = parser_.value(derivatives_);
+        return request;
     }
 
 private:
+    // What does not fit together in the parsed words; empty when all do.
+    QString mismatch() const
+    {
+        const QStringList positional = parser_.positionalArguments();
+        if (!parser_.isSet(correct_)) {
+            if (!positional.isEmpty())
+                return QStringLiteral("unexpected argument ") + positional.front();
+            if (parser_.isSet(metabolites_) || parser_.isSet(derivatives_))
+                return QStringLiteral("--metabolites and --derivatives go with --correct");
+            return {};
+        }
+        if (positional.size() > 1)
+            return QStringLiteral("--correct takes one measurements file, not ") + positional.at(1);
+        if (parser_.isSet(exact_))
+            return QStringLiteral("--exact is for the calculator, not for --correct");
+        return {};
+    }
+
     QCommandLineParser parser_;
     const QCommandLineOption exact_{QStringLiteral("exact"),
                                     QStringLiteral("Calculate the native and labeled patterns exactly, with no "
                                                    "branch of the enumeration cut at 1e-6.")};
+    const QCommandLineOption correct_{QStringLiteral("correct"),
+                                      QStringLiteral("Open the window that corrects measured clusters for natural "
+                                                     "abundance, as isotope-pattern correct does.")};
+    const QCommandLineOption metabolites_{QStringLiteral("metabolites"),
+                                          QStringLiteral("With --correct: the metabolites file to load."),
+                                          QStringLiteral("FILE")};
+    const QCommandLineOption derivatives_{QStringLiteral("derivatives"),
+                                          QStringLiteral("With --correct: the derivatives file to load."),
+                                          QStringLiteral("FILE")};
     const QCommandLineOption help_{{QStringLiteral("h"), QStringLiteral("help")},
                                    QStringLiteral("Show this help and end.")};
     const QCommandLineOption version_{{QStringLiteral("v"), QStringLiteral("version")},
@@ -86,14 +134,23 @@ int main(int argc, char* argv[])
     // The window's application takes its own options (-platform, -style ...) off
     // the arguments first; what remains must be the program's.
     QApplication application(argc, argv);
-    const std::optional<PatternMode> mode = commandLine.mode(QCoreApplication::arguments());
-    if (!mode)
+    const std::optional<StartRequest> request = commandLine.request(QCoreApplication::arguments());
+    if (!request)
         return kExitUsage;
 
     SetExampleTablePath(InstalledExampleTable(RunningProgramDirectory(argv[0])));
-    Engine engine(DefaultIsotopeTablePath());
     ModalUserPrompts prompts;
-    Form1 window(engine, prompts, *mode);
+    if (request->correct) {
+        ModalFileDialogs dialogs;
+        CorrectionWindow window(prompts, dialogs, DefaultIsotopeTablePath());
+        window.setMeasurementsFile(request->measurements);
+        window.setMetabolitesFile(request->metabolites);
+        window.setDerivativesFile(request->derivatives);
+        window.show();
+        return QApplication::exec();
+    }
+    Engine engine(DefaultIsotopeTablePath());
+    Form1 window(engine, prompts, request->mode);
     window.show();
     return QApplication::exec();
 }

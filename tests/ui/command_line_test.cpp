@@ -36,7 +36,7 @@ ProgramRun runProgram(const QStringList& arguments, bool offscreen = false)
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
-TEST(CalculatorCommandLine, HelpNamesTheExactModeWithoutADisplay)
+TEST(CalculatorCommandLine, HelpNamesTheModesWithoutADisplay)
 {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
@@ -44,6 +44,7 @@ TEST(CalculatorCommandLine, HelpNamesTheExactModeWithoutADisplay)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("--exact"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("--correct"), std::string::npos) << run.out;
     }
 }
 
@@ -61,12 +62,21 @@ TEST(CalculatorCommandLine, AnUnknownOptionOrArgumentIsAUsageError)
 {
     // A typo must not start the window in another mode than the one asked for.
     struct Case {
-        const char* word;
+        QStringList words;
         const char* said;
     };
-    for (const Case& c : {Case{"--exakt", "Unknown option 'exakt'"}, Case{"exact", "unexpected argument exact"}}) {
-        SCOPED_TRACE(c.word);
-        const ProgramRun run = runProgram({QString::fromLatin1(c.word)}, true);
+    const Case cases[] = {
+        {{QStringLiteral("--exakt")}, "Unknown option 'exakt'"},
+        {{QStringLiteral("exact")}, "unexpected argument exact"},
+        // the correction window's files go with --correct only
+        {{QStringLiteral("--metabolites"), QStringLiteral("m.tsv")}, "go with --correct"},
+        {{QStringLiteral("--correct"), QStringLiteral("a.tsv"), QStringLiteral("b.tsv")},
+         "one measurements file, not b.tsv"},
+        {{QStringLiteral("--correct"), QStringLiteral("--exact")}, "--exact is for the calculator"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun run = runProgram(c.words, true);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("--exact"), std::string::npos) << "with the usage: " << run.err;

@@ -1,0 +1,387 @@
+#include "cli/program_run.h"
+#include "cluster_isotopologues_model.h"
+#include "correction_results_model.h"
+#include "correction_window.h"
+#include "figure_view.h"
+#include "file_dialogs.h"
+#include "temp_files.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr int kRunTimeoutMilliseconds = 60000;
+
+std::filesystem::path sourceFile(const char* relative) { return std::filesystem::path(ISOTOPE_SOURCE_DIR) / relative; }
+
+QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Stands in for the user at the file dialogs: answers from a queue (empty, as
+// on cancel, when it is empty) and records the folder each one opened in.
+class AnsweringDialogs : public FileDialogs {
+public:
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override
+    {
+        starts.push_back(folder.toStdString());
+        return next();
+    }
+    QString saveFileName(QWidget*, const QString&, const QString& start, const QString&) override
+    {
+        starts.push_back(start.toStdString());
+        return next();
+    }
+
+    std::deque<QString> answers;
+    std::vector<std::string> starts;
+
+private:
+    QString next()
+    {
+        if (answers.empty())
+            return {};
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// The files of one correction and the words that give the command line the same run.
+struct CorrectionCase {
+    const char* name;
+    std::filesystem::path table;
+    std::filesystem::path measurements;
+    std::filesystem::path metabolites;
+    std::filesystem::path derivatives;  // empty for none
+    int tracerChoice;                   // row of the window's tracer list
+    std::string tracerOption;           // the same as correct's --tracer
+};
+
+std::vector<std::string> correctWords(const CorrectionCase& c)
+{
+    std::vector<std::string> words{"correct", "--table", c.table.string(), "--tracer", c.tracerOption,
+                                   "--format", "tsv", "--metabolites", c.metabolites.string()};
+    if (!c.derivatives.empty()) {
+        words.emplace_back("--derivatives");
+        words.push_back(c.derivatives.string());
+    }
+    words.push_back(c.measurements.string());
+    return words;
+}
+
+// A correction window with its settings, files and dialogs in a folder of the test's own.
+class CorrectionWindowTest : public testing::Test {
+protected:
+    CorrectionWindowTest() : window_(prompts_, dialogs_, NaturalTablePath())
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtPath(directory_.path() / "settings"));
+        window_.show();
+    }
+    ~CorrectionWindowTest() override
+    {
+        // A discarded run may still be going; it must end before the next test.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    template <typename Widget>
+    Widget& widget(const char* name)
+    {
+        auto* found = window_.findChild<Widget*>(QString::fromLatin1(name));
+        if (found == nullptr)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return *found;
+    }
+    QPushButton& button(const char* name) { return widget<QPushButton>(name); }
+    QTableView& results() { return widget<QTableView>("results"); }
+    std::string status() { return widget<QLabel>("status").text().toStdString(); }
+
+    void load(const CorrectionCase& c)
+    {
+        window_.setTableFile(qtPath(c.table));
+        window_.setMeasurementsFile(qtPath(c.measurements));
+        window_.setMetabolitesFile(qtPath(c.metabolites));
+        window_.setDerivativesFile(c.derivatives.empty() ? QString() : qtPath(c.derivatives));
+        widget<QComboBox>("tracer").setCurrentIndex(c.tracerChoice);
+    }
+
+    // Presses Correct and waits for the outcome to be shown.
+    void correctAndWait()
+    {
+        QSignalSpy ended(&window_, &CorrectionWindow::correctionEnded);
+        QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(kRunTimeoutMilliseconds)) << "the correction did not end";
+    }
+
+    // The text of a cell of the results table as it is shown (sorted).
+    std::string resultCell(int row, int column)
+    {
+        return results().model()->index(row, column).data().toString().toStdString();
+    }
+
+    CorrectionCase exampleCase() const
+    {
+        return {"example batch", NaturalTablePath(), sourceFile("examples/measurements.tsv"),
+                sourceFile("examples/metabolites.tsv"), sourceFile("examples/derivatives.tsv"), 0, "C=X"};
+    }
+
+    TempDir directory_;
+    RecordingPrompts prompts_;
+    AnsweringDialogs dialogs_;
+    CorrectionWindow window_;
+};
+
+TEST_F(CorrectionWindowTest, SavedResultsAreTheBytesThatCorrectWrites)
+{
+    const std::filesystem::path glutamine = directory_.write(
+        "glutamine.tsv", "sample\tmetabolite\tisotopologue\tarea\n"
+                         "G\tglutamine\t0\t281820\nG\tglutamine\t1\t212652\nG\tglutamine\t2\t474439\n"
+                         "G\tglutamine\t3\t27571\nG\tglutamine\t4\t3518\n");
+    const std::filesystem::path glutamineName = directory_.write("names.tsv", "name\tformula\nglutamine\tC5H10N2O3\n");
+    const std::vector<CorrectionCase> cases = {
+        exampleCase(),
+        // 15N needs a table with a line for the labeled nitrogen; 30/20/50 % simulated without noise.
+        {"15N glutamine", sourceFile("examples/isotopes-15N.txt"), glutamine, glutamineName, {}, 1, "N=Z"},
+    };
+    for (const CorrectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c);
+        correctAndWait();
+        ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        const ProgramRun cli = RunProgram(correctWords(c));
+        ASSERT_EQ(cli.exitCode, 0) << cli.err;
+
+        const std::filesystem::path saved = directory_.path() / (std::string(c.name) + ".tsv");
+        dialogs_.answers.push_back(qtPath(saved));
+        QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+        EXPECT_EQ(FileContents(saved), cli.out) << "the saved results differ from correct --format tsv";
+
+        QTest::mouseClick(&button("copyButton"), Qt::LeftButton);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), cli.out);
+    }
+}
+
+TEST_F(CorrectionWindowTest, TheSelectedClusterShowsItsIsotopologuesAndFigure)
+{
+    load(exampleCase());
+    correctAndWait();
+    ASSERT_EQ(results().model()->rowCount(), 2);
+    EXPECT_EQ(resultCell(1, CorrectionResultsModel::Metabolite), "alanine");
+    EXPECT_EQ(resultCell(1, CorrectionResultsModel::Status), "done");
+    // correct's text report: mean enrichment 31.63 %, misfit 0.02 % of the measured sum.
+    EXPECT_EQ(resultCell(1, CorrectionResultsModel::MeanEnrichment), localized("31.63 %"));
+    EXPECT_EQ(resultCell(1, CorrectionResultsModel::Misfit), localized("0.02 %"));
+
+    results().selectRow(1);
+    const QAbstractItemModel* isotopologues = widget<QTableView>("isotopologues").model();
+    ASSERT_EQ(isotopologues->rowCount(), 5);
+    // The rows of correct's report: M+2 103900 51388.8 5.04 % 0 %, and M+4 measured past n = 3.
+    const std::vector<std::string> m2 = {"M+2", "103900", localized("51388.8"), localized("5.04 %"), "0 %"};
+    const std::vector<std::string> m4 = {"M+4", "43500", "", "", localized("0.02 %")};
+    for (int column = 0; column < ClusterIsotopologuesModel::ColumnCount; ++column) {
+        EXPECT_EQ(isotopologues->index(2, column).data().toString().toStdString(), m2[column]) << column;
+        EXPECT_EQ(isotopologues->index(4, column).data().toString().toStdString(), m4[column]) << column;
+    }
+    FigureView& figure = widget<FigureView>("figure");
+    ASSERT_TRUE(figure.content().has_value());
+    EXPECT_THAT(figure.content()->title, HasSubstr("alanine"));
+    // The measured bars are red: some of the widget's pixels must be.
+    const QImage drawn = figure.grab().toImage();
+    EXPECT_GT(countColor(drawn, drawn.rect(), qRgb(255, 0, 0)), 0) << "no measured bar drawn";
+}
+
+TEST_F(CorrectionWindowTest, FailedClustersAreRedWithTheirMessageAndSortAsNumbers)
+{
+    // A one-carbon metabolite: 90/10 gives an enrichment near 9 %, 50/50 near
+    // 50 %, 0/100 near 100 %, which as texts would sort 100, 49, 9.
+    const CorrectionCase c{
+        "mixed", NaturalTablePath(),
+        directory_.write("m.tsv", "sample\tmetabolite\tisotopologue\tarea\n"
+                                  "A\tmethane\t0\t90\nA\tmethane\t1\t10\n"
+                                  "B\tmethane\t0\t0\nB\tmethane\t1\t100\n"
+                                  "C\tmethane\t0\t50\nC\tmethane\t1\t50\n"
+                                  "D\tethane\t0\t50\nD\tethane\t1\t50\n"      // not in the metabolites
+                                  "E\tmethane\t0\t0\nE\tmethane\t1\t0\n"),  // not detected
+        directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), {}, 0, "C=X"};
+    load(c);
+    correctAndWait();
+    ASSERT_EQ(results().model()->rowCount(), 5);
+    const ProgramRun cli = RunProgram(correctWords(c));
+    EXPECT_EQ(cli.exitCode, 1);
+
+    const QModelIndex failed = results().model()->index(3, CorrectionResultsModel::Status);
+    EXPECT_EQ(failed.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    const std::string failure = failed.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_EQ(failed.data().toString().toStdString(), "failed: " + failure);
+    const QModelIndex notDetected = results().model()->index(4, CorrectionResultsModel::Status);
+    EXPECT_EQ(notDetected.data().toString().toStdString(), "not detected");
+    EXPECT_FALSE(notDetected.data(Qt::ForegroundRole).isValid()) << "a cluster not detected is no failure";
+    const std::string note = notDetected.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_EQ("isotope-pattern: " + failure + "\nisotope-pattern: " + note + "\n", cli.err)
+        << "the messages differ from correct's";
+    EXPECT_THAT(status(), HasSubstr("1 not detected, 1 failed"));
+
+    results().sortByColumn(CorrectionResultsModel::MeanEnrichment, Qt::AscendingOrder);
+    std::string order;
+    for (int row = 0; row < 5; ++row)
+        order += resultCell(row, CorrectionResultsModel::Sample);
+    EXPECT_EQ(order, "DEACB") << "clusters without a result first, then by enrichment as numbers";
+}
+
+TEST_F(CorrectionWindowTest, AFailedRunShowsCorrectsMessageAndKeepsTheResults)
+{
+    load(exampleCase());
+    correctAndWait();
+    const std::shared_ptr<const CorrectionBatch> before = window_.batch();
+    ASSERT_NE(before, nullptr);
+
+    struct Bad {
+        const char* why;
+        std::filesystem::path measurements;
+    };
+    const std::vector<Bad> bad = {
+        {"no area column", directory_.write("no-area.tsv", "sample\tmetabolite\tisotopologue\nS\tglucose\t0\n")},
+        {"missing file", directory_.path() / "missing.tsv"},
+        {"a directory", directory_.path()},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.why);
+        CorrectionCase c = exampleCase();
+        c.measurements = b.measurements;
+        load(c);
+        prompts_.messages.clear();
+        correctAndWait();
+        const ProgramRun cli = RunProgram(correctWords(c));
+        EXPECT_EQ(cli.exitCode, 1);
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_EQ("isotope-pattern: " + prompts_.messages.front() + "\n", cli.err);
+        EXPECT_EQ(window_.batch(), before) << "a failed run changed the results shown";
+        EXPECT_EQ(results().model()->rowCount(), 2);
+        EXPECT_TRUE(button("correctButton").isEnabled());
+    }
+}
+
+TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
+{
+    // Sixty thousand clusters take the correction a second or more.
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    constexpr int kClusters = 60000;
+    for (int s = 0; s < kClusters; ++s)
+        for (const char* row : {"\t0\t465120\n", "\t1\t31790\n", "\t2\t6710\n"})
+            measurements += "S" + std::to_string(s) + "\tglucose" + row;
+    CorrectionCase large = exampleCase();
+    large.measurements = directory_.write("large.tsv", measurements);
+    large.derivatives.clear();
+    load(large);
+
+    QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+    EXPECT_TRUE(window_.correctionRunning());
+    EXPECT_FALSE(button("correctButton").isEnabled());
+    EXPECT_TRUE(widget<QProgressBar>("progress").isVisible());
+    // The window answers meanwhile; the run is by then well into the batch.
+    constexpr int kWhileRunningMilliseconds = 300;
+    QTest::qWait(kWhileRunningMilliseconds);
+    EXPECT_TRUE(window_.correctionRunning());
+    QTest::mouseClick(&button("cancelButton"), Qt::LeftButton);
+    EXPECT_FALSE(window_.correctionRunning());
+    EXPECT_TRUE(button("correctButton").isEnabled());
+    EXPECT_FALSE(button("cancelButton").isEnabled());
+    EXPECT_FALSE(widget<QProgressBar>("progress").isVisible());
+    EXPECT_THAT(status(), HasSubstr("Cancelled"));
+
+    // The discarded run ends on its own; what it found never shows.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.batch(), nullptr) << "the cancelled run's results were shown";
+    EXPECT_THAT(status(), HasSubstr("Cancelled"));
+    EXPECT_TRUE(prompts_.messages.empty());
+
+    load(exampleCase());
+    correctAndWait();
+    ASSERT_NE(window_.batch(), nullptr);
+    EXPECT_EQ(window_.batch()->clusters.size(), 2U);
+}
+
+TEST_F(CorrectionWindowTest, ChoosersRememberTheFolderAndAFileCanBeDropped)
+{
+    const std::filesystem::path chosen = directory_.write("chosen.tsv", "name\tformula\n");
+    dialogs_.answers.push_back(qtPath(chosen));
+    QTest::mouseClick(&button("metabolitesFileChoose"), Qt::LeftButton);
+    EXPECT_EQ(widget<QLineEdit>("metabolitesFile").text(), qtPath(chosen));
+    QTest::mouseClick(&button("derivativesFileChoose"), Qt::LeftButton);  // cancelled
+    ASSERT_EQ(dialogs_.starts.size(), 2U);
+    EXPECT_EQ(dialogs_.starts[1], directory_.path().string()) << "the next chooser opens where the last file was";
+    EXPECT_TRUE(widget<QLineEdit>("derivativesFile").text().isEmpty());
+
+    QMimeData data;
+    const std::filesystem::path dropped = directory_.write("dropped.tsv", "x\n");
+    data.setUrls({QUrl::fromLocalFile(qtPath(dropped))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window_, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window_, &drop);
+    EXPECT_EQ(widget<QLineEdit>("measurementsFile").text(), qtPath(dropped));
+}
+
+TEST_F(CorrectionWindowTest, SavingWritesWholeFilesOrSaysWhyNot)
+{
+    load(exampleCase());
+    correctAndWait();
+    results().selectRow(0);
+
+    const std::filesystem::path png = directory_.path() / "glucose.png";
+    dialogs_.answers.push_back(qtPath(png));
+    QTest::mouseClick(&button("saveFigureButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(png).substr(1, 3), "PNG");
+
+    const std::filesystem::path fifo = directory_.path() / "pipe.tsv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), S_IRUSR | S_IWUSR), 0);
+    struct Refused {
+        const char* button;
+        std::filesystem::path path;
+        const char* said;
+    };
+    const std::vector<Refused> refused = {
+        {"saveResultsButton", directory_.path(), "a directory, not a regular file"},
+        {"saveResultsButton", fifo, "a named pipe (FIFO), not a regular file"},  // never waits on the pipe
+        {"saveResultsButton", directory_.path() / "none" / "r.tsv", "No such file or directory"},
+        {"saveFigureButton", directory_.path() / "figure.bmp", "ending in .svg or .png"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.path.string());
+        prompts_.messages.clear();
+        dialogs_.answers.push_back(qtPath(r.path));
+        QTest::mouseClick(&button(r.button), Qt::LeftButton);
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr(r.said));
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr(r.path.filename().string()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory_.path() / "figure.bmp"));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "cluster_isotopologues_model.h"
+
+#include "locale_number.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, ClusterIsotopologuesModel::ColumnCount> kHeaders = {
+    "isotopologue", "measured", "corrected", "fraction", "residuum"};
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// The value at position j, when there is one.
+const double* at(const std::vector<double>& values, std::size_t j)
+{
+    return j < values.size() ? &values[j] : nullptr;
+}
+
+}  // namespace
+
+ClusterIsotopologuesModel::ClusterIsotopologuesModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ClusterIsotopologuesModel::setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster)
+{
+    beginResetModel();
+    batch_ = std::move(batch);
+    cluster_ = batch_ ? cluster : nullptr;
+    endResetModel();
+}
+
+int ClusterIsotopologuesModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || cluster_ == nullptr)
+        return 0;
+    std::size_t rows = cluster_->measured.size();
+    if (cluster_->correction)
+        rows = std::max(rows, cluster_->correction->amounts.size());
+    return static_cast<int>(rows);
+}
+
+int ClusterIsotopologuesModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ClusterIsotopologuesModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || cluster_ == nullptr || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const auto j = static_cast<std::size_t>(index.row());
+    const std::optional<ClusterCorrection>& correction = cluster_->correction;
+    const double* value = nullptr;
+    switch (index.column()) {
+    case Isotopologue:
+        return QStringLiteral("M+%1").arg(index.row());
+    case Measured:
+        value = at(cluster_->measured, j);
+        return value ? text(LocaleAreaText(*value)) : QVariant();
+    case Corrected:
+        value = correction ? at(correction->amounts, j) : nullptr;
+        return value ? text(LocaleAreaText(*value)) : QVariant();
+    case Fraction:
+        value = correction ? at(correction->fractions, j) : nullptr;
+        break;
+    case Residuum:
+        value = correction ? at(correction->residua, j) : nullptr;
+        break;
+    default:
+        break;
+    }
+    return value ? text(LocalePercentText(*value)) : QVariant();
+}
+
+QVariant ClusterIsotopologuesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromUtf8(kHeaders[static_cast<std::size_t>(section)]);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "correction_batch.h"
+
+#include <QAbstractTableModel>
+
+#include <memory>
+
+// The isotopologues of one cluster, M+0 .. M+m: the measured area, and once
+// corrected the corrected area and fraction of species k on the row of M+k
+// (empty past n) and the residuum in percent of the measured sum; numbers
+// with the locale's decimal mark.
+class ClusterIsotopologuesModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { Isotopologue, Measured, Corrected, Fraction, Residuum, ColumnCount };
+
+    explicit ClusterIsotopologuesModel(QObject* parent = nullptr);
+
+    // Shows cluster, which batch holds (nothing for nullptr).
+    void setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::shared_ptr<const CorrectionBatch> batch_;  // keeps cluster_ alive
+    const BatchCluster* cluster_ = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "correction_results_model.h"
+
+#include "locale_number.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QStringList>
+
+#include <array>
+#include <limits>
+
+namespace {
+
+constexpr std::array<const char*, CorrectionResultsModel::ColumnCount> kHeaders = {
+    "sample", "metabolite", "derivative", "status", "mean enrichment", "misfit"};
+const QColor kFailedColor(Qt::red);
+constexpr double kNoNumber = -std::numeric_limits<double>::infinity();
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+std::optional<double> numberOf(const BatchCluster& cluster, int column)
+{
+    if (!cluster.correction)
+        return std::nullopt;
+    if (column == CorrectionResultsModel::MeanEnrichment)
+        return cluster.correction->meanEnrichment;
+    if (column == CorrectionResultsModel::Misfit)
+        return cluster.correction->misfit;
+    return std::nullopt;
+}
+
+QString shown(const BatchCluster& cluster, int column)
+{
+    switch (column) {
+    case CorrectionResultsModel::Sample:
+        return text(cluster.sample);
+    case CorrectionResultsModel::Metabolite:
+        return text(cluster.metabolite);
+    case CorrectionResultsModel::Derivative:
+        return text(cluster.derivative);
+    case CorrectionResultsModel::Status:
+        return ClusterStatusText(cluster);
+    default:
+        break;
+    }
+    const std::optional<double> number = numberOf(cluster, column);
+    return number ? text(LocalePercentText(*number)) : QString();
+}
+
+}  // namespace
+
+QString ClusterStatusText(const BatchCluster& cluster)
+{
+    switch (cluster.outcome) {
+    case ClusterOutcome::Corrected:
+        return QStringLiteral("done");
+    case ClusterOutcome::NoResult:
+        return QStringLiteral("not detected");
+    case ClusterOutcome::Failed:
+        break;
+    }
+    return QStringLiteral("failed") + (cluster.problems.empty() ? QString() : ": " + text(cluster.problems.front()));
+}
+
+CorrectionResultsModel::CorrectionResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CorrectionResultsModel::setBatch(std::shared_ptr<const CorrectionBatch> batch)
+{
+    beginResetModel();
+    batch_ = std::move(batch);
+    endResetModel();
+}
+
+const BatchCluster* CorrectionResultsModel::cluster(int row) const
+{
+    if (!batch_ || row < 0 || static_cast<std::size_t>(row) >= batch_->clusters.size())
+        return nullptr;
+    return &batch_->clusters[static_cast<std::size_t>(row)];
+}
+
+int CorrectionResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !batch_ ? 0 : static_cast<int>(batch_->clusters.size());
+}
+
+int CorrectionResultsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CorrectionResultsModel::data(const QModelIndex& index, int role) const
+{
+    const BatchCluster* shownCluster = cluster(index.row());
+    if (shownCluster == nullptr)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return shown(*shownCluster, index.column());
+    case kSortRole:
+        if (index.column() == MeanEnrichment || index.column() == Misfit)
+            return numberOf(*shownCluster, index.column()).value_or(kNoNumber);
+        return shown(*shownCluster, index.column());
+    case Qt::ForegroundRole:
+        return shownCluster->outcome == ClusterOutcome::Failed ? QVariant(QBrush(kFailedColor)) : QVariant();
+    case Qt::ToolTipRole: {
+        QStringList messages;
+        for (const std::string& problem : shownCluster->problems)
+            messages << text(problem);
+        return messages.isEmpty() ? QVariant() : QVariant(messages.join(QLatin1Char('\n')));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant CorrectionResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromUtf8(kHeaders[static_cast<std::size_t>(section)]);
+}

@@ -1,0 +1,442 @@
+#include "correction_window.h"
+
+#include "calculation_error.h"
+#include "cluster_isotopologues_model.h"
+#include "correction_report.h"
+#include "correction_results_model.h"
+#include "figure_content.h"
+#include "figure_file.h"
+#include "figure_view.h"
+#include "file_dialogs.h"
+#include "user_prompts.h"
+#include "whole_file.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <array>
+#include <exception>
+
+namespace {
+
+constexpr const char* kWindowTitle = "Correct measurements - Isotope pattern calculator";
+constexpr const char* kSettingsOrganization = "isotope-pattern-calculator";
+constexpr const char* kSettingsApplication = "correction-window";
+constexpr const char* kLastFolderKey = "lastFolder";
+constexpr const char* kTableFilter = "Isotope tables (*.txt);;All files (*)";
+constexpr const char* kTsvFilter = "Tab-separated tables (*.tsv *.txt);;All files (*)";
+constexpr const char* kFigureFilter = "Figures (*.svg *.png)";
+constexpr const char* kResultsFileName = "corrected.tsv";
+constexpr const char* kFigureFileName = "cluster.svg";
+constexpr int kDefaultWidth = 1000;
+constexpr int kDefaultHeight = 720;
+constexpr int kResultsStretch = 3;
+constexpr int kDetailsStretch = 2;
+
+// What the tracer list offers: the element whose atoms carry the label and the
+// isotope table's symbol of a labeled atom. The symbol needs a line of its own
+// in the table (the example table has X only).
+struct TracerChoice {
+    const char* caption;
+    const char* element;
+    const char* labelSymbol;
+};
+constexpr std::array<TracerChoice, 4> kTracerChoices = {{
+    {"13C (C=X)", "C", "X"},
+    {"15N (N=Z)", "N", "Z"},
+    {"2H (H=D)", "H", "D"},
+    {"18O (O=Q)", "O", "Q"},
+}};
+
+std::filesystem::path pathOf(const QString& text)
+{
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
+
+QString qtText(const std::string& text) { return QString::fromStdString(text); }
+
+QString summaryOf(const CorrectionBatch& batch)
+{
+    int done = 0;
+    int notDetected = 0;
+    int failed = 0;
+    for (const BatchCluster& cluster : batch.clusters) {
+        done += cluster.outcome == ClusterOutcome::Corrected ? 1 : 0;
+        notDetected += cluster.outcome == ClusterOutcome::NoResult ? 1 : 0;
+        failed += cluster.outcome == ClusterOutcome::Failed ? 1 : 0;
+    }
+    QString text = QStringLiteral("%1 clusters: %2 corrected, %3 not detected, %4 failed.")
+                       .arg(batch.clusters.size())
+                       .arg(done)
+                       .arg(notDetected)
+                       .arg(failed);
+    if (failed > 0)
+        text += QStringLiteral(" A failed cluster's row is red; point at it to read why.");
+    return text;
+}
+
+}  // namespace
+
+CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, const std::filesystem::path& tablePath,
+                                   QWidget* parent)
+    : QWidget(parent), prompts_(prompts), dialogs_(dialogs)
+{
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setObjectName(QStringLiteral("correctionWindow"));
+    setAcceptDrops(true);
+
+    auto* files = new QGridLayout;
+    tableFile_ = addFileRow(files, 0, "isotope table:", "tableFile", QString::fromUtf8(kTableFilter));
+    measurementsFile_ = addFileRow(files, 1, "measurements:", "measurementsFile", QString::fromUtf8(kTsvFilter));
+    metabolitesFile_ = addFileRow(files, 2, "metabolites:", "metabolitesFile", QString::fromUtf8(kTsvFilter));
+    derivativesFile_ = addFileRow(files, 3, "derivatives (optional):", "derivativesFile", QString::fromUtf8(kTsvFilter));
+    tableFile_->setText(QFile::decodeName(QByteArray::fromStdString(tablePath.native())));
+    measurementsFile_->setPlaceholderText(QStringLiteral("choose a file, or drop one on the window"));
+
+    tracer_ = new QComboBox;
+    tracer_->setObjectName(QStringLiteral("tracer"));
+    for (const TracerChoice& choice : kTracerChoices)
+        tracer_->addItem(QString::fromUtf8(choice.caption));
+    tracer_->setToolTip(QStringLiteral("The element whose atoms carry the label, and the isotope table's symbol "
+                                       "of a labeled atom: the table needs a line for that symbol."));
+    files->addWidget(new QLabel(QStringLiteral("tracer:")), 4, 0);
+    files->addWidget(tracer_, 4, 1, Qt::AlignLeft);
+
+    correctButton_ = new QPushButton(QStringLiteral("&Correct"));
+    correctButton_->setObjectName(QStringLiteral("correctButton"));
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setShortcut(QKeySequence(Qt::Key_Escape));
+    saveResultsButton_ = new QPushButton(QStringLiteral("&Save results..."));
+    saveResultsButton_->setObjectName(QStringLiteral("saveResultsButton"));
+    saveFigureButton_ = new QPushButton(QStringLiteral("Save &figure..."));
+    saveFigureButton_->setObjectName(QStringLiteral("saveFigureButton"));
+    copyButton_ = new QPushButton(QStringLiteral("Co&py as table"));
+    copyButton_->setObjectName(QStringLiteral("copyButton"));
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("progress"));
+    // The batch is corrected in one call, so the bar shows that work goes on, not how much is done.
+    progress_->setRange(0, 0);
+    progress_->setVisible(false);
+    auto* actions = new QHBoxLayout;
+    for (QWidget* widget : std::initializer_list<QWidget*>{correctButton_, cancelButton_, progress_,
+                                                           saveResultsButton_, saveFigureButton_, copyButton_})
+        actions->addWidget(widget);
+    actions->addStretch();
+
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    results_ = new CorrectionResultsModel(this);
+    sorted_ = new QSortFilterProxyModel(this);
+    sorted_->setSourceModel(results_);
+    sorted_->setSortRole(CorrectionResultsModel::kSortRole);
+    resultsView_ = new QTableView;
+    resultsView_->setObjectName(QStringLiteral("results"));
+    resultsView_->setModel(sorted_);
+    resultsView_->setSortingEnabled(true);
+    resultsView_->sortByColumn(-1, Qt::AscendingOrder);  // the batch's own order until a header is clicked
+    resultsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultsView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultsView_->horizontalHeader()->setStretchLastSection(true);
+
+    isotopologues_ = new ClusterIsotopologuesModel(this);
+    isotopologuesView_ = new QTableView;
+    isotopologuesView_->setObjectName(QStringLiteral("isotopologues"));
+    isotopologuesView_->setModel(isotopologues_);
+    figure_ = new FigureView;
+    figure_->setObjectName(QStringLiteral("figure"));
+
+    auto* details = new QSplitter(Qt::Horizontal);
+    details->addWidget(isotopologuesView_);
+    details->addWidget(figure_);
+    details->setSizes({kDefaultWidth / 2, kDefaultWidth / 2});
+    auto* tables = new QSplitter(Qt::Vertical);
+    tables->addWidget(resultsView_);
+    tables->addWidget(details);
+    tables->setStretchFactor(0, kResultsStretch);
+    tables->setStretchFactor(1, kDetailsStretch);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(files);
+    layout->addLayout(actions);
+    layout->addWidget(status_);
+    layout->addWidget(tables, 1);
+
+    connect(correctButton_, &QPushButton::clicked, this, &CorrectionWindow::correct);
+    connect(cancelButton_, &QPushButton::clicked, this, &CorrectionWindow::cancel);
+    connect(saveResultsButton_, &QPushButton::clicked, this, &CorrectionWindow::saveResults);
+    connect(saveFigureButton_, &QPushButton::clicked, this, &CorrectionWindow::saveFigure);
+    connect(copyButton_, &QPushButton::clicked, this, &CorrectionWindow::copyAsTable);
+    connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::finished, this, &CorrectionWindow::runEnded);
+    connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CorrectionWindow::showSelected);
+    connect(sorted_, &QAbstractItemModel::modelReset, this, &CorrectionWindow::showSelected);
+    auto* closeWindow = new QShortcut(QKeySequence::Close, this);
+    connect(closeWindow, &QShortcut::activated, this, &QWidget::close);
+    resize(kDefaultWidth, kDefaultHeight);
+    setRunning(false);
+}
+
+CorrectionWindow::~CorrectionWindow()
+{
+    // A run still going holds copies of its inputs only; its outcome is dropped.
+    stop_.request_stop();
+}
+
+QLineEdit* CorrectionWindow::addFileRow(QGridLayout* grid, int row, const char* caption, const char* name,
+                                        const QString& filter)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(QString::fromUtf8(name));
+    field->setAccessibleName(QString::fromUtf8(caption));
+    auto* choose = new QPushButton(QStringLiteral("Choose..."));
+    choose->setObjectName(QString::fromUtf8(name) + QStringLiteral("Choose"));
+    connect(choose, &QPushButton::clicked, this, [this, field, filter] { chooseFile(field, filter); });
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0);
+    grid->addWidget(field, row, 1);
+    grid->addWidget(choose, row, 2);
+    return field;
+}
+
+void CorrectionWindow::setTableFile(const QString& path) { tableFile_->setText(path); }
+void CorrectionWindow::setMeasurementsFile(const QString& path) { measurementsFile_->setText(path); }
+void CorrectionWindow::setMetabolitesFile(const QString& path) { metabolitesFile_->setText(path); }
+void CorrectionWindow::setDerivativesFile(const QString& path) { derivativesFile_->setText(path); }
+
+const std::shared_ptr<const CorrectionBatch>& CorrectionWindow::batch() const { return results_->batch(); }
+
+QString CorrectionWindow::lastFolder() const
+{
+    const QSettings settings(QString::fromUtf8(kSettingsOrganization), QString::fromUtf8(kSettingsApplication));
+    return settings.value(QString::fromUtf8(kLastFolderKey), QDir::homePath()).toString();
+}
+
+void CorrectionWindow::rememberFolder(const QString& file)
+{
+    QSettings settings(QString::fromUtf8(kSettingsOrganization), QString::fromUtf8(kSettingsApplication));
+    settings.setValue(QString::fromUtf8(kLastFolderKey), QFileInfo(file).absolutePath());
+}
+
+void CorrectionWindow::chooseFile(QLineEdit* field, const QString& filter)
+{
+    const QString chosen = dialogs_.openFileName(this, field->accessibleName(), lastFolder(), filter);
+    if (chosen.isEmpty())
+        return;
+    field->setText(chosen);
+    rememberFolder(chosen);
+}
+
+QString CorrectionWindow::askSavePath(const QString& caption, const char* suggestedName, const char* filter)
+{
+    const QString path = dialogs_.saveFileName(this, caption, QDir(lastFolder()).filePath(QString::fromUtf8(suggestedName)),
+                                               QString::fromUtf8(filter));
+    if (!path.isEmpty())
+        rememberFolder(path);
+    return path;
+}
+
+void CorrectionWindow::showMessage(const QString& message) { prompts_.showMessage(this, message); }
+
+std::optional<CorrectionFiles> CorrectionWindow::filesToCorrect()
+{
+    struct Required {
+        QLineEdit* field;
+        const char* what;
+    };
+    for (const Required& required : {Required{tableFile_, "an isotope table"},
+                                     Required{measurementsFile_, "a measurements file"},
+                                     Required{metabolitesFile_, "a metabolites file"}})
+        if (required.field->text().trimmed().isEmpty()) {
+            showMessage(QStringLiteral("Choose %1 first.").arg(QString::fromUtf8(required.what)));
+            return std::nullopt;
+        }
+    CorrectionFiles files{pathOf(tableFile_->text()), pathOf(measurementsFile_->text()),
+                          pathOf(metabolitesFile_->text()), std::nullopt};
+    if (!derivativesFile_->text().trimmed().isEmpty())
+        files.derivatives = pathOf(derivativesFile_->text());
+    return files;
+}
+
+void CorrectionWindow::correct()
+{
+    if (running_)
+        return;
+    const std::optional<CorrectionFiles> files = filesToCorrect();
+    if (!files)
+        return;
+    const TracerChoice& choice = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
+    stop_ = std::stop_source();
+    setRunning(true);
+    status_->setText(QStringLiteral("Correcting..."));
+    watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, stop_.get_token()));
+}
+
+void CorrectionWindow::cancel()
+{
+    if (!running_)
+        return;
+    stop_.request_stop();
+    setRunning(false);
+    status_->setText(QStringLiteral("Cancelled; the results shown are those of the run before."));
+    Q_EMIT correctionEnded();
+}
+
+void CorrectionWindow::runEnded()
+{
+    if (stop_.stop_requested())
+        return;
+    const CorrectionRunOutcome outcome = watcher_.result();
+    setRunning(false);
+    if (!outcome.batch) {
+        status_->setText(QStringLiteral("The correction failed; the results shown are those of the run before."));
+        showMessage(outcome.error);
+    } else {
+        results_->setBatch(outcome.batch);
+        resultsView_->resizeColumnsToContents();
+        status_->setText(summaryOf(*outcome.batch));
+        if (sorted_->rowCount() > 0)
+            resultsView_->selectRow(0);
+    }
+    Q_EMIT correctionEnded();
+}
+
+void CorrectionWindow::setRunning(bool running)
+{
+    running_ = running;
+    correctButton_->setEnabled(!running);
+    cancelButton_->setEnabled(running);
+    progress_->setVisible(running);
+    const bool results = batch() != nullptr;
+    saveResultsButton_->setEnabled(results);
+    copyButton_->setEnabled(results);
+    const BatchCluster* selected = selectedCluster();
+    saveFigureButton_->setEnabled(selected != nullptr && selected->correction.has_value());
+}
+
+const BatchCluster* CorrectionWindow::selectedCluster() const
+{
+    const QModelIndex current = resultsView_->selectionModel()->currentIndex();
+    return current.isValid() ? results_->cluster(sorted_->mapToSource(current).row()) : nullptr;
+}
+
+void CorrectionWindow::showSelected()
+{
+    const BatchCluster* cluster = selectedCluster();
+    isotopologues_->setCluster(batch(), cluster);
+    isotopologuesView_->resizeColumnsToContents();
+    std::optional<FigureContent> content;
+    if (cluster != nullptr && cluster->correction) {
+        try {
+            content = CorrectionFigure(*cluster);
+        } catch (const CalculationError&) {
+            // A corrected cluster always has a figure; without one the view stays white.
+        }
+    }
+    figure_->setContent(std::move(content));
+    setRunning(running_);
+}
+
+void CorrectionWindow::saveResults()
+{
+    if (!batch())
+        return;
+    const QString path = askSavePath(QStringLiteral("Save results"), kResultsFileName, kTsvFilter);
+    if (path.isEmpty())
+        return;
+    std::optional<QString> failure;
+    try {
+        if (const std::optional<FileWriteFailure> written = WriteWholeFile(pathOf(path), CorrectionTsv(*batch())))
+            failure = qtText(FileWriteFailureText(*written));
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("there is not enough memory");
+    }
+    if (failure)
+        showMessage(QStringLiteral("The results could not be saved to %1: %2.").arg(path, *failure));
+    else
+        status_->setText(QStringLiteral("Results saved to %1.").arg(path));
+}
+
+void CorrectionWindow::saveFigure()
+{
+    const BatchCluster* cluster = selectedCluster();
+    if (cluster == nullptr || !cluster->correction)
+        return;
+    const QString path = askSavePath(QStringLiteral("Save figure"), kFigureFileName, kFigureFilter);
+    if (path.isEmpty())
+        return;
+    const std::optional<FigureFormat> format = FigureFormatOf(pathOf(path));
+    if (!format) {
+        showMessage(QStringLiteral("The figure is written as SVG or PNG: give %1 a name ending in .svg or .png.")
+                        .arg(path));
+        return;
+    }
+    try {
+        WriteFigure(CorrectionFigure(*cluster), kDefaultFigureSize, *format, pathOf(path));
+        status_->setText(QStringLiteral("Figure saved to %1.").arg(path));
+    } catch (const CalculationError& e) {
+        showMessage(qtText(e.what()));
+    } catch (const std::exception& e) {
+        showMessage(QStringLiteral("The figure could not be written to %1: %2.").arg(path, qtText(e.what())));
+    }
+}
+
+void CorrectionWindow::copyAsTable()
+{
+    if (!batch())
+        return;
+    try {
+        QGuiApplication::clipboard()->setText(qtText(CorrectionTsv(*batch())));
+    } catch (const std::bad_alloc&) {
+        showMessage(QStringLiteral("The results are too large for the clipboard; save them instead."));
+    }
+}
+
+void CorrectionWindow::closeEvent(QCloseEvent* event)
+{
+    stop_.request_stop();
+    running_ = false;
+    event->accept();
+}
+
+void CorrectionWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void CorrectionWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    const QString file = urls.front().toLocalFile();
+    setMeasurementsFile(file);
+    rememberFolder(file);
+    event->acceptProposedAction();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "correction_batch.h"
+#include "correction_files.h"
+#include "correction_worker.h"
+
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <stop_token>
+
+class ClusterIsotopologuesModel;
+class CorrectionResultsModel;
+class FigureView;
+class FileDialogs;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class UserPrompts;
+
+// The window that corrects a batch of measured clusters for natural abundance,
+// as isotope-pattern correct does: the isotope table and the three tables as
+// files, the tracer, a table of the clusters' results, and the selected
+// cluster's isotopologues and figure. The correction runs off the
+// user-interface thread; cancelling or closing discards it.
+class CorrectionWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // prompts and dialogs must outlive the window. The isotope table starts as
+    // tablePath; the last folder a file was chosen in is remembered (QSettings).
+    CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, const std::filesystem::path& tablePath,
+                     QWidget* parent = nullptr);
+    ~CorrectionWindow() override;
+
+    // The files' fields, as a user fills them; an empty derivatives field means none.
+    void setTableFile(const QString& path);
+    void setMeasurementsFile(const QString& path);
+    void setMetabolitesFile(const QString& path);
+    void setDerivativesFile(const QString& path);
+
+    // True from Correct until the run's outcome is shown or it is cancelled.
+    bool correctionRunning() const { return running_; }
+    // The batch shown, null before the first successful run.
+    const std::shared_ptr<const CorrectionBatch>& batch() const;
+
+public Q_SLOTS:
+    void correct();
+    void cancel();
+    void saveResults();
+    void saveFigure();
+    void copyAsTable();
+
+Q_SIGNALS:
+    // A run's outcome has been shown (results, or a message), or the run was cancelled.
+    void correctionEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QLineEdit* addFileRow(class QGridLayout* grid, int row, const char* caption, const char* name,
+                          const QString& filter);
+    void chooseFile(QLineEdit* field, const QString& filter);
+    // The path the user gives to save to, the dialog starting at suggestedName
+    // in the last folder; empty when cancelled.
+    QString askSavePath(const QString& caption, const char* suggestedName, const char* filter);
+    void runEnded();
+    void showSelected();
+    void setRunning(bool running);
+    void showMessage(const QString& message);
+    QString lastFolder() const;
+    void rememberFolder(const QString& file);
+    std::optional<CorrectionFiles> filesToCorrect();
+    const BatchCluster* selectedCluster() const;
+
+    UserPrompts& prompts_;
+    FileDialogs& dialogs_;
+    QLineEdit* tableFile_ = nullptr;
+    QLineEdit* measurementsFile_ = nullptr;
+    QLineEdit* metabolitesFile_ = nullptr;
+    QLineEdit* derivativesFile_ = nullptr;
+    QComboBox* tracer_ = nullptr;
+    QPushButton* correctButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* saveResultsButton_ = nullptr;
+    QPushButton* saveFigureButton_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* status_ = nullptr;
+    CorrectionResultsModel* results_ = nullptr;
+    QSortFilterProxyModel* sorted_ = nullptr;
+    QTableView* resultsView_ = nullptr;
+    ClusterIsotopologuesModel* isotopologues_ = nullptr;
+    QTableView* isotopologuesView_ = nullptr;
+    FigureView* figure_ = nullptr;
+    QFutureWatcher<CorrectionRunOutcome> watcher_;
+    std::stop_source stop_;
+    bool running_ = false;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The correction window's ways of asking for a file. The program shows Qt's
+// file dialogs (ModalFileDialogs); tests put in their own to answer them.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+
+    // The existing file the user picks, the dialog opened in folder; empty when cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+
+    // The file name the user gives to save to (folder or a suggested path to
+    // start from); empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                 const QString& filter) = 0;
+};
+
+class ModalFileDialogs : public FileDialogs {
+public:
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
+                         const QString& filter) override;
+};
