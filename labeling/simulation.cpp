@@ -83,9 +83,9 @@ ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std
         throw CalculationError("Correcting the replicates needs the peaks M+0 to M+"
                                + std::to_string(patterns.labelable) + " at least, one per species; M+0 to M+"
                                + std::to_string(peaks) + " were asked for.");
-    if (!std::isfinite(noise.sd) || noise.sd < 0)
+    if (!(noise.sd >= 0 && noise.sd <= kMaxNoise))
         throw CalculationError("The noise's standard deviation, " + NumberToText(noise.sd, '.')
-                               + ", is not a number of 0 or more.");
+                               + ", is not a number from 0 to " + NumberToText(kMaxNoise, '.') + ".");
     if (replicates < kMinReplicates || replicates > kMaxReplicates)
         throw CalculationError("The number of replicates, " + std::to_string(replicates) + ", lies outside "
                                + std::to_string(kMinReplicates) + " to " + std::to_string(kMaxReplicates) + ".");
