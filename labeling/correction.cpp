@@ -99,6 +99,18 @@ std::int64_t lightestMass(const IsotopeTable& table, const std::vector<std::stri
     return mass;
 }
 
+std::string largestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+
+// The sum of the measured values, given as scaledSum times 2^exponent, for a
+// message; one beyond the range of a double is said to be so.
+std::string sumText(double scaledSum, int exponent)
+{
+    const double sum = std::ldexp(scaledSum, exponent);
+    if (std::isfinite(sum))
+        return NumberToText(sum, '.');
+    return (sum > 0 ? "more than " : "less than -") + largestNumberText();
+}
+
 std::vector<std::string> parsedAtoms(std::string_view formula)
 {
     return ParseFormula(formula).AtomSymbols;
@@ -256,7 +268,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         scaled[j] = std::ldexp(measured[j], -exponent);
     const double sum = std::accumulate(scaled.begin(), scaled.end(), 0.0);
     if (!(sum > 0))
-        throw CalculationError("The measured values add up to " + NumberToText(std::ldexp(sum, exponent), '.')
+        throw CalculationError("The measured values add up to " + sumText(sum, exponent)
                                + ", 0 or less: there is nothing to correct. Negative values are allowed, "
                                  "a total of 0 or less is not.");
     // The fit runs on values of a sum of 1, which makes the solver's tolerances
@@ -279,7 +291,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         if (!std::isfinite(result.amounts.back()))
             throw CalculationError("The measured values are too large: the corrected amount of species "
                                    + std::to_string(k) + " lies beyond the range of numbers (about "
-                                   + NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits) + ").");
+                                   + largestNumberText() + ").");
         result.fractions.push_back(x[k] / total);
         labeledAtoms += static_cast<double>(k) * x[k];
     }
@@ -299,7 +311,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     result.misfit = std::sqrt(squares) * perSum;
     if (!(result.misfit <= kMaxMisfit))
         throw CalculationError("The measured values cancel out too far: they add up to "
-                               + NumberToText(std::ldexp(sum, exponent), '.') + " beside a largest magnitude of "
+                               + sumText(sum, exponent) + " beside a largest magnitude of "
                                + NumberToText(largest, '.')
                                + ", and the misfit as a share of that sum lies beyond the range of numbers.");
     return result;
