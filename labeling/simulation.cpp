@@ -77,7 +77,8 @@ std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::
 }
 
 ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
-                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed)
+                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                                      const ProgressReport& progress)
 {
     if (peaks < patterns.labelable)
         throw CalculationError("Correcting the replicates needs the peaks M+0 to M+"
@@ -117,15 +118,17 @@ ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std
             // Noise this large can leave a replicate with nothing to correct;
             // it is counted, not hidden.
         }
-        if (!correction) {
+        if (correction) {
+            ++precision.corrected;
+            for (std::size_t k = 0; k < fractionSpread.size(); ++k)
+                fractionSpread[k].add(correction->fractions[k]);
+            if (correction->meanEnrichment)
+                enrichmentSpread.add(*correction->meanEnrichment);
+        } else {
             ++precision.uncorrected;
-            continue;
         }
-        ++precision.corrected;
-        for (std::size_t k = 0; k < fractionSpread.size(); ++k)
-            fractionSpread[k].add(correction->fractions[k]);
-        if (correction->meanEnrichment)
-            enrichmentSpread.add(*correction->meanEnrichment);
+        if (progress)
+            progress(static_cast<std::size_t>(r) + 1, static_cast<std::size_t>(replicates));
     }
     if (precision.corrected < kMinReplicates)
         throw CalculationError("Only " + std::to_string(precision.corrected) + " of "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.h"
+#include "progress.h"
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,7 @@ struct ReplicatePrecision {
 // a seed gives the same result every run. Throws CalculationError as
 // SimulateCluster, for peaks below n, sd outside 0 .. kMaxNoise, replicates
 // outside 2 .. kMaxReplicates, and when fewer than 2 replicates could be
-// corrected.
+// corrected. progress hears of every replicate done.
 ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
-                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed);
+                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                                      const ProgressReport& progress = {});
