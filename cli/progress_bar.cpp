@@ -16,12 +16,17 @@ constexpr char kToDoMark = ' ';
 
 std::string ProgressLine(std::string_view what, std::size_t done, std::size_t total)
 {
+    std::string line(what);
+    if (total == 0) {
+        line += ": step ";
+        line += std::to_string(done);
+        return line;
+    }
     // Shares in whole numbers: done * 100 stays far inside std::size_t for any count of steps
     // a run can take.
-    const std::size_t shown = total == 0 ? 0 : std::min(done, total);
-    const std::size_t percent = total == 0 ? 0 : shown * kPercent / total;
-    const std::size_t filled = total == 0 ? 0 : shown * kProgressBarWidth / total;
-    std::string line(what);
+    const std::size_t shown = std::min(done, total);
+    const std::size_t percent = shown * kPercent / total;
+    const std::size_t filled = shown * kProgressBarWidth / total;
     line += " [";
     line.append(filled, kDoneMark);
     line.append(kProgressBarWidth - filled, kToDoMark);

@@ -17,7 +17,8 @@ inline constexpr std::chrono::milliseconds kProgressDelay{2000};
 inline constexpr std::chrono::milliseconds kProgressRedraw{250};
 
 // The line: "simulating [##########          ] 50 % (500 of 1000)", the bar
-// kProgressBarWidth characters wide, the percentage rounded down.
+// kProgressBarWidth characters wide, the percentage rounded down; for a total
+// of 0 (not known) "correcting: step 1234".
 inline constexpr std::size_t kProgressBarWidth = 30;
 std::string ProgressLine(std::string_view what, std::size_t done, std::size_t total);
 

@@ -235,7 +235,8 @@ MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t posi
     return matrix;
 }
 
-std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured)
+std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                                const ProgressReport& progress)
 {
     const auto speciesCount = static_cast<std::size_t>(patterns.labelable) + 1;
     if (measured.size() < speciesCount) {
@@ -279,7 +280,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     for (double& value : scaled)
         value /= unit;
     const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
-    const std::vector<double> x = SolveNnls(matrix, scaled);
+    const std::vector<double> x = SolveNnls(matrix, scaled, progress);
     const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
         throw CalculationError("No species fits the measured values: every corrected amount comes out 0.");

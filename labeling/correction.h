@@ -77,8 +77,9 @@ inline constexpr double kMaxMisfit = 1e300;
 // values that add up to 0 or less, species that cannot be told apart, a fit in
 // which every amount is 0, an amount beyond the range of a double, and values
 // that cancel out so far that the misfit exceeds kMaxMisfit of their sum.
-std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
-                                                const std::vector<double>& measured);
+// progress hears of the fit's steps (SolveNnls).
+std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                                const ProgressReport& progress = {});
 
 // The correction matrix for positions 0 .. positions - 1: one column per
 // species, cut or padded with 0 to that length.

@@ -180,7 +180,7 @@ private:
 
 }  // namespace
 
-std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>& b)
+std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>& b, const ProgressReport& progress)
 {
     const std::size_t n = A.size();
     const std::size_t m = b.size();
@@ -206,6 +206,8 @@ std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>&
     const auto countStep = [&] {
         if (++steps > stepLimit)
             throw CalculationError("The fit failed: the least-squares iteration did not settle.");
+        if (progress)
+            progress(steps, 0);
     };
     for (;;) {
         std::size_t entering = n;

@@ -24,7 +24,7 @@ TEST(ProgressLine, ShowsTheShareDoneAsBarPercentageAndCounts)
         {1, 3, "simulating [##########                    ] 33 % (1 of 3)"},
         {999, 1000, "simulating [############################# ] 99 % (999 of 1000)"},  // rounded down: not done yet
         {1000000, 1000000, "simulating [##############################] 100 % (1000000 of 1000000)"},
-        {0, 0, "simulating [                              ] 0 % (0 of 0)"},  // nothing to do: no division by 0
+        {1234, 0, "simulating: step 1234"},  // a total not known in advance
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -214,6 +214,21 @@ TEST(SolveNnls, CorrectionMatricesOfLongChainsMeetTheOptimalityConditions)
     }
 }
 
+TEST(SolveNnls, ReportsEachStepWithoutATotal)
+{
+    // Three columns enter one after another: at least three steps, counted from 1.
+    std::vector<std::size_t> steps;
+    const std::vector<double> x =
+        SolveNnls({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 2, 3}, [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, 0u);
+            steps.push_back(done);
+        });
+    EXPECT_EQ(x, (std::vector<double>{1, 2, 3}));
+    ASSERT_GE(steps.size(), 3u);
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        EXPECT_EQ(steps[k], k + 1);
+}
+
 TEST(SolveNnls, FitsWithColumnsThatRepeatEachOther)
 {
     // A column only enters the fit when it lies outside the span of those in
