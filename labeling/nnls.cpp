@@ -20,7 +20,7 @@ constexpr std::size_t kIterationsPerColumn = 30;
 
 // The sum of a[i] * b[i] over count entries, in four interleaved partial sums:
 // their multiplications do not wait for each other's additions and fit in
-// vector registers, which one running sum would forbid. Most of the fit's time
+// vector registers, which one running sum would forbid. Much of the fit's time
 // is spent here.
 double dotProduct(const double* a, const double* b, std::size_t count)
 {
@@ -53,22 +53,23 @@ double dotProduct(const std::vector<double>& a, const std::vector<double>& b, st
 // and the gradient of a column outside it the product of its rows below R with
 // those of Qᵀ b. A column entering costs one Householder reflection, a column
 // leaving a Givens rotation per column after it, each applied to the columns
-// outside the set: O(m n) per change instead of a factorization from scratch,
-// which made the whole fit O(n⁴).
+// outside the set: O(m n) per change, where a factorization from scratch at
+// every step would make the whole fit O(n⁴).
 class PassiveFactorization {
 public:
     PassiveFactorization(const MatrixColumns& A, const std::vector<double>& b)
-        : columns_(A), rhs_(b), passive_(A.size(), false)
+        : columns_(A), rhs_(b), passive_(A.size(), false), gradients_(A.size())
     {
     }
 
     bool isPassive(std::size_t column) const { return passive_[column]; }
     const std::vector<std::size_t>& order() const { return order_; }
 
-    // aⱼᵀ r for the residual r of the least squares on the passive columns.
+    // aⱼᵀ r for the residual r of the least squares on the passive columns,
+    // for a column outside them.
     double gradient(std::size_t column) const
     {
-        return dotProduct(columns_[column], rhs_, order_.size());
+        return gradientsKnown_ ? gradients_[column] : dotProduct(columns_[column], rhs_, order_.size());
     }
 
     // Brings column in as the last of the passive set, unless the least
@@ -98,10 +99,17 @@ public:
         if (!((rhs_[p] - t * v_.front()) / alpha > 0))
             return false;
 
+        // The gradients for the passive set with this column are taken in the
+        // same pass, while each column is in cache: usually the next thing
+        // asked for.
         reflect(rhs_);
-        for (std::size_t j = 0; j < columns_.size(); ++j)
-            if (!passive_[j] && j != column)
+        for (std::size_t j = 0; j < columns_.size(); ++j) {
+            if (!passive_[j] && j != column) {
                 reflect(columns_[j]);
+                gradients_[j] = dotProduct(columns_[j], rhs_, p + 1);
+            }
+        }
+        gradientsKnown_ = true;
         a[p] = alpha;
         std::fill(a.begin() + static_cast<std::ptrdiff_t>(p) + 1, a.end(), 0.0);
         order_.push_back(column);
@@ -113,6 +121,7 @@ public:
     // rotations on neighbouring rows bring the columns after it back to a triangle.
     void remove(std::size_t position)
     {
+        gradientsKnown_ = false;
         passive_[order_[position]] = false;
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
         // Rotation k (on rows k and k + 1) is found on the column now at place
@@ -176,6 +185,8 @@ private:
     std::vector<std::size_t> order_;
     std::vector<double> v_;  // the reflection's vector, kept to reuse its room
     std::vector<Rotation> rotations_;  // those of the last remove
+    std::vector<double> gradients_;    // of the columns outside, where gradientsKnown_
+    bool gradientsKnown_ = false;
 };
 
 }  // namespace
