@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -47,30 +48,43 @@ double dotProduct(const std::vector<double>& a, const std::vector<double>& b, st
     return dotProduct(a.data() + first, b.data() + first, a.size() - first);
 }
 
-// Qᵀ A and Qᵀ b for an orthogonal Q (never formed) that turns the passive
+// Rows first .. last - 1 (last excluded) where a column may be nonzero.
+struct RowRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+RowRange nonzeroRows(const std::vector<double>& column)
+{
+    RowRange rows;
+    while (rows.first < column.size() && column[rows.first] == 0)
+        ++rows.first;
+    rows.last = column.size();
+    while (rows.last > rows.first && column[rows.last - 1] == 0)
+        --rows.last;
+    return rows;
+}
+
+// Qᵀ b and Qᵀ aⱼ for an orthogonal Q (never formed) that turns the passive
 // columns, in the order they entered, into an upper triangle R on the leading
-// rows. The least squares on the passive set is then a back substitution,
-// and the gradient of a column outside it the product of its rows below R with
-// those of Qᵀ b. A column entering costs one Householder reflection, a column
-// leaving a Givens rotation per column after it, each applied to the columns
-// outside the set: O(m n) per change, where a factorization from scratch at
-// every step would make the whole fit O(n⁴).
+// rows; the least squares on the passive set is then a back substitution. Q
+// is kept as the list of its steps: a Householder reflection for each column
+// that entered, a run of Givens rotations for each that left (one per column
+// after it). A column outside the set gets the steps made since it was last
+// brought up to date only when it enters, and only on the rows where both it
+// and the step can be nonzero: the correction's columns are bands, so most
+// steps pass most columns by. A factorization from scratch at every step of
+// the iteration would make the whole fit O(n⁴).
 class PassiveFactorization {
 public:
-    PassiveFactorization(const MatrixColumns& A, const std::vector<double>& b)
-        : columns_(A), rhs_(b), passive_(A.size(), false), gradients_(A.size())
+    // rows: where each column of A is nonzero.
+    PassiveFactorization(const MatrixColumns& A, const std::vector<double>& b, std::vector<RowRange> rows)
+        : A_(A), rhs_(b), columns_(A.size()), rows_(std::move(rows)), upToDate_(A.size(), 0), passive_(A.size(), false)
     {
     }
 
     bool isPassive(std::size_t column) const { return passive_[column]; }
     const std::vector<std::size_t>& order() const { return order_; }
-
-    // aⱼᵀ r for the residual r of the least squares on the passive columns,
-    // for a column outside them.
-    double gradient(std::size_t column) const
-    {
-        return gradientsKnown_ ? gradients_[column] : dotProduct(columns_[column], rhs_, order_.size());
-    }
 
     // Brings column in as the last of the passive set, unless the least
     // squares would give it a coefficient of 0 or less (rounding can do that
@@ -81,37 +95,33 @@ public:
     {
         const std::size_t p = order_.size();
         const std::size_t m = rhs_.size();
+        bringUpToDate(column);
         std::vector<double>& a = columns_[column];
-        const double norm = std::sqrt(dotProduct(a, a, p));
+        RowRange& rows = rows_[column];
+        const std::size_t first = std::max(rows.first, p);
+        const double norm =
+            first < rows.last ? std::sqrt(dotProduct(a.data() + first, a.data() + first, rows.last - first)) : 0;
         if (p >= m || norm <= kRankTolerance * largestNorm)
             throw CalculationError("The fit failed: two of its species have patterns that cannot be told apart.");
+        const std::size_t last = std::max(rows.last, p + 1);  // the reflection's rows end
         const double alpha = a[p] > 0 ? -norm : norm;
-        v_.assign(a.begin() + static_cast<std::ptrdiff_t>(p), a.end());
-        v_.front() -= alpha;
-        const double vv = dotProduct(v_, v_);
-        const auto reflect = [&](std::vector<double>& y) {
-            const double t = 2 * dotProduct(v_.data(), y.data() + p, m - p) / vv;
-            for (std::size_t i = p; i < m; ++i)
-                y[i] -= t * v_[i - p];
-        };
+        Step step;
+        step.first = p;
+        step.last = last;
+        step.v.assign(a.begin() + static_cast<std::ptrdiff_t>(p), a.begin() + static_cast<std::ptrdiff_t>(last));
+        step.v.front() -= alpha;
+        step.scale = 2 / dotProduct(step.v.data(), step.v.data(), step.v.size());
         // Row p of the reflected Qᵀ b over alpha is the new column's coefficient.
-        const double t = 2 * dotProduct(v_.data(), rhs_.data() + p, m - p) / vv;
-        if (!((rhs_[p] - t * v_.front()) / alpha > 0))
+        const double t = step.scale * dotProduct(step.v.data(), rhs_.data() + p, step.v.size());
+        if (!((rhs_[p] - t * step.v.front()) / alpha > 0))
             return false;
 
-        // The gradients for the passive set with this column are taken in the
-        // same pass, while each column is in cache: usually the next thing
-        // asked for.
-        reflect(rhs_);
-        for (std::size_t j = 0; j < columns_.size(); ++j) {
-            if (!passive_[j] && j != column) {
-                reflect(columns_[j]);
-                gradients_[j] = dotProduct(columns_[j], rhs_, p + 1);
-            }
-        }
-        gradientsKnown_ = true;
+        steps_.push_back(std::move(step));
+        apply(steps_.back(), rhs_);
         a[p] = alpha;
-        std::fill(a.begin() + static_cast<std::ptrdiff_t>(p) + 1, a.end(), 0.0);
+        std::fill(a.begin() + static_cast<std::ptrdiff_t>(p) + 1, a.begin() + static_cast<std::ptrdiff_t>(last), 0.0);
+        rows = {std::min(rows.first, p), p + 1};
+        upToDate_[column] = steps_.size();
         order_.push_back(column);
         passive_[column] = true;
         return true;
@@ -121,27 +131,33 @@ public:
     // rotations on neighbouring rows bring the columns after it back to a triangle.
     void remove(std::size_t position)
     {
-        gradientsKnown_ = false;
-        passive_[order_[position]] = false;
+        const std::size_t removed = order_[position];
+        passive_[removed] = false;
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
+        if (position == order_.size()) {
+            upToDate_[removed] = steps_.size();  // the last one: no column to bring back
+            return;
+        }
         // Rotation k (on rows k and k + 1) is found on the column now at place
-        // k once the rotations before it have reached that column; the other
-        // columns then get all of them in one pass each, which keeps each
-        // column in cache.
-        rotations_.clear();
+        // k once the rotations before it have reached that column.
+        Step step;
+        step.first = position;
         for (std::size_t k = position; k < order_.size(); ++k) {
             std::vector<double>& pivot = columns_[order_[k]];
-            rotate(pivot, position);
+            step.last = k + 1;
+            apply(step, pivot);
             const double r = std::hypot(pivot[k], pivot[k + 1]);
-            rotations_.push_back({pivot[k] / r, pivot[k + 1] / r});
+            step.rotations.push_back({pivot[k] / r, pivot[k + 1] / r});
             pivot[k] = r;
             pivot[k + 1] = 0;
+            rows_[order_[k]] = {std::min(rows_[order_[k]].first, position), k + 1};
         }
-        // Columns placed before `position` are 0 on every row rotated.
-        for (std::size_t j = 0; j < columns_.size(); ++j)
-            if (!passive_[j])
-                rotate(columns_[j], position);
-        rotate(rhs_, position);
+        step.last = order_.size() + 1;
+        steps_.push_back(std::move(step));
+        apply(steps_.back(), rhs_);
+        // Passive, the removed column was up to date but for this step.
+        apply(steps_.back(), columns_[removed], rows_[removed]);
+        upToDate_[removed] = steps_.size();
     }
 
     // The least-squares coefficients of the passive columns, in order().
@@ -166,27 +182,60 @@ private:
         double s;
     };
 
-    // Applies rotations_ (the first on rows first and first + 1, the next one
-    // row further ...) to y, as far as they have been found.
-    void rotate(std::vector<double>& y, std::size_t first) const
+    // One step of Qᵀ, acting on rows first .. last - 1: a reflection
+    // y -= scale (v·y) v, or where rotations is not empty the rotations, the
+    // first on rows first and first + 1, the next one row further ...
+    struct Step {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::vector<double> v;
+        double scale = 0;
+        std::vector<Rotation> rotations;
+    };
+
+    static void apply(const Step& step, std::vector<double>& y)
     {
-        for (std::size_t r = 0; r < rotations_.size(); ++r) {
-            const std::size_t k = first + r;
-            const double upper = y[k];
-            y[k] = rotations_[r].c * upper + rotations_[r].s * y[k + 1];
-            y[k + 1] = rotations_[r].c * y[k + 1] - rotations_[r].s * upper;
+        if (!step.rotations.empty()) {
+            for (std::size_t r = 0; r < step.rotations.size(); ++r) {
+                const std::size_t k = step.first + r;
+                const double upper = y[k];
+                y[k] = step.rotations[r].c * upper + step.rotations[r].s * y[k + 1];
+                y[k + 1] = step.rotations[r].c * y[k + 1] - step.rotations[r].s * upper;
+            }
+            return;
         }
+        const double t = step.scale * dotProduct(step.v.data(), y.data() + step.first, step.v.size());
+        for (std::size_t i = 0; i < step.v.size(); ++i)
+            y[step.first + i] -= t * step.v[i];
     }
 
+    // The same on a column nonzero only on rows, which then grow to hold
+    // what the step writes; a step on other rows leaves the column as it is.
+    static void apply(const Step& step, std::vector<double>& y, RowRange& rows)
+    {
+        if (step.last <= rows.first || rows.last <= step.first)
+            return;
+        apply(step, y);
+        rows = {std::min(rows.first, step.first), std::max(rows.last, step.last)};
+    }
 
-    MatrixColumns columns_;
+    void bringUpToDate(std::size_t column)
+    {
+        if (columns_[column].empty())
+            columns_[column] = A_[column];
+        for (std::size_t s = upToDate_[column]; s < steps_.size(); ++s)
+            apply(steps_[s], columns_[column], rows_[column]);
+        upToDate_[column] = steps_.size();
+    }
+
+    const MatrixColumns& A_;
     std::vector<double> rhs_;
+    MatrixColumns columns_;            // Qᵀ aⱼ as of upToDate_[j] steps; empty before j first entered
+    std::vector<RowRange> rows_;       // where columns_[j] may be nonzero
+    std::vector<std::size_t> upToDate_;
     std::vector<bool> passive_;
     std::vector<std::size_t> order_;
-    std::vector<double> v_;  // the reflection's vector, kept to reuse its room
-    std::vector<Rotation> rotations_;  // those of the last remove
-    std::vector<double> gradients_;    // of the columns outside, where gradientsKnown_
-    bool gradientsKnown_ = false;
+    std::vector<Step> steps_;
 };
 
 }  // namespace
@@ -210,7 +259,10 @@ std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>&
     const double tolerance = kToleranceFactor * kEpsilon * static_cast<double>(std::max(m, n)) * normA * normB;
     const std::size_t stepLimit = kIterationsPerColumn * (n + 1);
 
-    PassiveFactorization factorization(A, b);
+    std::vector<RowRange> rows(n);
+    for (std::size_t j = 0; j < n; ++j)
+        rows[j] = nonzeroRows(A[j]);
+    PassiveFactorization factorization(A, b, rows);
     std::vector<double> x(n, 0.0);
     std::vector<bool> blocked(n, false);  // entered and left at once: not tried again until x moves
     std::size_t steps = 0;
@@ -220,13 +272,21 @@ std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>&
         if (progress)
             progress(steps, 0);
     };
+    std::vector<double> r(m);
     for (;;) {
+        // The gradient Aᵀ(b - A x), from A itself on the rows where each column
+        // is nonzero: for the correction's bands far less than n m products.
+        r = b;
+        for (std::size_t j : factorization.order())
+            for (std::size_t i = rows[j].first; i < rows[j].last; ++i)
+                r[i] -= A[j][i] * x[j];
         std::size_t entering = n;
         double best = tolerance;
         for (std::size_t j = 0; j < n; ++j) {
-            if (factorization.isPassive(j) || blocked[j])
+            if (factorization.isPassive(j) || blocked[j] || rows[j].first >= rows[j].last)
                 continue;
-            const double w = factorization.gradient(j);
+            const double w = dotProduct(A[j].data() + rows[j].first, r.data() + rows[j].first,
+                                        rows[j].last - rows[j].first);
             if (w > best) {
                 best = w;
                 entering = j;

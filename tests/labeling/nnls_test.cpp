@@ -190,6 +190,50 @@ TEST(SolveNnls, LargerRandomProblemsMeetTheOptimalityConditions)
     }
 }
 
+// A random problem (n <= m) whose columns are bands of width 1 to band rows,
+// column j starting at row j as species j does near M+j, so that the best fit
+// is unique: steps of the factorization that meet a column only on rows
+// where it is 0 must leave it as it is.
+void randomBands(std::mt19937& random, std::size_t n, std::size_t m, std::size_t band, MatrixColumns& A,
+                 std::vector<double>& b)
+{
+    std::uniform_real_distribution<double> entry(-1, 1);
+    std::uniform_int_distribution<std::size_t> width(1, band);
+    A.assign(n, std::vector<double>(m, 0.0));
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t last = std::min(j + width(random), m);
+        for (std::size_t i = j; i < last; ++i)
+            A[j][i] = entry(random);
+    }
+    b.assign(m, 0.0);
+    for (double& value : b)
+        value = entry(random);
+}
+
+TEST(SolveNnls, FindsTheBestNonNegativeFitOfBandedProblems)
+{
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::size_t n = 3 + trial % 6;
+        MatrixColumns A;
+        std::vector<double> b;
+        randomBands(random, n, n + trial % 3, 1 + trial % 4, A, b);
+        const std::vector<double> x = SolveNnls(A, b);
+        const std::vector<double> expected = bruteForceNnls(A, b);
+        for (std::size_t j = 0; j < n; ++j)
+            EXPECT_NEAR(x[j], expected[j], 1e-8) << "coefficient " << j;
+        EXPECT_LE(misfit(A, b, x), misfit(A, b, expected) + 1e-12);
+    }
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE("120 banded columns, trial " + std::to_string(trial));
+        MatrixColumns A;
+        std::vector<double> b;
+        randomBands(random, 120, 125, 12, A, b);
+        expectOptimal(A, b, SolveNnls(A, b));
+    }
+}
+
 TEST(SolveNnls, CorrectionMatricesOfLongChainsMeetTheOptimalityConditions)
 {
     // The fit's real use: ill-conditioned, banded columns (species k of Cn
