@@ -111,14 +111,16 @@ TEST_F(SimulateCommand, BadFractionsAreReportedWithTheirSpecies)
 
 TEST_F(SimulateCommand, ALongRunWritesNoProgressWhereStandardErrorIsNoTerminal)
 {
-    // Some seconds of replicates, past the delay after which a terminal would
-    // get a progress bar; here standard error is a pipe.
-    const ProgramRun run = RunProgram({"simulate", "--table", table_, "--noise", "0.01", "--replicates", "40000",
-                                       "--format", "tsv", "C100", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                       "0", "0", "0", "1"});
+    // Some seconds of replicates (C100 with all 101 species in the sample),
+    // past the delay after which a terminal would get a progress bar; here
+    // standard error is a pipe.
+    std::vector<std::string> args = {"simulate", "--table", table_, "--noise", "0.01", "--replicates", "5000",
+                                      "--format", "tsv", "C100"};
+    args.insert(args.end(), 101, "1");
+    const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.exitCode, kExitOk);
     EXPECT_EQ(run.err, "");
-    EXPECT_THAT(run.out, StartsWith("quantity\ttrue\tmean\tsd\tcorrected_replicates\nfraction_0\t0.5\t"));
+    EXPECT_THAT(run.out, StartsWith("quantity\ttrue\tmean\tsd\tcorrected_replicates\nfraction_0\t"));
 }
 
 TEST_F(SimulateCommand, ExtremeNoiseIsRefusedBeforeAnyNumberLeavesTheRange)
