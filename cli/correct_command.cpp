@@ -4,6 +4,7 @@
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
+#include "progress_bar.h"
 
 #include <ostream>
 
@@ -15,7 +16,9 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     CorrectionBatch batch;
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        batch = CorrectFromOptions(options, tracer, table, in);
+        ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
+        batch = CorrectFromOptions(options, tracer, table, in, bar.report());
+        bar.finish();
     } catch (const CalculationError& e) {
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;

@@ -43,12 +43,13 @@ CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tra
     return CorrectBatch(table, options.table.string(), tracer, tables);
 }
 
-CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table)
+CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                           const ProgressReport& progress)
 {
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
     try {
-        return CorrectOneCluster(table, options.table.string(), tracer, molecule, values);
+        return CorrectOneCluster(table, options.table.string(), tracer, molecule, values, progress);
     } catch (const CalculationError& e) {
         throw CalculationError(InputExcerpt(molecule.formula) + ": " + e.what());
     }
@@ -57,7 +58,8 @@ CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& trace
 }  // namespace
 
 CorrectionBatch CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                                   std::istream& in)
+                                   std::istream& in, const ProgressReport& progress)
 {
-    return options.metabolites ? correctBatch(options, tracer, table, in) : correctOne(options, tracer, table);
+    return options.metabolites ? correctBatch(options, tracer, table, in)
+                               : correctOne(options, tracer, table, progress);
 }

@@ -11,6 +11,6 @@
 // measurements file (- reads it from in), or the one cluster FORMULA VALUE...
 // The words are those that CheckCorrectionWords lets through. Throws
 // CalculationError for a file that cannot be read and for the one cluster's
-// failures (its formula first).
+// failures (its formula first). progress hears of the one cluster's fit.
 CorrectionBatch CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                                   std::istream& in);
+                                   std::istream& in, const ProgressReport& progress = {});

@@ -5,6 +5,7 @@
 #include "correction_options.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "progress_bar.h"
 #include "simulation.h"
 #include "simulation_report.h"
 #include "species_fractions.h"
@@ -63,8 +64,10 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             return kExitOk;
         }
         const ReplicateSetup setup{*noise, *options.replicates, options.seed.value_or(kDefaultSeed)};
+        ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
         const ReplicatePrecision precision =
-            SimulateReplicates(patterns, fractions, peaks, setup.noise, setup.replicates, setup.seed);
+            SimulateReplicates(patterns, fractions, peaks, setup.noise, setup.replicates, setup.seed, bar.report());
+        bar.finish();
         if (options.format == OutputFormat::Tsv)
             out << PrecisionTsv(precision);
         else

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <numeric>
 
 namespace {
 
 constexpr char kTracerSeparator = '=';
+constexpr int kRangeDigits = 2;  // of the largest double, in messages
 
 bool isElementSymbol(std::string_view symbol)
 {
@@ -95,6 +97,18 @@ std::int64_t lightestMass(const IsotopeTable& table, const std::vector<std::stri
         mass += count * isotopeMasses(table, line, tableName).front();
     }
     return mass;
+}
+
+std::string largestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+
+// The sum of the measured values, given as scaledSum times 2^exponent, for a
+// message; one beyond the range of a double is said to be so.
+std::string sumText(double scaledSum, int exponent)
+{
+    const double sum = std::ldexp(scaledSum, exponent);
+    if (std::isfinite(sum))
+        return NumberToText(sum, '.');
+    return (sum > 0 ? "more than " : "less than -") + largestNumberText();
 }
 
 std::vector<std::string> parsedAtoms(std::string_view formula)
@@ -221,7 +235,8 @@ MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t posi
     return matrix;
 }
 
-std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured)
+std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                                const ProgressReport& progress)
 {
     const auto speciesCount = static_cast<std::size_t>(patterns.labelable) + 1;
     if (measured.size() < speciesCount) {
@@ -236,28 +251,36 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         throw CalculationError("Only M+0 to M+" + std::to_string(measured.size() - 1) + " were measured ("
                                + std::to_string(measured.size()) + " values), but " + needed);
     }
-    double sum = 0;
+    double largest = 0;
     for (double value : measured) {
         if (!std::isfinite(value))
             throw CalculationError("A measured value is not a finite number.");
-        sum += value;
+        largest = std::max(largest, std::abs(value));
     }
-    if (std::all_of(measured.begin(), measured.end(), [](double value) { return value == 0; }))
+    if (largest == 0)
         return std::nullopt;
-    if (!std::isfinite(sum))
-        throw CalculationError("The measured values are too large to be added up.");
-    if (!(sum > 0))
-        throw CalculationError("The measured values add up to " + NumberToText(sum, '.')
-                               + ", 0 or less: there is nothing to correct. Negative values are allowed, "
-                                 "a total of 0 or less is not.");
 
-    // Fitting the values scaled to a sum of 1 makes the solver's tolerances
-    // independent of the unit they were measured in.
+    // The values are scaled by a power of two near the largest magnitude
+    // (exact: no digit changes), so that no sum or product of the fit can
+    // leave the range of a double, whatever finite values came in.
+    const int exponent = std::ilogb(largest);
     std::vector<double> scaled(measured.size());
     for (std::size_t j = 0; j < measured.size(); ++j)
-        scaled[j] = measured[j] / sum;
+        scaled[j] = std::ldexp(measured[j], -exponent);
+    const double sum = std::accumulate(scaled.begin(), scaled.end(), 0.0);
+    if (!(sum > 0))
+        throw CalculationError("The measured values add up to " + sumText(sum, exponent)
+                               + ", 0 or less: there is nothing to correct. Negative values are allowed, "
+                                 "a total of 0 or less is not.");
+    // The fit runs on values of a sum of 1, which makes the solver's tolerances
+    // independent of the unit they were measured in; where the values cancel
+    // out so far that their sum is below the largest of them, on values of
+    // largest magnitude 1 instead.
+    const double unit = std::max(sum, std::ldexp(largest, -exponent));
+    for (double& value : scaled)
+        value /= unit;
     const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
-    const std::vector<double> x = SolveNnls(matrix, scaled);
+    const std::vector<double> x = SolveNnls(matrix, scaled, progress);
     const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
         throw CalculationError("No species fits the measured values: every corrected amount comes out 0.");
@@ -265,21 +288,32 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     ClusterCorrection result;
     double labeledAtoms = 0;
     for (std::size_t k = 0; k < x.size(); ++k) {
-        result.amounts.push_back(x[k] * sum);
+        result.amounts.push_back(std::ldexp(x[k] * unit, exponent));
+        if (!std::isfinite(result.amounts.back()))
+            throw CalculationError("The measured values are too large: the corrected amount of species "
+                                   + std::to_string(k) + " lies beyond the range of numbers (about "
+                                   + largestNumberText() + ").");
         result.fractions.push_back(x[k] / total);
         labeledAtoms += static_cast<double>(k) * x[k];
     }
     if (patterns.labelable > 0)
         result.meanEnrichment = labeledAtoms / (patterns.labelable * total);
+    // Residua are shares of the measured sum: 1 where the fit ran on a sum of 1.
+    const double perSum = unit / sum;
     double squares = 0;
     for (std::size_t j = 0; j < measured.size(); ++j) {
         double fitted = 0;
         for (std::size_t k = 0; k < x.size(); ++k)
             fitted += matrix[k][j] * x[k];
         const double residuum = scaled[j] - fitted;
-        result.residua.push_back(residuum);
+        result.residua.push_back(residuum * perSum);
         squares += residuum * residuum;
     }
-    result.misfit = std::sqrt(squares);
+    result.misfit = std::sqrt(squares) * perSum;
+    if (!(result.misfit <= kMaxMisfit))
+        throw CalculationError("The measured values cancel out too far: they add up to "
+                               + sumText(sum, exponent) + " beside a largest magnitude of "
+                               + NumberToText(largest, '.')
+                               + ", and the misfit as a share of that sum lies beyond the range of numbers.");
     return result;
 }

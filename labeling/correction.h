@@ -66,13 +66,20 @@ struct ClusterCorrection {
     double misfit = 0;                     // |measured - fitted| / sum of measured (Euclidean norm)
 };
 
+// The largest misfit (a share of the measured sum) that a correction reports:
+// far beyond any fit worth reading, yet its percentage is still a finite number.
+inline constexpr double kMaxMisfit = 1e300;
+
 // Corrects the measured values of M+0, M+1 ... M+m (m >= n; negative values
-// allowed). Returns nullopt when every value is 0: such a cluster has no
-// result. Throws CalculationError for fewer than n + 1 values, a value that is
-// not finite, values that add up to 0 or less or beyond the range of a double,
-// species that cannot be told apart, and a fit in which every amount is 0.
-std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
-                                                const std::vector<double>& measured);
+// allowed; any finite magnitude). Returns nullopt when every value is 0: such a
+// cluster has no result. Every number of a result is finite. Throws
+// CalculationError for fewer than n + 1 values, a value that is not finite,
+// values that add up to 0 or less, species that cannot be told apart, a fit in
+// which every amount is 0, an amount beyond the range of a double, and values
+// that cancel out so far that the misfit exceeds kMaxMisfit of their sum.
+// progress hears of the fit's steps (SolveNnls).
+std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                                const ProgressReport& progress = {});
 
 // The correction matrix for positions 0 .. positions - 1: one column per
 // species, cut or padded with 0 to that length.

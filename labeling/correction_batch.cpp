@@ -318,7 +318,8 @@ CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& table
 }
 
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                                  const LabeledMolecule& molecule, const std::vector<std::string>& values)
+                                  const LabeledMolecule& molecule, const std::vector<std::string>& values,
+                                  const ProgressReport& progress)
 {
     BatchCluster cluster;
     cluster.metabolite = molecule.formula;
@@ -336,7 +337,7 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     }
     const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer);
     cluster.elementCount = patterns.elementCount;
-    cluster.correction = CorrectCluster(patterns, cluster.measured);
+    cluster.correction = CorrectCluster(patterns, cluster.measured, progress);
     cluster.outcome = cluster.correction ? ClusterOutcome::Corrected : ClusterOutcome::NoResult;
     if (!cluster.correction)
         cluster.problems.push_back("Every measured value is 0, so there is no result.");

@@ -72,9 +72,10 @@ CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& table
 // column set to the formula and the derivative column to the derivative's
 // formula. Throws CalculationError for a value that is not a number (naming it
 // by its place from 1), and every failure of BuildSpeciesPatterns and
-// CorrectCluster; an all-0 cluster is NoResult.
+// CorrectCluster; an all-0 cluster is NoResult. progress hears of the fit's steps.
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                                  const LabeledMolecule& molecule, const std::vector<std::string>& values);
+                                  const LabeledMolecule& molecule, const std::vector<std::string>& values,
+                                  const ProgressReport& progress = {});
 
 // The isotopologue column's position: "3" and "M+3" give 3 (blanks around are
 // allowed); nullopt for anything else or beyond kMaxPatternRows.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -18,105 +19,274 @@ constexpr double kRankTolerance = 1e-13;
 // rare cases make it cycle, which this bound stops.
 constexpr std::size_t kIterationsPerColumn = 30;
 
-double dot(const std::vector<double>& a, const std::vector<double>& b)
+// The sum of a[i] * b[i] over count entries, in four interleaved partial sums:
+// their multiplications do not wait for each other's additions and fit in
+// vector registers, which one running sum would forbid. Much of the fit's time
+// is spent here.
+double dotProduct(const double* a, const double* b, std::size_t count)
 {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        sum += a[i] * b[i];
-    return sum;
-}
-
-std::vector<double> residual(const MatrixColumns& A, const std::vector<double>& b, const std::vector<double>& x)
-{
-    std::vector<double> r = b;
-    for (std::size_t j = 0; j < A.size(); ++j)
-        if (x[j] != 0)
-            for (std::size_t i = 0; i < r.size(); ++i)
-                r[i] -= A[j][i] * x[j];
-    return r;
-}
-
-// Least squares on the columns named by passive, by Householder reflections
-// (no normal equations, whose squared condition would cost half the digits).
-std::vector<double> solveOnColumns(const MatrixColumns& A, const std::vector<double>& b,
-                                   const std::vector<std::size_t>& passive)
-{
-    const std::size_t m = b.size();
-    const std::size_t p = passive.size();
-    MatrixColumns R;
-    double largestNorm = 0;
-    for (std::size_t column : passive) {
-        R.push_back(A[column]);
-        largestNorm = std::max(largestNorm, std::sqrt(dot(A[column], A[column])));
+    constexpr std::size_t kLanes = 4;
+    double s0 = 0;
+    double s1 = 0;
+    double s2 = 0;
+    double s3 = 0;
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
     }
-    std::vector<double> c = b;
-    std::vector<double> v(m);
-    for (std::size_t k = 0; k < p; ++k) {
-        double norm = 0;
-        for (std::size_t i = k; i < m; ++i)
-            norm += R[k][i] * R[k][i];
-        norm = std::sqrt(norm);
-        if (k >= m || norm <= kRankTolerance * largestNorm)
+    for (; i < count; ++i)
+        s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
+// The same over the entries from first on.
+double dotProduct(const std::vector<double>& a, const std::vector<double>& b, std::size_t first = 0)
+{
+    return dotProduct(a.data() + first, b.data() + first, a.size() - first);
+}
+
+// Rows first .. last - 1 (last excluded) where a column may be nonzero.
+struct RowRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+RowRange nonzeroRows(const std::vector<double>& column)
+{
+    RowRange rows;
+    while (rows.first < column.size() && column[rows.first] == 0)
+        ++rows.first;
+    rows.last = column.size();
+    while (rows.last > rows.first && column[rows.last - 1] == 0)
+        --rows.last;
+    return rows;
+}
+
+// Qᵀ b and Qᵀ aⱼ for an orthogonal Q (never formed) that turns the passive
+// columns, in the order they entered, into an upper triangle R on the leading
+// rows; the least squares on the passive set is then a back substitution. Q
+// is kept as the list of its steps: a Householder reflection for each column
+// that entered, a run of Givens rotations for each that left (one per column
+// after it). A column outside the set gets the steps made since it was last
+// brought up to date only when it enters, and only on the rows where both it
+// and the step can be nonzero: the correction's columns are bands, so most
+// steps pass most columns by. A factorization from scratch at every step of
+// the iteration would make the whole fit O(n⁴).
+class PassiveFactorization {
+public:
+    // rows: where each column of A is nonzero.
+    PassiveFactorization(const MatrixColumns& A, const std::vector<double>& b, std::vector<RowRange> rows)
+        : A_(A), rhs_(b), columns_(A.size()), rows_(std::move(rows)), upToDate_(A.size(), 0), passive_(A.size(), false)
+    {
+    }
+
+    bool isPassive(std::size_t column) const { return passive_[column]; }
+    const std::vector<std::size_t>& order() const { return order_; }
+
+    // Brings column in as the last of the passive set, unless the least
+    // squares would give it a coefficient of 0 or less (rounding can do that
+    // to a column of positive gradient): then nothing changes and it returns
+    // false. Throws CalculationError when the column's part outside the span
+    // of the passive columns is below kRankTolerance times largestNorm.
+    bool add(std::size_t column, double largestNorm)
+    {
+        const std::size_t p = order_.size();
+        const std::size_t m = rhs_.size();
+        bringUpToDate(column);
+        std::vector<double>& a = columns_[column];
+        RowRange& rows = rows_[column];
+        const std::size_t first = std::max(rows.first, p);
+        const double norm =
+            first < rows.last ? std::sqrt(dotProduct(a.data() + first, a.data() + first, rows.last - first)) : 0;
+        if (p >= m || norm <= kRankTolerance * largestNorm)
             throw CalculationError("The fit failed: two of its species have patterns that cannot be told apart.");
-        const double alpha = R[k][k] > 0 ? -norm : norm;
-        std::fill(v.begin(), v.end(), 0.0);
-        for (std::size_t i = k; i < m; ++i)
-            v[i] = R[k][i];
-        v[k] -= alpha;
-        const double vv = dot(v, v);
-        auto reflect = [&](std::vector<double>& y) {
-            double t = 0;
-            for (std::size_t i = k; i < m; ++i)
-                t += v[i] * y[i];
-            t = 2 * t / vv;
-            for (std::size_t i = k; i < m; ++i)
-                y[i] -= t * v[i];
-        };
-        for (std::size_t j = k + 1; j < p; ++j)
-            reflect(R[j]);
-        reflect(c);
-        R[k][k] = alpha;
+        const std::size_t last = std::max(rows.last, p + 1);  // the reflection's rows end
+        const double alpha = a[p] > 0 ? -norm : norm;
+        Step step;
+        step.first = p;
+        step.last = last;
+        step.v.assign(a.begin() + static_cast<std::ptrdiff_t>(p), a.begin() + static_cast<std::ptrdiff_t>(last));
+        step.v.front() -= alpha;
+        step.scale = 2 / dotProduct(step.v.data(), step.v.data(), step.v.size());
+        // Row p of the reflected Qᵀ b over alpha is the new column's coefficient.
+        const double t = step.scale * dotProduct(step.v.data(), rhs_.data() + p, step.v.size());
+        if (!((rhs_[p] - t * step.v.front()) / alpha > 0))
+            return false;
+
+        steps_.push_back(std::move(step));
+        apply(steps_.back(), rhs_);
+        a[p] = alpha;
+        std::fill(a.begin() + static_cast<std::ptrdiff_t>(p) + 1, a.begin() + static_cast<std::ptrdiff_t>(last), 0.0);
+        rows = {std::min(rows.first, p), p + 1};
+        upToDate_[column] = steps_.size();
+        order_.push_back(column);
+        passive_[column] = true;
+        return true;
     }
-    std::vector<double> z(p);
-    for (std::size_t k = p; k-- > 0;) {
-        double sum = c[k];
-        for (std::size_t j = k + 1; j < p; ++j)
-            sum -= R[j][k] * z[j];
-        z[k] = sum / R[k][k];
+
+    // Takes the column at place `position` of order() out of the passive set;
+    // rotations on neighbouring rows bring the columns after it back to a triangle.
+    void remove(std::size_t position)
+    {
+        const std::size_t removed = order_[position];
+        passive_[removed] = false;
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
+        if (position == order_.size()) {
+            upToDate_[removed] = steps_.size();  // the last one: no column to bring back
+            return;
+        }
+        // Rotation k (on rows k and k + 1) is found on the column now at place
+        // k once the rotations before it have reached that column.
+        Step step;
+        step.first = position;
+        for (std::size_t k = position; k < order_.size(); ++k) {
+            std::vector<double>& pivot = columns_[order_[k]];
+            step.last = k + 1;
+            apply(step, pivot);
+            const double r = std::hypot(pivot[k], pivot[k + 1]);
+            step.rotations.push_back({pivot[k] / r, pivot[k + 1] / r});
+            pivot[k] = r;
+            pivot[k + 1] = 0;
+            rows_[order_[k]] = {std::min(rows_[order_[k]].first, position), k + 1};
+        }
+        step.last = order_.size() + 1;
+        steps_.push_back(std::move(step));
+        apply(steps_.back(), rhs_);
+        // Passive, the removed column was up to date but for this step.
+        apply(steps_.back(), columns_[removed], rows_[removed]);
+        upToDate_[removed] = steps_.size();
     }
-    return z;
-}
+
+    // The least-squares coefficients of the passive columns, in order().
+    std::vector<double> solve() const
+    {
+        const std::size_t p = order_.size();
+        std::vector<double> c(rhs_.begin(), rhs_.begin() + static_cast<std::ptrdiff_t>(p));
+        std::vector<double> z(p);
+        // Column by column, so that each column of R is read in one run.
+        for (std::size_t k = p; k-- > 0;) {
+            const std::vector<double>& column = columns_[order_[k]];
+            z[k] = c[k] / column[k];
+            for (std::size_t i = 0; i < k; ++i)
+                c[i] -= z[k] * column[i];
+        }
+        return z;
+    }
+
+private:
+    struct Rotation {
+        double c;
+        double s;
+    };
+
+    // One step of Qᵀ, acting on rows first .. last - 1: a reflection
+    // y -= scale (v·y) v, or where rotations is not empty the rotations, the
+    // first on rows first and first + 1, the next one row further ...
+    struct Step {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::vector<double> v;
+        double scale = 0;
+        std::vector<Rotation> rotations;
+    };
+
+    static void apply(const Step& step, std::vector<double>& y)
+    {
+        if (!step.rotations.empty()) {
+            for (std::size_t r = 0; r < step.rotations.size(); ++r) {
+                const std::size_t k = step.first + r;
+                const double upper = y[k];
+                y[k] = step.rotations[r].c * upper + step.rotations[r].s * y[k + 1];
+                y[k + 1] = step.rotations[r].c * y[k + 1] - step.rotations[r].s * upper;
+            }
+            return;
+        }
+        const double t = step.scale * dotProduct(step.v.data(), y.data() + step.first, step.v.size());
+        for (std::size_t i = 0; i < step.v.size(); ++i)
+            y[step.first + i] -= t * step.v[i];
+    }
+
+    // The same on a column nonzero only on rows, which then grow to hold
+    // what the step writes; a step on other rows leaves the column as it is.
+    static void apply(const Step& step, std::vector<double>& y, RowRange& rows)
+    {
+        if (step.last <= rows.first || rows.last <= step.first)
+            return;
+        apply(step, y);
+        rows = {std::min(rows.first, step.first), std::max(rows.last, step.last)};
+    }
+
+    void bringUpToDate(std::size_t column)
+    {
+        if (columns_[column].empty())
+            columns_[column] = A_[column];
+        for (std::size_t s = upToDate_[column]; s < steps_.size(); ++s)
+            apply(steps_[s], columns_[column], rows_[column]);
+        upToDate_[column] = steps_.size();
+    }
+
+    const MatrixColumns& A_;
+    std::vector<double> rhs_;
+    MatrixColumns columns_;            // Qᵀ aⱼ as of upToDate_[j] steps; empty before j first entered
+    std::vector<RowRange> rows_;       // where columns_[j] may be nonzero
+    std::vector<std::size_t> upToDate_;
+    std::vector<bool> passive_;
+    std::vector<std::size_t> order_;
+    std::vector<Step> steps_;
+};
 
 }  // namespace
 
-std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>& b)
+std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>& b, const ProgressReport& progress)
 {
     const std::size_t n = A.size();
     const std::size_t m = b.size();
     double normA = 0;  // largest column sum of magnitudes
-    for (const std::vector<double>& column : A) {
+    std::vector<double> columnNorms(n);
+    for (std::size_t j = 0; j < n; ++j) {
         double sum = 0;
-        for (double a : column)
+        for (double a : A[j])
             sum += std::abs(a);
         normA = std::max(normA, sum);
+        columnNorms[j] = std::sqrt(dotProduct(A[j], A[j]));
     }
     double normB = 0;
     for (double value : b)
         normB = std::max(normB, std::abs(value));
     const double tolerance = kToleranceFactor * kEpsilon * static_cast<double>(std::max(m, n)) * normA * normB;
+    const std::size_t stepLimit = kIterationsPerColumn * (n + 1);
 
+    std::vector<RowRange> rows(n);
+    for (std::size_t j = 0; j < n; ++j)
+        rows[j] = nonzeroRows(A[j]);
+    PassiveFactorization factorization(A, b, rows);
     std::vector<double> x(n, 0.0);
-    std::vector<bool> isPassive(n, false);
     std::vector<bool> blocked(n, false);  // entered and left at once: not tried again until x moves
     std::size_t steps = 0;
+    const auto countStep = [&] {
+        if (++steps > stepLimit)
+            throw CalculationError("The fit failed: the least-squares iteration did not settle.");
+        if (progress)
+            progress(steps, 0);
+    };
+    std::vector<double> r(m);
     for (;;) {
-        const std::vector<double> r = residual(A, b, x);
+        // The gradient Aᵀ(b - A x), from A itself on the rows where each column
+        // is nonzero: for the correction's bands far less than n m products.
+        r = b;
+        for (std::size_t j : factorization.order())
+            for (std::size_t i = rows[j].first; i < rows[j].last; ++i)
+                r[i] -= A[j][i] * x[j];
         std::size_t entering = n;
         double best = tolerance;
         for (std::size_t j = 0; j < n; ++j) {
-            if (isPassive[j] || blocked[j])
+            if (factorization.isPassive(j) || blocked[j] || rows[j].first >= rows[j].last)
                 continue;
-            const double w = dot(A[j], r);
+            const double w = dotProduct(A[j].data() + rows[j].first, r.data() + rows[j].first,
+                                        rows[j].last - rows[j].first);
             if (w > best) {
                 best = w;
                 entering = j;
@@ -124,46 +294,48 @@ std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>&
         }
         if (entering == n)
             return x;
-        isPassive[entering] = true;
+        countStep();
+        double largestNorm = columnNorms[entering];
+        for (std::size_t j : factorization.order())
+            largestNorm = std::max(largestNorm, columnNorms[j]);
+        if (!factorization.add(entering, largestNorm)) {
+            // Rounding made the entering column useless; leave x as it was.
+            blocked[entering] = true;
+            continue;
+        }
 
         // Inner loop: solve on the passive set; where that solution leaves the
         // feasible region, step back to its edge and drop the columns there.
-        for (bool first = true;; first = false) {
-            if (++steps > kIterationsPerColumn * (n + 1))
-                throw CalculationError("The fit failed: the least-squares iteration did not settle.");
-            std::vector<std::size_t> passive;
-            for (std::size_t j = 0; j < n; ++j)
-                if (isPassive[j])
-                    passive.push_back(j);
-            const std::vector<double> z = solveOnColumns(A, b, passive);
-            std::vector<double> s(n, 0.0);
-            for (std::size_t k = 0; k < passive.size(); ++k)
-                s[passive[k]] = z[k];
-
-            if (std::all_of(passive.begin(), passive.end(), [&](std::size_t j) { return s[j] > 0; })) {
-                x = s;
+        for (;;) {
+            const std::vector<std::size_t>& passive = factorization.order();
+            const std::vector<double> z = factorization.solve();
+            if (std::all_of(z.begin(), z.end(), [](double zk) { return zk > 0; })) {
+                for (std::size_t k = 0; k < passive.size(); ++k)
+                    x[passive[k]] = z[k];
                 std::fill(blocked.begin(), blocked.end(), false);
                 break;
             }
-            if (first && s[entering] <= 0) {
-                // Rounding made the entering column useless; leave x as it was.
-                isPassive[entering] = false;
-                blocked[entering] = true;
-                break;
-            }
             double alpha = 1;
-            for (std::size_t j : passive)
-                if (s[j] <= 0 && x[j] - s[j] > 0)
-                    alpha = std::min(alpha, x[j] / (x[j] - s[j]));
-            for (std::size_t j = 0; j < n; ++j) {
-                x[j] += alpha * (s[j] - x[j]);
-                if (isPassive[j] && (s[j] <= 0 && x[j] <= tolerance)) {
-                    x[j] = 0;
-                    isPassive[j] = false;
+            for (std::size_t k = 0; k < passive.size(); ++k) {
+                const double xk = x[passive[k]];
+                if (z[k] <= 0 && xk - z[k] > 0)
+                    alpha = std::min(alpha, xk / (xk - z[k]));
+            }
+            std::vector<std::size_t> leaving;
+            for (std::size_t k = 0; k < passive.size(); ++k) {
+                double& xk = x[passive[k]];
+                xk += alpha * (z[k] - xk);
+                if (z[k] <= 0 && xk <= tolerance) {
+                    xk = 0;
+                    leaving.push_back(k);
                 }
             }
-            if (std::none_of(isPassive.begin(), isPassive.end(), [](bool passiveColumn) { return passiveColumn; }))
+            // From the last place back, so that the places still to remove stay put.
+            for (auto k = leaving.rbegin(); k != leaving.rend(); ++k)
+                factorization.remove(*k);
+            if (factorization.order().empty())
                 break;
+            countStep();
         }
     }
 }

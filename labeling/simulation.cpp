@@ -76,15 +76,16 @@ std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::
 }
 
 ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
-                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed)
+                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                                      const ProgressReport& progress)
 {
     if (peaks < patterns.labelable)
         throw CalculationError("Correcting the replicates needs the peaks M+0 to M+"
                                + std::to_string(patterns.labelable) + " at least, one per species; M+0 to M+"
                                + std::to_string(peaks) + " were asked for.");
-    if (!std::isfinite(noise.sd) || noise.sd < 0)
+    if (!(noise.sd >= 0 && noise.sd <= kMaxNoise))
         throw CalculationError("The noise's standard deviation, " + NumberToText(noise.sd, '.')
-                               + ", is not a number of 0 or more.");
+                               + ", is not a number from 0 to " + NumberToText(kMaxNoise, '.') + ".");
     if (replicates < kMinReplicates || replicates > kMaxReplicates)
         throw CalculationError("The number of replicates, " + std::to_string(replicates) + ", lies outside "
                                + std::to_string(kMinReplicates) + " to " + std::to_string(kMaxReplicates) + ".");
@@ -116,15 +117,17 @@ ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std
             // Noise this large can leave a replicate with nothing to correct;
             // it is counted, not hidden.
         }
-        if (!correction) {
+        if (correction) {
+            ++precision.corrected;
+            for (std::size_t k = 0; k < fractionSpread.size(); ++k)
+                fractionSpread[k].add(correction->fractions[k]);
+            if (correction->meanEnrichment)
+                enrichmentSpread.add(*correction->meanEnrichment);
+        } else {
             ++precision.uncorrected;
-            continue;
         }
-        ++precision.corrected;
-        for (std::size_t k = 0; k < fractionSpread.size(); ++k)
-            fractionSpread[k].add(correction->fractions[k]);
-        if (correction->meanEnrichment)
-            enrichmentSpread.add(*correction->meanEnrichment);
+        if (progress)
+            progress(static_cast<std::size_t>(r) + 1, static_cast<std::size_t>(replicates));
     }
     if (precision.corrected < kMinReplicates)
         throw CalculationError("Only " + std::to_string(precision.corrected) + " of "

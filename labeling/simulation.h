@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.h"
+#include "progress.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,11 @@ std::vector<double> SpeciesFractions(const SpeciesPatterns& patterns, const std:
 // fractions of their sum. Throws CalculationError as SpeciesFractions, for
 // peaks outside that range, and when nothing falls on M+0 .. M+peaks.
 std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::vector<double>& fractions, int peaks);
+
+// The largest standard deviation of the noise: a cluster's values are at most
+// 1 and NormalDeviates' below 9 in magnitude, so every noisy value, and the
+// deviation as a percentage in a report, is a finite number.
+inline constexpr double kMaxNoise = 1e300;
 
 // Noise on each simulated value: a normal deviate with standard deviation sd
 // times the value (relative) or sd itself (absolute, in fractions of the
@@ -53,8 +59,9 @@ struct ReplicatePrecision {
 // corrects each and summarizes the recovered fractions and mean enrichment.
 // The noise comes from NormalDeviates(seed), one deviate per value in order, so
 // a seed gives the same result every run. Throws CalculationError as
-// SimulateCluster, for peaks below n, sd negative or not finite, replicates
+// SimulateCluster, for peaks below n, sd outside 0 .. kMaxNoise, replicates
 // outside 2 .. kMaxReplicates, and when fewer than 2 replicates could be
-// corrected.
+// corrected. progress hears of every replicate done.
 ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
-                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed);
+                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                                      const ProgressReport& progress = {});

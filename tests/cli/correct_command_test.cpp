@@ -12,7 +12,9 @@
 
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 CommandRun runCorrect(const std::vector<std::string>& args, const std::string& input = "")
@@ -178,6 +180,41 @@ TEST_F(CorrectCommand, BadWordsAreUsageErrors)
     for (const std::vector<std::string>& args : cases) {
         SCOPED_TRACE(args.front());
         EXPECT_THROW(runCorrect(args), UsageError);
+    }
+}
+
+TEST_F(CorrectCommand, HugeValuesPrintFiniteNumbersOrFailWithAMessage)
+{
+    const std::string natural = NaturalTablePath().string();
+    struct Case {
+        std::vector<std::string> values;  // after the formula
+        int exitCode;
+        const char* message;  // on standard error, after "isotope-pattern: FORMULA: "
+    };
+    const std::vector<Case> cases = {
+        {{"C2H6", "1.7e308", "-1.7e308", "1"}, kExitCalculationFailed,
+         "The measured values cancel out too far: they add up to 1 beside a largest magnitude of 1.7e+308, and the "
+         "misfit as a share of that sum lies beyond the range of numbers.\n"},
+        {{"H2O", "1.7976931348623157e308"}, kExitCalculationFailed,
+         "The measured values are too large: the corrected amount of species 0 lies beyond the range of numbers "
+         "(about 1.8e+308).\n"},
+        {{"C2H6", "1e308", "1e308", "1e308"}, kExitOk, ""},  // their sum is beyond a double, the amounts are not
+    };
+    for (const Case& c : cases) {
+        for (const char* format : {"text", "tsv"}) {
+            SCOPED_TRACE(c.values.front() + " " + c.values[1] + ", " + format);
+            std::vector<std::string> args = {"--table", natural, "--format", format};
+            args.insert(args.end(), c.values.begin(), c.values.end());
+            const CommandRun run = runCorrect(args);
+            EXPECT_EQ(run.exitCode, c.exitCode);
+            if (c.exitCode == kExitOk) {
+                EXPECT_EQ(run.err, "");
+                EXPECT_THAT(run.out, Not(AnyOf(HasSubstr("inf"), HasSubstr("nan"))));
+            } else {
+                EXPECT_EQ(run.out, "");
+                EXPECT_EQ(run.err, "isotope-pattern: " + c.values.front() + ": " + c.message);
+            }
+        }
     }
 }
 

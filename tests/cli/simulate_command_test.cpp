@@ -1,5 +1,6 @@
 #include "command_run.h"
 #include "commands.h"
+#include "program_run.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
@@ -106,6 +107,30 @@ TEST_F(SimulateCommand, BadFractionsAreReportedWithTheirSpecies)
     const CommandRun tooMany = runSimulate(withTable({"CH4", "1", "1", "1"}));
     EXPECT_EQ(tooMany.exitCode, kExitCalculationFailed);
     EXPECT_THAT(tooMany.err, HasSubstr("3 fractions were given, but there are only 2 species"));
+}
+
+TEST_F(SimulateCommand, ALongRunWritesNoProgressWhereStandardErrorIsNoTerminal)
+{
+    // Some seconds of replicates (C100 with all 101 species in the sample),
+    // past the delay after which a terminal would get a progress bar; here
+    // standard error is a pipe.
+    std::vector<std::string> args = {"simulate", "--table", table_, "--noise", "0.01", "--replicates", "5000",
+                                      "--format", "tsv", "C100"};
+    args.insert(args.end(), 101, "1");
+    const ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.out, StartsWith("quantity\ttrue\tmean\tsd\tcorrected_replicates\nfraction_0\t"));
+}
+
+TEST_F(SimulateCommand, ExtremeNoiseIsRefusedBeforeAnyNumberLeavesTheRange)
+{
+    // A deviation of 1e308 would make noisy values and its percentage infinite.
+    const CommandRun run = runSimulate(withTable({"--noise", "1e308", "--replicates", "10", "C2H6", "1", "1"}));
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "isotope-pattern: C2H6: The noise's standard deviation, 1e+308, is not a number from 0 to "
+                       "1e+300.\n");
 }
 
 TEST_F(SimulateCommand, BadWordsAreUsageErrors)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -252,6 +253,68 @@ TEST(Correction, RefusesClustersItCannotCorrect)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_THAT([&] { CorrectCluster(glucose, c.measured); }, ThrowsCalculationError(HasSubstr(c.message)));
+    }
+}
+
+TEST(Correction, ValuesOfAnyFiniteSizeGiveFiniteResultsOrAMessage)
+{
+    const SpeciesPatterns ethane = patternsOf(LoadIsotopeTable(NaturalTablePath()), {"C2H6", "", std::nullopt});
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    constexpr double kSmallest = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        const char* why;
+        std::vector<double> measured;
+        const char* message;  // nullptr: corrected
+    };
+    const std::vector<Case> cases = {
+        {"values near the top of the range", {1e308, 1e308, 1e308}, nullptr},
+        {"the largest double beside small ones", {kLargest, 1, 0}, "corrected amount of species 0 lies beyond"},
+        {"values whose sum is beyond a double", {kLargest, kLargest, kLargest}, "lies beyond the range of numbers"},
+        {"huge values that cancel down to 1", {1.7e308, -1.7e308, 1}, "cancel out too far: they add up to 1"},
+        {"a huge negative total", {-kLargest, -kLargest, 1}, "add up to less than -1.8e+308, 0 or less"},
+        {"subnormal values", {1e-320, 1e-321, 0}, nullptr},
+        {"the smallest double", {0, kSmallest, 0}, nullptr},
+        {"values 600 orders of magnitude apart", {1e300, 1e-300, 1e-300}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.message) {
+            EXPECT_THAT([&] { CorrectCluster(ethane, c.measured); }, ThrowsCalculationError(HasSubstr(c.message)));
+            continue;
+        }
+        const std::optional<ClusterCorrection> result = CorrectCluster(ethane, c.measured);
+        ASSERT_TRUE(result.has_value());
+        std::vector<double> numbers = result->amounts;
+        numbers.insert(numbers.end(), result->fractions.begin(), result->fractions.end());
+        numbers.insert(numbers.end(), result->residua.begin(), result->residua.end());
+        numbers.push_back(result->misfit);
+        numbers.push_back(result->meanEnrichment.value_or(0));
+        for (double number : numbers)
+            EXPECT_TRUE(std::isfinite(number)) << number;
+    }
+}
+
+TEST(Correction, TheUnitOfTheValuesChangesOnlyTheAmounts)
+{
+    // The same cluster in units 1e300 and 1e-300 times as large: the fit is the
+    // same, only the amounts carry the unit.
+    const SpeciesPatterns glucose = patternsOf(LoadIsotopeTable(NaturalTablePath()), {"C6H12O6", "", std::nullopt});
+    const std::vector<double> cluster = {465120, 31790, 6710, 402, 771, 28250, 466890};
+    const std::optional<ClusterCorrection> plain = CorrectCluster(glucose, cluster);
+    ASSERT_TRUE(plain.has_value());
+    for (double unit : {1e300, 1e-300}) {
+        SCOPED_TRACE(unit);
+        std::vector<double> scaled = cluster;
+        for (double& value : scaled)
+            value *= unit;
+        const std::optional<ClusterCorrection> result = CorrectCluster(glucose, scaled);
+        ASSERT_TRUE(result.has_value());
+        for (std::size_t k = 0; k < cluster.size(); ++k) {
+            EXPECT_NEAR(result->amounts[k] / unit, plain->amounts[k], 1e-9 * plain->amounts[0]) << "species " << k;
+            EXPECT_NEAR(result->fractions[k], plain->fractions[k], kExact) << "species " << k;
+            EXPECT_NEAR(result->residua[k], plain->residua[k], kExact) << "position " << k;
+        }
+        EXPECT_NEAR(result->misfit, plain->misfit, kExact);
     }
 }
 

@@ -1,6 +1,13 @@
 #include "nnls.h"
 
+#include "correction.h"
+#include "isotope_table.h"
+#include "simulation.h"
+#include "temp_files.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -119,6 +126,151 @@ TEST(SolveNnls, FindsTheBestNonNegativeFitOfRandomProblems)
         }
         EXPECT_LE(misfit(A, b, x), misfit(A, b, expected) + 1e-12);
     }
+}
+
+// The optimality conditions of the best non-negative fit, which hold there and
+// nowhere else (the problem is convex): every x >= 0, and the gradient
+// w = Aᵀ(b - A x) is 0 where x > 0 and at most 0 where x = 0, both to a
+// tolerance of the problem's scale.
+void expectOptimal(const MatrixColumns& A, const std::vector<double>& b, const std::vector<double>& x)
+{
+    ASSERT_EQ(x.size(), A.size());
+    std::vector<double> r = b;
+    double scale = 0;
+    for (std::size_t j = 0; j < A.size(); ++j) {
+        for (std::size_t i = 0; i < b.size(); ++i)
+            r[i] -= A[j][i] * x[j];
+        double column = 0;
+        for (double a : A[j])
+            column += std::abs(a);
+        scale = std::max(scale, column);
+    }
+    for (double value : b)
+        scale = std::max(scale, std::abs(value));
+    const double tolerance = 1e-11 * scale;
+    for (std::size_t j = 0; j < A.size(); ++j) {
+        double w = 0;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            w += A[j][i] * r[i];
+        EXPECT_GE(x[j], 0.0) << "coefficient " << j;
+        if (x[j] > 0)
+            EXPECT_NEAR(w, 0, tolerance) << "coefficient " << j << " = " << x[j];
+        else
+            EXPECT_LE(w, tolerance) << "coefficient " << j;
+    }
+}
+
+TEST(SolveNnls, LargerRandomProblemsMeetTheOptimalityConditions)
+{
+    // Sizes where columns enter and leave the fit many times; more rows than
+    // columns, as many, and fewer (then at most m columns can be in the fit).
+    struct Shape {
+        std::size_t n;
+        std::size_t m;
+    };
+    const Shape shapes[] = {{20, 40}, {60, 60}, {150, 160}, {40, 25}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> entry(-1, 1);
+    for (const Shape& shape : shapes) {
+        for (int trial = 0; trial < 3; ++trial) {
+            SCOPED_TRACE(std::to_string(shape.n) + " columns, " + std::to_string(shape.m) + " rows, trial "
+                         + std::to_string(trial));
+            MatrixColumns A(shape.n, std::vector<double>(shape.m));
+            for (auto& column : A)
+                for (double& a : column)
+                    a = entry(random);
+            std::vector<double> b(shape.m);
+            for (double& value : b)
+                value = entry(random);
+            const std::vector<double> x = SolveNnls(A, b);
+            expectOptimal(A, b, x);
+            EXPECT_LE(std::count_if(x.begin(), x.end(), [](double xj) { return xj > 0; }),
+                      static_cast<std::ptrdiff_t>(shape.m));
+        }
+    }
+}
+
+// A random problem (n <= m) whose columns are bands of width 1 to band rows,
+// column j starting at row j as species j does near M+j, so that the best fit
+// is unique: steps of the factorization that meet a column only on rows
+// where it is 0 must leave it as it is.
+void randomBands(std::mt19937& random, std::size_t n, std::size_t m, std::size_t band, MatrixColumns& A,
+                 std::vector<double>& b)
+{
+    std::uniform_real_distribution<double> entry(-1, 1);
+    std::uniform_int_distribution<std::size_t> width(1, band);
+    A.assign(n, std::vector<double>(m, 0.0));
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t last = std::min(j + width(random), m);
+        for (std::size_t i = j; i < last; ++i)
+            A[j][i] = entry(random);
+    }
+    b.assign(m, 0.0);
+    for (double& value : b)
+        value = entry(random);
+}
+
+TEST(SolveNnls, FindsTheBestNonNegativeFitOfBandedProblems)
+{
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::size_t n = 3 + trial % 6;
+        MatrixColumns A;
+        std::vector<double> b;
+        randomBands(random, n, n + trial % 3, 1 + trial % 4, A, b);
+        const std::vector<double> x = SolveNnls(A, b);
+        const std::vector<double> expected = bruteForceNnls(A, b);
+        for (std::size_t j = 0; j < n; ++j)
+            EXPECT_NEAR(x[j], expected[j], 1e-8) << "coefficient " << j;
+        EXPECT_LE(misfit(A, b, x), misfit(A, b, expected) + 1e-12);
+    }
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE("120 banded columns, trial " + std::to_string(trial));
+        MatrixColumns A;
+        std::vector<double> b;
+        randomBands(random, 120, 125, 12, A, b);
+        expectOptimal(A, b, SolveNnls(A, b));
+    }
+}
+
+TEST(SolveNnls, CorrectionMatricesOfLongChainsMeetTheOptimalityConditions)
+{
+    // The fit's real use: ill-conditioned, banded columns (species k of Cn
+    // centred near M+k), noisy values and many species absent, so that the
+    // iteration brings in and drops columns many times.
+    const IsotopeTable table = LoadIsotopeTable(NaturalTablePath());
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> share(0, 1);
+    std::normal_distribution<double> noise(0, 0.01);
+    for (const char* formula : {"C30H62", "C120"}) {
+        SCOPED_TRACE(formula);
+        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table", {formula, "", std::nullopt}, Tracer{});
+        std::vector<double> fractions(patterns.species.size());
+        for (double& fraction : fractions)
+            fraction = share(random) < 0.5 ? 0 : share(random);
+        fractions.front() += 1;
+        std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + 3);
+        for (double& value : cluster)
+            value *= 1 + noise(random);
+        const MatrixColumns A = CorrectionMatrix(patterns, cluster.size());
+        expectOptimal(A, cluster, SolveNnls(A, cluster));
+    }
+}
+
+TEST(SolveNnls, ReportsEachStepWithoutATotal)
+{
+    // Three columns enter one after another: at least three steps, counted from 1.
+    std::vector<std::size_t> steps;
+    const std::vector<double> x =
+        SolveNnls({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 2, 3}, [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, 0u);
+            steps.push_back(done);
+        });
+    EXPECT_EQ(x, (std::vector<double>{1, 2, 3}));
+    ASSERT_GE(steps.size(), 3u);
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        EXPECT_EQ(steps[k], k + 1);
 }
 
 TEST(SolveNnls, FitsWithColumnsThatRepeatEachOther)

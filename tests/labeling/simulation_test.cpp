@@ -138,6 +138,23 @@ TEST(Simulation, ReplicatesFailingUnderHugeNoiseAreCountedNotHidden)
     EXPECT_EQ(precision.corrected + precision.uncorrected, 400);
 }
 
+TEST(Simulation, ReportsEveryReplicateDone)
+{
+    // Failed replicates count as done too: huge absolute noise makes some.
+    std::vector<std::size_t> done;
+    const int replicates = 50;
+    const ReplicatePrecision precision =
+        SimulateReplicates(patternsOf(kPlainTable, "CH4"), {1, 1}, 1, MeasurementNoise{3, true}, replicates, 9,
+                           [&](std::size_t step, std::size_t total) {
+                               EXPECT_EQ(total, static_cast<std::size_t>(replicates));
+                               done.push_back(step);
+                           });
+    ASSERT_GT(precision.uncorrected, 0);
+    ASSERT_EQ(done.size(), static_cast<std::size_t>(replicates));
+    for (std::size_t r = 0; r < done.size(); ++r)
+        EXPECT_EQ(done[r], r + 1);
+}
+
 TEST(Simulation, RefusesReplicatesItCannotMake)
 {
     const SpeciesPatterns patterns = patternsOf(kOneCarbonTable, "CH4");
@@ -151,8 +168,10 @@ TEST(Simulation, RefusesReplicatesItCannotMake)
     const std::vector<Case> cases = {
         {"fewer peaks than species", 0, {0.01, false}, 10, "needs the peaks M+0 to M+1 at least"},
         {"one replicate has no spread", 1, {0.01, false}, 1, "The number of replicates, 1, lies outside 2 to 1000000."},
-        {"a negative standard deviation", 1, {-0.01, false}, 10, "is not a number of 0 or more"},
-        {"a standard deviation that is not finite", 1, {INFINITY, false}, 10, "is not a number of 0 or more"},
+        {"a negative standard deviation", 1, {-0.01, false}, 10, "is not a number from 0 to 1e+300"},
+        {"a standard deviation that is not finite", 1, {INFINITY, false}, 10, "is not a number from 0 to 1e+300"},
+        // Noisy values and the deviation's percentage would leave the range of a double.
+        {"a standard deviation near the largest double", 1, {1e308, false}, 10, "is not a number from 0 to 1e+300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
