@@ -7,27 +7,68 @@
 
 #include <ostream>
 
+namespace {
+
+// Writes each cluster's report as soon as the batch hands it on: its
+// problems to err, the text or the TSV rows to out.
+class ReportWriter : public CorrectionSink {
+public:
+    ReportWriter(OutputFormat format, const Tracer& tracer, std::ostream& out, std::ostream& err)
+        : format_(format), tracer_(tracer), out_(out), err_(err)
+    {
+    }
+
+    void cluster(const BatchCluster& cluster) override
+    {
+        for (const std::string& problem : cluster.problems)
+            err_ << kMessagePrefix << problem << '\n';
+        if (cluster.outcome == ClusterOutcome::Failed)
+            failed_ = true;
+        if (format_ == OutputFormat::Tsv) {
+            if (first_)
+                out_ << kCorrectionTsvHeader << '\n';
+        } else {
+            if (!first_)
+                out_ << '\n';
+            out_ << CorrectionTextBlock(cluster, tracer_);
+        }
+        first_ = false;
+    }
+
+    void row(const BatchRow& row, const BatchCluster& cluster) override
+    {
+        if (format_ == OutputFormat::Tsv)
+            out_ << CorrectionTsvRow(row, cluster);
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    OutputFormat format_;
+    const Tracer& tracer_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool first_ = true;
+    bool failed_ = false;
+};
+
+}  // namespace
+
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.positional.empty())
         throw UsageError{"correct needs a formula and measured values, or --metabolites FILE and a measurements file"};
-    CorrectionBatch batch;
+    ReportWriter writer(options.format, tracer, out, err);
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        batch = CorrectFromOptions(options, tracer, table, in);
+        CorrectFromOptions(options, tracer, table, in, writer, "correct");
     } catch (const CalculationError& e) {
+        out << std::flush;
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
-    int exitCode = kExitOk;
-    for (const BatchCluster& cluster : batch.clusters) {
-        for (const std::string& problem : cluster.problems)
-            err << kMessagePrefix << problem << '\n';
-        if (cluster.outcome == ClusterOutcome::Failed)
-            exitCode = kExitCalculationFailed;
-    }
-    out << (options.format == OutputFormat::Tsv ? CorrectionTsv(batch) : CorrectionText(batch)) << std::flush;
-    return exitCode;
+    out << std::flush;
+    return writer.failed() ? kExitCalculationFailed : kExitOk;
 }

@@ -27,8 +27,8 @@ std::string readInput(const std::string& kind, const std::string& path, std::ist
     return ReadInputText(path, in, kMaxMeasurementFileBytes, "The " + kind + " file");
 }
 
-CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                             std::istream& in)
+std::size_t correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                         std::istream& in, CorrectionSink& sink, std::string_view purpose)
 {
     if (options.positional.size() != 1)
         throw UsageError{"correct --metabolites FILE needs one measurements file (or - for standard input)"};
@@ -45,10 +45,15 @@ CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tra
                             std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
     if (derivatives)
         tables.derivatives = *derivatives;
-    return CorrectBatch(table, options.table.string(), tracer, tables);
+    const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink);
+    if (clusters == 0)
+        throw CalculationError(tables.measurementsName + " holds a header but no measured rows: there is nothing to "
+                               + std::string(purpose) + ".");
+    return clusters;
 }
 
-CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table)
+std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                       CorrectionSink& sink)
 {
     if (options.positional.size() < 2)
         throw UsageError{"correct needs a formula and the measured values of M+0, M+1 ..., or --metabolites FILE "
@@ -57,17 +62,21 @@ CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& trace
         throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative FORMULA"};
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
+    CorrectionBatch batch;
     try {
-        return CorrectOneCluster(table, options.table.string(), tracer, molecule, values);
+        batch = CorrectOneCluster(table, options.table.string(), tracer, molecule, values);
     } catch (const CalculationError& e) {
         throw CalculationError(InputExcerpt(molecule.formula) + ": " + e.what());
     }
+    SendBatch(batch, sink);
+    return batch.clusters.size();
 }
 
 }  // namespace
 
-CorrectionBatch CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                                   std::istream& in)
+std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                               std::istream& in, CorrectionSink& sink, std::string_view purpose)
 {
-    return options.metabolites ? correctBatch(options, tracer, table, in) : correctOne(options, tracer, table);
+    return options.metabolites ? correctBatch(options, tracer, table, in, sink, purpose)
+                               : correctOne(options, tracer, table, sink);
 }

@@ -46,14 +46,19 @@ struct SpeciesPatterns {
     std::vector<std::vector<double>> species;  // n + 1 columns, each as long as the longest
 };
 
+// Atoms that a correction lets carry the label at most: the n + 1 species
+// patterns take time and memory as n squared (about 0.5 s and 32 MB at 2000).
+inline constexpr int kMaxLabelableAtoms = 2000;
+
 // The exact pattern (no branch cut) of the formula with k of its atoms of the
 // tracer element written as the label symbol and the others natural, plus the
 // derivative's atoms, for every k from 0 to n. Throws CalculationError
 // (tableName in the messages) for a formula the parser refuses, a formula that
 // writes the label symbol itself, labelable outside 0 .. the element's atom
-// count, an element or label symbol on no table line, a label whose heaviest
-// isotope is not heavier than the element's lightest or whose lightest is
-// lighter, and the failures of ExactAbundances.
+// count or above kMaxLabelableAtoms (before building anything), an element or
+// label symbol on no table line, a label whose heaviest isotope is not heavier
+// than the element's lightest or whose lightest is lighter, and the failures
+// of ExactAbundances.
 SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
                                      const LabeledMolecule& molecule, const Tracer& tracer);
 
@@ -65,6 +70,10 @@ struct ClusterCorrection {
     std::vector<double> residua;           // per measured position: (measured - fitted) / sum of measured
     double misfit = 0;                     // |measured - fitted| / sum of measured (Euclidean norm)
 };
+
+// Throws CalculationError, saying which positions are needed, when positions
+// measured values (M+0 .. M+positions-1) cannot tell labelable + 1 species apart.
+void CheckPositionCount(int labelable, std::size_t positions);
 
 // Corrects the measured values of M+0, M+1 ... M+m (m >= n; negative values
 // allowed). Returns nullopt when every value is 0: such a cluster has no
