@@ -70,17 +70,19 @@ public:
             byName_[TrimBlanks(table_.field(record, name_))].push_back(&record);
     }
 
-    // The record that defines name; throws CalculationError (where names the
-    // field that asks for it) when none or more than one does.
-    const TsvRecord& find(std::string_view name, const std::string& where) const
+    // The record that defines name; throws CalculationError, naming the field
+    // that asks for it (line and column of asking), when none or more than
+    // one does.
+    const TsvRecord& find(std::string_view name, const TsvTable& asking, std::size_t line, std::size_t column) const
     {
         const auto found = byName_.find(name);
+        const auto where = [&] { return asking.place(line, column); };
         if (found == byName_.end())
-            throw CalculationError(where + ": the " + kind_ + " " + InputExcerpt(name) + " is not in "
+            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is not in "
                                    + table_.fileName() + ".");
         const std::vector<const TsvRecord*>& records = found->second;
         if (records.size() > 1)
-            throw CalculationError(where + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
+            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
                                    + table_.fileName() + ", on lines " + std::to_string(records[0]->lineNumber)
                                    + " and " + std::to_string(records[1]->lineNumber) + ".");
         return *records.front();
@@ -334,39 +336,46 @@ private:
         return measured;
     }
 
-    // Where a cluster's formulas stand in the definitions, for messages.
+    // Where a cluster's formulas stand in the definitions, written out only
+    // for a message.
     struct FormulaPlaces {
-        std::string formula;   // the metabolite's
-        std::string molecule;  // with the derivative's, if any
+        const Definitions& metabolites;
+        const TsvRecord& metabolite;
+        const Definitions* derivatives = nullptr;
+        const TsvRecord* derivative = nullptr;
+
+        std::string formula() const { return metabolites.formulaPlace(metabolite); }
+        std::string molecule() const
+        {
+            return derivative == nullptr ? formula()
+                                         : formula() + " with the derivative at " + derivatives->formulaPlace(*derivative);
+        }
     };
 
     // The cluster's formulas from the definitions, and where they stand; throws
-    // CalculationError naming the cluster's first row for a
-    // name that is unknown or defined twice, and the definition for a
-    // derivative that fails.
+    // CalculationError naming the cluster's first row for a name that is
+    // unknown or defined twice, and the definition for a derivative that fails.
     FormulaPlaces lookUp(BatchCluster& cluster, const OpenCluster& open) const
     {
-        const TsvRecord& metabolite =
-            metabolites_.find(cluster.metabolite, measurements_.place(open.firstLine, columns_.metabolite));
-        cluster.molecule.formula = metabolites_.formula(metabolite);
-        FormulaPlaces places{metabolites_.formulaPlace(metabolite), metabolites_.formulaPlace(metabolite)};
+        FormulaPlaces places{metabolites_,
+                             metabolites_.find(cluster.metabolite, measurements_, open.firstLine, columns_.metabolite)};
+        cluster.molecule.formula = metabolites_.formula(places.metabolite);
         if (!cluster.derivative.empty()) {
-            const std::string asked = measurements_.place(open.firstLine, *columns_.derivative);
             if (!derivatives_)
-                throw CalculationError(asked + ": the derivative " + InputExcerpt(cluster.derivative)
+                throw CalculationError(measurements_.place(open.firstLine, *columns_.derivative) + ": the derivative "
+                                       + InputExcerpt(cluster.derivative)
                                        + " is named, but no derivatives table was given.");
-            const TsvRecord& derivative = derivatives_->find(cluster.derivative, asked);
-            cluster.molecule.derivative = derivatives_->formula(derivative);
-            const std::string derivativeWhere = derivatives_->formulaPlace(derivative);
+            places.derivatives = &*derivatives_;
+            places.derivative = &derivatives_->find(cluster.derivative, measurements_, open.firstLine, *columns_.derivative);
+            cluster.molecule.derivative = derivatives_->formula(*places.derivative);
             try {
                 checkDerivativeFormula(cluster.molecule.derivative);
             } catch (const CalculationError& e) {
-                throw CalculationError(derivativeWhere + ": " + e.what());
+                throw CalculationError(derivatives_->formulaPlace(*places.derivative) + ": " + e.what());
             }
-            places.molecule += " with the derivative at " + derivativeWhere;
         }
         if (TrimBlanks(cluster.molecule.formula).empty())
-            throw CalculationError(places.formula + ": the formula is empty.");
+            throw CalculationError(places.formula() + ": the formula is empty.");
         return places;
     }
 
@@ -384,7 +393,7 @@ private:
             try {
                 labelable = elementAtoms(cluster.molecule.formula, tracer_.element);
             } catch (const CalculationError& e) {
-                throw CalculationError(places.formula + ": " + e.what());
+                throw CalculationError(places.formula() + ": " + e.what());
             }
         }
         try {
@@ -402,7 +411,7 @@ private:
             entry = &patterns_.insert(cluster.molecule, std::move(built));
         }
         if (!entry->patterns)
-            throw CalculationError(places.molecule + ": " + entry->problem);
+            throw CalculationError(places.molecule() + ": " + entry->problem);
         return *entry->patterns;
     }
 
