@@ -129,9 +129,9 @@ void BM_CorrectCluster(benchmark::State& state)
 class DiscardingSink : public CorrectionSink {
 public:
     void cluster(const BatchCluster& cluster) override { failed += cluster.outcome == ClusterOutcome::Failed; }
-    void row(const BatchRow& row, const BatchCluster& cluster) override
+    void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
-        bytes += CorrectionTsvRow(row, cluster).size();
+        bytes += CorrectionTsvRow(row, correction).size();
     }
 
     std::size_t failed = 0;

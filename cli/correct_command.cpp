@@ -35,10 +35,10 @@ public:
         first_ = false;
     }
 
-    void row(const BatchRow& row, const BatchCluster& cluster) override
+    void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
         if (format_ == OutputFormat::Tsv)
-            out_ << CorrectionTsvRow(row, cluster);
+            out_ << CorrectionTsvRow(row, correction);
     }
 
     bool failed() const { return failed_; }

@@ -89,7 +89,7 @@ struct FirstCluster : CorrectionSink {
         if (!kept)
             kept = done;
     }
-    void row(const BatchRow&, const BatchCluster&) override {}
+    void row(const BatchRow&, const ClusterCorrection*) override {}
 };
 
 // correct: one cluster, typed or the only one of a batch.

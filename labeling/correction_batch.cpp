@@ -4,6 +4,7 @@
 #include "formula_parser.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "packed_cluster.h"
 #include "pattern.h"
 #include "species_pattern_cache.h"
 #include "tsv_table.h"
@@ -127,27 +128,27 @@ struct ClusterIndex {
     std::vector<std::uint32_t> rowCount;
 };
 
-// A row as read into its cluster.
+// A row as read into its cluster; kept small, as the rows of clusters that
+// stand apart wait until their clusters are complete.
 struct MeasuredValue {
-    std::size_t lineNumber;
-    std::size_t position;
+    std::uint32_t lineNumber;
+    std::uint32_t position;  // at most kMaxPatternRows
     double area;
 };
 
 // A cluster whose rows are still being read.
 struct OpenCluster {
-    std::size_t firstLine = 0;
-    std::size_t lastLine = 0;
-    std::size_t rows = 0;
+    std::uint32_t firstLine = 0;
+    std::uint32_t lastLine = 0;
+    std::uint32_t rows = 0;
     std::vector<MeasuredValue> values;  // the rows that could be read
     std::vector<std::string> problems;  // of rows that could not
 };
 
-// A cluster whose result is known, until its last row has gone to the sink.
-struct FinishedCluster {
-    BatchCluster cluster;
+// A cluster handed on, until its last row has gone too.
+struct SentCluster {
+    std::optional<ClusterCorrection> correction;  // what its rows need
     std::uint32_t rowsToSend = 0;
-    bool sent = false;
 };
 
 class BatchCorrector {
@@ -274,9 +275,11 @@ private:
 
     void read(const TsvRecord& record, OpenCluster& open) const
     {
+        // Line numbers fit: the measurements are below 4 GB.
+        const auto line = static_cast<std::uint32_t>(record.lineNumber);
         if (open.rows++ == 0)
-            open.firstLine = record.lineNumber;
-        open.lastLine = record.lineNumber;
+            open.firstLine = line;
+        open.lastLine = line;
         const std::string_view isotopologue = field(record, columns_.isotopologue);
         const std::string_view area = field(record, columns_.area);
         const std::optional<std::size_t> position = ReadIsotopologue(isotopologue);
@@ -292,7 +295,7 @@ private:
                                     + (TrimBlanks(area).empty() ? std::string("the area is empty.")
                                                                 : numberProblem(area)));
         if (position && value)
-            open.values.push_back({record.lineNumber, *position, *value});
+            open.values.push_back({line, static_cast<std::uint32_t>(*position), *value});
     }
 
     // "m.tsv, lines 2 to 8 (sample S1, metabolite Glc, derivative TBDMS)"
@@ -452,7 +455,20 @@ private:
 
     void finish(std::uint32_t c, const ClusterKey& key, OpenCluster open)
     {
-        finished_.emplace(c, FinishedCluster{correct(key, open), index_.rowCount[c], false});
+        BatchCluster cluster = correct(key, open);
+        if (index_.clusterOfRow[rowsSent_] == c) {  // every earlier row has gone: so does the cluster
+            sendCluster(c, cluster);
+            return;
+        }
+        std::string& packed = waiting_[c];
+        packed = PackCluster(cluster);
+        packed.shrink_to_fit();
+    }
+
+    void sendCluster(std::uint32_t c, BatchCluster& cluster)
+    {
+        sink_.cluster(cluster);
+        sent_.emplace(c, SentCluster{std::move(cluster.correction), index_.rowCount[c]});
     }
 
     // Hands on every row read whose cluster is finished, in order, stopping
@@ -462,14 +478,17 @@ private:
         TsvRecord record;
         while (rowsSent_ < rowsRead_) {
             const std::uint32_t c = index_.clusterOfRow[rowsSent_];
-            const auto found = finished_.find(c);
-            if (found == finished_.end())
-                return;
-            FinishedCluster& finished = found->second;
-            if (!finished.sent) {
-                sink_.cluster(finished.cluster);
-                finished.sent = true;
+            auto found = sent_.find(c);
+            if (found == sent_.end()) {
+                const auto waiting = waiting_.find(c);
+                if (waiting == waiting_.end())
+                    return;
+                BatchCluster cluster = UnpackCluster(waiting->second);
+                waiting_.erase(waiting);
+                sendCluster(c, cluster);
+                found = sent_.find(c);
             }
+            SentCluster& sent = found->second;
             measurements_.next(sendCursor_, record);
             const BatchRow row{std::string(field(record, columns_.sample)),
                                std::string(field(record, columns_.metabolite)),
@@ -478,10 +497,10 @@ private:
                                std::string(field(record, columns_.area)),
                                c,
                                ReadIsotopologue(field(record, columns_.isotopologue))};
-            sink_.row(row, finished.cluster);
+            sink_.row(row, sent.correction ? &*sent.correction : nullptr);
             ++rowsSent_;
-            if (--finished.rowsToSend == 0)
-                finished_.erase(found);
+            if (--sent.rowsToSend == 0)
+                sent_.erase(found);
         }
     }
 
@@ -497,7 +516,8 @@ private:
     ClusterIndex index_;
     SpeciesPatternCache patterns_;
     std::unordered_map<std::uint32_t, OpenCluster> open_;          // clusters with rows still to read
-    std::unordered_map<std::uint32_t, FinishedCluster> finished_;  // corrected, rows still to send
+    std::unordered_map<std::uint32_t, std::string> waiting_;  // corrected, packed, waiting for an earlier cluster
+    std::unordered_map<std::uint32_t, SentCluster> sent_;      // handed on, rows still to send
     TsvCursor readCursor_;
     TsvCursor sendCursor_;
     std::size_t rowsRead_ = 0;
@@ -509,7 +529,7 @@ class CollectingSink : public CorrectionSink {
 public:
     explicit CollectingSink(CorrectionBatch& batch) : batch_(batch) {}
     void cluster(const BatchCluster& cluster) override { batch_.clusters.push_back(cluster); }
-    void row(const BatchRow& row, const BatchCluster&) override { batch_.rows.push_back(row); }
+    void row(const BatchRow& row, const ClusterCorrection*) override { batch_.rows.push_back(row); }
 
 private:
     CorrectionBatch& batch_;
@@ -553,7 +573,8 @@ void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
     for (const BatchRow& row : batch.rows) {
         for (; sent <= row.cluster && sent < batch.clusters.size(); ++sent)
             sink.cluster(batch.clusters[sent]);
-        sink.row(row, batch.clusters[row.cluster]);
+        const std::optional<ClusterCorrection>& correction = batch.clusters[row.cluster].correction;
+        sink.row(row, correction ? &*correction : nullptr);
     }
     for (; sent < batch.clusters.size(); ++sent)
         sink.cluster(batch.clusters[sent]);

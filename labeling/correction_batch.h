@@ -60,14 +60,16 @@ public:
     // Each cluster once it is corrected or has failed, in the order of their
     // first rows, before any of its rows.
     virtual void cluster(const BatchCluster& cluster) = 0;
-    // Each measured row, in the order of the measurements, after its cluster.
-    virtual void row(const BatchRow& row, const BatchCluster& cluster) = 0;
+    // Each measured row, in the order of the measurements, after its cluster,
+    // with that cluster's correction (nullptr when it has none).
+    virtual void row(const BatchRow& row, const ClusterCorrection* correction) = 0;
 };
 
 // Reads the tables and corrects every cluster, handing each to sink as soon as
 // its rows and those of every earlier cluster are read: where the rows of each
 // cluster stand together, a cluster is corrected and handed on when the next
-// one starts, and what is kept stays a few bytes per row otherwise. A bad row
+// one starts; otherwise a cluster waits with its rows as values and, once
+// handed on, only its correction, until its last row has gone. A bad row
 // or cluster (a field that is not a number or position, a position given twice
 // or left out before the last one, an unknown or twice-defined name, a formula
 // that fails or is too large, too few positions) makes its cluster Failed with

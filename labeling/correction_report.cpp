@@ -77,28 +77,27 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
 
 }  // namespace
 
-std::string CorrectionTsvRow(const BatchRow& row, const BatchCluster& cluster)
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
 {
     std::string text = tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
                        + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
-    if (cluster.outcome != ClusterOutcome::Corrected || !row.position)
+    if (correction == nullptr || !row.position)
         return text + "\t\t\t\t\n";
-    const ClusterCorrection& correction = *cluster.correction;
     const std::size_t j = *row.position;
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\t" + string at -O3.
     const auto field = [&text](const std::string& value) {
         text += '\t';
         text += value;
     };
-    if (j < correction.amounts.size()) {
-        field(RoundTripNumberText(correction.amounts[j]));
-        field(RoundTripNumberText(correction.fractions[j]));
+    if (j < correction->amounts.size()) {
+        field(RoundTripNumberText(correction->amounts[j]));
+        field(RoundTripNumberText(correction->fractions[j]));
     } else {
         field({});
         field({});
     }
-    field(RoundTripNumberText(correction.residua[j]));
-    field(correction.meanEnrichment ? RoundTripNumberText(*correction.meanEnrichment) : std::string());
+    field(RoundTripNumberText(correction->residua[j]));
+    field(correction->meanEnrichment ? RoundTripNumberText(*correction->meanEnrichment) : std::string());
     text += '\n';
     return text;
 }
@@ -106,8 +105,10 @@ std::string CorrectionTsvRow(const BatchRow& row, const BatchCluster& cluster)
 std::string CorrectionTsv(const CorrectionBatch& batch)
 {
     std::string text = std::string(kCorrectionTsvHeader) + "\n";
-    for (const BatchRow& row : batch.rows)
-        text += CorrectionTsvRow(row, batch.clusters[row.cluster]);
+    for (const BatchRow& row : batch.rows) {
+        const std::optional<ClusterCorrection>& correction = batch.clusters[row.cluster].correction;
+        text += CorrectionTsvRow(row, correction ? &*correction : nullptr);
+    }
     return text;
 }
 

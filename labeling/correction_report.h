@@ -19,8 +19,8 @@ inline constexpr const char* kCorrectionTsvHeader =
 std::string CorrectionTsv(const CorrectionBatch& batch);
 
 // One row of CorrectionTsv, its line break included: row as written, with
-// the results of cluster, the row's cluster.
-std::string CorrectionTsvRow(const BatchRow& row, const BatchCluster& cluster);
+// the results of its cluster's correction (empty for nullptr).
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction);
 
 // The batch for reading: per cluster what was corrected, a table of M+0 ..
 // M+m with area, corrected area, fraction and residuum in percent (2

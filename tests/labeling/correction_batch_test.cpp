@@ -221,7 +221,7 @@ TEST_F(BatchCorrection, ReadsWhatSpreadsheetsWrite)
 }
 
 // Writes down what a batch hands on, in order: "cluster s2" before its rows,
-// "row s2 M+1 of s2" with the sample of the cluster it came with.
+// "row s2 M+1 1" with the amount of species 1 it came with ("-" for none).
 class RecordingSink : public CorrectionSink {
 public:
     void cluster(const BatchCluster& cluster) override
@@ -230,9 +230,10 @@ public:
         if (cluster.outcome != ClusterOutcome::Corrected)
             events.back() += " failed";
     }
-    void row(const BatchRow& row, const BatchCluster& cluster) override
+    void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
-        events.push_back("row " + row.sample + " M+" + row.isotopologue + " of " + cluster.sample);
+        events.push_back("row " + row.sample + " M+" + row.isotopologue + " "
+                         + (correction == nullptr ? "-" : NumberToText(correction->amounts[1], '.', 6)));
     }
 
     std::vector<std::string> events;
@@ -257,11 +258,11 @@ TEST_F(BatchCorrection, HandsEachClusterOnBeforeItsRowsAndTheRowsInTheirOrder)
                            sink),
               5u);
     EXPECT_EQ(sink.events, (std::vector<std::string>{
-                               "cluster s1", "row s1 M+0 of s1", "row s1 M+1 of s1",
-                               "cluster s2", "row s2 M+0 of s2",
-                               "cluster s3", "row s3 M+0 of s3", "row s2 M+1 of s2",
-                               "cluster s4 failed", "row s4 M+0 of s4", "row s3 M+1 of s3", "row s4 M+1 of s4",
-                               "cluster s5", "row s5 M+0 of s5", "row s5 M+1 of s5",
+                               "cluster s1", "row s1 M+0 1", "row s1 M+1 1",
+                               "cluster s2", "row s2 M+0 1",
+                               "cluster s3", "row s3 M+0 1", "row s2 M+1 1",
+                               "cluster s4 failed", "row s4 M+0 -", "row s3 M+1 1", "row s4 M+1 -",
+                               "cluster s5", "row s5 M+0 1", "row s5 M+1 1",
                            }));
 }
 
