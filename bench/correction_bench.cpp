@@ -4,7 +4,8 @@
 // cluster fitted and the TSV report written), and one cluster's fit alone.
 // The goal is under 1 s for the batch on one core. BM_BatchMemory measures
 // the peak memory of a large batch (made in memory, 64 and 256 MB of
-// measurements) against its goal of 4 times the measurements plus 100 MB.
+// measurements, shape 0 to 3 as BatchShape lists them) against its goal of
+// 4 times the measurements plus 100 MB.
 // Run on demand: build/bench/correction_bench
 #include "correction.h"
 #include "correction_batch.h"
@@ -138,7 +139,11 @@ public:
     std::size_t bytes = 0;
 };
 
-enum class BatchShape { OneRowClusters, SevenRowClusters };
+// How the rows of a large batch stand: one-row clusters, 7-row clusters whose
+// rows stand together, the same sorted by isotopologue (all M+0 rows, then
+// all M+1 ...), and standing together but for the first cluster's M+6, moved
+// to the end, so that every other cluster waits for it.
+enum class BatchShape { OneRowClusters, SevenRowClusters, ByIsotopologue, FirstClusterLast };
 
 constexpr std::size_t kMegabyte = 1024 * 1024;
 constexpr double kMemoryGoalFactor = 4;         // times the measurements' size,
@@ -149,18 +154,36 @@ constexpr double kMemoryGoalExtraMegabytes = 100;  // plus this
 // M+0 .. M+6 clusters, one per sample.
 std::string largeMeasurements(BatchShape shape, std::size_t megabytes)
 {
-    std::string text = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
-    text.reserve(megabytes * kMegabyte + kMegabyte);
-    const char* glucoseAreas[] = {"465120", "31790", "6710", "402", "771", "28250", "466890"};
-    for (std::size_t sample = 0; text.size() < megabytes * kMegabyte; ++sample) {
-        const std::string name = std::to_string(sample);
-        if (shape == BatchShape::OneRowClusters) {
-            text += name + "\twater\t\t0\t1\n";
-            continue;
-        }
-        for (std::size_t j = 0; j < std::size(glucoseAreas); ++j)
-            text += name + "\tglucose\t\t" + std::to_string(j) + "\t" + glucoseAreas[j] + "\n";
+    const std::string header = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    const std::size_t bytes = megabytes * kMegabyte;
+    std::string text = header;
+    text.reserve(bytes + kMegabyte);
+    if (shape == BatchShape::OneRowClusters) {
+        for (std::size_t sample = 0; text.size() < bytes; ++sample)
+            text += std::to_string(sample) + "\twater\t\t0\t1\n";
+        return text;
     }
+    const char* glucoseAreas[] = {"465120", "31790", "6710", "402", "771", "28250", "466890"};
+    const auto row = [&](std::size_t sample, std::size_t j) {
+        return std::to_string(sample) + "\tglucose\t\t" + std::to_string(j) + "\t" + glucoseAreas[j] + "\n";
+    };
+    std::size_t samples = 0;
+    for (std::size_t size = text.size(); size < bytes; ++samples)
+        for (std::size_t j = 0; j < std::size(glucoseAreas); ++j)
+            size += row(samples, j).size();
+    const std::size_t last = std::size(glucoseAreas) - 1;
+    if (shape == BatchShape::ByIsotopologue) {
+        for (std::size_t j = 0; j <= last; ++j)
+            for (std::size_t sample = 0; sample < samples; ++sample)
+                text += row(sample, j);
+        return text;
+    }
+    for (std::size_t sample = 0; sample < samples; ++sample)
+        for (std::size_t j = 0; j <= last; ++j)
+            if (shape != BatchShape::FirstClusterLast || sample != 0 || j != last)
+                text += row(sample, j);
+    if (shape == BatchShape::FirstClusterLast)
+        text += row(0, last);
     return text;
 }
 
@@ -226,8 +249,9 @@ void BM_BatchMemory(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_BatchMemory)
-    ->ArgNames({"seven_rows", "MB"})
-    ->ArgsProduct({{static_cast<int>(BatchShape::OneRowClusters), static_cast<int>(BatchShape::SevenRowClusters)},
+    ->ArgNames({"shape", "MB"})
+    ->ArgsProduct({{static_cast<int>(BatchShape::OneRowClusters), static_cast<int>(BatchShape::SevenRowClusters),
+                    static_cast<int>(BatchShape::ByIsotopologue), static_cast<int>(BatchShape::FirstClusterLast)},
                    {64, 256}})
     ->Iterations(1)
     ->UseManualTime()
