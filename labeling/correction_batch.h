@@ -65,19 +65,17 @@ public:
     virtual void row(const BatchRow& row, const ClusterCorrection* correction) = 0;
 };
 
-// Reads the tables and corrects every cluster, handing each to sink as soon as
-// its rows and those of every earlier cluster are read: where the rows of each
-// cluster stand together, a cluster is corrected and handed on when the next
-// one starts; otherwise a cluster waits with its rows as values and, once
-// handed on, only its correction, until its last row has gone. A bad row
-// or cluster (a field that is not a number or position, a position given twice
-// or left out before the last one, an unknown or twice-defined name, a formula
-// that fails or is too large, too few positions) makes its cluster Failed with
-// the reason, naming the cluster's own rows; the others go on. A cluster
-// measured as all 0 is NoResult. Returns the number of clusters (0 for a table
-// of only its header). Throws CalculationError only for a table that is not
-// UTF-8 text, without a header or without one of the required columns, and
-// before handing anything on.
+// Reads the tables and corrects every cluster, handing each on to sink as soon
+// as it and every earlier cluster are complete: a batch whose clusters' rows
+// stand together holds one cluster at a time. A bad row or cluster (a field
+// that is not a number or position, a position given twice or left out before
+// the last one, an unknown or twice-defined name, a formula that fails or is
+// too large, too few positions) fails its cluster only, the messages naming
+// its own rows; an all-0 cluster is NoResult. Species patterns are built on a
+// cluster's first need, after its cheap checks, and kept in a
+// SpeciesPatternCache. Returns the number of clusters (0 for a table of only
+// its header). Throws CalculationError, before handing anything on, only for a
+// table that is not UTF-8 text or lacks its header or a required column.
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                          const CorrectionTables& tables, CorrectionSink& sink);
 
