@@ -205,6 +205,27 @@ TEST_F(CorrectCommand, ClustersOfTooFewPositionsFailBeforeTheirPatternsAreBuilt)
         EXPECT_THAT(message, HasSubstr("Only M+0 was measured, but telling the 10001 species"));
 }
 
+TEST_F(CorrectCommand, ALargeBatchRunsInMemoryInProportionToIt)
+{
+    // 8 MB of one-row clusters (water has no carbon: M+0 is a whole cluster),
+    // under a 256 MB address space: holding every cluster at once took 480 MB.
+    constexpr std::size_t kMeasurementBytes = 8 * 1000 * 1000;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    std::size_t rows = 0;
+    for (; measurements.size() < kMeasurementBytes; ++rows)
+        measurements += std::to_string(rows) + "\twater\t0\t1\n";
+    ProgramSetup setup;
+    setup.memoryLimitBytes = std::size_t{256} << 20;
+    setup.outputFile = "/dev/null";
+    const ProgramRun run =
+        RunProgram({"correct", "--table", table_, "--format", "tsv", "--metabolites",
+                    path("water.tsv", "name\tformula\nwater\tH2O\n"), path("m.tsv", measurements)},
+                   setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err.substr(0, 1000);
+    EXPECT_EQ(run.err, "") << rows << " rows";
+}
+
 TEST_F(CorrectCommand, BadWordsAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
