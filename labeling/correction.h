@@ -46,9 +46,10 @@ struct SpeciesPatterns {
     std::vector<std::vector<double>> species;  // n + 1 columns, each as long as the longest
 };
 
-// Atoms that a correction lets carry the label at most: the n + 1 species
-// patterns take time and memory as n squared (about 0.5 s and 32 MB at 2000).
-inline constexpr int kMaxLabelableAtoms = 2000;
+// Atoms that a correction lets carry the label at most, far above any
+// metabolite's: the n + 1 species patterns grow as n squared, and the fit of a
+// cluster in which every species is present takes seconds from 400 on.
+inline constexpr int kMaxLabelableAtoms = 500;
 
 // The exact pattern (no branch cut) of the formula with k of its atoms of the
 // tracer element written as the label symbol and the others natural, plus the
