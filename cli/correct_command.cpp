@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "calculation_error.h"
+#include "checked_output.h"
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
@@ -10,7 +11,9 @@
 namespace {
 
 // Writes each cluster's report as soon as the batch hands it on: its
-// problems to err, the text or the TSV rows to out.
+// problems to err, the text or the TSV rows to out. Throws OutputFailed once
+// out has failed, so that the batch stops; out is not flushed per cluster,
+// which would cost a write for each of millions of one-row clusters.
 class ReportWriter : public CorrectionSink {
 public:
     ReportWriter(OutputFormat format, const Tracer& tracer, std::ostream& out, std::ostream& err)
@@ -33,12 +36,16 @@ public:
             out_ << CorrectionTextBlock(cluster, tracer_);
         }
         first_ = false;
+        if (!out_)
+            throw OutputFailed{};
     }
 
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
         if (format_ == OutputFormat::Tsv)
             out_ << CorrectionTsvRow(row, correction);
+        if (!out_)
+            throw OutputFailed{};
     }
 
     bool failed() const { return failed_; }
