@@ -25,7 +25,8 @@ public:
     void doubles(const std::vector<double>& values)
     {
         size(values.size());
-        text_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+        if (!values.empty())  // data() of an empty vector may be null
+            text_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
     }
     std::string take() { return std::move(text_); }
 
@@ -60,7 +61,8 @@ public:
         std::vector<double> values(size());
         const std::size_t bytes = values.size() * sizeof(double);
         ISOTOPE_EXPECTS(at_ + bytes <= text_.size());
-        std::memcpy(values.data(), text_.data() + at_, bytes);
+        if (bytes > 0)  // data() of an empty vector may be null, which memcpy must not get
+            std::memcpy(values.data(), text_.data() + at_, bytes);
         at_ += bytes;
         return values;
     }
