@@ -23,8 +23,9 @@ public:
 
     void cluster(const BatchCluster& cluster) override
     {
+        // One write per message: the error stream is unbuffered.
         for (const std::string& problem : cluster.problems)
-            err_ << kMessagePrefix << problem << '\n';
+            err_ << std::string(kMessagePrefix) + problem + '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
         if (format_ == OutputFormat::Tsv) {

@@ -225,26 +225,26 @@ MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t posi
     return matrix;
 }
 
-void CheckPositionCount(int labelable, std::size_t positions)
+std::string PositionCountProblem(int labelable, std::size_t positions)
 {
     const auto speciesCount = static_cast<std::size_t>(labelable) + 1;
-    if (positions < speciesCount) {
-        const std::string needed = "telling the " + std::to_string(speciesCount) + " species with 0 to "
-                                   + std::to_string(labelable)
-                                   + " labeled atoms apart needs at least M+0 to M+"
-                                   + std::to_string(labelable) + ".";
-        if (positions == 0)
-            throw CalculationError("Nothing was measured, but " + needed);
-        if (positions == 1)
-            throw CalculationError("Only M+0 was measured, but " + needed);
-        throw CalculationError("Only M+0 to M+" + std::to_string(positions - 1) + " were measured ("
-                               + std::to_string(positions) + " values), but " + needed);
-    }
+    if (positions >= speciesCount)
+        return {};
+    const std::string needed = "telling the " + std::to_string(speciesCount) + " species with 0 to "
+                               + std::to_string(labelable) + " labeled atoms apart needs at least M+0 to M+"
+                               + std::to_string(labelable) + ".";
+    if (positions == 0)
+        return "Nothing was measured, but " + needed;
+    if (positions == 1)
+        return "Only M+0 was measured, but " + needed;
+    return "Only M+0 to M+" + std::to_string(positions - 1) + " were measured (" + std::to_string(positions)
+           + " values), but " + needed;
 }
 
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured)
 {
-    CheckPositionCount(patterns.labelable, measured.size());
+    if (const std::string problem = PositionCountProblem(patterns.labelable, measured.size()); !problem.empty())
+        throw CalculationError(problem);
     double sum = 0;
     for (double value : measured) {
         if (!std::isfinite(value))

@@ -72,9 +72,10 @@ struct ClusterCorrection {
     double misfit = 0;                     // |measured - fitted| / sum of measured (Euclidean norm)
 };
 
-// Throws CalculationError, saying which positions are needed, when positions
-// measured values (M+0 .. M+positions-1) cannot tell labelable + 1 species apart.
-void CheckPositionCount(int labelable, std::size_t positions);
+// Why positions measured values (M+0 .. M+positions-1) cannot tell
+// labelable + 1 species apart, saying which are needed; "" when they can.
+// Returned, not thrown: a batch of millions of one-row clusters meets it often.
+std::string PositionCountProblem(int labelable, std::size_t positions);
 
 // Corrects the measured values of M+0, M+1 ... M+m (m >= n; negative values
 // allowed). Returns nullopt when every value is 0: such a cluster has no

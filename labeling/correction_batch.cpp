@@ -384,9 +384,9 @@ private:
 
     // The species patterns of the cluster's molecule, built on first need;
     // what can fail cheaply (the formula's reading, too few positions) is
-    // checked before anything is built.
-    const SpeciesPatterns& patternsFor(const BatchCluster& cluster, const OpenCluster& open,
-                                       const FormulaPlaces& places)
+    // checked before anything is built. nullptr, with the reason added to the
+    // cluster's problems, for too few positions.
+    const SpeciesPatterns* patternsFor(BatchCluster& cluster, const OpenCluster& open, const FormulaPlaces& places)
     {
         const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule);
         int labelable = 0;
@@ -399,10 +399,9 @@ private:
                 throw CalculationError(places.formula() + ": " + e.what());
             }
         }
-        try {
-            CheckPositionCount(labelable, cluster.measured.size());
-        } catch (const CalculationError& e) {
-            throw CalculationError(describe(cluster, open) + ": " + e.what());
+        if (std::string problem = PositionCountProblem(labelable, cluster.measured.size()); !problem.empty()) {
+            cluster.problems.push_back(describe(cluster, open) + ": " + problem);
+            return nullptr;
         }
         if (entry == nullptr) {
             SpeciesPatternCache::Entry built;
@@ -415,7 +414,7 @@ private:
         }
         if (!entry->patterns)
             throw CalculationError(places.molecule() + ": " + entry->problem);
-        return *entry->patterns;
+        return &*entry->patterns;
     }
 
     BatchCluster correct(const ClusterKey& key, const OpenCluster& open)
@@ -433,10 +432,12 @@ private:
         try {
             cluster.measured = measuredValues(cluster, open);
             const FormulaPlaces places = lookUp(cluster, open);
-            const SpeciesPatterns& patterns = patternsFor(cluster, open, places);
-            cluster.elementCount = patterns.elementCount;
+            const SpeciesPatterns* patterns = patternsFor(cluster, open, places);
+            if (patterns == nullptr)
+                return cluster;
+            cluster.elementCount = patterns->elementCount;
             try {
-                cluster.correction = CorrectCluster(patterns, cluster.measured);
+                cluster.correction = CorrectCluster(*patterns, cluster.measured);
             } catch (const CalculationError& e) {
                 throw CalculationError(describe(cluster, open) + ": " + e.what());
             }
