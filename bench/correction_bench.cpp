@@ -2,8 +2,11 @@
 // of metabolites from C2 to C20 corrected as `isotope-pattern correct` does it
 // (table read once, each metabolite's species patterns built once, every
 // cluster fitted and the TSV report written), and one cluster's fit alone.
-// The goal is under 1 s for the batch on one core. Run on demand:
-// build/bench/correction_bench
+// The goal is under 1 s for the batch on one core. BM_BatchMemory measures
+// the peak memory of a large batch (made in memory, 64 and 256 MB of
+// measurements, shape 0 to 3 as BatchShape lists them) against its goal of
+// 4 times the measurements plus 100 MB.
+// Run on demand: build/bench/correction_bench
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_report.h"
@@ -13,6 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -116,8 +125,137 @@ void BM_CorrectCluster(benchmark::State& state)
         benchmark::DoNotOptimize(CorrectCluster(patterns, cluster));
 }
 
+// Formats every row as the TSV report does and keeps nothing, as a run whose
+// standard output goes to a file.
+class DiscardingSink : public CorrectionSink {
+public:
+    void cluster(const BatchCluster& cluster) override { failed += cluster.outcome == ClusterOutcome::Failed; }
+    void row(const BatchRow& row, const ClusterCorrection* correction) override
+    {
+        bytes += CorrectionTsvRow(row, correction).size();
+    }
+
+    std::size_t failed = 0;
+    std::size_t bytes = 0;
+};
+
+// How the rows of a large batch stand: one-row clusters, 7-row clusters whose
+// rows stand together, the same sorted by isotopologue (all M+0 rows, then
+// all M+1 ...), and standing together but for the first cluster's M+6, moved
+// to the end, so that every other cluster waits for it.
+enum class BatchShape { OneRowClusters, SevenRowClusters, ByIsotopologue, FirstClusterLast };
+
+constexpr std::size_t kMegabyte = 1024 * 1024;
+constexpr double kMemoryGoalFactor = 4;         // times the measurements' size,
+constexpr double kMemoryGoalExtraMegabytes = 100;  // plus this
+
+// Measurements of about megabytes MB: one-row clusters of water (no carbon,
+// so one position is its whole cluster) for millions of samples, or glucose
+// M+0 .. M+6 clusters, one per sample.
+std::string largeMeasurements(BatchShape shape, std::size_t megabytes)
+{
+    const std::string header = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    const std::size_t bytes = megabytes * kMegabyte;
+    std::string text = header;
+    text.reserve(bytes + kMegabyte);
+    if (shape == BatchShape::OneRowClusters) {
+        for (std::size_t sample = 0; text.size() < bytes; ++sample)
+            text += std::to_string(sample) + "\twater\t\t0\t1\n";
+        return text;
+    }
+    const char* glucoseAreas[] = {"465120", "31790", "6710", "402", "771", "28250", "466890"};
+    const auto row = [&](std::size_t sample, std::size_t j) {
+        return std::to_string(sample) + "\tglucose\t\t" + std::to_string(j) + "\t" + glucoseAreas[j] + "\n";
+    };
+    std::size_t samples = 0;
+    for (std::size_t size = text.size(); size < bytes; ++samples)
+        for (std::size_t j = 0; j < std::size(glucoseAreas); ++j)
+            size += row(samples, j).size();
+    const std::size_t last = std::size(glucoseAreas) - 1;
+    if (shape == BatchShape::ByIsotopologue) {
+        for (std::size_t j = 0; j <= last; ++j)
+            for (std::size_t sample = 0; sample < samples; ++sample)
+                text += row(sample, j);
+        return text;
+    }
+    for (std::size_t sample = 0; sample < samples; ++sample)
+        for (std::size_t j = 0; j <= last; ++j)
+            if (shape != BatchShape::FirstClusterLast || sample != 0 || j != last)
+                text += row(sample, j);
+    if (shape == BatchShape::FirstClusterLast)
+        text += row(0, last);
+    return text;
+}
+
+struct MemoryFigures {
+    double inputMegabytes = 0;
+    double peakMegabytes = 0;
+    double seconds = 0;
+    double clusters = 0;
+};
+
+// In a child process of its own, so that its peak is not another case's.
+MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const IsotopeTable table = LoadIsotopeTable(kTable);
+        const std::string measurements = largeMeasurements(shape, megabytes);
+        const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
+        DiscardingSink sink;
+        const auto start = std::chrono::steady_clock::now();
+        MemoryFigures figures;
+        figures.clusters = static_cast<double>(CorrectBatch(
+            table, kTable.string(), Tracer{}, {measurements, "measurements", metabolites, "metabolites", std::nullopt, ""},
+            sink));
+        figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) * 1024 / kMegabyte;  // ru_maxrss is in KiB
+        figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
+        const bool written = write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        _exit(written && sink.failed == 0 ? 0 : 1);
+    }
+    close(channel[1]);
+    MemoryFigures figures;
+    const bool read = ::read(channel[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? figures : MemoryFigures{};
+}
+
+void BM_BatchMemory(benchmark::State& state)
+{
+    const auto shape = static_cast<BatchShape>(state.range(0));
+    const auto megabytes = static_cast<std::size_t>(state.range(1));
+    MemoryFigures figures;
+    for (auto _ : state) {
+        figures = measureInChild(shape, megabytes);
+        state.SetIterationTime(figures.seconds);
+    }
+    if (figures.clusters == 0)
+        state.SkipWithError("the batch did not run through");
+    state.counters["clusters"] = figures.clusters;
+    state.counters["input_MB"] = figures.inputMegabytes;
+    state.counters["peak_MB"] = figures.peakMegabytes;
+    state.counters["goal_MB"] = kMemoryGoalFactor * figures.inputMegabytes + kMemoryGoalExtraMegabytes;
+}
+
 }  // namespace
 
+BENCHMARK(BM_BatchMemory)
+    ->ArgNames({"shape", "MB"})
+    ->ArgsProduct({{static_cast<int>(BatchShape::OneRowClusters), static_cast<int>(BatchShape::SevenRowClusters),
+                    static_cast<int>(BatchShape::ByIsotopologue), static_cast<int>(BatchShape::FirstClusterLast)},
+                   {64, 256}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_CorrectBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorrectCluster)->Unit(benchmark::kMicrosecond);
 

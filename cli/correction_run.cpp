@@ -27,8 +27,8 @@ std::string readInput(const std::string& kind, const std::string& path, std::ist
     return ReadInputText(path, in, kMaxMeasurementFileBytes, "The " + kind + " file");
 }
 
-CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                             std::istream& in)
+std::size_t correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                         std::istream& in, CorrectionSink& sink, std::string_view purpose)
 {
     const std::string& measurementsPath = options.positional.front();
     const std::string measurements = readInput("measurements", measurementsPath, in);
@@ -40,26 +40,34 @@ CorrectionBatch correctBatch(const CorrectionOptions& options, const Tracer& tra
                             std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
     if (derivatives)
         tables.derivatives = *derivatives;
-    return CorrectBatch(table, options.table.string(), tracer, tables);
+    const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink);
+    if (clusters == 0)
+        throw CalculationError(tables.measurementsName + " holds a header but no measured rows: there is nothing to "
+                               + std::string(purpose) + ".");
+    return clusters;
 }
 
-CorrectionBatch correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                           const ProgressReport& progress)
+std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                       CorrectionSink& sink, const ProgressReport& progress)
 {
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
+    CorrectionBatch batch;
     try {
-        return CorrectOneCluster(table, options.table.string(), tracer, molecule, values, progress);
+        batch = CorrectOneCluster(table, options.table.string(), tracer, molecule, values, progress);
     } catch (const CalculationError& e) {
         throw CalculationError(InputExcerpt(molecule.formula) + ": " + e.what());
     }
+    SendBatch(batch, sink);
+    return batch.clusters.size();
 }
 
 }  // namespace
 
-CorrectionBatch CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                                   std::istream& in, const ProgressReport& progress)
+std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                               std::istream& in, CorrectionSink& sink, std::string_view purpose,
+                               const ProgressReport& progress)
 {
-    return options.metabolites ? correctBatch(options, tracer, table, in)
-                               : correctOne(options, tracer, table, progress);
+    return options.metabolites ? correctBatch(options, tracer, table, in, sink, purpose)
+                               : correctOne(options, tracer, table, sink, progress);
 }

@@ -5,12 +5,18 @@
 #include "correction_options.h"
 #include "isotope_table.h"
 
+#include <cstddef>
 #include <iosfwd>
+#include <string_view>
 
-// correct's clusters from its options: the batch of --metabolites FILE and a
-// measurements file (- reads it from in), or the one cluster FORMULA VALUE...
-// The words are those that CheckCorrectionWords lets through. Throws
+// correct's clusters from its options, handed to sink as each is done: the
+// batch of --metabolites FILE and a measurements file (- reads it from in), or
+// the one cluster FORMULA VALUE... The words are those that
+// CheckCorrectionWords lets through. Returns the number of clusters; when it
+// is 0 (a measurements table of only its header) a CalculationError saying
+// there is nothing to `purpose` ("correct") is thrown instead. Throws
 // CalculationError for a file that cannot be read and for the one cluster's
 // failures (its formula first). progress hears of the one cluster's fit.
-CorrectionBatch CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                                   std::istream& in, const ProgressReport& progress = {});
+std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
+                               std::istream& in, CorrectionSink& sink, std::string_view purpose,
+                               const ProgressReport& progress = {});

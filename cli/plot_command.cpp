@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <ostream>
 #include <span>
 
@@ -83,6 +84,17 @@ FigureContent simulationContent(const std::vector<std::string>& words, std::istr
     }
 }
 
+// The first cluster of a batch, the only one that plot can draw.
+struct FirstCluster : CorrectionSink {
+    std::optional<BatchCluster> kept;
+    void cluster(const BatchCluster& done) override
+    {
+        if (!kept)
+            kept = done;
+    }
+    void row(const BatchRow&, const ClusterCorrection*) override {}
+};
+
 // correct: one cluster, typed or the only one of a batch.
 FigureContent correctionContent(const std::vector<std::string>& words, std::istream& in)
 {
@@ -90,11 +102,12 @@ FigureContent correctionContent(const std::vector<std::string>& words, std::istr
     const Tracer tracer = ParseTracerOption(options.tracer);
     CheckCorrectionWords(options, "plot correct");
     const IsotopeTable table = LoadIsotopeTable(options.table);
-    const CorrectionBatch batch = CorrectFromOptions(options, tracer, table, in);
-    if (batch.clusters.size() != 1)
-        throw UsageError{"plot draws one cluster per figure, and the measurements hold "
-                         + std::to_string(batch.clusters.size()) + "; give each its own file"};
-    const BatchCluster& cluster = batch.clusters.front();
+    FirstCluster first;
+    const std::size_t clusters = CorrectFromOptions(options, tracer, table, in, first, "draw");
+    if (clusters != 1)
+        throw UsageError{"plot draws one cluster per figure, and the measurements hold " + std::to_string(clusters)
+                         + "; give each its own file"};
+    const BatchCluster& cluster = *first.kept;
     if (cluster.outcome != ClusterOutcome::Corrected) {
         std::string problems;
         for (const std::string& problem : cluster.problems)

@@ -154,6 +154,10 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
         throw CalculationError("The number of labelable atoms, " + std::to_string(labelable) + ", lies outside 0 to "
                                + std::to_string(elementCount) + ", the atoms of " + tracer.element + " in "
                                + InputExcerpt(molecule.formula) + ".");
+    if (labelable > kMaxLabelableAtoms)
+        throw CalculationError(std::to_string(labelable) + " atoms of " + tracer.element
+                               + " can carry the label, more than the correction handles ("
+                               + std::to_string(kMaxLabelableAtoms) + "): its species patterns would be too large.");
 
     const std::size_t elementLine = tableLine(
         table, tracer.element,
@@ -235,22 +239,27 @@ MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t posi
     return matrix;
 }
 
+std::string PositionCountProblem(int labelable, std::size_t positions)
+{
+    const auto speciesCount = static_cast<std::size_t>(labelable) + 1;
+    if (positions >= speciesCount)
+        return {};
+    const std::string needed = "telling the " + std::to_string(speciesCount) + " species with 0 to "
+                               + std::to_string(labelable) + " labeled atoms apart needs at least M+0 to M+"
+                               + std::to_string(labelable) + ".";
+    if (positions == 0)
+        return "Nothing was measured, but " + needed;
+    if (positions == 1)
+        return "Only M+0 was measured, but " + needed;
+    return "Only M+0 to M+" + std::to_string(positions - 1) + " were measured (" + std::to_string(positions)
+           + " values), but " + needed;
+}
+
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                                 const ProgressReport& progress)
 {
-    const auto speciesCount = static_cast<std::size_t>(patterns.labelable) + 1;
-    if (measured.size() < speciesCount) {
-        const std::string needed = "telling the " + std::to_string(speciesCount) + " species with 0 to "
-                                   + std::to_string(patterns.labelable)
-                                   + " labeled atoms apart needs at least M+0 to M+"
-                                   + std::to_string(patterns.labelable) + ".";
-        if (measured.empty())
-            throw CalculationError("Nothing was measured, but " + needed);
-        if (measured.size() == 1)
-            throw CalculationError("Only M+0 was measured, but " + needed);
-        throw CalculationError("Only M+0 to M+" + std::to_string(measured.size() - 1) + " were measured ("
-                               + std::to_string(measured.size()) + " values), but " + needed);
-    }
+    if (const std::string problem = PositionCountProblem(patterns.labelable, measured.size()); !problem.empty())
+        throw CalculationError(problem);
     double largest = 0;
     for (double value : measured) {
         if (!std::isfinite(value))

@@ -46,14 +46,21 @@ struct SpeciesPatterns {
     std::vector<std::vector<double>> species;  // n + 1 columns, each as long as the longest
 };
 
+// Atoms that a correction lets carry the label at most, far above any
+// metabolite's: the n + 1 species patterns grow as n squared (32 MB at the
+// limit), and the fit of a cluster in which every species is present grows as
+// n cubed, a few seconds at the limit.
+inline constexpr int kMaxLabelableAtoms = 2000;
+
 // The exact pattern (no branch cut) of the formula with k of its atoms of the
 // tracer element written as the label symbol and the others natural, plus the
 // derivative's atoms, for every k from 0 to n. Throws CalculationError
 // (tableName in the messages) for a formula the parser refuses, a formula that
 // writes the label symbol itself, labelable outside 0 .. the element's atom
-// count, an element or label symbol on no table line, a label whose heaviest
-// isotope is not heavier than the element's lightest or whose lightest is
-// lighter, and the failures of ExactAbundances.
+// count or above kMaxLabelableAtoms (before building anything), an element or
+// label symbol on no table line, a label whose heaviest isotope is not heavier
+// than the element's lightest or whose lightest is lighter, and the failures
+// of ExactAbundances.
 SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
                                      const LabeledMolecule& molecule, const Tracer& tracer);
 
@@ -69,6 +76,11 @@ struct ClusterCorrection {
 // The largest misfit (a share of the measured sum) that a correction reports:
 // far beyond any fit worth reading, yet its percentage is still a finite number.
 inline constexpr double kMaxMisfit = 1e300;
+
+// Why positions measured values (M+0 .. M+positions-1) cannot tell
+// labelable + 1 species apart, saying which are needed; "" when they can.
+// Returned, not thrown: a batch of millions of one-row clusters meets it often.
+std::string PositionCountProblem(int labelable, std::size_t positions);
 
 // Corrects the measured values of M+0, M+1 ... M+m (m >= n; negative values
 // allowed; any finite magnitude). Returns nullopt when every value is 0: such a

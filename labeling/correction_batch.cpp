@@ -4,49 +4,86 @@
 #include "formula_parser.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "packed_cluster.h"
 #include "pattern.h"
+#include "species_pattern_cache.h"
 #include "tsv_table.h"
 
 #include <charconv>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace {
 
 constexpr char kDecimalMark = '.';
 constexpr std::string_view kPositionPrefix = "M+";
+constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
 
 std::string quotedInput(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
 
-// Why text is not a number, with the hint for a decimal comma.
-std::string notANumber(std::string_view text)
+// Why text is not a number (with the hint for a decimal comma), or is one
+// out of a double's range.
+std::string numberProblem(std::string_view text)
 {
+    if (NumberFault(text, kDecimalMark) != NumberTextFault::NotANumber)
+        return NotANumberReason(text, kDecimalMark);
     const std::string hint = DecimalSeparatorHint(text, kDecimalMark);
     return quotedInput(text) + " is not a number." + (hint.empty() ? " Numbers use '.' as the decimal mark." : hint);
+}
+
+// Throws the parser's reason when a derivative's formula cannot be read.
+void checkDerivativeFormula(std::string_view formula)
+{
+    if (TrimBlanks(formula).empty())
+        throw CalculationError("the formula is empty.");
+    FormulaTerms terms;
+    ParseFormulaTerms(formula, terms);
+}
+
+// Atoms of element in formula, read term by term (no symbol per atom, so
+// that a formula too large to correct costs no more than its text to count).
+int elementAtoms(std::string_view formula, const std::string& element)
+{
+    FormulaTerms terms;
+    ParseFormulaTerms(formula, terms);
+    int count = 0;
+    for (const FormulaTerm& term : terms.terms)
+        if (term.symbol == element)
+            count += term.count;
+    return count;
 }
 
 // A name-and-formula table (metabolites or derivatives) by name.
 class Definitions {
 public:
-    Definitions(const TsvTable& table, std::string kind)
-        : table_(table), kind_(std::move(kind)), name_(table.column("name")), formula_(table.column("formula"))
+    Definitions(std::string_view content, const std::string& fileName, std::string kind)
+        : table_(content, fileName),
+          kind_(std::move(kind)),
+          name_(table_.column("name")),
+          formula_(table_.column("formula")),
+          records_(table_.records())
     {
-        for (const TsvRecord& record : table.records())
-            byName_[std::string(TrimBlanks(table.field(record, name_)))].push_back(&record);
+        for (const TsvRecord& record : records_)
+            byName_[TrimBlanks(table_.field(record, name_))].push_back(&record);
     }
 
-    // The record that defines name; throws CalculationError (where names the
-    // field that asks for it) when none or more than one does.
-    const TsvRecord& find(const std::string& name, const std::string& where) const
+    // The record that defines name; throws CalculationError, naming the field
+    // that asks for it (line and column of asking), when none or more than
+    // one does.
+    const TsvRecord& find(std::string_view name, const TsvTable& asking, std::size_t line, std::size_t column) const
     {
         const auto found = byName_.find(name);
+        const auto where = [&] { return asking.place(line, column); };
         if (found == byName_.end())
-            throw CalculationError(where + ": the " + kind_ + " " + InputExcerpt(name) + " is not in "
+            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is not in "
                                    + table_.fileName() + ".");
         const std::vector<const TsvRecord*>& records = found->second;
         if (records.size() > 1)
-            throw CalculationError(where + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
+            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
                                    + table_.fileName() + ", on lines " + std::to_string(records[0]->lineNumber)
                                    + " and " + std::to_string(records[1]->lineNumber) + ".");
         return *records.front();
@@ -56,11 +93,12 @@ public:
     std::string formulaPlace(const TsvRecord& record) const { return table_.place(record, formula_); }
 
 private:
-    const TsvTable& table_;
+    TsvTable table_;
     std::string kind_;
     std::size_t name_;
     std::size_t formula_;
-    std::map<std::string, std::vector<const TsvRecord*>, std::less<>> byName_;
+    std::vector<TsvRecord> records_;
+    std::map<std::string_view, std::vector<const TsvRecord*>, std::less<>> byName_;
 };
 
 struct MeasurementColumns {
@@ -71,106 +109,204 @@ struct MeasurementColumns {
     std::size_t area;
 };
 
-// A row as read into its cluster.
+// What makes a row's cluster: its names without the blanks around them.
+struct ClusterKey {
+    std::string_view sample;
+    std::string_view metabolite;
+    std::string_view derivative;
+
+    bool operator==(const ClusterKey&) const = default;
+};
+
+// Which cluster each row belongs to and how many rows each cluster has, found
+// in one pass over the measurements before any is corrected. Rows are
+// numbered from 0 in the order of the table, clusters in the order of their
+// first rows. Kept as 4 bytes a row and 4 a cluster, as the batch may hold
+// millions of one-row clusters.
+struct ClusterIndex {
+    std::vector<std::uint32_t> clusterOfRow;
+    std::vector<std::uint32_t> rowCount;
+};
+
+// A row as read into its cluster; kept small, as the rows of clusters that
+// stand apart wait until their clusters are complete.
 struct MeasuredValue {
-    const TsvRecord* record;
-    std::size_t position;
+    std::uint32_t lineNumber;
+    std::uint32_t position;  // at most kMaxPatternRows
     double area;
 };
 
-// The species patterns of one metabolite and derivative, or why there are none.
-struct CachedPatterns {
-    LabeledMolecule molecule;
-    std::optional<SpeciesPatterns> patterns;
-    std::string problem;
+// A cluster whose rows are still being read.
+struct OpenCluster {
+    std::uint32_t firstLine = 0;
+    std::uint32_t lastLine = 0;
+    std::uint32_t rows = 0;
+    std::vector<MeasuredValue> values;  // the rows that could be read
+    std::vector<std::string> problems;  // of rows that could not
+};
+
+// A cluster handed on, until its last row has gone too.
+struct SentCluster {
+    std::optional<ClusterCorrection> correction;  // what its rows need
+    std::uint32_t rowsToSend = 0;
 };
 
 class BatchCorrector {
 public:
     BatchCorrector(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                   const CorrectionTables& tables)
+                   const CorrectionTables& tables, CorrectionSink& sink)
         : table_(table),
           tableName_(tableName),
           tracer_(tracer),
+          sink_(sink),
           measurements_(tables.measurements, tables.measurementsName),
           columns_{measurements_.column("sample"), measurements_.column("metabolite"),
                    measurements_.findColumn("derivative"), measurements_.column("isotopologue"),
                    measurements_.column("area")},
-          metabolitesTable_(tables.metabolites, tables.metabolitesName),
-          metabolites_(metabolitesTable_, "metabolite")
+          metabolites_(tables.metabolites, tables.metabolitesName, "metabolite")
     {
-        if (tables.derivatives) {
-            derivativesTable_.emplace(*tables.derivatives, tables.derivativesName);
-            derivatives_.emplace(*derivativesTable_, "derivative");
-        }
+        if (tables.measurements.size() > std::numeric_limits<std::uint32_t>::max())
+            throw CalculationError("The measurements " + tables.measurementsName + " are larger than 4 GB.");
+        if (tables.derivatives)
+            derivatives_.emplace(*tables.derivatives, tables.derivativesName, "derivative");
     }
 
-    CorrectionBatch run()
+    std::size_t run()
     {
-        batch_.tracer = tracer_;
-        readRows();
-        for (std::size_t c = 0; c < batch_.clusters.size(); ++c)
-            correct(c);
-        return std::move(batch_);
+        index_ = indexClusters();
+        sink_.clusterCount(index_.rowCount.size());
+        readCursor_ = sendCursor_ = measurements_.firstRecord();
+        TsvRecord record;
+        for (std::size_t row = 0; measurements_.next(readCursor_, record); ++row) {
+            const std::uint32_t c = index_.clusterOfRow[row];
+            OpenCluster& open = open_[c];
+            read(record, open);
+            if (open.rows == index_.rowCount[c]) {
+                finish(c, key(record), std::move(open));
+                open_.erase(c);
+            }
+            rowsRead_ = row + 1;
+            send();
+        }
+        return index_.rowCount.size();
     }
 
 private:
-    std::string field(const TsvRecord& record, std::optional<std::size_t> column) const
+    std::string_view field(const TsvRecord& record, std::optional<std::size_t> column) const
     {
-        return column ? std::string(measurements_.field(record, *column)) : std::string();
+        return column ? measurements_.field(record, *column) : std::string_view();
     }
 
-    void readRows()
+    ClusterKey key(const TsvRecord& record) const
     {
-        std::map<std::tuple<std::string, std::string, std::string>, std::size_t> clusterOf;
-        for (const TsvRecord& record : measurements_.records()) {
-            BatchRow row{field(record, columns_.sample),       field(record, columns_.metabolite),
-                         field(record, columns_.derivative),   field(record, columns_.isotopologue),
-                         field(record, columns_.area),         0,
-                         std::nullopt};
-            auto key = std::make_tuple(std::string(TrimBlanks(row.sample)), std::string(TrimBlanks(row.metabolite)),
-                                       std::string(TrimBlanks(row.derivative)));
-            const auto [found, isNew] = clusterOf.try_emplace(key, batch_.clusters.size());
-            if (isNew) {
-                BatchCluster cluster;
-                std::tie(cluster.sample, cluster.metabolite, cluster.derivative) = std::move(key);
-                batch_.clusters.push_back(std::move(cluster));
-                values_.emplace_back();
-                records_.emplace_back();
+        return {TrimBlanks(field(record, columns_.sample)), TrimBlanks(field(record, columns_.metabolite)),
+                TrimBlanks(field(record, columns_.derivative))};
+    }
+
+    static std::size_t hashOf(const ClusterKey& key)
+    {
+        const std::hash<std::string_view> hash;
+        std::size_t h = hash(key.sample);
+        for (const std::string_view part : {key.metabolite, key.derivative})
+            h = (h ^ hash(part)) * 0x100000001b3ULL;  // combined as FNV-1a combines bytes
+        return h;
+    }
+
+    // An open-addressing table of cluster numbers whose keys are read again
+    // from each cluster's first row: a few bytes a cluster, where a map of
+    // copied names would take a hundred.
+    ClusterIndex indexClusters() const
+    {
+        ClusterIndex index;
+        std::vector<std::uint32_t> firstOffset;
+        std::vector<std::uint32_t> slots(1024, kNoCluster);
+        TsvRecord record;
+        TsvRecord first;
+        const auto keyOfCluster = [&](std::uint32_t c) {
+            TsvCursor at{firstOffset[c], 0};
+            measurements_.next(at, first);
+            return key(first);
+        };
+        const auto slotOf = [&](const ClusterKey& wanted, std::size_t hash) -> std::uint32_t& {
+            for (std::size_t s = hash & (slots.size() - 1);; s = (s + 1) & (slots.size() - 1))
+                if (slots[s] == kNoCluster || keyOfCluster(slots[s]) == wanted)
+                    return slots[s];
+        };
+        std::uint32_t previous = kNoCluster;
+        ClusterKey previousKey;
+        TsvCursor cursor = measurements_.firstRecord();
+        while (measurements_.next(cursor, record)) {
+            const ClusterKey rowKey = key(record);
+            std::uint32_t c = previous;
+            if (c == kNoCluster || !(rowKey == previousKey)) {  // rows of a cluster mostly stand together
+                std::uint32_t& slot = slotOf(rowKey, hashOf(rowKey));
+                if (slot != kNoCluster) {
+                    c = slot;
+                } else {
+                    c = static_cast<std::uint32_t>(index.rowCount.size());
+                    slot = c;
+                    index.rowCount.push_back(0);
+                    firstOffset.push_back(static_cast<std::uint32_t>(record.offset));
+                    if (2 * index.rowCount.size() > slots.size())
+                        grow(slots, keyOfCluster);
+                }
             }
-            row.cluster = found->second;
-            BatchCluster& cluster = batch_.clusters[row.cluster];
-            records_[row.cluster].push_back(&record);
-            row.position = ReadIsotopologue(row.isotopologue);
-            const std::optional<double> area = TextToNumber(row.area, kDecimalMark);
-            if (!row.position)
-                cluster.problems.push_back(measurements_.place(record, columns_.isotopologue) + ": "
-                                           + (TrimBlanks(row.isotopologue).empty()
-                                                  ? std::string("the isotopologue is empty")
-                                                  : quotedInput(row.isotopologue) + " is not an isotopologue")
-                                           + ": write k or M+k for M+k (0, 1, M+2 ...).");
-            if (!area)
-                cluster.problems.push_back(measurements_.place(record, columns_.area) + ": "
-                                           + (TrimBlanks(row.area).empty()
-                                                  ? std::string("the area is empty.")
-                                                  : notANumber(row.area)));
-            if (row.position && area)
-                values_[row.cluster].push_back({&record, *row.position, *area});
-            batch_.rows.push_back(std::move(row));
+            ++index.rowCount[c];
+            index.clusterOfRow.push_back(c);
+            previous = c;
+            previousKey = rowKey;
         }
+        return index;
+    }
+
+    template <typename KeyOfCluster>
+    static void grow(std::vector<std::uint32_t>& slots, const KeyOfCluster& keyOfCluster)
+    {
+        std::vector<std::uint32_t> grown(2 * slots.size(), kNoCluster);
+        for (const std::uint32_t c : slots) {
+            if (c == kNoCluster)
+                continue;
+            std::size_t s = hashOf(keyOfCluster(c)) & (grown.size() - 1);
+            while (grown[s] != kNoCluster)
+                s = (s + 1) & (grown.size() - 1);
+            grown[s] = c;
+        }
+        slots.swap(grown);
+    }
+
+    void read(const TsvRecord& record, OpenCluster& open) const
+    {
+        // Line numbers fit: the measurements are below 4 GB.
+        const auto line = static_cast<std::uint32_t>(record.lineNumber);
+        if (open.rows++ == 0)
+            open.firstLine = line;
+        open.lastLine = line;
+        const std::string_view isotopologue = field(record, columns_.isotopologue);
+        const std::string_view area = field(record, columns_.area);
+        const std::optional<std::size_t> position = ReadIsotopologue(isotopologue);
+        const std::optional<double> value = TextToNumber(area, kDecimalMark);
+        if (!position)
+            open.problems.push_back(measurements_.place(record, columns_.isotopologue) + ": "
+                                    + (TrimBlanks(isotopologue).empty()
+                                           ? std::string("the isotopologue is empty")
+                                           : quotedInput(isotopologue) + " is not an isotopologue")
+                                    + ": write k or M+k for M+k (0, 1, M+2 ...).");
+        if (!value)
+            open.problems.push_back(measurements_.place(record, columns_.area) + ": "
+                                    + (TrimBlanks(area).empty() ? std::string("the area is empty.")
+                                                                : numberProblem(area)));
+        if (position && value)
+            open.values.push_back({line, static_cast<std::uint32_t>(*position), *value});
     }
 
     // "m.tsv, lines 2 to 8 (sample S1, metabolite Glc, derivative TBDMS)"
-    std::string describe(std::size_t c) const
+    std::string describe(const BatchCluster& cluster, const OpenCluster& open) const
     {
-        const BatchCluster& cluster = batch_.clusters[c];
-        const std::vector<const TsvRecord*>& records = records_[c];
         std::string text = measurements_.fileName() + ", line";
-        if (records.size() == 1)
-            text += " " + std::to_string(records.front()->lineNumber);
+        if (open.rows == 1)
+            text += " " + std::to_string(open.firstLine);
         else
-            text += "s " + std::to_string(records.front()->lineNumber) + " to "
-                    + std::to_string(records.back()->lineNumber);
+            text += "s " + std::to_string(open.firstLine) + " to " + std::to_string(open.lastLine);
         text += " (sample " + InputExcerpt(cluster.sample) + ", metabolite " + InputExcerpt(cluster.metabolite);
         if (!cluster.derivative.empty())
             text += ", derivative " + InputExcerpt(cluster.derivative);
@@ -179,24 +315,24 @@ private:
 
     // The values by position; throws CalculationError for a position given
     // twice or one left out before the last.
-    std::vector<double> measuredValues(std::size_t c, const std::vector<MeasuredValue>& values) const
+    std::vector<double> measuredValues(const BatchCluster& cluster, const OpenCluster& open) const
     {
         std::vector<const MeasuredValue*> byPosition;
-        for (const MeasuredValue& value : values) {
+        for (const MeasuredValue& value : open.values) {
             if (byPosition.size() <= value.position)
                 byPosition.resize(value.position + 1, nullptr);
             const MeasuredValue*& slot = byPosition[value.position];
             if (slot != nullptr)
-                throw CalculationError(measurements_.place(*value.record, columns_.isotopologue) + ": M+"
+                throw CalculationError(measurements_.place(value.lineNumber, columns_.isotopologue) + ": M+"
                                        + std::to_string(value.position)
                                        + " is given a second time for this cluster (first on line "
-                                       + std::to_string(slot->record->lineNumber) + ").");
+                                       + std::to_string(slot->lineNumber) + ").");
             slot = &value;
         }
         std::vector<double> measured;
         for (std::size_t j = 0; j < byPosition.size(); ++j) {
             if (byPosition[j] == nullptr)
-                throw CalculationError(describe(c) + ": M+" + std::to_string(j)
+                throw CalculationError(describe(cluster, open) + ": M+" + std::to_string(j)
                                        + " is missing: give every isotopologue from M+0 to the last one measured (M+"
                                        + std::to_string(byPosition.size() - 1) + ").");
             measured.push_back(byPosition[j]->area);
@@ -204,95 +340,201 @@ private:
         return measured;
     }
 
-    const CachedPatterns& patternsFor(std::size_t c)
-    {
-        const BatchCluster& cluster = batch_.clusters[c];
-        const auto key = std::make_pair(cluster.metabolite, cluster.derivative);
-        const auto cached = cache_.find(key);
-        if (cached != cache_.end())
-            return cached->second;
-        CachedPatterns entry;
-        const TsvRecord& first = *records_[c].front();
-        try {
-            const TsvRecord& metabolite =
-                metabolites_.find(cluster.metabolite, measurements_.place(first, columns_.metabolite));
-            entry.molecule.formula = metabolites_.formula(metabolite);
-            std::string where = metabolites_.formulaPlace(metabolite);
-            if (!cluster.derivative.empty()) {
-                const std::string asked = measurements_.place(first, *columns_.derivative);
-                if (!derivatives_)
-                    throw CalculationError(asked + ": the derivative " + InputExcerpt(cluster.derivative)
-                                           + " is named, but no derivatives table was given.");
-                const TsvRecord& derivative = derivatives_->find(cluster.derivative, asked);
-                entry.molecule.derivative = derivatives_->formula(derivative);
-                const std::string derivativeWhere = derivatives_->formulaPlace(derivative);
-                if (TrimBlanks(entry.molecule.derivative).empty())
-                    throw CalculationError(derivativeWhere + ": the formula is empty.");
-                try {
-                    ParseFormula(entry.molecule.derivative);
-                } catch (const CalculationError& e) {
-                    throw CalculationError(derivativeWhere + ": " + e.what());
-                }
-                where += " with the derivative at " + derivativeWhere;
-            }
-            if (TrimBlanks(entry.molecule.formula).empty())
-                throw CalculationError(metabolites_.formulaPlace(metabolite) + ": the formula is empty.");
-            try {
-                entry.patterns = BuildSpeciesPatterns(table_, tableName_, entry.molecule, tracer_);
-            } catch (const CalculationError& e) {
-                throw CalculationError(where + ": " + e.what());
-            }
-        } catch (const CalculationError& e) {
-            entry.problem = e.what();
+    // Where a cluster's formulas stand in the definitions, written out only
+    // for a message.
+    struct FormulaPlaces {
+        const Definitions& metabolites;
+        const TsvRecord& metabolite;
+        const Definitions* derivatives = nullptr;
+        const TsvRecord* derivative = nullptr;
+
+        std::string formula() const { return metabolites.formulaPlace(metabolite); }
+        std::string molecule() const
+        {
+            return derivative == nullptr ? formula()
+                                         : formula() + " with the derivative at " + derivatives->formulaPlace(*derivative);
         }
-        return cache_.emplace(key, std::move(entry)).first->second;
+    };
+
+    // The cluster's formulas from the definitions, and where they stand; throws
+    // CalculationError naming the cluster's first row for a name that is
+    // unknown or defined twice, and the definition for a derivative that fails.
+    FormulaPlaces lookUp(BatchCluster& cluster, const OpenCluster& open) const
+    {
+        FormulaPlaces places{metabolites_,
+                             metabolites_.find(cluster.metabolite, measurements_, open.firstLine, columns_.metabolite)};
+        cluster.molecule.formula = metabolites_.formula(places.metabolite);
+        if (!cluster.derivative.empty()) {
+            if (!derivatives_)
+                throw CalculationError(measurements_.place(open.firstLine, *columns_.derivative) + ": the derivative "
+                                       + InputExcerpt(cluster.derivative)
+                                       + " is named, but no derivatives table was given.");
+            places.derivatives = &*derivatives_;
+            places.derivative = &derivatives_->find(cluster.derivative, measurements_, open.firstLine, *columns_.derivative);
+            cluster.molecule.derivative = derivatives_->formula(*places.derivative);
+            try {
+                checkDerivativeFormula(cluster.molecule.derivative);
+            } catch (const CalculationError& e) {
+                throw CalculationError(derivatives_->formulaPlace(*places.derivative) + ": " + e.what());
+            }
+        }
+        if (TrimBlanks(cluster.molecule.formula).empty())
+            throw CalculationError(places.formula() + ": the formula is empty.");
+        return places;
     }
 
-    void correct(std::size_t c)
+    // The species patterns of the cluster's molecule, built on first need;
+    // what can fail cheaply (the formula's reading, too few positions) is
+    // checked before anything is built. nullptr, with the reason added to the
+    // cluster's problems, for too few positions.
+    const SpeciesPatterns* patternsFor(BatchCluster& cluster, const OpenCluster& open, const FormulaPlaces& places)
     {
-        BatchCluster& cluster = batch_.clusters[c];
+        const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule);
+        int labelable = 0;
+        if (entry != nullptr && entry->patterns) {
+            labelable = entry->patterns->labelable;
+        } else {
+            try {
+                labelable = elementAtoms(cluster.molecule.formula, tracer_.element);
+            } catch (const CalculationError& e) {
+                throw CalculationError(places.formula() + ": " + e.what());
+            }
+        }
+        if (std::string problem = PositionCountProblem(labelable, cluster.measured.size()); !problem.empty()) {
+            cluster.problems.push_back(describe(cluster, open) + ": " + problem);
+            return nullptr;
+        }
+        if (entry == nullptr) {
+            SpeciesPatternCache::Entry built;
+            try {
+                built.patterns = BuildSpeciesPatterns(table_, tableName_, cluster.molecule, tracer_);
+            } catch (const CalculationError& e) {
+                built.problem = e.what();
+            }
+            entry = &patterns_.insert(cluster.molecule, std::move(built));
+        }
+        if (!entry->patterns)
+            throw CalculationError(places.molecule() + ": " + entry->problem);
+        return &*entry->patterns;
+    }
+
+    BatchCluster correct(const ClusterKey& key, const OpenCluster& open)
+    {
+        BatchCluster cluster;
+        cluster.sample = key.sample;
+        cluster.metabolite = key.metabolite;
+        cluster.derivative = key.derivative;
+        cluster.problems = open.problems;
         if (cluster.metabolite.empty())
-            cluster.problems.push_back(measurements_.place(*records_[c].front(), columns_.metabolite)
+            cluster.problems.push_back(measurements_.place(open.firstLine, columns_.metabolite)
                                        + ": the metabolite is not named.");
         if (!cluster.problems.empty())
-            return;
+            return cluster;
         try {
-            cluster.measured = measuredValues(c, values_[c]);
-            const CachedPatterns& cached = patternsFor(c);
-            cluster.molecule = cached.molecule;
-            if (!cached.patterns)
-                throw CalculationError(cached.problem);
-            cluster.elementCount = cached.patterns->elementCount;
+            cluster.measured = measuredValues(cluster, open);
+            const FormulaPlaces places = lookUp(cluster, open);
+            const SpeciesPatterns* patterns = patternsFor(cluster, open, places);
+            if (patterns == nullptr)
+                return cluster;
+            cluster.elementCount = patterns->elementCount;
             try {
-                cluster.correction = CorrectCluster(*cached.patterns, cluster.measured);
+                cluster.correction = CorrectCluster(*patterns, cluster.measured);
             } catch (const CalculationError& e) {
-                throw CalculationError(describe(c) + ": " + e.what());
+                throw CalculationError(describe(cluster, open) + ": " + e.what());
             }
             if (cluster.correction) {
                 cluster.outcome = ClusterOutcome::Corrected;
             } else {
                 cluster.outcome = ClusterOutcome::NoResult;
-                cluster.problems.push_back(describe(c) + ": every measured value is 0, so there is no result.");
+                cluster.problems.push_back(describe(cluster, open)
+                                           + ": every measured value is 0, so there is no result.");
             }
         } catch (const CalculationError& e) {
             cluster.problems.push_back(e.what());
+        }
+        return cluster;
+    }
+
+    void finish(std::uint32_t c, const ClusterKey& key, OpenCluster open)
+    {
+        BatchCluster cluster = correct(key, open);
+        if (index_.clusterOfRow[rowsSent_] == c) {  // every earlier row has gone: so does the cluster
+            sendCluster(c, cluster);
+            return;
+        }
+        std::string& packed = waiting_[c];
+        packed = PackCluster(cluster);
+        packed.shrink_to_fit();
+    }
+
+    void sendCluster(std::uint32_t c, BatchCluster& cluster)
+    {
+        sink_.cluster(cluster);
+        sent_.emplace(c, SentCluster{std::move(cluster.correction), index_.rowCount[c]});
+    }
+
+    // Hands on every row read whose cluster is finished, in order, stopping
+    // at the first whose cluster is not: each cluster before its first row.
+    void send()
+    {
+        TsvRecord record;
+        while (rowsSent_ < rowsRead_) {
+            const std::uint32_t c = index_.clusterOfRow[rowsSent_];
+            auto found = sent_.find(c);
+            if (found == sent_.end()) {
+                const auto waiting = waiting_.find(c);
+                if (waiting == waiting_.end())
+                    return;
+                BatchCluster cluster = UnpackCluster(waiting->second);
+                waiting_.erase(waiting);
+                sendCluster(c, cluster);
+                found = sent_.find(c);
+            }
+            SentCluster& sent = found->second;
+            measurements_.next(sendCursor_, record);
+            const BatchRow row{std::string(field(record, columns_.sample)),
+                               std::string(field(record, columns_.metabolite)),
+                               std::string(field(record, columns_.derivative)),
+                               std::string(field(record, columns_.isotopologue)),
+                               std::string(field(record, columns_.area)),
+                               c,
+                               ReadIsotopologue(field(record, columns_.isotopologue))};
+            sink_.row(row, sent.correction ? &*sent.correction : nullptr);
+            ++rowsSent_;
+            if (--sent.rowsToSend == 0)
+                sent_.erase(found);
         }
     }
 
     const IsotopeTable& table_;
     const std::string& tableName_;
     const Tracer& tracer_;
+    CorrectionSink& sink_;
     TsvTable measurements_;
     MeasurementColumns columns_;
-    TsvTable metabolitesTable_;
     Definitions metabolites_;
-    std::optional<TsvTable> derivativesTable_;
     std::optional<Definitions> derivatives_;
 
-    CorrectionBatch batch_;
-    std::vector<std::vector<MeasuredValue>> values_;        // per cluster, the rows that could be read
-    std::vector<std::vector<const TsvRecord*>> records_;    // per cluster, all its rows
-    std::map<std::pair<std::string, std::string>, CachedPatterns> cache_;
+    ClusterIndex index_;
+    SpeciesPatternCache patterns_;
+    std::unordered_map<std::uint32_t, OpenCluster> open_;          // clusters with rows still to read
+    std::unordered_map<std::uint32_t, std::string> waiting_;  // corrected, packed, waiting for an earlier cluster
+    std::unordered_map<std::uint32_t, SentCluster> sent_;      // handed on, rows still to send
+    TsvCursor readCursor_;
+    TsvCursor sendCursor_;
+    std::size_t rowsRead_ = 0;
+    std::size_t rowsSent_ = 0;
+};
+
+// Keeps everything a batch hands on.
+class CollectingSink : public CorrectionSink {
+public:
+    explicit CollectingSink(CorrectionBatch& batch) : batch_(batch) {}
+    void cluster(const BatchCluster& cluster) override { batch_.clusters.push_back(cluster); }
+    void row(const BatchRow& row, const ClusterCorrection*) override { batch_.rows.push_back(row); }
+
+private:
+    CorrectionBatch& batch_;
 };
 
 }  // namespace
@@ -311,10 +553,33 @@ std::optional<std::size_t> ReadIsotopologue(std::string_view text)
     return position;
 }
 
+std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                         const CorrectionTables& tables, CorrectionSink& sink)
+{
+    return BatchCorrector(table, tableName, tracer, tables, sink).run();
+}
+
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                              const CorrectionTables& tables)
 {
-    return BatchCorrector(table, tableName, tracer, tables).run();
+    CorrectionBatch batch;
+    batch.tracer = tracer;
+    CollectingSink sink(batch);
+    CorrectBatch(table, tableName, tracer, tables, sink);
+    return batch;
+}
+
+void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
+{
+    std::size_t sent = 0;
+    for (const BatchRow& row : batch.rows) {
+        for (; sent <= row.cluster && sent < batch.clusters.size(); ++sent)
+            sink.cluster(batch.clusters[sent]);
+        const std::optional<ClusterCorrection>& correction = batch.clusters[row.cluster].correction;
+        sink.row(row, correction ? &*correction : nullptr);
+    }
+    for (; sent < batch.clusters.size(); ++sent)
+        sink.cluster(batch.clusters[sent]);
 }
 
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
@@ -327,11 +592,18 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     cluster.molecule = molecule;
     CorrectionBatch batch;
     batch.tracer = tracer;
+    if (!molecule.derivative.empty()) {
+        try {
+            checkDerivativeFormula(molecule.derivative);
+        } catch (const CalculationError& e) {
+            throw CalculationError("the derivative " + InputExcerpt(molecule.derivative) + ": " + e.what());
+        }
+    }
     for (std::size_t j = 0; j < values.size(); ++j) {
         const std::optional<double> value = TextToNumber(values[j], kDecimalMark);
         if (!value)
             throw CalculationError("Value " + std::to_string(j + 1) + " (M+" + std::to_string(j)
-                                   + "): " + notANumber(values[j]));
+                                   + "): " + numberProblem(values[j]));
         cluster.measured.push_back(*value);
         batch.rows.push_back({"", molecule.formula, molecule.derivative, std::to_string(j), values[j], 0, j});
     }

@@ -15,7 +15,7 @@
 // isotopologue; the rows of one sample, metabolite and derivative (names
 // compared without surrounding blanks) are one cluster. The metabolites and
 // derivatives tables have the columns name and formula. Other columns are
-// ignored. Every species pattern is built once per metabolite and derivative.
+// ignored.
 
 // The texts of the tables and the names that go into messages; derivatives
 // is nullopt when no derivatives table was given.
@@ -49,30 +49,60 @@ struct BatchRow {
     std::string derivative;
     std::string isotopologue;
     std::string area;
-    std::size_t cluster = 0;               // index into CorrectionBatch::clusters
+    std::size_t cluster = 0;               // the cluster's number, from 0 in the order of their first rows
     std::optional<std::size_t> position;   // k of M+k, when it could be read
 };
 
-struct CorrectionBatch {
-    Tracer tracer;
-    std::vector<BatchRow> rows;          // in the order of the measurements
-    std::vector<BatchCluster> clusters;  // in the order of their first row
+// Where a batch's results go as soon as they are known.
+class CorrectionSink {
+public:
+    virtual ~CorrectionSink() = default;
+    // Each cluster once it is corrected or has failed, in the order of their
+    // first rows, before any of its rows.
+    virtual void cluster(const BatchCluster& cluster) = 0;
+    // Each measured row, in the order of the measurements, after its cluster,
+    // with that cluster's correction (nullptr when it has none).
+    virtual void row(const BatchRow& row, const ClusterCorrection* correction) = 0;
+    // How many clusters the batch holds, once it knows, before the first
+    // cluster; for a progress report.
+    virtual void clusterCount(std::size_t /*clusters*/) {}
 };
 
-// Reads the tables and corrects every cluster. A bad row or cluster (a field
+// Reads the tables and corrects every cluster, handing each on to sink as soon
+// as it and every earlier cluster are complete: a batch whose clusters' rows
+// stand together holds one cluster at a time. A bad row or cluster (a field
 // that is not a number or position, a position given twice or left out before
-// the last one, an unknown or twice-defined name, a formula that fails, too
-// few positions) makes its cluster Failed with the reason; the others go on. A
-// cluster measured as all 0 is NoResult. Throws CalculationError only for a
-// table without a header or without one of the required columns.
+// the last one, an unknown or twice-defined name, a formula that fails or is
+// too large, too few positions) fails its cluster only, the messages naming
+// its own rows; an all-0 cluster is NoResult. Species patterns are built on a
+// cluster's first need, after its cheap checks, and kept in a
+// SpeciesPatternCache. Returns the number of clusters (0 for a table of only
+// its header). Throws CalculationError, before handing anything on, only for a
+// table that is not UTF-8 text or lacks its header or a required column.
+std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                         const CorrectionTables& tables, CorrectionSink& sink);
+
+// A batch held whole: its rows in the order of the measurements, its clusters
+// in the order of their first rows.
+struct CorrectionBatch {
+    Tracer tracer;
+    std::vector<BatchRow> rows;
+    std::vector<BatchCluster> clusters;
+};
+
+// CorrectBatch's results collected, for batches small enough to hold.
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                              const CorrectionTables& tables);
 
+// Hands the clusters and rows of batch to sink, in CorrectBatch's order.
+void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink);
+
 // One cluster typed as values of M+0, M+1 ...: the rows have the metabolite
 // column set to the formula and the derivative column to the derivative's
-// formula. Throws CalculationError for a value that is not a number (naming it
-// by its place from 1), and every failure of BuildSpeciesPatterns and
-// CorrectCluster; an all-0 cluster is NoResult. progress hears of the fit's steps.
+// formula. Throws CalculationError for a value that is not a number or out of
+// range (naming it by its place from 1), for a derivative that fails (saying
+// so), and every failure of BuildSpeciesPatterns and CorrectCluster; an all-0
+// cluster is NoResult. progress hears of the fit's steps.
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                                   const LabeledMolecule& molecule, const std::vector<std::string>& values,
                                   const ProgressReport& progress = {});

@@ -1,6 +1,9 @@
 #include "correction_report.h"
 
+#include "message_text.h"
 #include "number_text.h"
+
+#include <limits>
 
 namespace {
 
@@ -26,6 +29,10 @@ std::string percentText(double fraction)
 
 std::string areaText(double area) { return NumberToText(area, kDecimalMark, kAreaDigits); }
 
+// A name or formula in the text, whole, with control bytes escaped so that
+// none reaches the terminal raw.
+std::string shown(std::string_view text) { return InputExcerpt(text, std::numeric_limits<std::size_t>::max()); }
+
 // "sample S1, metabolite Glc (C6H12O6), derivative TBDMS (C12H30Si2)", or for a
 // cluster typed on the command line, whose names are its formulas, "C6H12O6".
 std::string heading(const BatchCluster& cluster)
@@ -33,14 +40,14 @@ std::string heading(const BatchCluster& cluster)
     const bool namedByFormula = cluster.metabolite == cluster.molecule.formula;
     auto named = [&](const char* kind, const std::string& name, const std::string& formula) {
         std::string text = namedByFormula ? std::string() : std::string(kind) + " ";
-        text += name;
+        text += shown(name);
         if (!namedByFormula && !formula.empty())
-            text += " (" + std::string(TrimBlanks(formula)) + ")";
+            text += " (" + shown(TrimBlanks(formula)) + ")";
         return text;
     };
     std::string text;
     if (!cluster.sample.empty())
-        text += "sample " + cluster.sample + ", ";
+        text += "sample " + shown(cluster.sample) + ", ";
     text += named("metabolite", cluster.metabolite, cluster.molecule.formula);
     if (!cluster.derivative.empty())
         text += ", " + named("derivative", cluster.derivative, cluster.molecule.derivative);
@@ -70,35 +77,52 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
 
 }  // namespace
 
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
+{
+    std::string text = tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
+                       + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
+    if (correction == nullptr || !row.position)
+        return text + "\t\t\t\t\n";
+    const std::size_t j = *row.position;
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\t" + string at -O3.
+    const auto field = [&text](const std::string& value) {
+        text += '\t';
+        text += value;
+    };
+    if (j < correction->amounts.size()) {
+        field(RoundTripNumberText(correction->amounts[j]));
+        field(RoundTripNumberText(correction->fractions[j]));
+    } else {
+        field({});
+        field({});
+    }
+    field(RoundTripNumberText(correction->residua[j]));
+    field(correction->meanEnrichment ? RoundTripNumberText(*correction->meanEnrichment) : std::string());
+    text += '\n';
+    return text;
+}
+
 std::string CorrectionTsv(const CorrectionBatch& batch)
 {
     std::string text = std::string(kCorrectionTsvHeader) + "\n";
     for (const BatchRow& row : batch.rows) {
-        text += tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
-                + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
-        const BatchCluster& cluster = batch.clusters[row.cluster];
-        if (cluster.outcome != ClusterOutcome::Corrected || !row.position) {
-            text += "\t\t\t\t\n";
-            continue;
-        }
-        const ClusterCorrection& correction = *cluster.correction;
-        const std::size_t j = *row.position;
-        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\t" + string at -O3.
-        const auto field = [&text](const std::string& value) {
-            text += '\t';
-            text += value;
-        };
-        if (j < correction.amounts.size()) {
-            field(RoundTripNumberText(correction.amounts[j]));
-            field(RoundTripNumberText(correction.fractions[j]));
-        } else {
-            field({});
-            field({});
-        }
-        field(RoundTripNumberText(correction.residua[j]));
-        field(correction.meanEnrichment ? RoundTripNumberText(*correction.meanEnrichment) : std::string());
-        text += '\n';
+        const std::optional<ClusterCorrection>& correction = batch.clusters[row.cluster].correction;
+        text += CorrectionTsvRow(row, correction ? &*correction : nullptr);
     }
+    return text;
+}
+
+std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& tracer)
+{
+    std::string text;
+    if (cluster.outcome == ClusterOutcome::Corrected) {
+        appendCorrection(text, cluster, *cluster.correction, tracer);
+        return text;
+    }
+    text += heading(cluster) + ": " + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected")
+            + "\n";
+    for (const std::string& problem : cluster.problems)
+        text += problem + "\n";
     return text;
 }
 
@@ -108,14 +132,7 @@ std::string CorrectionText(const CorrectionBatch& batch)
     for (const BatchCluster& cluster : batch.clusters) {
         if (!text.empty())
             text += "\n";
-        if (cluster.outcome == ClusterOutcome::Corrected) {
-            appendCorrection(text, cluster, *cluster.correction, batch.tracer);
-            continue;
-        }
-        text += heading(cluster) + ": "
-                + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected") + "\n";
-        for (const std::string& problem : cluster.problems)
-            text += problem + "\n";
+        text += CorrectionTextBlock(cluster, batch.tracer);
     }
     return text;
 }

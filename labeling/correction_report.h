@@ -18,9 +18,17 @@ inline constexpr const char* kCorrectionTsvHeader =
 // A cluster without a result has its result columns empty.
 std::string CorrectionTsv(const CorrectionBatch& batch);
 
+// One row of CorrectionTsv, its line break included: row as written, with
+// the results of its cluster's correction (empty for nullptr).
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction);
+
 // The batch for reading: per cluster what was corrected, a table of M+0 ..
 // M+m with area, corrected area, fraction and residuum in percent (2
 // decimals), then the mean enrichment and the misfit; a cluster without a
 // result says why. Clusters in the order of their first row, a blank line
-// between them, lines ending with LF.
+// between them, lines ending with LF. Names and formulas are shown with
+// their control bytes escaped, as messages show them.
 std::string CorrectionText(const CorrectionBatch& batch);
+
+// One cluster's part of CorrectionText, without the blank line before it.
+std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& tracer);

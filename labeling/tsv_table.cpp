@@ -8,30 +8,63 @@ namespace {
 
 constexpr char kTab = '\t';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 bool isBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// UTF-16 text starts with its byte order mark, or, without one, shows a zero
+// byte beside every ASCII character; no UTF-8 table holds either.
+bool looksLikeUtf16(std::string_view content)
+{
+    return content.starts_with(kUtf16LittleEndianMark) || content.starts_with(kUtf16BigEndianMark)
+           || content.find('\0') != std::string_view::npos;
+}
 
 }  // namespace
 
 TsvTable::TsvTable(std::string_view content, std::string fileName) : fileName_(std::move(fileName))
 {
-    if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    if (looksLikeUtf16(content))
+        throw CalculationError("The table " + fileName_
+                               + " is not UTF-8 text: it holds zero bytes, as UTF-16 (\"Unicode text\") does. "
+                                 "Save it as tab-separated UTF-8 text.");
+    if (content.starts_with(kByteOrderMark))
         content.remove_prefix(kByteOrderMark.size());
-    const std::vector<std::string_view> lines = SplitLines(content);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (isBlank(lines[i]))
-            continue;
-        const std::vector<std::string_view> fields = SplitFields(lines[i], kTab);
-        if (headerLine_ == 0) {
-            headerLine_ = i + 1;
-            for (std::string_view name : fields)
-                header_.emplace_back(TrimBlanks(name));
-            continue;
-        }
-        records_.push_back({i + 1, std::vector<std::string>(fields.begin(), fields.end())});
-    }
-    if (headerLine_ == 0)
+    content_ = content;
+    TsvRecord header;
+    TsvCursor cursor;
+    if (!next(cursor, header))
         throw CalculationError("The table " + fileName_ + " is empty: it needs a header row naming its columns.");
+    headerLine_ = header.lineNumber;
+    for (std::string_view name : header.fields)
+        header_.emplace_back(TrimBlanks(name));
+    first_ = cursor;
+}
+
+bool TsvTable::next(TsvCursor& cursor, TsvRecord& record) const
+{
+    while (cursor.offset < content_.size()) {
+        const std::size_t offset = cursor.offset;
+        const std::string_view line = TakeLine(content_, cursor.offset);
+        ++cursor.lineNumber;
+        if (isBlank(line))
+            continue;
+        record.lineNumber = cursor.lineNumber;
+        record.offset = offset;
+        SplitFieldsInto(line, kTab, record.fields);
+        return true;
+    }
+    return false;
+}
+
+std::vector<TsvRecord> TsvTable::records() const
+{
+    std::vector<TsvRecord> records;
+    TsvCursor cursor = first_;
+    for (TsvRecord record; next(cursor, record);)
+        records.push_back(record);
+    return records;
 }
 
 std::optional<std::size_t> TsvTable::findColumn(std::string_view name) const
@@ -60,11 +93,11 @@ std::size_t TsvTable::column(std::string_view name) const
 
 std::string_view TsvTable::field(const TsvRecord& record, std::size_t column) const
 {
-    return column < record.fields.size() ? std::string_view(record.fields[column]) : std::string_view();
+    return column < record.fields.size() ? record.fields[column] : std::string_view();
 }
 
-std::string TsvTable::place(const TsvRecord& record, std::size_t column) const
+std::string TsvTable::place(std::size_t lineNumber, std::size_t column) const
 {
-    return fileName_ + ", line " + std::to_string(record.lineNumber) + ", column " + std::to_string(column + 1)
-           + " (" + header_[column] + ")";
+    return fileName_ + ", line " + std::to_string(lineNumber) + ", column " + std::to_string(column + 1) + " ("
+           + header_[column] + ")";
 }

@@ -9,17 +9,26 @@
 // A tab-separated table as researchers keep them in spreadsheets: a header row
 // naming the columns, then one record per line. Lines end with CR LF, CR or LF;
 // lines of only blanks and tabs are skipped; a UTF-8 byte order mark before the
-// header is ignored.
+// header is ignored. The table reads its content in place: the content must
+// outlive the table and every record taken from it.
 
 struct TsvRecord {
     std::size_t lineNumber = 0;  // from 1
-    std::vector<std::string> fields;
+    std::size_t offset = 0;      // of the line's first byte in the content
+    std::vector<std::string_view> fields;  // views into the content
+};
+
+// Where reading the records goes on: the next line's first byte and number.
+struct TsvCursor {
+    std::size_t offset = 0;
+    std::size_t lineNumber = 0;
 };
 
 class TsvTable {
 public:
     // fileName only goes into messages. Throws CalculationError when the
-    // content has no header row.
+    // content has no header row or is not UTF-8 text (UTF-16, as spreadsheets
+    // save "Unicode text").
     TsvTable(std::string_view content, std::string fileName);
 
     // The column (from 0) whose header name, without surrounding blanks, is
@@ -36,14 +45,25 @@ public:
     std::string_view field(const TsvRecord& record, std::size_t column) const;
 
     // Where a field is, for messages: "m.tsv, line 4, column 2 (formula)".
-    std::string place(const TsvRecord& record, std::size_t column) const;
+    std::string place(std::size_t lineNumber, std::size_t column) const;
+    std::string place(const TsvRecord& record, std::size_t column) const { return place(record.lineNumber, column); }
 
-    const std::vector<TsvRecord>& records() const { return records_; }
+    // Where the records start, for next.
+    TsvCursor firstRecord() const { return first_; }
+
+    // Reads the record at cursor into record (its storage reused) and moves
+    // cursor past it; false when no record is left.
+    bool next(TsvCursor& cursor, TsvRecord& record) const;
+
+    // Every record, in order.
+    std::vector<TsvRecord> records() const;
+
     const std::string& fileName() const { return fileName_; }
 
 private:
+    std::string_view content_;
     std::string fileName_;
     std::size_t headerLine_ = 0;
     std::vector<std::string> header_;  // names without surrounding blanks
-    std::vector<TsvRecord> records_;
+    TsvCursor first_;
 };

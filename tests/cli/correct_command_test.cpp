@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,8 @@ TEST_F(CorrectCommand, OneClusterFailuresSayWhatAndPrintNothing)
         {"a bad number", {"CH4", "3.07", "x"}, "isotope-pattern: CH4: Value 2 (M+1): \"x\" is not a number."},
         {"labelable beyond the formula", {"--labelable", "2", "CH4", "1", "2", "3"},
          "lies outside 0 to 1, the atoms of C in CH4"},
+        {"a derivative the parser refuses", {"--derivative", "C99999", "CH4", "3.07", "0.93"},
+         "isotope-pattern: CH4: the derivative C99999: The count after C is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -163,6 +166,66 @@ TEST_F(CorrectCommand, FilesThatCannotBeReadEndTheRun)
     EXPECT_EQ(noMeasurements.err,
               "isotope-pattern: The measurements file " + missing + " is missing or cannot be read.\n");
     EXPECT_EQ(noMeasurements.out, "");
+}
+
+TEST_F(CorrectCommand, MeasurementsOfOnlyAHeaderHaveNothingToCorrect)
+{
+    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n\n");
+    for (const char* format : {"text", "tsv"}) {
+        SCOPED_TRACE(format);
+        const CommandRun run =
+            runCorrect({"--table", table_, "--metabolites", metabolites_, "--format", format, measurements});
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "isotope-pattern: " + measurements
+                               + " holds a header but no measured rows: there is nothing to correct.\n");
+    }
+}
+
+TEST_F(CorrectCommand, ClustersOfTooFewPositionsFailBeforeTheirPatternsAreBuilt)
+{
+    // Twenty metabolites of 10000 carbons measured at M+0 only: each cluster
+    // would need M+0 to M+10000, and its 10001 species patterns 800 MB.
+    std::string metabolites = "name\tformula\n";
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    constexpr int kMetabolites = 20;
+    for (int i = 0; i < kMetabolites; ++i) {
+        metabolites += "m" + std::to_string(i) + "\tC10000H" + std::to_string(20000 + i) + "O5\n";
+        measurements += "s1\tm" + std::to_string(i) + "\t0\t100\n";
+    }
+    ProgramSetup setup;
+    setup.memoryLimitBytes = std::size_t{512} << 20;
+    setup.timeout = std::chrono::seconds(20);
+    const ProgramRun run = RunProgram(
+        {"correct", "--table", table_, "--metabolites", path("big.tsv", metabolites), path("m.tsv", measurements)},
+        setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    const std::vector<std::string> messages = lines(run.err);
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(kMetabolites)) << run.err;
+    for (const std::string& message : messages)
+        EXPECT_THAT(message, HasSubstr("Only M+0 was measured, but telling the 10001 species"));
+}
+
+TEST_F(CorrectCommand, ALargeBatchRunsInMemoryInProportionToIt)
+{
+    // 8 MB of one-row clusters (water has no carbon: M+0 is a whole cluster),
+    // under a 256 MB address space: holding every cluster at once took 480 MB.
+    constexpr std::size_t kMeasurementBytes = 8 * 1000 * 1000;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    std::size_t rows = 0;
+    for (; measurements.size() < kMeasurementBytes; ++rows)
+        measurements += std::to_string(rows) + "\twater\t0\t1\n";
+    ProgramSetup setup;
+    setup.memoryLimitBytes = std::size_t{256} << 20;
+    setup.outputFile = "/dev/null";
+    const ProgramRun run =
+        RunProgram({"correct", "--table", table_, "--format", "tsv", "--metabolites",
+                    path("water.tsv", "name\tformula\nwater\tH2O\n"), path("m.tsv", measurements)},
+                   setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err.substr(0, 1000);
+    EXPECT_EQ(run.err, "") << rows << " rows";
 }
 
 TEST_F(CorrectCommand, BadWordsAreUsageErrors)

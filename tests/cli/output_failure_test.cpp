@@ -101,19 +101,28 @@ TEST(OutputFailure, AFullDiskInTheMiddleOfTheOutputStopsTheBatchAndFails)
     if (disk.outputFile().empty())
         GTEST_SKIP() << "no small disk can be mounted and there is no /dev/full";
     const std::string table = NaturalTablePath().string();
+    // Far more than the disk holds: each formula or cluster gives rows of tens of bytes.
+    const std::string formulas = repeatedLines("C6H12O6", 2000);
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (int sample = 0; sample < 2000; ++sample)
+        for (int position = 0; position <= 6; ++position)
+            measurements += std::to_string(sample) + "\tglucose\t" + std::to_string(position) + "\t"
+                            + (position == 0 ? "9" : "1") + "\n";
+    TempDir dir;
+    const std::string metabolites = dir.write("metabolites.tsv", "name\tformula\nglucose\tC6H12O6\n").string();
     const struct {
         const char* why;
         std::vector<std::string> args;
+        const std::string& input;
     } cases[] = {
-        {"native", {"native", "--format", "tsv", "--table", table, "-"}},
-        {"mixture", {"mixture", "--format", "tsv", "--table", table, "-", "0", "50", "50"}},
+        {"native", {"native", "--format", "tsv", "--table", table, "-"}, formulas},
+        {"mixture", {"mixture", "--format", "tsv", "--table", table, "-", "0", "50", "50"}, formulas},
+        {"correct", {"correct", "--format", "tsv", "--table", table, "--metabolites", metabolites, "-"}, measurements},
     };
-    // Far more than the disk holds: each formula gives rows of tens of bytes.
-    const std::string formulas = repeatedLines("C6H12O6", 2000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ProgramSetup setup;
-        setup.input = formulas;
+        setup.input = c.input;
         setup.outputFile = disk.outputFile();
         const ProgramRun run = RunProgram(c.args, setup);
         EXPECT_FALSE(run.timedOut);

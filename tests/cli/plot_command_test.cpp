@@ -325,6 +325,14 @@ TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
     EXPECT_EQ(two.exitCode, kExitUsage);
     EXPECT_THAT(two.err, HasSubstr("isotope-pattern: plot draws one cluster per figure, and the measurements hold 2"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.svg"));
+
+    const ProgramRun none = RunProgram({"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o",
+                                        (dir.path() / "none.svg").string()},
+                                       header);
+    EXPECT_EQ(none.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(none.err, "isotope-pattern: standard input holds a header but no measured rows: there is nothing to "
+                        "draw.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.svg"));
 }
 
 TEST_F(PlotCommand, PngHasTheSizeAskedForWithTheBarsInTheirColours)

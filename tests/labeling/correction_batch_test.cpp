@@ -28,7 +28,7 @@ constexpr const char* kHeader = "sample\tmetabolite\tderivative\tisotopologue\ta
 
 class BatchCorrection : public ::testing::Test {
 protected:
-    CorrectionBatch correct(const std::string& measurements, const char* metabolites = kMetabolites,
+    CorrectionBatch correct(const std::string& measurements, std::string_view metabolites = kMetabolites,
                             std::optional<std::string_view> derivatives = kDerivatives)
     {
         return CorrectBatch(table_, "t.txt", Tracer{}, {measurements, "m.tsv", metabolites, "met.tsv", derivatives,
@@ -118,6 +118,8 @@ TEST_F(BatchCorrection, BadRowsFailTheirClusterOnlyAndSayWhere)
         {"a bad number", "s1\tmethane\t\t0\t3,07\ns1\tmethane\t\t1\t0.93\n",
          "m.tsv, line 2, column 5 (area): \"3,07\" is not a number."},
         {"an empty area", "s1\tmethane\t\t0\t\ns1\tmethane\t\t1\t0.93\n", "m.tsv, line 2, column 5 (area): the area is empty."},
+        {"an area beyond a double", "s1\tmethane\t\t0\t3.07\ns1\tmethane\t\t1\t1e400\n",
+         "m.tsv, line 3, column 5 (area): \"1e400\" is a number too large for a double"},
         {"a bad isotopologue", "s1\tmethane\t\tM1\t3.07\ns1\tmethane\t\t1\t0.93\n",
          "m.tsv, line 2, column 4 (isotopologue): \"M1\" is not an isotopologue"},
         {"an unknown metabolite", "s1\tmethan\t\t0\t3.07\ns1\tmethan\t\t1\t0.93\n",
@@ -191,6 +193,16 @@ TEST_F(BatchCorrection, TablesWithoutTheirColumnsAreRefusedAsAWhole)
     EXPECT_THAT([&] { correct("\n \t\n"); }, ThrowsCalculationError(HasSubstr("The table m.tsv is empty")));
     EXPECT_THAT([&] { correct("area\tsample\tmetabolite\tisotopologue\tarea\n"); },
                 ThrowsCalculationError(HasSubstr("columns 1 and 5 are both named area")));
+    // UTF-16, as spreadsheets save "Unicode text": with its byte order mark,
+    // or without one, a zero byte beside every ASCII character.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string(kHeader) + "s1\tmethane\t\t0\t1\n")
+        utf16 += std::string{c, '\0'};
+    for (const std::string& text : {utf16, utf16.substr(2)}) {
+        EXPECT_THAT([&] { correct(text); }, ThrowsCalculationError(StartsWith("The table m.tsv is not UTF-8 text")));
+        EXPECT_THAT([&] { correct(std::string(kHeader), text); },
+                    ThrowsCalculationError(StartsWith("The table met.tsv is not UTF-8 text")));
+    }
 }
 
 TEST_F(BatchCorrection, ReadsWhatSpreadsheetsWrite)
@@ -206,6 +218,134 @@ TEST_F(BatchCorrection, ReadsWhatSpreadsheetsWrite)
     ASSERT_EQ(batch.clusters.size(), 1u);
     ASSERT_EQ(batch.clusters[0].outcome, ClusterOutcome::Corrected);
     EXPECT_NEAR(batch.clusters[0].correction->amounts[1], 1, 1e-12);
+}
+
+// Writes down what a batch hands on, in order: "cluster s2" before its rows,
+// "row s2 M+1 1" with the amount of species 1 it came with ("-" for none).
+class RecordingSink : public CorrectionSink {
+public:
+    void cluster(const BatchCluster& cluster) override
+    {
+        events.push_back("cluster " + cluster.sample);
+        if (cluster.outcome != ClusterOutcome::Corrected)
+            events.back() += " failed";
+    }
+    void row(const BatchRow& row, const ClusterCorrection* correction) override
+    {
+        events.push_back("row " + row.sample + " M+" + row.isotopologue + " "
+                         + (correction == nullptr ? "-" : NumberToText(correction->amounts[1], '.', 6)));
+    }
+
+    std::vector<std::string> events;
+};
+
+TEST_F(BatchCorrection, HandsEachClusterOnBeforeItsRowsAndTheRowsInTheirOrder)
+{
+    const std::string measurements = std::string(kHeader)
+                                     + "s1\tmethane\t\t0\t3.07\n"  // s1 stands together
+                                       "s1\tmethane\t\t1\t0.93\n"
+                                       "s2\tmethane\t\t0\t3.07\n"  // s2 and s3 interleave
+                                       "s3\tmethane\t\t0\t3.07\n"
+                                       "s2\tmethane\t\t1\t0.93\n"
+                                       "s4\tmethan\t\t0\t3.07\n"   // fails: still in its place
+                                       "s3\tmethane\t\t1\t0.93\n"
+                                       "s4\tmethan\t\t1\t0.93\n"
+                                       "s5\tmethane\t\t0\t3.07\n"
+                                       "s5\tmethane\t\t1\t0.93\n";
+    RecordingSink sink;
+    EXPECT_EQ(CorrectBatch(table_, "t.txt", Tracer{}, {measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives,
+                                                         "der.tsv"},
+                           sink),
+              5u);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{
+                               "cluster s1", "row s1 M+0 1", "row s1 M+1 1",
+                               "cluster s2", "row s2 M+0 1",
+                               "cluster s3", "row s3 M+0 1", "row s2 M+1 1",
+                               "cluster s4 failed", "row s4 M+0 -", "row s3 M+1 1", "row s4 M+1 -",
+                               "cluster s5", "row s5 M+0 1", "row s5 M+1 1",
+                           }));
+}
+
+TEST_F(BatchCorrection, FindsThousandsOfClustersWhoseRowsStandApart)
+{
+    // Every cluster's M+0 first, then the M+1 rows backwards: s0, whose
+    // rows stand farthest apart, is complete only with the last row.
+    constexpr int kClusters = 3000;
+    std::string measurements = kHeader;
+    for (int i = 0; i < kClusters; ++i)
+        measurements += "s" + std::to_string(i) + "\tmethane\t\t0\t3.07\n";
+    for (int i = kClusters - 1; i >= 0; --i)
+        measurements += "s" + std::to_string(i) + "\tmethane\t\t1\t0.93\n";
+    const CorrectionBatch batch = correct(measurements);
+    ASSERT_EQ(batch.clusters.size(), static_cast<std::size_t>(kClusters));
+    ASSERT_EQ(batch.rows.size(), 2u * kClusters);
+    for (int i = 0; i < kClusters; ++i) {
+        SCOPED_TRACE(i);
+        const BatchCluster& cluster = batch.clusters[static_cast<std::size_t>(i)];
+        EXPECT_EQ(cluster.sample, "s" + std::to_string(i));
+        ASSERT_EQ(cluster.outcome, ClusterOutcome::Corrected);
+        EXPECT_NEAR(cluster.correction->amounts[1], 1, 1e-12);
+        EXPECT_EQ(batch.rows[static_cast<std::size_t>(i)].cluster, static_cast<std::size_t>(i));
+        EXPECT_EQ(batch.rows[static_cast<std::size_t>(2 * kClusters - 1 - i)].cluster, static_cast<std::size_t>(i));
+    }
+}
+
+TEST_F(BatchCorrection, EachClusterNamesItsOwnRowsAndDefinitions)
+{
+    // ge1 and ge2 share a formula that fails (Ge is not in the table), so
+    // they share its species patterns, but not where they are defined.
+    const char* metabolites = "name\tformula\nmethane\tCH4\nge1\tCH3Ge\nge2\tCH3Ge\n";
+    std::string measurements = kHeader;
+    for (const char* cluster : {"s1\tunknown\t", "s2\tunknown\t", "s3\tmethane\tTBDMS", "s4\tmethane\tTBDMS",
+                                "s5\tge1\t", "s6\tge2\t"})
+        measurements += std::string(cluster) + "\t0\t3.07\n" + cluster + "\t1\t0.93\n";
+    const CorrectionBatch batch = correct(measurements, metabolites);
+    const std::vector<std::string> expected = {
+        "m.tsv, line 2, column 2 (metabolite): the metabolite unknown is not in met.tsv.",
+        "m.tsv, line 4, column 2 (metabolite): the metabolite unknown is not in met.tsv.",
+        "m.tsv, line 6, column 3 (derivative): the derivative TBDMS is not in der.tsv.",
+        "m.tsv, line 8, column 3 (derivative): the derivative TBDMS is not in der.tsv.",
+        "met.tsv, line 3, column 2 (formula): The element Ge is not in the isotope table t.txt.",
+        "met.tsv, line 4, column 2 (formula): The element Ge is not in the isotope table t.txt.",
+    };
+    ASSERT_EQ(batch.clusters.size(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        SCOPED_TRACE(batch.clusters[c].sample);
+        EXPECT_EQ(batch.clusters[c].problems, std::vector<std::string>{expected[c]});
+    }
+}
+
+TEST_F(BatchCorrection, ClustersTooLargeToCorrectFailAlone)
+{
+    const std::string big = "C" + std::to_string(kMaxLabelableAtoms + 1) + "H4";
+    const std::string metabolites = std::string(kMetabolites) + "big\t" + big + "\nhuge\tC10000H20002\n";
+    std::string measurements = std::string(kHeader) + "s1\thuge\t\t0\t1\n";  // far too few positions
+    for (int j = 0; j <= kMaxLabelableAtoms + 1; ++j)
+        measurements += "s2\tbig\t\t" + std::to_string(j) + "\t1\n";
+    measurements += "s3\tmethane\t\t0\t3.07\ns3\tmethane\t\t1\t0.93\n";
+    const CorrectionBatch batch = correct(measurements, metabolites);
+    ASSERT_EQ(batch.clusters.size(), 3u);
+    EXPECT_THAT(batch.clusters[0].problems.at(0),
+                StrEq("m.tsv, line 2 (sample s1, metabolite huge): Only M+0 was measured, but telling the 10001 "
+                      "species with 0 to 10000 labeled atoms apart needs at least M+0 to M+10000."));
+    EXPECT_THAT(batch.clusters[1].problems.at(0),
+                HasSubstr(": " + std::to_string(kMaxLabelableAtoms + 1)
+                          + " atoms of C can carry the label, more than the correction handles ("
+                          + std::to_string(kMaxLabelableAtoms) + ")"));
+    EXPECT_EQ(batch.clusters[2].outcome, ClusterOutcome::Corrected);
+}
+
+TEST_F(BatchCorrection, TextReportShowsControlBytesInNamesEscaped)
+{
+    const CorrectionBatch batch = correct(std::string(kHeader)
+                                          + "s\x1b[2J1\tmethane\t\t0\t3.07\n"
+                                            "s\x1b[2J1\tmethane\t\t1\t0.93\n"
+                                            "s2\tmeth\x07\t\t0\t1\n");  // unknown, so not corrected
+    const std::string text = CorrectionText(batch);
+    EXPECT_THAT(text, StartsWith("sample s\\x1b[2J1, metabolite methane (CH4): 1 of its 1 C atoms"));
+    EXPECT_THAT(text, HasSubstr("\nsample s2, metabolite meth\\x07: not corrected\n"));
+    for (const char c : text)
+        EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << "a raw control byte";
 }
 
 TEST(ReadIsotopologue, ReadsPositionsAsNumbersOrMPlus)
@@ -235,6 +375,10 @@ TEST(CorrectOneCluster, NamesABadValueByItsPlace)
     EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.9x"}); },
                 ThrowsCalculationError(
                     StrEq("Value 2 (M+1): \"0.9x\" is not a number. Numbers use '.' as the decimal mark.")));
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"1e400", "1"}); },
+                ThrowsCalculationError(StartsWith("Value 1 (M+0): \"1e400\" is a number too large for a double")));
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "Si99999", std::nullopt}, {"3", "1"}); },
+                ThrowsCalculationError(StartsWith("the derivative Si99999: The count after Si is too large")));
     const CorrectionBatch batch =
         CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.93", "-0"});
     ASSERT_EQ(batch.clusters.size(), 1u);

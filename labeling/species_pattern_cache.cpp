@@ -1,0 +1,55 @@
+#include "species_pattern_cache.h"
+
+namespace {
+
+// Formulas hold no NUL byte that could run one part into the next.
+std::string keyOf(const LabeledMolecule& molecule)
+{
+    std::string key = molecule.formula;
+    key += '\0';
+    key += molecule.derivative;
+    key += '\0';
+    if (molecule.labelable)
+        key += std::to_string(*molecule.labelable);
+    return key;
+}
+
+std::size_t bytesOf(const std::string& key, const SpeciesPatternCache::Entry& entry)
+{
+    std::size_t bytes = key.size() + entry.problem.size();
+    if (entry.patterns)
+        for (const std::vector<double>& column : entry.patterns->species)
+            bytes += column.size() * sizeof(double);
+    return bytes;
+}
+
+}  // namespace
+
+const SpeciesPatternCache::Entry* SpeciesPatternCache::find(const LabeledMolecule& molecule)
+{
+    const auto found = byKey_.find(keyOf(molecule));
+    if (found == byKey_.end())
+        return nullptr;
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return &found->second->entry;
+}
+
+const SpeciesPatternCache::Entry& SpeciesPatternCache::insert(const LabeledMolecule& molecule, Entry entry)
+{
+    std::string key = keyOf(molecule);
+    if (const auto found = byKey_.find(key); found != byKey_.end()) {
+        bytes_ -= found->second->bytes;
+        entries_.erase(found->second);
+        byKey_.erase(found);
+    }
+    const std::size_t bytes = bytesOf(key, entry);
+    entries_.push_front({std::move(key), std::move(entry), bytes});
+    byKey_.emplace(entries_.front().key, entries_.begin());
+    bytes_ += bytes;
+    while (entries_.size() > 1 && (bytes_ > kMaxCachedPatternBytes || entries_.size() > kMaxCachedPatterns)) {
+        byKey_.erase(entries_.back().key);
+        bytes_ -= entries_.back().bytes;
+        entries_.pop_back();
+    }
+    return entries_.front().entry;
+}
