@@ -211,6 +211,8 @@ TEST_F(CorrectCommand, ALargeBatchRunsInMemoryInProportionToIt)
 {
     // 8 MB of one-row clusters (water has no carbon: M+0 is a whole cluster),
     // under a 256 MB address space: holding every cluster at once took 480 MB.
+    if (SanitizedBuild())
+        GTEST_SKIP() << "a sanitized build's memory and pace are not the program's";
     constexpr std::size_t kMeasurementBytes = 8 * 1000 * 1000;
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
     std::size_t rows = 0;

@@ -15,18 +15,6 @@ extern char** environ;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr std::chrono::milliseconds kWaitStep{10};
 
 struct Pipe {
@@ -76,7 +64,7 @@ void closeEnd(int& fd)
         const std::size_t eq = setting.find('=');
         setenv(setting.substr(0, eq).c_str(), eq == std::string::npos ? "" : setting.c_str() + eq + 1, 1);
     }
-    if (setup.memoryLimitBytes > 0 && !kSanitized) {
+    if (setup.memoryLimitBytes > 0 && !SanitizedBuild()) {
         const rlimit limit{setup.memoryLimitBytes, setup.memoryLimitBytes};
         setrlimit(RLIMIT_AS, &limit);
     }
@@ -90,6 +78,21 @@ void closeEnd(int& fd)
 }
 
 }  // namespace
+
+bool SanitizedBuild()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup)
 {

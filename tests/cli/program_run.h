@@ -43,6 +43,10 @@ struct ProgramSetup {
 // setup says.
 ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup);
 
+// Whether this build runs under AddressSanitizer, whose address space and pace
+// say nothing of the program's own memory and time.
+bool SanitizedBuild();
+
 // The same with standard input fed from input and name=value settings added to
 // the environment.
 ProgramRun RunProgram(const std::vector<std::string>& args, std::string_view input = {},

@@ -114,6 +114,8 @@ TEST_F(SimulateCommand, ALongRunWritesNoProgressWhereStandardErrorIsNoTerminal)
     // Some seconds of replicates (C100 with all 101 species in the sample),
     // past the delay after which a terminal would get a progress bar; here
     // standard error is a pipe.
+    if (SanitizedBuild())
+        GTEST_SKIP() << "a sanitized build takes minutes for these replicates";
     std::vector<std::string> args = {"simulate", "--table", table_, "--noise", "0.01", "--replicates", "5000",
                                       "--format", "tsv", "C100"};
     args.insert(args.end(), 101, "1");
