@@ -129,12 +129,13 @@ QByteArray pngBytes(const FigureContent& content, FigureSize size, const std::fi
 std::optional<FigureFormat> FigureFormatOf(const std::filesystem::path& path)
 {
     const std::string extension = lowerCase(path.extension().string());
-    if (extension == ".svg")
-        return FigureFormat::Svg;
-    if (extension == ".png")
-        return FigureFormat::Png;
+    for (const FigureFormat format : {FigureFormat::Svg, FigureFormat::Png})
+        if (extension == FigureExtension(format))
+            return format;
     return std::nullopt;
 }
+
+const char* FigureExtension(FigureFormat format) { return format == FigureFormat::Svg ? ".svg" : ".png"; }
 
 void WriteFigure(const FigureContent& content, FigureSize size, FigureFormat format,
                  const std::filesystem::path& path)
