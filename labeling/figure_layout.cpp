@@ -30,6 +30,7 @@ constexpr int kMaxValueIntervals = 6;
 constexpr double kBarGroupShare = 0.7;  // of a slot, the bars of all series together
 constexpr double kSlotCentre = 0.5;     // of a slot, from its left edge
 constexpr double kStackedBarShare = 0.6;  // of a slot, a stacked bar
+constexpr double kLargestTurnedLabelShare = 0.3;  // of the figure's height, the depth of turned labels
 constexpr double kErrorCapShare = 0.4;  // of a bar's width, the cap of an error bar
 constexpr double kPointRadius = 6;
 constexpr double kPointSpreadShare = 0.6;  // of a bar's width, where its points are spread
@@ -218,7 +219,20 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
         stacked && (size.width - margin - slotTextWidth / 2 - plotLeft) / static_cast<double>(slotCount) < labelRoom;
     // Room for half a label beyond the last slot's centre.
     const double plotRight = size.width - margin - (turnLabels ? labelHeight / 2 : slotTextWidth / 2);
-    const double slotLabelDepth = turnLabels ? slotTextWidth : labelHeight;
+    // Turned labels are written smaller where they would take more than a
+    // share of the figure's height, or stand closer than their own height.
+    int slotPixels = labelPixels;
+    double slotLabelWidth = slotTextWidth;
+    if (turnLabels) {
+        const double deepest = size.height * kLargestTurnedLabelShare;
+        const double closest = (plotRight - plotLeft) / static_cast<double>(slotCount) / kTextBoxShare;
+        const double shrink = std::min({1.0, deepest / slotTextWidth, closest / labelPixels});
+        slotPixels = std::max(1, static_cast<int>(std::floor(labelPixels * shrink)));
+        slotLabelWidth = 0;
+        for (std::size_t i = shown.first; i <= shown.last; ++i)
+            slotLabelWidth = std::max(slotLabelWidth, textWidth(content.slots[i].label, slotPixels));
+    }
+    const double slotLabelDepth = turnLabels ? slotLabelWidth : labelHeight;
 
     // The legend flows from the plot's left edge, a new row where an entry
     // would pass the right margin.
@@ -305,10 +319,11 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
                                          labelPixels});
         if (labeled && turnLabels) {
             // Turned about its box's centre, the label's end meets the tick.
-            const double centreY = tickTop + tickLength + slotTextWidth / 2;
+            const double centreY = tickTop + tickLength + slotLabelWidth / 2;
+            const double height = boxHeight(slotPixels);
             FigureText label{content.slots[i].label,
-                             {x - slotTextWidth / 2, centreY - labelHeight / 2, slotTextWidth, labelHeight},
-                             labelPixels, TextAlign::Right};
+                             {x - slotLabelWidth / 2, centreY - height / 2, slotLabelWidth, height},
+                             slotPixels, TextAlign::Right};
             label.vertical = true;
             layout.tickLabels.push_back(label);
         }
