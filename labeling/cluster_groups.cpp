@@ -43,6 +43,8 @@ private:
     double squares_ = 0;
 };
 
+std::string quotedValue(const std::string& value) { return "\"" + InputExcerpt(value) + "\""; }
+
 }  // namespace
 
 std::vector<ClusterColumnValue> ClusterColumnValues(std::string_view measurements, const std::string& measurementsName,
@@ -73,9 +75,9 @@ std::vector<ClusterColumnValue> ClusterColumnValues(std::string_view measurement
             firstRecord[c] = &record;
             values[c].value = value;
         } else if (value != values[c].value && values[c].problem.empty()) {
-            values[c].problem = table.place(record, wanted) + " gives " + InputExcerpt(value) + ", but "
+            values[c].problem = table.place(record, wanted) + " gives " + quotedValue(value) + ", but "
                                 + table.place(*firstRecord[c], wanted) + " of the same cluster gives "
-                                + InputExcerpt(values[c].value) + ".";
+                                + quotedValue(values[c].value) + ".";
         }
     }
     return values;

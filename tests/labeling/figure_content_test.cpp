@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -19,6 +23,11 @@ NativeState ethane()
     state.BaseMass = 30;
     state.CarbonCount = 2;
     return state;
+}
+
+std::string FillText(const PlotPen& pen)
+{
+    return std::to_string(pen.red) + "," + std::to_string(pen.green) + "," + std::to_string(pen.blue);
 }
 
 std::vector<int> keys(const FigureContent& content)
@@ -153,6 +162,98 @@ TEST(FigureContent, CorrectionTitleNamesTheSampleAndMetaboliteOfABatch)
 
     cluster.correction.reset();
     EXPECT_THAT([&] { CorrectionFigure(cluster); }, ThrowsCalculationError(HasSubstr("no corrected distribution")));
+}
+
+TEST(FigureContent, FormulaCountsBecomeSubscriptDigits)
+{
+    const struct {
+        const char* formula;
+        const char* title;
+    } cases[] = {
+        {"C6H12O6", "C₆H₁₂O₆"},
+        {"H12O6C4X2", "H₁₂O₆C₄X₂"},     // the labeled isotopologue's formula
+        {"C21H27N7O14P2", "C₂₁H₂₇N₇O₁₄P₂"},  // counts of two digits and more
+        {"Ca(OH)2", "Ca(OH)₂"},          // after a bracket
+        {"2H2O", "2H₂O"},                // a leading number is no count
+        {"CH4", "CH₄"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SubscriptCounts(c.formula), c.title) << c.formula;
+}
+
+// Three samples of alanine (species 0 .. 3) corrected with the given fractions.
+std::vector<BatchCluster> alanineSamples(const std::vector<std::vector<double>>& fractions)
+{
+    std::vector<BatchCluster> clusters;
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+        BatchCluster cluster;
+        cluster.sample = "s" + std::to_string(i + 1);
+        cluster.metabolite = "alanine";
+        cluster.molecule = {"C3H7NO2", "", std::nullopt};
+        cluster.outcome = ClusterOutcome::Corrected;
+        cluster.correction = ClusterCorrection{fractions[i], fractions[i], 0.1, {}, 0};
+        clusters.push_back(cluster);
+    }
+    return clusters;
+}
+
+TEST(FigureContent, StackedAndGroupFiguresGiveEachSpeciesItsOwnColourInBoth)
+{
+    const FigureContent stacked =
+        StackedFigure("alanine", "sample", {{"s1", {0.7, 0.2, 0.1, 0}}, {"s2", {0.5, 0.5}}});
+    EXPECT_EQ(stacked.arrangement, BarArrangement::Stacked);
+    EXPECT_EQ(stacked.xTitle, "sample");
+    ASSERT_EQ(stacked.slots.size(), 2U);
+    EXPECT_EQ(stacked.slots[1].label, "s2");
+    ASSERT_EQ(stacked.series.size(), 4U);  // the legend in species order
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(stacked.series[k].name, "M+" + std::to_string(k));
+    EXPECT_THAT(stacked.series[1].values, ElementsAre(0.2, 0.5));
+    EXPECT_THAT(stacked.series[3].values, ElementsAre(0, 0));  // s2 has no M+3: 0
+
+    const std::vector<BatchCluster> clusters = alanineSamples({{0.5, 0.5, 0, 0}, {0.7, 0.3, 0, 0}});
+    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 1}, {}, std::nullopt};
+    group.fractions = {{0.6, 0.1414, 2}, {0.4, 0.1414, 2}, {0, 0, 2}, {0, 0, 2}};
+    const FigureContent grouped = GroupFigure(group, clusters);
+    ASSERT_EQ(grouped.series.size(), 1U);
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const PlotPen stackedPen = stacked.series[k].pen;
+        const PlotPen groupPen = grouped.series[0].slotPens[k];
+        EXPECT_EQ(std::tie(stackedPen.red, stackedPen.green, stackedPen.blue),
+                  std::tie(groupPen.red, groupPen.green, groupPen.blue));
+    }
+    // No two of the first eight species share a colour.
+    for (std::size_t a = 0; a < 8; ++a)
+        for (std::size_t b = a + 1; b < 8; ++b)
+            EXPECT_NE(FillText(SpeciesPen(a)), FillText(SpeciesPen(b))) << a << " " << b;
+}
+
+TEST(FigureContent, GroupFigureShowsTheMeanTheSdAndEverySample)
+{
+    const std::vector<BatchCluster> clusters = alanineSamples({{0.5, 0.5}, {0.7, 0.3}, {0.9, 0.1}});
+    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 2}, {}, std::nullopt};
+    group.fractions = {{0.7, 0.2828, 2}, {0.3, 0.2828, 2}};
+    group.meanEnrichment = GroupStatistic{0.1, 0, 2};
+    const FigureContent content = GroupFigure(group, clusters);
+    EXPECT_EQ(content.title, "control, alanine: C₃H₇NO₂");
+    const FigureSeries& mean = content.series[0];
+    EXPECT_THAT(mean.values, ElementsAre(0.7, 0.3));
+    ASSERT_EQ(mean.errors.size(), 2U);
+    EXPECT_EQ(mean.errors[0], 0.2828);
+    // The group's members only: s1 and s3.
+    EXPECT_THAT(mean.points[0], ElementsAre(0.5, 0.9));
+    EXPECT_THAT(mean.points[1], ElementsAre(0.5, 0.1));
+    EXPECT_EQ(content.note, "mean of 2 samples \u00B1 1 SD, dots: samples; mean enrichment 0.1 \u00B1 0");
+
+    // One sample: no error bar, and the note says so.
+    group.members = {1};
+    group.fractions = {{0.7, std::nullopt, 1}, {0.3, std::nullopt, 1}};
+    group.meanEnrichment.reset();
+    const FigureContent single = GroupFigure(group, clusters);
+    EXPECT_FALSE(single.series[0].errors[0].has_value());
+    EXPECT_EQ(single.note, "mean of 1 sample, dots: samples");
 }
 
 }  // namespace
