@@ -1,7 +1,5 @@
 #include "figure_file_names.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace {
@@ -16,13 +14,6 @@ constexpr int kFirstRepeat = 2;
 bool isSafe(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 }  // namespace
@@ -45,20 +36,29 @@ std::string SafeFileStem(const std::vector<std::string>& parts)
     return stem.empty() ? kEmptyStem : stem;
 }
 
+std::string AsciiLowerCase(std::string text)
+{
+    constexpr char kCaseStep = 'a' - 'A';
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + kCaseStep);
+    return text;
+}
+
 std::vector<std::string> UniqueFileStems(const std::vector<std::string>& stems)
 {
     std::set<std::string> taken;
     for (const std::string& stem : stems)
-        taken.insert(lowerCase(stem));
+        taken.insert(AsciiLowerCase(stem));
     std::set<std::string> used;
     std::vector<std::string> unique;
     for (const std::string& stem : stems) {
         std::string name = stem;
         // A repeat's number must not take a name that another figure has by itself.
-        for (int n = kFirstRepeat; used.count(lowerCase(name)) > 0 || (name != stem && taken.count(lowerCase(name)) > 0);
+        for (int n = kFirstRepeat; used.count(AsciiLowerCase(name)) > 0 || (name != stem && taken.count(AsciiLowerCase(name)) > 0);
              ++n)
             name = stem + kNumberJoint + std::to_string(n);
-        used.insert(lowerCase(name));
+        used.insert(AsciiLowerCase(name));
         unique.push_back(name);
     }
     return unique;

@@ -18,3 +18,6 @@ inline constexpr std::size_t kMaxFigureStemBytes = 100;
 // (compared without regard to case, for file systems that do not tell case
 // apart) gets "-2", "-3" ... , the first free one.
 std::vector<std::string> UniqueFileStems(const std::vector<std::string>& stems);
+
+// text with the ASCII capitals made small, whatever the locale; other bytes as they are.
+std::string AsciiLowerCase(std::string text);
