@@ -185,6 +185,13 @@ std::string inputName(const std::string& path)
     return path == kStandardInputWord ? std::string("standard input") : path;
 }
 
+// The clusters of correct's batch, or its one typed cluster, in their order.
+std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const Tracer& tracer,
+                                            const IsotopeTable& table, std::istream& in)
+{
+    return CorrectFromOptions(options, tracer, table, in).clusters;
+}
+
 // correct: a figure per cluster, per group of --group-by, or per metabolite
 // with --stacked; the clusters of --sample and --metabolite alone.
 PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
@@ -206,13 +213,11 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
         measurements = ReadInputText(path, in, kMaxMeasurementFileBytes, "The measurements file");
         readInput.str(*measurements);
     }
-    const CorrectionBatch batch = CorrectFromOptions(options, tracer, table, figure.groupBy ? readInput : in);
-
     std::vector<BatchCluster> chosen;
-    for (const BatchCluster& cluster : batch.clusters)
+    for (BatchCluster& cluster : correctedClusters(options, tracer, table, figure.groupBy ? readInput : in))
         if ((!figure.sample || cluster.sample == TrimBlanks(*figure.sample))
             && (!figure.metabolite || cluster.metabolite == TrimBlanks(*figure.metabolite)))
-            chosen.push_back(cluster);
+            chosen.push_back(std::move(cluster));
     if (chosen.empty())
         throw CalculationError("The measurements hold no cluster"
                                + (figure.sample ? " of sample " + InputExcerpt(TrimBlanks(*figure.sample)) : std::string())
