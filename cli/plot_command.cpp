@@ -206,15 +206,16 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
 
     // The groups' column is read from the measurements as the correction
     // reads them: standard input is read once and handed on.
+    const std::string& measurementsPath = options.positional.front();
     std::optional<std::string> measurements;
     std::istringstream readInput;
     if (figure.groupBy) {
-        const std::string& path = options.positional.front();
-        measurements = ReadInputText(path, in, kMaxMeasurementFileBytes, "The measurements file");
+        measurements = ReadInputText(measurementsPath, in, kMaxMeasurementFileBytes, "The measurements file");
         readInput.str(*measurements);
     }
+    const bool readAgain = figure.groupBy && measurementsPath == kStandardInputWord;
     std::vector<BatchCluster> chosen;
-    for (BatchCluster& cluster : correctedClusters(options, tracer, table, figure.groupBy ? readInput : in))
+    for (BatchCluster& cluster : correctedClusters(options, tracer, table, readAgain ? readInput : in))
         if ((!figure.sample || cluster.sample == TrimBlanks(*figure.sample))
             && (!figure.metabolite || cluster.metabolite == TrimBlanks(*figure.metabolite)))
             chosen.push_back(std::move(cluster));
@@ -251,7 +252,7 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     }
 
     const std::vector<ClusterColumnValue> columnValues =
-        ClusterColumnValues(*measurements, inputName(options.positional.front()), *figure.groupBy, chosen);
+        ClusterColumnValues(*measurements, inputName(measurementsPath), *figure.groupBy, chosen);
     std::vector<std::string> values;
     for (std::size_t c = 0; c < chosen.size(); ++c) {
         values.push_back(columnValues[c].value);

@@ -268,6 +268,28 @@ TEST_F(PlotBatch, AGroupShowsTheMeanWithOneSdAndADotPerSample)
     }
 }
 
+TEST_F(PlotBatch, GroupsReadTheirColumnWhicheverTableStandardInputHolds)
+{
+    const struct {
+        std::string metabolitesWord;
+        std::string measurementsWord;
+        std::string input;
+    } cases[] = {
+        {metabolites, "-", kMeasurements},
+        {"-", measurements, kMetabolites},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::filesystem::path folder = dir.path() / ("groups" + std::to_string(++n));
+        const ProgramRun run = RunProgram({"plot", "correct", "--table", table, "--metabolites", c.metabolitesWord,
+                                           c.measurementsWord, "--group-by", "condition", "-o", folder.string() + "/"},
+                                          c.input);
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_THAT(NamesIn(folder),
+                    ElementsAreArray({"control_acetate.svg", "control_alanine.svg", "labeled_alanine.svg"}));
+    }
+}
+
 TEST_F(PlotBatch, StackedBarsShowEverySamplesFractionsOnEachOther)
 {
     const std::filesystem::path folder = dir.path() / "stacked";
