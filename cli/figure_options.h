@@ -6,26 +6,43 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The options of plot's figure: -o FILE, whose extension chooses SVG or PNG,
-// --width N, --height N in pixels, and --cut for the window's calculation of
-// a pattern instead of the exact one.
-inline constexpr std::array<KnownOption, 4> kFigureKnownOptions = {{
-    {"-o", "FILE"}, {"--width", "N"}, {"--height", "N"}, {"--cut", ""},
+// or -o DIR/ (a trailing slash) for a folder of figures in the format of
+// --image; --width N, --height N in pixels; --title TEXT; --cut for the
+// window's calculation of a pattern instead of the exact one; and those that
+// choose what plot correct draws of a batch: the clusters of --sample and
+// --metabolite, a figure per group of --group-by COLUMN, --stacked bars.
+inline constexpr std::array<KnownOption, 10> kFigureKnownOptions = {{
+    {"-o", "FILE"}, {"--image", "FORMAT"}, {"--width", "N"}, {"--height", "N"}, {"--title", "TEXT"},
+    {"--cut", ""}, {"--sample", "NAME"}, {"--metabolite", "NAME"}, {"--group-by", "COLUMN"}, {"--stacked", ""},
 }};
 
+// The options above that only plot correct takes.
+inline constexpr std::array<std::string_view, 4> kBatchFigureOptions = {"--sample", "--metabolite", "--group-by",
+                                                                         "--stacked"};
+
 struct FigureOptions {
-    std::filesystem::path output;
+    std::filesystem::path output;  // the file, or the folder when toFolder
+    bool toFolder = false;
     FigureFormat format = FigureFormat::Svg;
     FigureSize size = kDefaultFigureSize;
+    std::optional<std::string> title;
     bool cut = false;
+    std::optional<std::string> sample;
+    std::optional<std::string> metabolite;
+    std::optional<std::string> groupBy;
+    bool stacked = false;
 };
 
-// The figure options among scanned. Throws UsageError for a missing -o, an
-// extension other than .svg and .png, a size that is not a whole number in
-// 100 ... 10000, and --cut beside --exact.
+// The figure options among scanned. Throws UsageError for a missing -o, a
+// file name whose extension is not .svg or .png, --image other than svg or png
+// or beside a file name, a size that is not a whole number in 100 ... 10000,
+// and --cut beside --exact.
 FigureOptions FigureOptionsOf(const ScannedWords& scanned);
 
 // scanned's words without the figure options, for the options parser of the

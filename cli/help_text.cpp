@@ -153,14 +153,21 @@ const std::vector<CommandText>& commandTexts()
          {"plot KIND -o FILE [OPTION]... WORD..."},
          "a figure of what native, mixture, simulate or correct calculate",
          {"A figure for a paper of what the command KIND calculates, one of native, mixture, simulate (its "
-          "cluster) and correct (one cluster), from that command's options and words (see 'isotope-pattern KIND "
+          "cluster) and correct, from that command's options and words (see 'isotope-pattern KIND "
           "--help'; --format is not taken, and plot simulate takes no --noise, --replicates or --seed): the native "
-          "pattern in green; the "
-          "mixture in red beside it, each in percent of its own largest peak; the simulated cluster in red beside "
-          "the unlabeled one in green; the measured cluster in red beside the corrected fractions in blue, as "
-          "fractions. native and mixture are drawn from exact patterns unless --cut asks for the window's "
-          "calculation; the legend says which. Text in Liberation Sans; one formula or cluster per figure; needs "
-          "no display."}},
+          "pattern in green; the mixture in vermillion beside it, each in percent of its own largest peak, the "
+          "legend giving the fractions it was made from; the simulated cluster in vermillion beside the unlabeled "
+          "one in green; the measured cluster in vermillion beside the corrected fractions in blue. native and "
+          "mixture are drawn from exact patterns unless --cut asks for the window's calculation; the legend says "
+          "which. plot correct of a measurements table draws a figure per cluster, with --group-by a figure per "
+          "group (the mean fraction per species with one standard deviation and a dot per sample), with --stacked "
+          "one bar per sample (or group) with the species fractions stacked, each species in the same colour in "
+          "every figure. Colours that colour-blind readers tell apart (Okabe-Ito); counts in formulas as "
+          "subscripts; text in Liberation Sans; needs no display. Several figures go into a folder, -o DIR/, "
+          "each file named from sample, metabolite and derivative (or group, metabolite and derivative): every "
+          "character but ASCII letters, digits, - and . becomes _, and a name that an earlier figure has (in any "
+          "case) gets -2, -3 ... A cluster that fails is reported and the others are drawn; the exit code is "
+          "then 1."}},
     };
     return texts;
 }
@@ -211,7 +218,22 @@ std::string optionText(std::string_view command, std::string_view name)
                + " (default " + std::to_string(kDefaultSeed) + "): a seed gives the same noise every run";
     if (name == "-o")
         return "the figure's file, SVG or PNG as FILE ends in .svg or .png; it is replaced at once, or left as it "
-               "was when the figure fails";
+               "was when the figure fails. With a trailing / a folder for the figures, made (with its parents) "
+               "when it does not exist";
+    if (name == "--image")
+        return "the format of the figures in a folder (-o DIR/): svg (the default) or png";
+    if (name == "--title")
+        return "the title of the figure (of every figure in a folder) instead of the formula";
+    if (name == "--sample" || name == "--metabolite")
+        return "plot correct: only the clusters of this " + std::string(name.substr(2)) + " (names compared without "
+               "surrounding blanks)";
+    if (name == "--group-by")
+        return "plot correct: a figure per value of this column of the measurements table (such as condition) and "
+               "metabolite: the mean fraction per species over its samples, one standard deviation as error bar, "
+               "a dot per sample, and the mean enrichment in the legend";
+    if (name == "--stacked")
+        return "plot correct: one bar per sample (per group with --group-by) of each metabolite, its species "
+               "fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least";
     if (name == "--cut")
         return "native and mixture as the window calculates them, branches cut at 1e-6 (the default is the exact "
                "pattern)";

@@ -2,13 +2,19 @@
 
 #include "calculation_error.h"
 #include "correction_options.h"
+#include "correction_files.h"
 #include "correction_run.h"
+#include "cluster_groups.h"
 #include "figure_content.h"
+#include "figure_file_names.h"
 #include "figure_file.h"
 #include "figure_options.h"
 #include "figure_session.h"
 #include "formula_batch.h"
+#include "input_text.h"
+#include "labeled_mixture.h"
 #include "message_text.h"
+#include "number_text.h"
 #include "mixture_calculation.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
@@ -17,15 +23,20 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <span>
+#include <sstream>
+#include <system_error>
+#include <utility>
 
 namespace {
 
 constexpr const char* kKinds = "native, mixture, simulate or correct";
 constexpr char kDecimalMark = '.';
-constexpr double kWholeCluster = 1;  // the fraction of the unlabeled species in its own cluster
+constexpr double kWholeCluster = 1;
+constexpr const char* kSampleTitle = "sample";  // the fraction of the unlabeled species in its own cluster
 
 // A calculation's message with what it was about in front, as the commands print it.
 CalculationError about(const std::string& what, const CalculationError& e)
@@ -33,9 +44,29 @@ CalculationError about(const std::string& what, const CalculationError& e)
     return CalculationError(what + ": " + e.what());
 }
 
+// One figure to write: the name its file gets in a folder (without the
+// extension) and what it shows.
+struct PlannedFigure {
+    std::string stem;
+    FigureContent content;
+};
+
+// The figures of a calculation and the failures of the parts that have none.
+struct PlotPlan {
+    std::vector<PlannedFigure> figures;
+    std::vector<std::string> failures;
+};
+
+PlotPlan oneFigure(const std::string& name, FigureContent content)
+{
+    PlotPlan plan;
+    plan.figures.push_back({SafeFileStem({name}), std::move(content)});
+    return plan;
+}
+
 // native and mixture: the words of those commands. The exact pattern unless
 // cut asks for the window's calculation.
-FigureContent patternContent(bool mixture, bool cut, const std::vector<std::string>& words, std::istream& in)
+PlotPlan patternPlan(bool mixture, bool cut, const std::vector<std::string>& words, std::istream& in)
 {
     const PatternOptions options = ParsePatternOptions(words);
     const PatternCalculation calculation = cut ? PatternCalculation::Cut : PatternCalculation::Exact;
@@ -48,20 +79,25 @@ FigureContent patternContent(bool mixture, bool cut, const std::vector<std::stri
     try {
         if (!mixture) {
             const PatternCalculator::Result native = calculator.calculate(input.formula);
-            return NativeFigure(input.formula,
-                                NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX, kDecimalMark),
-                                calculation);
+            return oneFigure(input.formula,
+                             NativeFigure(input.formula,
+                                          NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX,
+                                                        kDecimalMark),
+                                          calculation));
         }
-        const MixtureCalculation result =
-            CalculateMixture(calculator, input.formula, FractionsColumn(options.positional, 1));
-        return MixtureFigure(input.formula, result.native, result.mixture.values, calculation);
+        const std::string fractions = FractionsColumn(options.positional, 1);
+        const MixtureCalculation result = CalculateMixture(calculator, input.formula, fractions);
+        const std::vector<std::string> lines(options.positional.begin() + 1, options.positional.end());
+        return oneFigure(input.formula,
+                         MixtureFigure(input.formula, result.native, result.mixture.values,
+                                       LabelFractions(lines, result.native.CarbonCount, kDecimalMark), calculation));
     } catch (const CalculationError& e) {
         throw about(DescribeInput(input), e);
     }
 }
 
 // simulate without the precision estimate: the simulated cluster beside the unlabeled one.
-FigureContent simulationContent(const std::vector<std::string>& words, std::istream&)
+PlotPlan simulationPlan(const std::vector<std::string>& words)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
@@ -77,69 +113,214 @@ FigureContent simulationContent(const std::vector<std::string>& words, std::istr
         const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
         const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
-        return SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
-                                SimulateCluster(patterns, fractions, peaks));
+        return oneFigure(molecule.formula, SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
+                                                            SimulateCluster(patterns, fractions, peaks)));
     } catch (const CalculationError& e) {
         throw about(InputExcerpt(molecule.formula), e);
     }
 }
 
-// The first cluster of a batch, the only one that plot can draw.
-struct FirstCluster : CorrectionSink {
-    std::optional<BatchCluster> kept;
-    void cluster(const BatchCluster& done) override
-    {
-        if (!kept)
-            kept = done;
+// "sample S1, metabolite alanine, derivative TBDMS": where a failure of a batch is.
+std::string clusterPlace(const BatchCluster& cluster)
+{
+    std::string place;
+    for (const auto& [word, name] : {std::pair{"sample ", &cluster.sample}, std::pair{"metabolite ", &cluster.metabolite},
+                                     std::pair{"derivative ", &cluster.derivative}})
+        if (!name->empty())
+            place += (place.empty() ? "" : ", ") + std::string(word) + InputExcerpt(*name);
+    return place;
+}
+
+std::string clusterFailure(const BatchCluster& cluster)
+{
+    std::string problems;
+    for (const std::string& problem : cluster.problems)
+        problems += (problems.empty() ? "" : " ") + problem;
+    if (problems.empty())
+        problems = "it is measured as 0 at every position, so there is no corrected distribution to draw.";
+    const std::string place = clusterPlace(cluster);
+    return place.empty() ? problems : place + ": " + problems;
+}
+
+// The metabolite and derivative of a cluster or group, which a stacked figure is drawn for.
+using MoleculeKey = std::pair<std::string, std::string>;
+
+// The title of a figure of one metabolite (and derivative): its name where it
+// is not the formula itself, then the molecule.
+std::string metaboliteTitle(const std::string& metabolite, const LabeledMolecule& molecule)
+{
+    const std::string name = metabolite == molecule.formula ? std::string() : InputExcerpt(metabolite);
+    return (name.empty() ? "" : name + ": ") + MoleculeTitle(molecule);
+}
+
+// The stacked figures: one per metabolite and derivative, in the order of
+// their first bar; bars[i] belongs to keys[i].
+void addStackedFigures(PlotPlan& plan, const std::vector<MoleculeKey>& keys,
+                       const std::vector<const LabeledMolecule*>& molecules, const std::vector<StackedBar>& bars,
+                       const std::optional<std::string>& groupColumn)
+{
+    std::vector<MoleculeKey> order;
+    for (const MoleculeKey& key : keys)
+        if (std::find(order.begin(), order.end(), key) == order.end())
+            order.push_back(key);
+    for (const MoleculeKey& key : order) {
+        std::vector<StackedBar> own;
+        const LabeledMolecule* molecule = nullptr;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) {
+                own.push_back(bars[i]);
+                molecule = molecules[i];
+            }
+        FigureContent content = StackedFigure(metaboliteTitle(key.first, *molecule),
+                                              groupColumn ? InputExcerpt(*groupColumn) : kSampleTitle, own);
+        if (groupColumn)
+            content.note = "each bar the mean of its samples";
+        plan.figures.push_back({SafeFileStem({key.first, key.second}), std::move(content)});
     }
+}
+
+// What messages call a file named on the command line.
+std::string inputName(const std::string& path)
+{
+    return path == kStandardInputWord ? std::string("standard input") : path;
+}
+
+// The clusters of correct's batch, or its one typed cluster, in their order.
+// Every cluster of a batch as it is corrected; the rows are not drawn.
+struct KeptClusters : CorrectionSink {
+    std::vector<BatchCluster> kept;
+    void cluster(const BatchCluster& done) override { kept.push_back(done); }
     void row(const BatchRow&, const ClusterCorrection*) override {}
 };
 
-// correct: one cluster, typed or the only one of a batch.
-FigureContent correctionContent(const std::vector<std::string>& words, std::istream& in)
+std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const Tracer& tracer,
+                                            const IsotopeTable& table, std::istream& in)
+{
+    KeptClusters sink;
+    CorrectFromOptions(options, tracer, table, in, sink, "draw");
+    return std::move(sink.kept);
+}
+
+// correct: a figure per cluster, per group of --group-by, or per metabolite
+// with --stacked; the clusters of --sample and --metabolite alone.
+PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     CheckCorrectionWords(options, "plot correct");
+    if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
+        throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
+                         "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
     const IsotopeTable table = LoadIsotopeTable(options.table);
-    FirstCluster first;
-    const std::size_t clusters = CorrectFromOptions(options, tracer, table, in, first, "draw");
-    if (clusters != 1)
-        throw UsageError{"plot draws one cluster per figure, and the measurements hold " + std::to_string(clusters)
-                         + "; give each its own file"};
-    const BatchCluster& cluster = *first.kept;
-    if (cluster.outcome != ClusterOutcome::Corrected) {
-        std::string problems;
-        for (const std::string& problem : cluster.problems)
-            problems += (problems.empty() ? "" : " ") + problem;
-        throw CalculationError(problems);
+
+    // The groups' column is read from the measurements as the correction
+    // reads them: standard input is read once and handed on.
+    const std::string& measurementsPath = options.positional.front();
+    std::optional<std::string> measurements;
+    std::istringstream readInput;
+    if (figure.groupBy) {
+        measurements = ReadInputText(measurementsPath, in, kMaxMeasurementFileBytes, "The measurements file");
+        readInput.str(*measurements);
     }
-    return CorrectionFigure(cluster);
+    const bool readAgain = figure.groupBy && measurementsPath == kStandardInputWord;
+    std::vector<BatchCluster> chosen;
+    for (BatchCluster& cluster : correctedClusters(options, tracer, table, readAgain ? readInput : in))
+        if ((!figure.sample || cluster.sample == TrimBlanks(*figure.sample))
+            && (!figure.metabolite || cluster.metabolite == TrimBlanks(*figure.metabolite)))
+            chosen.push_back(std::move(cluster));
+    if (chosen.empty())
+        throw CalculationError("The measurements hold no cluster"
+                               + (figure.sample ? " of sample " + InputExcerpt(TrimBlanks(*figure.sample)) : std::string())
+                               + (figure.metabolite ? " of metabolite " + InputExcerpt(TrimBlanks(*figure.metabolite))
+                                                    : std::string())
+                               + ".");
+
+    PlotPlan plan;
+    for (BatchCluster& cluster : chosen)
+        if (cluster.outcome != ClusterOutcome::Corrected)
+            plan.failures.push_back(clusterFailure(cluster));
+
+    if (!figure.groupBy) {
+        std::vector<MoleculeKey> keys;
+        std::vector<const LabeledMolecule*> molecules;
+        std::vector<StackedBar> bars;
+        for (const BatchCluster& cluster : chosen) {
+            if (cluster.outcome != ClusterOutcome::Corrected)
+                continue;
+            if (!figure.stacked) {
+                plan.figures.push_back({SafeFileStem({cluster.sample, cluster.metabolite, cluster.derivative}),
+                                        CorrectionFigure(cluster)});
+                continue;
+            }
+            keys.emplace_back(cluster.metabolite, cluster.derivative);
+            molecules.push_back(&cluster.molecule);
+            bars.push_back({cluster.sample, cluster.correction->fractions});
+        }
+        addStackedFigures(plan, keys, molecules, bars, std::nullopt);
+        return plan;
+    }
+
+    const std::vector<ClusterColumnValue> columnValues =
+        ClusterColumnValues(*measurements, inputName(measurementsPath), *figure.groupBy, chosen);
+    std::vector<std::string> values;
+    for (std::size_t c = 0; c < chosen.size(); ++c) {
+        values.push_back(columnValues[c].value);
+        if (!columnValues[c].problem.empty() && chosen[c].outcome == ClusterOutcome::Corrected) {
+            // Left out of every group: its samples' value is not known.
+            chosen[c].outcome = ClusterOutcome::Failed;
+            plan.failures.push_back(clusterPlace(chosen[c]) + ": " + columnValues[c].problem);
+        }
+    }
+    const std::vector<ClusterGroup> groups = GroupClusters(chosen, values);
+    std::vector<MoleculeKey> keys;
+    std::vector<const LabeledMolecule*> molecules;
+    std::vector<StackedBar> bars;
+    for (const ClusterGroup& group : groups) {
+        if (!figure.stacked) {
+            plan.figures.push_back({SafeFileStem({group.value, group.metabolite, group.derivative}),
+                                    GroupFigure(group, chosen)});
+            continue;
+        }
+        keys.emplace_back(group.metabolite, group.derivative);
+        molecules.push_back(&group.molecule);
+        StackedBar bar{group.value, {}};
+        for (const GroupStatistic& fraction : group.fractions)
+            bar.fractions.push_back(fraction.mean);
+        bars.push_back(std::move(bar));
+    }
+    addStackedFigures(plan, keys, molecules, bars, figure.groupBy);
+    return plan;
 }
 
 // What plot can draw: the command whose calculation it shows, that command's
 // options, whether --cut may choose the window's calculation for it instead of
-// the exact one, and how its words become the figure's content.
+// the exact one, whether it draws a batch (and so takes --sample ...), and how
+// its words become the figures.
 struct PlotKind {
     std::string_view name;
     std::span<const KnownOption> options;
     bool cuts;
-    FigureContent (*content)(const std::vector<std::string>& words, bool cut, std::istream& in);
+    bool batches;
+    PlotPlan (*plan)(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in);
 };
 
 const std::array<PlotKind, 4> kPlotKinds = {{
-    {"native", kPatternKnownOptions, true,
-     [](const std::vector<std::string>& words, bool cut, std::istream& in) {
-         return patternContent(false, cut, words, in);
+    {"native", kPatternKnownOptions, true, false,
+     [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
+         return patternPlan(false, figure.cut, words, in);
      }},
-    {"mixture", kPatternKnownOptions, true,
-     [](const std::vector<std::string>& words, bool cut, std::istream& in) {
-         return patternContent(true, cut, words, in);
+    {"mixture", kPatternKnownOptions, true, false,
+     [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
+         return patternPlan(true, figure.cut, words, in);
      }},
-    {"simulate", kSimulateKnownOptions, false,
-     [](const std::vector<std::string>& words, bool, std::istream& in) { return simulationContent(words, in); }},
-    {"correct", kCorrectKnownOptions, false,
-     [](const std::vector<std::string>& words, bool, std::istream& in) { return correctionContent(words, in); }},
+    {"simulate", kSimulateKnownOptions, false, false,
+     [](const std::vector<std::string>& words, const FigureOptions&, std::istream&) {
+         return simulationPlan(words);
+     }},
+    {"correct", kCorrectKnownOptions, false, true,
+     [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
+         return correctionPlan(words, figure, in);
+     }},
 }};
 
 // The figure's options and those of the kind, or of every kind for kind == nullptr.
@@ -153,6 +334,19 @@ std::vector<KnownOption> plotOptions(const PlotKind* kind)
                                  [&](const KnownOption& o) { return o.name == option.name; }))
                     options.push_back(option);
     return options;
+}
+
+// The folder of -o DIR/, made with its parents where it is missing. Throws
+// CalculationError when it cannot be made or something else is there.
+void makeFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw CalculationError("The folder " + PathForMessage(folder) + " for the figures could not be made: "
+                               + error.message() + ".");
+    if (!std::filesystem::is_directory(folder, error))
+        throw CalculationError("The figures cannot go into " + PathForMessage(folder) + ": it is no folder.");
 }
 
 }  // namespace
@@ -171,25 +365,62 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
 
     const ScannedWords scanned = ScanWords(words, plotOptions(&*kind));
     if (scanned.has("--format"))
-        throw UsageError{"plot takes no --format: the extension of -o FILE chooses SVG or PNG"};
+        throw UsageError{"plot takes no --format: the extension of -o FILE chooses SVG or PNG (--image for a "
+                         "folder)"};
     const FigureOptions figure = FigureOptionsOf(scanned);
     if (figure.cut && !kind->cuts)
         throw UsageError{"plot " + std::string(kind->name) + " takes no --cut: it always calculates exact "
                          "patterns; --cut draws native and mixture as the window calculates them"};
+    if (!kind->batches)
+        for (const std::string_view option : kBatchFigureOptions)
+            if (scanned.has(option))
+                throw UsageError{"plot " + std::string(kind->name) + " takes no " + std::string(option)
+                                 + ": it chooses what plot correct draws of a measurements table"};
 
-    FigureContent content;
+    PlotPlan plan;
     try {
-        content = kind->content(WordsWithoutFigureOptions(scanned), figure.cut, in);
+        plan = kind->plan(WordsWithoutFigureOptions(scanned), figure, in);
     } catch (const CalculationError& e) {
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
+    if (!figure.toFolder && plan.figures.size() + plan.failures.size() > 1)
+        throw UsageError{"plot writes one figure into -o FILE, and these measurements make "
+                         + std::to_string(plan.figures.size() + plan.failures.size())
+                         + "; give -o a folder (ending in /) for one file each, or choose with --sample and "
+                           "--metabolite"};
+    int exitCode = kExitOk;
+    for (const std::string& failure : plan.failures) {
+        err << kMessagePrefix << failure << '\n';
+        exitCode = kExitCalculationFailed;
+    }
+    if (plan.figures.empty())
+        return exitCode;
     try {
         const FigureSession session;
-        WriteFigure(content, figure.size, figure.format, figure.output);
+        if (figure.toFolder)
+            makeFolder(figure.output);
+        std::vector<std::string> stems;
+        for (const PlannedFigure& planned : plan.figures)
+            stems.push_back(planned.stem);
+        stems = UniqueFileStems(stems);
+        for (std::size_t f = 0; f < plan.figures.size(); ++f) {
+            FigureContent& content = plan.figures[f].content;
+            if (figure.title)
+                content.title = *figure.title;
+            const std::filesystem::path path =
+                figure.toFolder ? figure.output / (stems[f] + FigureExtension(figure.format)) : figure.output;
+            try {
+                WriteFigure(content, figure.size, figure.format, path);
+            } catch (const CalculationError& e) {
+                // The other figures are still drawn.
+                err << kMessagePrefix << e.what() << '\n';
+                exitCode = kExitCalculationFailed;
+            }
+        }
     } catch (const CalculationError& e) {
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
-    return kExitOk;
+    return exitCode;
 }

@@ -5,6 +5,7 @@
 #include "message_text.h"
 #include "number_text.h"
 
+#include "figure_file_names.h"
 #include "whole_file.h"
 
 #include <QBuffer>
@@ -14,8 +15,6 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -27,13 +26,6 @@ constexpr double kMillimetresPerMetre = 1000;
 constexpr const char* kPngFormat = "PNG";
 constexpr const char* kPngTitleKey = "Title";
 constexpr char kDecimalMark = '.';
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 CalculationError writeError(const std::filesystem::path& path, const std::string& reason)
 {
@@ -128,13 +120,14 @@ QByteArray pngBytes(const FigureContent& content, FigureSize size, const std::fi
 
 std::optional<FigureFormat> FigureFormatOf(const std::filesystem::path& path)
 {
-    const std::string extension = lowerCase(path.extension().string());
-    if (extension == ".svg")
-        return FigureFormat::Svg;
-    if (extension == ".png")
-        return FigureFormat::Png;
+    const std::string extension = AsciiLowerCase(path.extension().string());
+    for (const FigureFormat format : {FigureFormat::Svg, FigureFormat::Png})
+        if (extension == FigureExtension(format))
+            return format;
     return std::nullopt;
 }
+
+const char* FigureExtension(FigureFormat format) { return format == FigureFormat::Svg ? ".svg" : ".png"; }
 
 void WriteFigure(const FigureContent& content, FigureSize size, FigureFormat format,
                  const std::filesystem::path& path)

@@ -10,6 +10,9 @@ enum class FigureFormat { Svg, Png };
 // The format that path's extension names: ".svg" or ".png" in any case.
 std::optional<FigureFormat> FigureFormatOf(const std::filesystem::path& path);
 
+// ".svg" or ".png".
+const char* FigureExtension(FigureFormat format);
+
 // Lays out content on size and writes it to path: SVG as vector drawing
 // size.width x size.height units at 300 dpi, every text escaped, PNG as that
 // many pixels. The figure is drawn in memory and written with WriteWholeFile:

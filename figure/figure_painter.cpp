@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -16,10 +17,9 @@ const QColor kGroundColor(255, 255, 255);
 const QColor kInkColor(0, 0, 0);
 constexpr double kQuarterTurnLeft = -90;  // degrees; Qt turns clockwise
 
-QColor seriesColor(const FigureSeries& series)
-{
-    return QColor(series.pen.red, series.pen.green, series.pen.blue);
-}
+QColor penColor(const PlotPen& pen) { return QColor(pen.red, pen.green, pen.blue); }
+
+void drawLine(QPainter& painter, const PlotLine& line) { painter.drawLine(QLineF(line.x1, line.y1, line.x2, line.y2)); }
 
 QRectF toQt(const FigureRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
 
@@ -80,23 +80,33 @@ void PaintFigure(QPainter& painter, const FigureLayout& layout, const FigureCont
 
     painter.setPen(Qt::NoPen);
     for (const FigureBar& bar : layout.bars) {
-        painter.setBrush(seriesColor(content.series[bar.series]));
+        painter.setBrush(penColor(bar.pen));
         painter.drawRect(toQt(bar.rect));
     }
     // The swatches as paths, so that an SVG's rect elements are the bars alone.
     for (const LegendEntry& entry : layout.legend) {
         QPainterPath swatch;
         swatch.addRect(toQt(entry.swatch));
-        painter.setBrush(seriesColor(content.series[entry.series]));
+        painter.setBrush(penColor(content.series[entry.series].pen));
         painter.drawPath(swatch);
     }
     painter.setBrush(Qt::NoBrush);
 
     painter.setPen(QPen(kInkColor, layout.strokeWidth, Qt::SolidLine, Qt::SquareCap));
     for (const PlotLine& line : layout.axes)
-        painter.drawLine(QLineF(line.x1, line.y1, line.x2, line.y2));
+        drawLine(painter, line);
     for (const PlotLine& line : layout.ticks)
-        painter.drawLine(QLineF(line.x1, line.y1, line.x2, line.y2));
+        drawLine(painter, line);
+    for (const FigureErrorBar& bar : layout.errorBars)
+        for (const PlotLine& line : {bar.line, bar.lowerCap, bar.upperCap})
+            drawLine(painter, line);
+    // The single values as dots in ink with a white rim, seen on any bar.
+    painter.setPen(QPen(kGroundColor, layout.strokeWidth / 2));
+    painter.setBrush(kInkColor);
+    for (const FigurePoint& point : layout.points)
+        painter.drawEllipse(QPointF(point.x, point.y), point.radius, point.radius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(kInkColor);
 
     drawText(painter, layout.title);
     for (const LegendEntry& entry : layout.legend)

@@ -15,5 +15,6 @@ QFont FigureFont(int pixelSize, bool bold);
 TextWidth TextWidthOn(QPaintDevice& device);
 
 // Draws layout of content with painter on a white ground: the bars in their
-// series' colours, then the axes, ticks, texts and legend in black.
+// colours, then the axes, ticks, error bars, points (dots with a white rim),
+// texts and legend in black.
 void PaintFigure(QPainter& painter, const FigureLayout& layout, const FigureContent& content);

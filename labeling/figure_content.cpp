@@ -4,9 +4,12 @@
 #include "enumeration.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "percent_text.h"
 #include "precondition.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 
 namespace {
 
@@ -26,6 +29,24 @@ constexpr const char* kDerivativeJoint = ", derivative ";
 constexpr const char* kNamesJoint = ", ";
 constexpr const char* kTitleJoint = ": ";
 constexpr const char* kExactNote = "exact pattern";
+constexpr const char* kMixtureFractionsJoint = ": ";
+constexpr const char* kGroupMeanName = "mean";
+constexpr const char* kPlusMinus = " \u00B1 ";
+constexpr int kLegendPercentDecimals = 0;
+constexpr int kStatisticDigits = 3;  // significant digits of a mean or SD in a legend
+constexpr std::array<PlotPen, 8> kSpeciesPens = {{
+    {0, 114, 178, 2},    // blue
+    {230, 159, 0, 2},    // orange
+    {0, 158, 115, 2},    // bluish green
+    {213, 94, 0, 2},     // vermillion
+    {86, 180, 233, 2},   // sky blue
+    {204, 121, 167, 2},  // reddish purple
+    {240, 228, 66, 2},   // yellow
+    {0, 0, 0, 2},        // black
+}};
+// UTF-8 of U+2080 SUBSCRIPT ZERO; the other digits follow it in order.
+constexpr unsigned char kSubscriptLead[] = {0xE2, 0x82};
+constexpr unsigned char kSubscriptZero = 0x80;
 constexpr double kPercent = 100;
 constexpr char kDecimalMark = '.';
 
@@ -71,15 +92,61 @@ FigureContent massFigure(const std::string& formula, const NativeState& native, 
 {
     FigureContent content;
     content.note = calculationNote(calculation);
-    content.title = InputExcerpt(TrimBlanks(formula));
+    content.title = SubscriptCounts(InputExcerpt(TrimBlanks(formula)));
     content.xTitle = kMassTitle;
     content.yTitle = kPercentTitle;
     content.slots = massSlots(native.BaseMass, slotCount);
-    content.series.push_back({kNativeName, kNativeBarPen, nativePercents(native, slotCount)});
+    content.series.push_back({kNativeName, kFigureNativePen, nativePercents(native, slotCount)});
     return content;
 }
 
+// "1 label 30 %, 2 labels 70 %": the label counts above 0 in percent of the sum.
+std::string labelFractionsText(const std::vector<double>& fractions)
+{
+    double sum = 0;
+    for (const double f : fractions)
+        sum += f;
+    ISOTOPE_EXPECTS(sum > 0);
+    std::string text;
+    for (std::size_t k = 0; k < fractions.size(); ++k) {
+        if (fractions[k] == 0)
+            continue;
+        const int labels = static_cast<int>(k);
+        text += (text.empty() ? "" : kNamesJoint) + NumberToText(labels, kDecimalMark) + (labels == 1 ? " label " : " labels ")
+                + FixedPercentText(fractions[k] / sum, kLegendPercentDecimals, kDecimalMark) + " %";
+    }
+    return text;
+}
+
+std::string statisticText(const GroupStatistic& s)
+{
+    std::string text = NumberToText(s.mean, kDecimalMark, kStatisticDigits);
+    if (s.sd)
+        text += kPlusMinus + NumberToText(*s.sd, kDecimalMark, kStatisticDigits);
+    return text;
+}
+
 }  // namespace
+
+PlotPen SpeciesPen(std::size_t labels) { return kSpeciesPens[labels % kSpeciesPens.size()]; }
+
+std::string SubscriptCounts(const std::string& formula)
+{
+    std::string text;
+    bool afterSymbol = false;
+    for (const char c : formula) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isdigit(u) && afterSymbol) {
+            text += static_cast<char>(kSubscriptLead[0]);
+            text += static_cast<char>(kSubscriptLead[1]);
+            text += static_cast<char>(kSubscriptZero + (u - '0'));
+            continue;
+        }
+        text += c;
+        afterSymbol = std::isalpha(u) || c == ')' || c == ']';
+    }
+    return text;
+}
 
 FigureContent NativeFigure(const std::string& formula, const NativeState& native, PatternCalculation calculation)
 {
@@ -87,7 +154,8 @@ FigureContent NativeFigure(const std::string& formula, const NativeState& native
 }
 
 FigureContent MixtureFigure(const std::string& formula, const NativeState& native,
-                            const std::vector<MixtureValue>& mixture, PatternCalculation calculation)
+                            const std::vector<MixtureValue>& mixture, const std::vector<double>& labelFractions,
+                            PatternCalculation calculation)
 {
     const std::size_t slotCount = std::max(native.NativePattern.size(), mixture.size());
     FigureContent content = massFigure(formula, native, slotCount, calculation);
@@ -103,15 +171,16 @@ FigureContent MixtureFigure(const std::string& formula, const NativeState& nativ
         ISOTOPE_EXPECTS(slot >= 0 && static_cast<std::size_t>(slot) < slotCount);
         values[static_cast<std::size_t>(slot)] = v.value / largest * kPercent;
     }
-    content.series.push_back({kMixtureName, kLabeledBarPen, std::move(values)});
+    content.series.push_back({std::string(kMixtureName) + kMixtureFractionsJoint + labelFractionsText(labelFractions),
+                              kFigureLabeledPen, std::move(values)});
     return content;
 }
 
 std::string MoleculeTitle(const LabeledMolecule& molecule)
 {
-    std::string title = InputExcerpt(TrimBlanks(molecule.formula));
+    std::string title = SubscriptCounts(InputExcerpt(TrimBlanks(molecule.formula)));
     if (!molecule.derivative.empty())
-        title += kDerivativeJoint + InputExcerpt(TrimBlanks(molecule.derivative));
+        title += kDerivativeJoint + SubscriptCounts(InputExcerpt(TrimBlanks(molecule.derivative)));
     return title;
 }
 
@@ -124,8 +193,8 @@ FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vecto
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kClusterFractionTitle;
     content.slots = shiftSlots(simulated.size());
-    content.series.push_back({kUnlabeledName, kNativeBarPen, unlabeled});
-    content.series.push_back({kSimulatedName, kLabeledBarPen, simulated});
+    content.series.push_back({kUnlabeledName, kFigureNativePen, unlabeled});
+    content.series.push_back({kSimulatedName, kFigureLabeledPen, simulated});
     return content;
 }
 
@@ -135,10 +204,7 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
         throw CalculationError("The cluster has no corrected distribution to draw.");
     const std::size_t positions = std::max(cluster.measured.size(), cluster.correction->fractions.size());
     FigureContent content;
-    std::string names = InputExcerpt(cluster.sample);
-    if (cluster.metabolite != cluster.molecule.formula)
-        names += (names.empty() ? "" : kNamesJoint) + InputExcerpt(cluster.metabolite);
-    content.title = (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(cluster.molecule);
+    content.title = ClusterTitle(cluster);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
     content.slots = shiftSlots(positions);
@@ -152,7 +218,73 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
         measured[j] = cluster.measured[j] / sum;
     std::vector<double> corrected = cluster.correction->fractions;
     corrected.resize(positions, 0.0);
-    content.series.push_back({kMeasuredName, kLabeledBarPen, std::move(measured)});
+    content.series.push_back({kMeasuredName, kFigureLabeledPen, std::move(measured)});
     content.series.push_back({kCorrectedName, kCorrectedBarPen, std::move(corrected)});
+    return content;
+}
+
+std::string ClusterTitle(const BatchCluster& cluster)
+{
+    std::string names = InputExcerpt(cluster.sample);
+    if (cluster.metabolite != cluster.molecule.formula)
+        names += (names.empty() ? "" : kNamesJoint) + InputExcerpt(cluster.metabolite);
+    return (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(cluster.molecule);
+}
+
+FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars)
+{
+    if (bars.empty())
+        throw CalculationError("The stacked figure has no sample to draw.");
+    std::size_t species = 0;
+    for (const StackedBar& bar : bars)
+        species = std::max(species, bar.fractions.size());
+    FigureContent content;
+    content.title = title;
+    content.xTitle = barsTitle;
+    content.yTitle = kFractionTitle;
+    content.arrangement = BarArrangement::Stacked;
+    for (std::size_t b = 0; b < bars.size(); ++b)
+        content.slots.push_back({static_cast<int>(b), InputExcerpt(bars[b].label)});
+    const std::vector<FigureSlot> names = shiftSlots(species);
+    for (std::size_t k = 0; k < species; ++k) {
+        FigureSeries series{names[k].label, SpeciesPen(k), {}, {}, {}, {}};
+        for (const StackedBar& bar : bars)
+            series.values.push_back(k < bar.fractions.size() ? bar.fractions[k] : 0.0);
+        content.series.push_back(std::move(series));
+    }
+    return content;
+}
+
+FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchCluster>& clusters)
+{
+    const std::size_t species = group.fractions.size();
+    FigureContent content;
+    std::string names = InputExcerpt(group.value);
+    if (group.metabolite != group.molecule.formula)
+        names += (names.empty() ? "" : kNamesJoint) + InputExcerpt(group.metabolite);
+    content.title = (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(group.molecule);
+    content.xTitle = kIsotopologueTitle;
+    content.yTitle = kFractionTitle;
+    content.slots = shiftSlots(species);
+    FigureSeries series{kGroupMeanName, kCorrectedBarPen, {}, {}, {}, {}};
+    for (std::size_t k = 0; k < species; ++k) {
+        series.values.push_back(group.fractions[k].mean);
+        series.slotPens.push_back(SpeciesPen(k));
+        series.errors.push_back(group.fractions[k].sd);
+        std::vector<double> points;
+        for (const std::size_t member : group.members) {
+            ISOTOPE_EXPECTS(member < clusters.size() && clusters[member].correction);
+            const std::vector<double>& f = clusters[member].correction->fractions;
+            points.push_back(k < f.size() ? f[k] : 0.0);
+        }
+        series.points.push_back(std::move(points));
+    }
+    content.series.push_back(std::move(series));
+    const std::size_t count = group.members.size();
+    content.note = "mean of " + NumberToText(static_cast<double>(count), kDecimalMark)
+                   + (count == 1 ? " sample" : " samples") + (count > 1 ? std::string(kPlusMinus) + "1 SD" : std::string())
+                   + ", dots: samples";
+    if (group.meanEnrichment)
+        content.note += "; mean enrichment " + statisticText(*group.meanEnrichment);
     return content;
 }

@@ -29,11 +29,17 @@ constexpr double kTextBoxShare = 1.25;  // a text's box is this many times its f
 constexpr int kMaxValueIntervals = 6;
 constexpr double kBarGroupShare = 0.7;  // of a slot, the bars of all series together
 constexpr double kSlotCentre = 0.5;     // of a slot, from its left edge
+constexpr double kStackedBarShare = 0.6;  // of a slot, a stacked bar
+constexpr double kLargestTurnedLabelShare = 0.3;  // of the figure's height, the depth of turned labels
+constexpr double kErrorCapShare = 0.4;  // of a bar's width, the cap of an error bar
+constexpr double kPointRadius = 6;
+constexpr double kPointSpreadShare = 0.6;  // of a bar's width, where its points are spread
 constexpr char kDecimalMark = '.';
 
 // A quotient this close above a whole number counts as that number: 0.3 / 0.1
 // is 3.0000000000000004 in doubles and needs 3 intervals, not 4.
 constexpr double kRatioTolerance = 1e-9;
+constexpr double kSumTolerance = 1e-12;
 constexpr int kLargestLabelStep = 1'000'000'000;
 constexpr int kStepMantissas[] = {1, 2, 5};
 constexpr int kDecade = 10;
@@ -70,29 +76,66 @@ struct ShownSlots {
     double largest;
 };
 
-// The slots from the first to the last value other than 0, and the values' range.
+// The lower end of an error bar: a value of 0 or more is a share that cannot
+// be negative, so its bar ends at 0 at the lowest.
+double errorFoot(double value, double error) { return value >= 0 ? std::max(0.0, value - error) : value - error; }
+
+void checkFinite(double v, const FigureContent& content, const FigureSeries& series, std::size_t slot)
+{
+    if (!std::isfinite(v))
+        throw CalculationError("The figure cannot show the value " + NumberToText(v, kDecimalMark) + " of "
+                               + series.name + " at " + content.slots[slot].label + ".");
+}
+
+// The slots from the first to the last value other than 0, and the range that
+// the y axis must cover: the values (their sums when stacked), the ends of the
+// error bars and the points.
 ShownSlots shownSlots(const FigureContent& content)
 {
+    const bool stacked = content.arrangement == BarArrangement::Stacked;
     std::optional<ShownSlots> shown;
+    std::vector<double> stackTops(content.slots.size(), 0.0);
+    const auto cover = [&](double v) {
+        shown->smallest = std::min(shown->smallest, v);
+        shown->largest = std::max(shown->largest, v);
+    };
     for (const FigureSeries& series : content.series) {
         for (std::size_t i = 0; i < series.values.size(); ++i) {
             const double v = series.values[i];
-            if (!std::isfinite(v))
-                throw CalculationError("The figure cannot show the value " + NumberToText(v, kDecimalMark) + " of "
-                                       + series.name + " at " + content.slots[i].label + ".");
+            checkFinite(v, content, series, i);
+            if (stacked && v < 0)
+                throw CalculationError("A stacked figure cannot show the negative value " + NumberToText(v, kDecimalMark)
+                                       + " of " + series.name + " at " + content.slots[i].label + ".");
             if (v == 0)
                 continue;
             if (!shown)
                 shown = ShownSlots{i, i, v, v};
             shown->first = std::min(shown->first, i);
             shown->last = std::max(shown->last, i);
-            shown->smallest = std::min(shown->smallest, v);
-            shown->largest = std::max(shown->largest, v);
+            stackTops[i] += v;
+            // Fractions that add up to 1 give 1.0000000000000002 as often as
+            // 1; such a last bit must not cost the axis another interval.
+            cover(stacked ? stackTops[i] * (1 - kSumTolerance) : v);
+            if (i < series.errors.size() && series.errors[i]) {
+                checkFinite(*series.errors[i], content, series, i);
+                cover(errorFoot(v, *series.errors[i]));
+                cover(v + *series.errors[i]);
+            }
+            if (i < series.points.size())
+                for (const double p : series.points[i]) {
+                    checkFinite(p, content, series, i);
+                    cover(p);
+                }
         }
     }
     if (!shown)
         throw CalculationError("The figure has no bar to draw: every value is 0.");
     return *shown;
+}
+
+PlotPen barPen(const FigureSeries& series, std::size_t slot)
+{
+    return series.slotPens.empty() ? series.pen : series.slotPens[slot];
 }
 
 bool isLabeled(int key, int step) { return ((key % step) + step) % step == 0; }
@@ -167,8 +210,29 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
         slotTextWidth = std::max(slotTextWidth, textWidth(content.slots[i].label, labelPixels));
 
     const double plotLeft = margin + labelHeight + gap + valueTextWidth + gap + tickLength;
+    const std::size_t slotCount = shown.last - shown.first + 1;
+    const bool stacked = content.arrangement == BarArrangement::Stacked;
+    // A stacked figure labels every slot; its labels are turned when they do
+    // not fit side by side in the slots.
+    const double labelRoom = slotTextWidth + kLabelSpacing * labelPixels;
+    const bool turnLabels =
+        stacked && (size.width - margin - slotTextWidth / 2 - plotLeft) / static_cast<double>(slotCount) < labelRoom;
     // Room for half a label beyond the last slot's centre.
-    const double plotRight = size.width - margin - slotTextWidth / 2;
+    const double plotRight = size.width - margin - (turnLabels ? labelHeight / 2 : slotTextWidth / 2);
+    // Turned labels are written smaller where they would take more than a
+    // share of the figure's height, or stand closer than their own height.
+    int slotPixels = labelPixels;
+    double slotLabelWidth = slotTextWidth;
+    if (turnLabels) {
+        const double deepest = size.height * kLargestTurnedLabelShare;
+        const double closest = (plotRight - plotLeft) / static_cast<double>(slotCount) / kTextBoxShare;
+        const double shrink = std::min({1.0, deepest / slotTextWidth, closest / labelPixels});
+        slotPixels = std::max(1, static_cast<int>(std::floor(labelPixels * shrink)));
+        slotLabelWidth = 0;
+        for (std::size_t i = shown.first; i <= shown.last; ++i)
+            slotLabelWidth = std::max(slotLabelWidth, textWidth(content.slots[i].label, slotPixels));
+    }
+    const double slotLabelDepth = turnLabels ? slotLabelWidth : labelHeight;
 
     // The legend flows from the plot's left edge, a new row where an entry
     // would pass the right margin.
@@ -186,6 +250,8 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
         }
     };
     for (std::size_t s = 0; s < content.series.size(); ++s) {
+        if (!content.series[s].slotPens.empty())
+            continue;
         const double nameWidth = textWidth(content.series[s].name, labelPixels);
         const double entryWidth = swatchSide + swatchGap + nameWidth;
         nextInLegend(entryWidth);
@@ -198,15 +264,22 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
         legendX += entryWidth + entryGap;
     }
     if (!content.note.empty()) {
-        const double noteWidth = textWidth(content.note, labelPixels);
+        // A note wider than a legend row is written smaller, so that it fits.
+        int notePixels = labelPixels;
+        double noteWidth = textWidth(content.note, notePixels);
+        const double rowWidth = size.width - margin - plotLeft;
+        if (noteWidth > rowWidth && rowWidth > 0) {
+            notePixels = std::max(1, static_cast<int>(std::floor(notePixels * rowWidth / noteWidth)));
+            noteWidth = textWidth(content.note, notePixels);
+        }
         nextInLegend(noteWidth);
-        layout.note = {content.note, {legendX, legendY, noteWidth, labelHeight}, labelPixels, TextAlign::Left};
+        layout.note = {content.note, {legendX, legendY, noteWidth, labelHeight}, notePixels, TextAlign::Left};
     }
-    const double legendBottom = content.series.empty() && content.note.empty() ? legendY : legendY + labelHeight;
+    const double legendBottom = layout.legend.empty() && content.note.empty() ? legendY : legendY + labelHeight;
 
     // The top value's label is centred on the plot's top edge: half of it above.
     const double plotTop = legendBottom + gap + labelHeight / 2;
-    const double plotBottom = size.height - margin - labelHeight - gap - labelHeight - tickLength;
+    const double plotBottom = size.height - margin - labelHeight - gap - slotLabelDepth - tickLength;
     if (!(plotRight - plotLeft > 0 && plotBottom - plotTop > 0))
         throw CalculationError("A figure of " + NumberToText(size.width, kDecimalMark) + " x "
                                + NumberToText(size.height, kDecimalMark)
@@ -230,9 +303,8 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
                                      labelPixels, TextAlign::Right});
     }
 
-    const std::size_t slotCount = shown.last - shown.first + 1;
     const double slotWidth = plot.width / static_cast<double>(slotCount);
-    const int labelStep = NiceLabelStep(slotWidth, slotTextWidth + kLabelSpacing * labelPixels);
+    const int labelStep = stacked ? 1 : NiceLabelStep(slotWidth, labelRoom);
     const double tickTop = plotBottom;
     bool anyLabeled = false;
     for (std::size_t i = shown.first; i <= shown.last; ++i)
@@ -241,10 +313,20 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
         const double x = plot.x + slotWidth * (static_cast<double>(i - shown.first) + kSlotCentre);
         const bool labeled = anyLabeled ? isLabeled(content.slots[i].key, labelStep) : i == shown.first;
         layout.ticks.push_back({x, tickTop, x, tickTop + (labeled ? tickLength : kMinorTickLength * scale)});
-        if (labeled)
+        if (labeled && !turnLabels)
             layout.tickLabels.push_back({content.slots[i].label,
                                          {x - slotTextWidth / 2, tickTop + tickLength, slotTextWidth, labelHeight},
                                          labelPixels});
+        if (labeled && turnLabels) {
+            // Turned about its box's centre, the label's end meets the tick.
+            const double centreY = tickTop + tickLength + slotLabelWidth / 2;
+            const double height = boxHeight(slotPixels);
+            FigureText label{content.slots[i].label,
+                             {x - slotLabelWidth / 2, centreY - height / 2, slotLabelWidth, height},
+                             slotPixels, TextAlign::Right};
+            label.vertical = true;
+            layout.tickLabels.push_back(label);
+        }
     }
 
     layout.xTitle = {content.xTitle, {plot.x, size.height - margin - labelHeight, plot.width, labelHeight},
@@ -255,19 +337,69 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
                      labelPixels};
     layout.yTitle.vertical = true;
 
-    // The bars of one slot side by side, in the order of the series, centred on the slot.
-    const double groupWidth = slotWidth * kBarGroupShare;
-    const double barWidth = groupWidth / static_cast<double>(std::max<std::size_t>(1, content.series.size()));
     const double span = axis.max - axis.min;
+    const auto yOf = [&](double v) { return zeroY - v / span * plot.height; };
+    const double thinnest = kThinnestStackedBar * scale;
     for (std::size_t i = shown.first; i <= shown.last; ++i) {
-        const double groupLeft = plot.x + slotWidth * (static_cast<double>(i - shown.first) + kSlotCentre) - groupWidth / 2;
+        const double centre = plot.x + slotWidth * (static_cast<double>(i - shown.first) + kSlotCentre);
+        if (stacked) {
+            const double barWidth = slotWidth * kStackedBarShare;
+            std::vector<double> heights;
+            std::size_t tallest = 0;
+            double gained = 0;
+            for (std::size_t s = 0; s < content.series.size(); ++s) {
+                const double exact = content.series[s].values[i] / span * plot.height;
+                heights.push_back(exact > 0 ? std::max(exact, thinnest) : 0);
+                gained += heights.back() - exact;
+                if (heights[s] > heights[tallest])
+                    tallest = s;
+            }
+            heights[tallest] -= gained;
+            double top = zeroY;
+            for (std::size_t s = 0; s < content.series.size(); ++s) {
+                if (heights[s] <= 0)
+                    continue;
+                top -= heights[s];
+                layout.bars.push_back({{centre - barWidth / 2, top, barWidth, heights[s]}, s, i,
+                                       content.series[s].values[i], barPen(content.series[s], i)});
+            }
+            continue;
+        }
+        // The bars of one slot side by side, in the order of the series, centred on the slot.
+        const double groupWidth = slotWidth * kBarGroupShare;
+        const double barWidth = groupWidth / static_cast<double>(std::max<std::size_t>(1, content.series.size()));
+        const double groupLeft = centre - groupWidth / 2;
         for (std::size_t s = 0; s < content.series.size(); ++s) {
-            const double v = content.series[s].values[i];
+            const FigureSeries& series = content.series[s];
+            const double v = series.values[i];
             if (v == 0)
                 continue;
             const double height = std::abs(v) / span * plot.height;
-            const double top = v > 0 ? zeroY - height : zeroY;
-            layout.bars.push_back({{groupLeft + barWidth * static_cast<double>(s), top, barWidth, height}, s, i, v});
+            const double left = groupLeft + barWidth * static_cast<double>(s);
+            layout.bars.push_back({{left, v > 0 ? zeroY - height : zeroY, barWidth, height}, s, i, v, barPen(series, i)});
+            const double barCentre = left + barWidth / 2;
+            if (i < series.errors.size() && series.errors[i] && *series.errors[i] > 0) {
+                const double capHalf = barWidth * kErrorCapShare / 2;
+                const double low = yOf(errorFoot(v, *series.errors[i]));
+                const double high = yOf(v + *series.errors[i]);
+                layout.errorBars.push_back({{barCentre, low, barCentre, high},
+                                            {barCentre - capHalf, low, barCentre + capHalf, low},
+                                            {barCentre - capHalf, high, barCentre + capHalf, high},
+                                            s,
+                                            i});
+            }
+            if (i < series.points.size()) {
+                // Spread evenly over the bar's middle, in the order given.
+                const std::vector<double>& points = series.points[i];
+                const double spread = barWidth * kPointSpreadShare;
+                for (std::size_t p = 0; p < points.size(); ++p) {
+                    const double x = points.size() == 1
+                                         ? barCentre
+                                         : barCentre - spread / 2
+                                               + spread * static_cast<double>(p) / static_cast<double>(points.size() - 1);
+                    layout.points.push_back({x, yOf(points[p]), kPointRadius * scale, s, i, points[p]});
+                }
+            }
         }
     }
     return layout;

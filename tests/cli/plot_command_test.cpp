@@ -142,12 +142,12 @@ TEST_F(PlotCommand, NativeDrawsOneBarPerPeakThatNativeListsExactOrCut)
 
         const SvgFigure svg = ReadSvgFigure(figure);
         const std::string formula = c.listWords.back();
-        EXPECT_EQ(svg.title, formula);
-        EXPECT_FALSE(TextsReading(svg, formula).empty());
+        EXPECT_EQ(svg.title, SubscriptCounts(formula));
+        EXPECT_FALSE(TextsReading(svg, SubscriptCounts(formula)).empty());
         EXPECT_FALSE(TextsReading(svg, "nominal mass").empty());
         EXPECT_FALSE(TextsReading(svg, "% of largest peak").empty());
         EXPECT_EQ(TextsReading(svg, c.note).size(), 1U) << "the legend says how the pattern was calculated";
-        const std::vector<SvgRect> bars = RectsFilled(svg, kNativeBarPen);
+        const std::vector<SvgRect> bars = RectsFilled(svg, kFigureNativePen);
         ASSERT_EQ(bars.size(), peaks.size());
         const double tallest = tallestOf(bars);
         for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -194,10 +194,11 @@ TEST_F(PlotCommand, MixtureDrawsTheListOfMixtureInPercentOfItsLargestPeak)
         ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
 
         const SvgFigure svg = ReadSvgFigure(figure);
-        EXPECT_FALSE(TextsReading(svg, "labeled mixture").empty());
+        // The legend gives the fractions as shares of their sum, whatever their unit.
+        EXPECT_EQ(TextsReading(svg, "labeled mixture: 1 label 30 %, 2 labels 70 %").size(), 1U);
         EXPECT_EQ(TextsReading(svg, c.note).size(), 1U);
-        const std::vector<SvgRect> green = RectsFilled(svg, kNativeBarPen);
-        const std::vector<SvgRect> red = RectsFilled(svg, kLabeledBarPen);
+        const std::vector<SvgRect> green = RectsFilled(svg, kFigureNativePen);
+        const std::vector<SvgRect> red = RectsFilled(svg, kFigureLabeledPen);
         ASSERT_EQ(red.size(), peaks.size());
         ASSERT_FALSE(green.empty());
         for (std::size_t i = 0; i < red.size(); ++i) {
@@ -244,13 +245,13 @@ TEST_F(PlotCommand, SimulateDrawsTheClustersThatSimulateLists)
         ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
 
         const SvgFigure svg = ReadSvgFigure(figure);
-        EXPECT_THAT(svg.title, ::testing::StartsWith(c.formula));
+        EXPECT_THAT(svg.title, ::testing::StartsWith(SubscriptCounts(c.formula)));
         EXPECT_FALSE(TextsReading(svg, "M+0").empty());
         EXPECT_FALSE(TextsReading(svg, "fraction of cluster").empty());
         EXPECT_FALSE(TextsReading(svg, "simulated").empty());
         EXPECT_FALSE(TextsReading(svg, "unlabeled").empty());
-        const std::vector<SvgRect> red = RectsFilled(svg, kLabeledBarPen);
-        const std::vector<SvgRect> green = RectsFilled(svg, kNativeBarPen);
+        const std::vector<SvgRect> red = RectsFilled(svg, kFigureLabeledPen);
+        const std::vector<SvgRect> green = RectsFilled(svg, kFigureNativePen);
         const std::vector<double> shownRed = nonZero(simulated);
         const std::vector<double> shownGreen = nonZero(unlabeled);
         ASSERT_EQ(red.size(), shownRed.size());
@@ -285,11 +286,11 @@ TEST_F(PlotCommand, CorrectDrawsTheMeasuredShareBesideTheCorrectedFractions)
     ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
 
     const SvgFigure svg = ReadSvgFigure(figure);
-    EXPECT_EQ(svg.title, "C3H7NO2");
+    EXPECT_EQ(svg.title, "C₃H₇NO₂");
     EXPECT_FALSE(TextsReading(svg, "fraction").empty());
     EXPECT_FALSE(TextsReading(svg, "M+4").empty());
     EXPECT_FALSE(TextsReading(svg, "-0.2").empty());  // the axis reaches below 0
-    const std::vector<SvgRect> measured = RectsFilled(svg, kLabeledBarPen);
+    const std::vector<SvgRect> measured = RectsFilled(svg, kFigureLabeledPen);
     const std::vector<SvgRect> corrected = RectsFilled(svg, kCorrectedBarPen);
     ASSERT_EQ(measured.size(), areas.size());
     ASSERT_EQ(corrected.size(), fractions.size());
@@ -314,7 +315,7 @@ TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
         {"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o", figure.string()}, header + s1);
     ASSERT_EQ(one.exitCode, kExitOk) << one.err;
     const SvgFigure svg = ReadSvgFigure(figure);
-    EXPECT_EQ(svg.title, "s1, alanine: C3H7NO2");
+    EXPECT_EQ(svg.title, "s1, alanine: C₃H₇NO₂");
     EXPECT_EQ(RectsFilled(svg, kCorrectedBarPen).size(), 4U);
 
     const ProgramRun two =
@@ -323,7 +324,7 @@ TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
                    header + s1 + "s2\talanine\t\t0\t1\ns2\talanine\t\t1\t1\n"
                                  "s2\talanine\t\t2\t1\ns2\talanine\t\t3\t1\n");
     EXPECT_EQ(two.exitCode, kExitUsage);
-    EXPECT_THAT(two.err, HasSubstr("isotope-pattern: plot draws one cluster per figure, and the measurements hold 2"));
+    EXPECT_THAT(two.err, HasSubstr("isotope-pattern: plot writes one figure into -o FILE, and these measurements make 2; give -o a folder"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.svg"));
 
     const ProgramRun none = RunProgram({"plot", "correct", "--table", table, "--metabolites", metabolites, "-", "-o",
@@ -363,7 +364,7 @@ TEST_F(PlotCommand, PngHasTheSizeAskedForWithTheBarsInTheirColours)
         EXPECT_EQ(image.height(), c.height);
         const SvgFigure svg = ReadSvgFigure(dir.path() / "mixture.svg");
         std::size_t checked = 0;
-        for (const PlotPen& pen : {kNativeBarPen, kLabeledBarPen}) {
+        for (const PlotPen& pen : {kFigureNativePen, kFigureLabeledPen}) {
             for (const SvgRect& rect : RectsFilled(svg, pen)) {
                 if (rect.width < 8 || rect.height < 8)
                     continue;
@@ -381,7 +382,7 @@ TEST_F(PlotCommand, ReadsTheFormulaFromStandardInputAndReplacesTheFile)
     const ProgramRun plotted =
         RunProgram({"plot", "native", "--table", table, "-", "-o", figure.string()}, "# glucose\nC6H12O6\n");
     ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
-    EXPECT_EQ(ReadSvgFigure(figure).title, "C6H12O6");
+    EXPECT_EQ(ReadSvgFigure(figure).title, "C₆H₁₂O₆");
 }
 
 TEST_F(PlotCommand, OptionsMayStandBeforeTheCommandTheKindOrAmongTheWords)
@@ -513,7 +514,7 @@ TEST_F(PlotCommand, WritesOnlyRegularFilesAndThroughLinksOnlyToThem)
         RunProgram({"plot", "native", "--table", table, "C6H12O6", "-o", (dir.path() / "latest.svg").string()});
     ASSERT_EQ(linked.exitCode, kExitOk) << linked.err;
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "latest.svg"));
-    EXPECT_EQ(ReadSvgFigure(target).title, "C6H12O6");
+    EXPECT_EQ(ReadSvgFigure(target).title, "C₆H₁₂O₆");
 }
 
 TEST_F(PlotCommand, WritesAFileNameThatIsNotUtf8AsGiven)
@@ -522,7 +523,7 @@ TEST_F(PlotCommand, WritesAFileNameThatIsNotUtf8AsGiven)
     const ProgramRun run = RunProgram({"plot", "native", "--table", table, "CH4", "-o", (dir.path() / name).string()});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{name});
-    EXPECT_EQ(ReadSvgFigure(dir.path() / name).title, "CH4");
+    EXPECT_EQ(ReadSvgFigure(dir.path() / name).title, "CH₄");
 }
 
 TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)

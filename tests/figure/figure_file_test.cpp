@@ -64,10 +64,10 @@ TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
     WriteFigure(NativeFigure(" C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     const SvgFigure svg = ReadSvgFigure(path);
 
-    EXPECT_EQ(svg.title, "C6H12O6");
+    EXPECT_EQ(svg.title, "C₆H₁₂O₆");
     EXPECT_EQ(svg.width, kDefaultFigureSize.width);
     EXPECT_EQ(svg.height, kDefaultFigureSize.height);
-    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "nominal mass", "% of largest peak", "native",
+    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C₆H₁₂O₆", "nominal mass", "% of largest peak", "native",
                                                        "exact pattern", "0", "20", "40", "60", "80", "100", "180",
                                                        "181", "182", "183"}));
     // The zero tail is not shown.
@@ -76,9 +76,9 @@ TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
     EXPECT_TRUE(TextsReading(svg, "% of largest peak")[0].turned);
 
     // One green bar for each peak above 0, even the 0.1 % one, none for the zeros.
-    const std::vector<SvgRect> bars = RectsFilled(svg, kNativeBarPen);
+    const std::vector<SvgRect> bars = RectsFilled(svg, kFigureNativePen);
     ASSERT_EQ(bars.size(), 4U);
-    EXPECT_TRUE(RectsFilled(svg, kLabeledBarPen).empty());
+    EXPECT_TRUE(RectsFilled(svg, kFigureLabeledPen).empty());
     const double slot = middle(bars[1]) - middle(bars[0]);
     for (std::size_t i = 0; i < bars.size(); ++i) {
         SCOPED_TRACE(kGlucose[i].mass);
@@ -94,13 +94,13 @@ TEST_F(FigureFile, SvgOfANativePatternHoldsItsTextsAndOneBarPerPeakAtItsHeight)
 TEST_F(FigureFile, SvgOfAMixtureSetsTheRedBarsBesideTheGreenOnes)
 {
     const std::filesystem::path path = dir.path() / "mixture.svg";
-    WriteFigure(MixtureFigure("C6H12O6", glucose(), labeledGlucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
+    WriteFigure(MixtureFigure("C6H12O6", glucose(), labeledGlucose(), {0, 30, 70}, PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
     const SvgFigure svg = ReadSvgFigure(path);
 
-    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C6H12O6", "native", "labeled mixture", "185"}));
+    EXPECT_THAT(textsOf(svg), ::testing::IsSupersetOf({"C₆H₁₂O₆", "native", "labeled mixture: 1 label 30 %, 2 labels 70 %", "185"}));
     EXPECT_THAT(textsOf(svg), ::testing::Not(::testing::Contains("186")));
-    const std::vector<SvgRect> green = RectsFilled(svg, kNativeBarPen);
-    const std::vector<SvgRect> red = RectsFilled(svg, kLabeledBarPen);
+    const std::vector<SvgRect> green = RectsFilled(svg, kFigureNativePen);
+    const std::vector<SvgRect> red = RectsFilled(svg, kFigureLabeledPen);
     ASSERT_EQ(green.size(), 4U);
     ASSERT_EQ(red.size(), std::size(kLabeled));
     for (std::size_t i = 0; i < red.size(); ++i) {
@@ -135,7 +135,7 @@ TEST_F(FigureFile, PngOfEveryKindHasItsSizeAndTheBarsWhereTheSvgHasThem)
     };
     const Case cases[] = {
         {"native", NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize},
-        {"mixture", MixtureFigure("C6H12O6", glucose(), labeledGlucose(), PatternCalculation::Exact), {640, 480}},
+        {"mixture", MixtureFigure("C6H12O6", glucose(), labeledGlucose(), {0, 30, 70}, PatternCalculation::Exact), {640, 480}},
         {"simulation", SimulationFigure(alanine, {0.96, 0.04, 0, 0}, {0.2, 0.3, 0.1, 0.4}), {1200, 500}},
         {"correction", CorrectionFigure(correctedAlanine()), {500, 800}},
     };
@@ -168,7 +168,7 @@ TEST_F(FigureFile, ReplacesAFileWholeOrLeavesItAsItWas)
 {
     const std::filesystem::path path = dir.write("figure.svg", "the old figure");
     WriteFigure(NativeFigure("C6H12O6", glucose(), PatternCalculation::Exact), kDefaultFigureSize, FigureFormat::Svg, path);
-    EXPECT_EQ(ReadSvgFigure(path).title, "C6H12O6");
+    EXPECT_EQ(ReadSvgFigure(path).title, "C₆H₁₂O₆");
 
     // A figure that fails after the file is opened: nothing of it is left.
     const std::filesystem::path old = dir.write("old.png", "the old figure");

@@ -72,6 +72,16 @@ SvgFigure ReadSvgFigure(const std::filesystem::path& path)
         } else if (xml.name() == u"rect") {
             svg.rects.push_back({number(a, "x"), number(a, "y"), number(a, "width"), number(a, "height"),
                                  groups.back().fill});
+        } else if (xml.name() == u"polyline") {
+            const QStringList points = text(a, "points").split(u' ', Qt::SkipEmptyParts);
+            if (points.size() == 2) {
+                const QStringList from = points[0].split(u',');
+                const QStringList to = points[1].split(u',');
+                if (from.size() == 2 && to.size() == 2)
+                    svg.lines.push_back({from[0].toDouble(), from[1].toDouble(), to[0].toDouble(), to[1].toDouble()});
+            }
+        } else if (xml.name() == u"circle") {
+            svg.circles.push_back({number(a, "cx"), number(a, "cy"), number(a, "r"), groups.back().fill});
         } else if (xml.name() == u"text") {
             const double fontSize = number(a, "font-size");
             const double x = number(a, "x");
@@ -99,6 +109,26 @@ std::vector<SvgRect> RectsFilled(const SvgFigure& svg, const PlotPen& pen)
             rects.push_back(r);
     std::sort(rects.begin(), rects.end(), [](const SvgRect& a, const SvgRect& b) { return a.x < b.x; });
     return rects;
+}
+
+std::vector<SvgLine> VerticalLinesAbove(const SvgFigure& svg, double x, double y)
+{
+    constexpr double kSameX = 0.01;
+    std::vector<SvgLine> lines;
+    for (const SvgLine& l : svg.lines)
+        if (std::abs(l.x1 - x) < kSameX && std::abs(l.x2 - x) < kSameX && l.y1 != l.y2 && l.y1 <= y + kSameX && l.y2 <= y + kSameX)
+            lines.push_back(l);
+    return lines;
+}
+
+std::vector<SvgCircle> CirclesBetween(const SvgFigure& svg, double from, double to)
+{
+    std::vector<SvgCircle> circles;
+    for (const SvgCircle& c : svg.circles)
+        if (c.cx >= from && c.cx <= to)
+            circles.push_back(c);
+    std::sort(circles.begin(), circles.end(), [](const SvgCircle& a, const SvgCircle& b) { return a.cy < b.cy; });
+    return circles;
 }
 
 std::vector<SvgText> TextsReading(const SvgFigure& svg, const std::string& text)

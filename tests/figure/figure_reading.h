@@ -26,12 +26,29 @@ struct SvgText {
     bool turned;  // its group turns it (the y axis title)
 };
 
+// A straight line: a polyline of two points.
+struct SvgLine {
+    double x1;
+    double y1;
+    double x2;
+    double y2;
+};
+
+struct SvgCircle {
+    double cx;
+    double cy;
+    double r;
+    std::string fill;
+};
+
 struct SvgFigure {
     std::string title;  // the document's <title>
     double width = 0;   // the view box
     double height = 0;
     std::vector<SvgRect> rects;
     std::vector<SvgText> texts;
+    std::vector<SvgLine> lines;
+    std::vector<SvgCircle> circles;
 };
 
 // The rects and texts of an SVG file as QSvgGenerator writes them: each
@@ -44,6 +61,13 @@ std::string FillOf(const PlotPen& pen);
 
 // The rects filled in pen's colour, left to right.
 std::vector<SvgRect> RectsFilled(const SvgFigure& svg, const PlotPen& pen);
+
+// The vertical lines at x (within 0.01) whose ends are both at y or above: an
+// error bar over a bar whose centre is x and foot y, not the slot's tick.
+std::vector<SvgLine> VerticalLinesAbove(const SvgFigure& svg, double x, double y);
+
+// The circles whose centre's x lies in from .. to, top to bottom.
+std::vector<SvgCircle> CirclesBetween(const SvgFigure& svg, double from, double to);
 
 // The texts that read text exactly.
 std::vector<SvgText> TextsReading(const SvgFigure& svg, const std::string& text);

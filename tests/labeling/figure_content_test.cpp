@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -21,6 +25,11 @@ NativeState ethane()
     return state;
 }
 
+std::string FillText(const PlotPen& pen)
+{
+    return std::to_string(pen.red) + "," + std::to_string(pen.green) + "," + std::to_string(pen.blue);
+}
+
 std::vector<int> keys(const FigureContent& content)
 {
     std::vector<int> k;
@@ -32,15 +41,15 @@ std::vector<int> keys(const FigureContent& content)
 TEST(FigureContent, NativeShowsThePatternInGreenAtItsNominalMasses)
 {
     const FigureContent content = NativeFigure(" C2H6 ", ethane(), PatternCalculation::Exact);
-    EXPECT_EQ(content.title, "C2H6");  // the blanks around the formula go
+    EXPECT_EQ(content.title, "C₂H₆");  // the blanks around the formula go
     EXPECT_EQ(content.xTitle, "nominal mass");
     EXPECT_EQ(content.yTitle, "% of largest peak");
     EXPECT_THAT(keys(content), ElementsAre(30, 31, 32));
     EXPECT_EQ(content.slots[1].label, "31");
     ASSERT_EQ(content.series.size(), 1U);
     EXPECT_EQ(content.series[0].name, "native");
-    EXPECT_EQ(content.series[0].pen.green, kNativeBarPen.green);
-    EXPECT_EQ(content.series[0].pen.red, kNativeBarPen.red);
+    EXPECT_EQ(content.series[0].pen.green, kFigureNativePen.green);
+    EXPECT_EQ(content.series[0].pen.red, kFigureNativePen.red);
     EXPECT_THAT(content.series[0].values, ElementsAre(100, 2.2, 0));
 }
 
@@ -50,7 +59,7 @@ TEST(FigureContent, MixtureAddsTheLabeledValuesInRedInPercentOfTheirLargest)
     std::vector<MixtureValue> mixture;
     for (int m = 30; m <= 130; ++m)
         mixture.push_back({m, m == 31 ? 50.0 : m == 32 ? 101.5 : 0.0});
-    const FigureContent content = MixtureFigure("C2H6", ethane(), mixture, PatternCalculation::Exact);
+    const FigureContent content = MixtureFigure("C2H6", ethane(), mixture, {0, 30, 70}, PatternCalculation::Exact);
 
     ASSERT_EQ(content.slots.size(), 101U);
     EXPECT_EQ(content.slots.front().key, 30);
@@ -60,9 +69,9 @@ TEST(FigureContent, MixtureAddsTheLabeledValuesInRedInPercentOfTheirLargest)
     EXPECT_EQ(content.series[0].values[1], 2.2);
     EXPECT_EQ(content.series[0].values[100], 0);
     const FigureSeries& labeled = content.series[1];
-    EXPECT_EQ(labeled.name, "labeled mixture");
-    EXPECT_EQ(labeled.pen.red, kLabeledBarPen.red);
-    EXPECT_EQ(labeled.pen.green, kLabeledBarPen.green);
+    EXPECT_EQ(labeled.name, "labeled mixture: 1 label 30 %, 2 labels 70 %");  // the fractions it was made from
+    EXPECT_EQ(labeled.pen.red, kFigureLabeledPen.red);
+    EXPECT_EQ(labeled.pen.green, kFigureLabeledPen.green);
     EXPECT_EQ(labeled.values[0], 0);
     EXPECT_DOUBLE_EQ(labeled.values[1], 50 / 101.5 * 100);
     EXPECT_DOUBLE_EQ(labeled.values[2], 100);
@@ -71,7 +80,7 @@ TEST(FigureContent, MixtureAddsTheLabeledValuesInRedInPercentOfTheirLargest)
 TEST(FigureContent, MixtureWithoutAPeakIsRefused)
 {
     const std::vector<MixtureValue> mixture = {{30, 0}, {31, 0}};
-    EXPECT_THAT([&] { MixtureFigure("C2H6", ethane(), mixture, PatternCalculation::Exact); },
+    EXPECT_THAT([&] { MixtureFigure("C2H6", ethane(), mixture, {0, 30, 70}, PatternCalculation::Exact); },
                 ThrowsCalculationError(HasSubstr("no peak above 0")));
 }
 
@@ -88,7 +97,7 @@ TEST(FigureContent, PatternFiguresSayHowThePatternsWereCalculated)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
         EXPECT_EQ(NativeFigure("C2H6", ethane(), c.calculation).note, c.note);
-        EXPECT_EQ(MixtureFigure("C2H6", ethane(), mixture, c.calculation).note, c.note);
+        EXPECT_EQ(MixtureFigure("C2H6", ethane(), mixture, {0, 30, 70}, c.calculation).note, c.note);
     }
     // The other figures have nothing to choose.
     const LabeledMolecule molecule{"C3H7NO2", "", std::nullopt};
@@ -99,7 +108,7 @@ TEST(FigureContent, SimulationSetsTheSimulatedClusterBesideTheUnlabeledOne)
 {
     const LabeledMolecule molecule{"C3H7NO2", " C6H15Si ", std::nullopt};
     const FigureContent content = SimulationFigure(molecule, {0.96, 0.04, 0}, {0.2, 0.3, 0.5});
-    EXPECT_EQ(content.title, "C3H7NO2, derivative C6H15Si");
+    EXPECT_EQ(content.title, "C₃H₇NO₂, derivative C₆H₁₅Si");
     EXPECT_EQ(content.xTitle, "isotopologue");
     EXPECT_EQ(content.yTitle, "fraction of cluster");
     ASSERT_EQ(content.slots.size(), 3U);
@@ -108,10 +117,10 @@ TEST(FigureContent, SimulationSetsTheSimulatedClusterBesideTheUnlabeledOne)
     EXPECT_EQ(content.slots[2].key, 2);
     ASSERT_EQ(content.series.size(), 2U);
     EXPECT_EQ(content.series[0].name, "unlabeled");
-    EXPECT_EQ(content.series[0].pen.green, kNativeBarPen.green);
+    EXPECT_EQ(content.series[0].pen.green, kFigureNativePen.green);
     EXPECT_THAT(content.series[0].values, ElementsAre(0.96, 0.04, 0));
     EXPECT_EQ(content.series[1].name, "simulated");
-    EXPECT_EQ(content.series[1].pen.red, kLabeledBarPen.red);
+    EXPECT_EQ(content.series[1].pen.red, kFigureLabeledPen.red);
     EXPECT_THAT(content.series[1].values, ElementsAre(0.2, 0.3, 0.5));
 }
 
@@ -125,12 +134,12 @@ TEST(FigureContent, CorrectionShowsTheMeasuredShareBesideTheCorrectedFractions)
     cluster.correction = ClusterCorrection{{62, 24, 14}, {0.62, 0.24, 0.14}, std::nullopt, {}, 0};
     const FigureContent content = CorrectionFigure(cluster);
 
-    EXPECT_EQ(content.title, "C3H7NO2");
+    EXPECT_EQ(content.title, "C₃H₇NO₂");
     EXPECT_EQ(content.yTitle, "fraction");
     ASSERT_EQ(content.slots.size(), 4U);
     ASSERT_EQ(content.series.size(), 2U);
     EXPECT_EQ(content.series[0].name, "measured");
-    EXPECT_EQ(content.series[0].pen.red, kLabeledBarPen.red);
+    EXPECT_EQ(content.series[0].pen.red, kFigureLabeledPen.red);
     EXPECT_THAT(content.series[0].values, ElementsAre(0.6, 0.25, -0.05, 0.2));
     EXPECT_EQ(content.series[1].name, "corrected");
     EXPECT_EQ(content.series[1].pen.blue, kCorrectedBarPen.blue);
@@ -146,13 +155,105 @@ TEST(FigureContent, CorrectionTitleNamesTheSampleAndMetaboliteOfABatch)
     cluster.molecule = {"C3H7NO2", "C6H15Si", std::nullopt};
     cluster.measured = {1, 1};
     cluster.correction = ClusterCorrection{{1, 1}, {0.5, 0.5}, 0.5, {}, 0};
-    EXPECT_EQ(CorrectionFigure(cluster).title, "S1, alanine: C3H7NO2, derivative C6H15Si");
+    EXPECT_EQ(CorrectionFigure(cluster).title, "S1, alanine: C₃H₇NO₂, derivative C₆H₁₅Si");
     // Names from a file are quoted as messages quote them: no control byte reaches the figure.
     cluster.sample = "S\x1b" "1";
-    EXPECT_EQ(CorrectionFigure(cluster).title, "S\\x1b1, alanine: C3H7NO2, derivative C6H15Si");
+    EXPECT_EQ(CorrectionFigure(cluster).title, "S\\x1b1, alanine: C₃H₇NO₂, derivative C₆H₁₅Si");
 
     cluster.correction.reset();
     EXPECT_THAT([&] { CorrectionFigure(cluster); }, ThrowsCalculationError(HasSubstr("no corrected distribution")));
+}
+
+TEST(FigureContent, FormulaCountsBecomeSubscriptDigits)
+{
+    const struct {
+        const char* formula;
+        const char* title;
+    } cases[] = {
+        {"C6H12O6", "C₆H₁₂O₆"},
+        {"H12O6C4X2", "H₁₂O₆C₄X₂"},     // the labeled isotopologue's formula
+        {"C21H27N7O14P2", "C₂₁H₂₇N₇O₁₄P₂"},  // counts of two digits and more
+        {"Ca(OH)2", "Ca(OH)₂"},          // after a bracket
+        {"2H2O", "2H₂O"},                // a leading number is no count
+        {"CH4", "CH₄"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SubscriptCounts(c.formula), c.title) << c.formula;
+}
+
+// Three samples of alanine (species 0 .. 3) corrected with the given fractions.
+std::vector<BatchCluster> alanineSamples(const std::vector<std::vector<double>>& fractions)
+{
+    std::vector<BatchCluster> clusters;
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+        BatchCluster cluster;
+        cluster.sample = "s" + std::to_string(i + 1);
+        cluster.metabolite = "alanine";
+        cluster.molecule = {"C3H7NO2", "", std::nullopt};
+        cluster.outcome = ClusterOutcome::Corrected;
+        cluster.correction = ClusterCorrection{fractions[i], fractions[i], 0.1, {}, 0};
+        clusters.push_back(cluster);
+    }
+    return clusters;
+}
+
+TEST(FigureContent, StackedAndGroupFiguresGiveEachSpeciesItsOwnColourInBoth)
+{
+    const FigureContent stacked =
+        StackedFigure("alanine", "sample", {{"s1", {0.7, 0.2, 0.1, 0}}, {"s2", {0.5, 0.5}}});
+    EXPECT_EQ(stacked.arrangement, BarArrangement::Stacked);
+    EXPECT_EQ(stacked.xTitle, "sample");
+    ASSERT_EQ(stacked.slots.size(), 2U);
+    EXPECT_EQ(stacked.slots[1].label, "s2");
+    ASSERT_EQ(stacked.series.size(), 4U);  // the legend in species order
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(stacked.series[k].name, "M+" + std::to_string(k));
+    EXPECT_THAT(stacked.series[1].values, ElementsAre(0.2, 0.5));
+    EXPECT_THAT(stacked.series[3].values, ElementsAre(0, 0));  // s2 has no M+3: 0
+
+    const std::vector<BatchCluster> clusters = alanineSamples({{0.5, 0.5, 0, 0}, {0.7, 0.3, 0, 0}});
+    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 1}, {}, std::nullopt};
+    group.fractions = {{0.6, 0.1414, 2}, {0.4, 0.1414, 2}, {0, 0, 2}, {0, 0, 2}};
+    const FigureContent grouped = GroupFigure(group, clusters);
+    ASSERT_EQ(grouped.series.size(), 1U);
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const PlotPen stackedPen = stacked.series[k].pen;
+        const PlotPen groupPen = grouped.series[0].slotPens[k];
+        EXPECT_EQ(std::tie(stackedPen.red, stackedPen.green, stackedPen.blue),
+                  std::tie(groupPen.red, groupPen.green, groupPen.blue));
+    }
+    // No two of the first eight species share a colour.
+    for (std::size_t a = 0; a < 8; ++a)
+        for (std::size_t b = a + 1; b < 8; ++b)
+            EXPECT_NE(FillText(SpeciesPen(a)), FillText(SpeciesPen(b))) << a << " " << b;
+}
+
+TEST(FigureContent, GroupFigureShowsTheMeanTheSdAndEverySample)
+{
+    const std::vector<BatchCluster> clusters = alanineSamples({{0.5, 0.5}, {0.7, 0.3}, {0.9, 0.1}});
+    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 2}, {}, std::nullopt};
+    group.fractions = {{0.7, 0.2828, 2}, {0.3, 0.2828, 2}};
+    group.meanEnrichment = GroupStatistic{0.1, 0, 2};
+    const FigureContent content = GroupFigure(group, clusters);
+    EXPECT_EQ(content.title, "control, alanine: C₃H₇NO₂");
+    const FigureSeries& mean = content.series[0];
+    EXPECT_THAT(mean.values, ElementsAre(0.7, 0.3));
+    ASSERT_EQ(mean.errors.size(), 2U);
+    EXPECT_EQ(mean.errors[0], 0.2828);
+    // The group's members only: s1 and s3.
+    EXPECT_THAT(mean.points[0], ElementsAre(0.5, 0.9));
+    EXPECT_THAT(mean.points[1], ElementsAre(0.5, 0.1));
+    EXPECT_EQ(content.note, "mean of 2 samples \u00B1 1 SD, dots: samples; mean enrichment 0.1 \u00B1 0");
+
+    // One sample: no error bar, and the note says so.
+    group.members = {1};
+    group.fractions = {{0.7, std::nullopt, 1}, {0.3, std::nullopt, 1}};
+    group.meanEnrichment.reset();
+    const FigureContent single = GroupFigure(group, clusters);
+    EXPECT_FALSE(single.series[0].errors[0].has_value());
+    EXPECT_EQ(single.note, "mean of 1 sample, dots: samples");
 }
 
 }  // namespace

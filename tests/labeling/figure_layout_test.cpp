@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -317,3 +318,149 @@ TEST(FigureLayout, RefusesWhatItCannotDraw)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr PlotPen kBlue{0, 0, 255, 2};
+
+// Samples as slots, one series per species, stacked.
+FigureContent stackedContent(const std::vector<std::string>& samples, const std::vector<std::vector<double>>& species)
+{
+    FigureContent content{"alanine", "sample", "fraction", {}, {}, ""};
+    content.arrangement = BarArrangement::Stacked;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        content.slots.push_back({static_cast<int>(i), samples[i]});
+    const PlotPen pens[] = {kGreen, kRed, kBlue};
+    for (std::size_t k = 0; k < species.size(); ++k)
+        content.series.push_back({"M+" + std::to_string(k), pens[k % 3], species[k]});
+    return content;
+}
+
+std::vector<FigureBar> barsOfSlot(const FigureLayout& layout, std::size_t slot)
+{
+    std::vector<FigureBar> bars;
+    for (const FigureBar& bar : layout.bars)
+        if (bar.slot == slot)
+            bars.push_back(bar);
+    return bars;
+}
+
+}  // namespace
+
+TEST(FigureLayout, StackedBarsStandOnEachOtherAndKeepEveryFractionVisible)
+{
+    // s2's M+2 of 0.0001 is a hundredth of a pixel exactly: it is drawn as the
+    // thinnest band, and its M+0, the tallest, gives up the difference.
+    const FigureContent content =
+        stackedContent({"s1", "s2"}, {{0.6, 0.9499}, {0.3, 0.05}, {0.1, 0.0001}});
+    const FigureLayout layout = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+    EXPECT_EQ(layout.yAxis.max, 1);
+    const double unit = layout.plot.height / (layout.yAxis.max - layout.yAxis.min);
+    const double foot = layout.plot.y + layout.plot.height;
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::vector<FigureBar> bars = barsOfSlot(layout, slot);
+        ASSERT_EQ(bars.size(), 3U);
+        double sum = 0;
+        for (std::size_t k = 0; k < bars.size(); ++k) {
+            EXPECT_EQ(bars[k].series, k) << "M+0 at the foot, then M+1 ...";
+            EXPECT_NEAR(bars[k].rect.y + bars[k].rect.height, k == 0 ? foot : bars[k - 1].rect.y, 1e-9);
+            EXPECT_EQ(bars[k].rect.width, bars[0].rect.width);
+            sum += content.series[k].values[slot];
+        }
+        // The stack's top is at the sum of its fractions, whatever the thin bands took.
+        EXPECT_NEAR(bars.back().rect.y, foot - sum * unit, 1e-9);
+    }
+    const std::vector<FigureBar> s1 = barsOfSlot(layout, 0);
+    for (std::size_t k = 0; k < s1.size(); ++k)
+        EXPECT_NEAR(s1[k].rect.height, content.series[k].values[0] * unit, 1e-9) << k;
+    const std::vector<FigureBar> s2 = barsOfSlot(layout, 1);
+    EXPECT_NEAR(s2[2].rect.height, kThinnestStackedBar, 1e-9);
+    EXPECT_NEAR(s2[1].rect.height, 0.05 * unit, 1e-9);
+    EXPECT_NEAR(s2[0].rect.height, 0.9499 * unit - (kThinnestStackedBar - 0.0001 * unit), 1e-9);
+    // Every sample is labeled, and the species are named in the legend in their order.
+    for (const char* sample : {"s1", "s2"})
+        EXPECT_TRUE(std::any_of(layout.tickLabels.begin(), layout.tickLabels.end(),
+                                [&](const FigureText& t) { return t.text == sample && !t.vertical; }));
+    ASSERT_EQ(layout.legend.size(), 3U);
+    EXPECT_LT(layout.legend[0].swatch.x, layout.legend[1].swatch.x);
+    EXPECT_LT(layout.legend[1].swatch.x, layout.legend[2].swatch.x);
+}
+
+TEST(FigureLayout, StackedLabelsThatDoNotFitSideBySideAreTurnedAndAllShown)
+{
+    std::vector<std::string> samples;
+    std::vector<std::vector<double>> species(2);
+    for (int i = 0; i < 40; ++i) {
+        samples.push_back("liver, 30 min, replicate " + std::to_string(i));
+        species[0].push_back(0.75);
+        species[1].push_back(0.25);
+    }
+    const FigureLayout layout = LayOutFigure(stackedContent(samples, species), kDefaultFigureSize, fakeWidth);
+    std::size_t turned = 0;
+    double previousCentre = 0;
+    for (const FigureText& label : layout.tickLabels)
+        if (label.vertical) {
+            ++turned;
+            // Written smaller, so that neighbours keep apart.
+            const double centreX = label.box.x + label.box.width / 2;
+            EXPECT_GE(centreX - previousCentre, label.box.height);
+            previousCentre = centreX;
+            // Below the plot and inside the figure once turned: its width is the depth it needs.
+            const double centreY = label.box.y + label.box.height / 2;
+            EXPECT_GE(centreY - label.box.width / 2, layout.plot.y + layout.plot.height);
+            EXPECT_LE(centreY + label.box.width / 2, kDefaultFigureSize.height);
+        }
+    EXPECT_EQ(turned, samples.size());
+}
+
+TEST(FigureLayout, ErrorBarsAndPointsAreDrawnWhereTheirValuesAreAndTheAxisCoversThem)
+{
+    FigureContent content = massContent(0, {{0.5, 0.02, 0.48}});
+    FigureSeries& mean = content.series[0];
+    mean.slotPens = {kGreen, kRed, kBlue};
+    mean.errors = {0.3, 0.05, std::nullopt};  // 0.5 + 0.3 passes the bars; 0.02 - 0.05 would pass 0
+    mean.points = {{0.2, 0.9}, {0.0, 0.01, 0.05}, {0.48}};
+    const FigureLayout layout = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+
+    EXPECT_EQ(layout.yAxis.min, 0) << "a share's error bar ends at 0";
+    EXPECT_EQ(layout.yAxis.max, 1) << "the axis covers the point at 0.9";
+    const double unit = layout.plot.height / (layout.yAxis.max - layout.yAxis.min);
+    const double zeroY = layout.plot.y + layout.plot.height;
+    ASSERT_EQ(layout.bars.size(), 3U);
+    EXPECT_EQ(layout.bars[1].pen.red, kRed.red);  // the slot's pen, not the series'
+    EXPECT_TRUE(layout.legend.empty()) << "the slots say what the colours are";
+
+    ASSERT_EQ(layout.errorBars.size(), 2U);
+    const FigureErrorBar& first = layout.errorBars[0];
+    const double centre = layout.bars[0].rect.x + layout.bars[0].rect.width / 2;
+    EXPECT_NEAR(first.line.x1, centre, 1e-9);
+    EXPECT_NEAR(first.line.y1, zeroY - 0.2 * unit, 1e-9);
+    EXPECT_NEAR(first.line.y2, zeroY - 0.8 * unit, 1e-9);
+    EXPECT_NEAR(first.upperCap.y1, first.line.y2, 1e-9);
+    EXPECT_LT(first.upperCap.x1, centre);
+    EXPECT_GT(first.upperCap.x2, centre);
+    EXPECT_NEAR(layout.errorBars[1].line.y1, zeroY, 1e-9);
+    EXPECT_NEAR(layout.errorBars[1].line.y2, zeroY - 0.07 * unit, 1e-9);
+
+    ASSERT_EQ(layout.points.size(), 6U);
+    for (const FigurePoint& p : layout.points) {
+        const FigureRect& bar = layout.bars[p.slot].rect;
+        EXPECT_NEAR(p.y, zeroY - p.value * unit, 1e-9);
+        EXPECT_GE(p.x, bar.x);
+        EXPECT_LE(p.x, bar.x + bar.width);
+    }
+    EXPECT_NEAR(layout.points[5].x, layout.bars[2].rect.x + layout.bars[2].rect.width / 2, 1e-9);  // a single one at the centre
+}
+
+TEST(FigureLayout, RefusesStackedNegativesAndErrorsOrPointsThatAreNotFinite)
+{
+    EXPECT_THAT([] { LayOutFigure(stackedContent({"s1"}, {{1.1}, {-0.1}}), kDefaultFigureSize, fakeWidth); },
+                ThrowsCalculationError(HasSubstr("negative value -0.1 of M+1 at s1")));
+    FigureContent error = massContent(0, {{0.5}});
+    error.series[0].errors = {std::nan("")};
+    EXPECT_THAT([&] { LayOutFigure(error, kDefaultFigureSize, fakeWidth); }, ThrowsCalculationError(HasSubstr("nan")));
+    FigureContent point = massContent(0, {{0.5}});
+    point.series[0].points = {{HUGE_VAL}};
+    EXPECT_THAT([&] { LayOutFigure(point, kDefaultFigureSize, fakeWidth); }, ThrowsCalculationError(HasSubstr("inf")));
+}

@@ -3,6 +3,7 @@
 #include "correction_results_model.h"
 #include "correction_window.h"
 #include "figure_view.h"
+#include "figure_content.h"
 #include "file_dialogs.h"
 #include "temp_files.h"
 #include "window_fixture.h"
@@ -209,9 +210,10 @@ TEST_F(CorrectionWindowTest, TheSelectedClusterShowsItsIsotopologuesAndFigure)
     FigureView& figure = widget<FigureView>("figure");
     ASSERT_TRUE(figure.content().has_value());
     EXPECT_THAT(figure.content()->title, HasSubstr("alanine"));
-    // The measured bars are red: some of the widget's pixels must be.
+    // Some of the widget's pixels must be in the measured bars' colour.
     const QImage drawn = figure.grab().toImage();
-    EXPECT_GT(countColor(drawn, drawn.rect(), qRgb(255, 0, 0)), 0) << "no measured bar drawn";
+    EXPECT_GT(countColor(drawn, drawn.rect(), qRgb(kFigureLabeledPen.red, kFigureLabeledPen.green, kFigureLabeledPen.blue)), 0)
+        << "no measured bar drawn";
 }
 
 TEST_F(CorrectionWindowTest, FailedClustersAreRedWithTheirMessageAndSortAsNumbers)

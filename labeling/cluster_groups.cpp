@@ -1,0 +1,123 @@
+#include "cluster_groups.h"
+
+#include "message_text.h"
+#include "number_text.h"
+#include "precondition.h"
+#include "tsv_table.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+using ClusterKey = std::tuple<std::string, std::string, std::string>;
+
+// Welford's running mean and sum of squared deviations: no cancellation when
+// the fractions of a group lie close together.
+class Running {
+public:
+    void add(double x)
+    {
+        ++count_;
+        const double delta = x - mean_;
+        mean_ += delta / static_cast<double>(count_);
+        squares_ += delta * (x - mean_);
+    }
+
+    GroupStatistic statistic() const
+    {
+        GroupStatistic s;
+        s.mean = mean_;
+        s.count = count_;
+        if (count_ > 1)
+            s.sd = std::sqrt(squares_ / static_cast<double>(count_ - 1));
+        return s;
+    }
+
+    std::size_t count() const { return count_; }
+
+private:
+    std::size_t count_ = 0;
+    double mean_ = 0;
+    double squares_ = 0;
+};
+
+std::string quotedValue(const std::string& value) { return "\"" + InputExcerpt(value) + "\""; }
+
+}  // namespace
+
+std::vector<ClusterColumnValue> ClusterColumnValues(std::string_view measurements, const std::string& measurementsName,
+                                                    std::string_view column, const std::vector<BatchCluster>& clusters)
+{
+    const TsvTable table(measurements, measurementsName);
+    const std::size_t wanted = table.column(column);
+    const std::size_t sample = table.column("sample");
+    const std::size_t metabolite = table.column("metabolite");
+    const std::optional<std::size_t> derivative = table.findColumn("derivative");
+
+    std::map<ClusterKey, std::size_t> clusterOf;
+    for (std::size_t c = 0; c < clusters.size(); ++c)
+        clusterOf.emplace(ClusterKey{clusters[c].sample, clusters[c].metabolite, clusters[c].derivative}, c);
+
+    std::vector<ClusterColumnValue> values(clusters.size());
+    std::vector<const TsvRecord*> firstRecord(clusters.size(), nullptr);
+    for (const TsvRecord& record : table.records()) {
+        const ClusterKey key{std::string(TrimBlanks(table.field(record, sample))),
+                             std::string(TrimBlanks(table.field(record, metabolite))),
+                             derivative ? std::string(TrimBlanks(table.field(record, *derivative))) : std::string()};
+        const auto found = clusterOf.find(key);
+        if (found == clusterOf.end())
+            continue;
+        const std::size_t c = found->second;
+        const std::string value(TrimBlanks(table.field(record, wanted)));
+        if (!firstRecord[c]) {
+            firstRecord[c] = &record;
+            values[c].value = value;
+        } else if (value != values[c].value && values[c].problem.empty()) {
+            values[c].problem = table.place(record, wanted) + " gives " + quotedValue(value) + ", but "
+                                + table.place(*firstRecord[c], wanted) + " of the same cluster gives "
+                                + quotedValue(values[c].value) + ".";
+        }
+    }
+    return values;
+}
+
+std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& clusters,
+                                        const std::vector<std::string>& values)
+{
+    ISOTOPE_EXPECTS(values.size() == clusters.size());
+    std::map<ClusterKey, std::size_t> groupOf;
+    std::vector<ClusterGroup> groups;
+    std::vector<std::vector<Running>> fractions;
+    std::vector<Running> enrichments;
+    for (std::size_t c = 0; c < clusters.size(); ++c) {
+        const BatchCluster& cluster = clusters[c];
+        if (cluster.outcome != ClusterOutcome::Corrected || !cluster.correction)
+            continue;
+        const auto [found, isNew] =
+            groupOf.try_emplace(ClusterKey{values[c], cluster.metabolite, cluster.derivative}, groups.size());
+        if (isNew) {
+            groups.push_back({values[c], cluster.metabolite, cluster.derivative, cluster.molecule, {}, {}, {}});
+            fractions.emplace_back();
+            enrichments.emplace_back();
+        }
+        const std::size_t g = found->second;
+        groups[g].members.push_back(c);
+        const std::vector<double>& f = cluster.correction->fractions;
+        // One metabolite and derivative have one species count; a longer list only pads.
+        if (fractions[g].size() < f.size())
+            fractions[g].resize(f.size());
+        for (std::size_t k = 0; k < f.size(); ++k)
+            fractions[g][k].add(f[k]);
+        if (cluster.correction->meanEnrichment)
+            enrichments[g].add(*cluster.correction->meanEnrichment);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const Running& r : fractions[g])
+            groups[g].fractions.push_back(r.statistic());
+        if (enrichments[g].count() > 0)
+            groups[g].meanEnrichment = enrichments[g].statistic();
+    }
+    return groups;
+}
