@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -187,7 +186,7 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
     try {
         while (threads.size() < wanted)
             threads.emplace_back(worker);
-    } catch (const std::system_error&) {
+    } catch (...) {
         // The system gives fewer threads than asked: those that started do the work.
         if (threads.empty())
             throw;

@@ -32,7 +32,7 @@ struct ClusterUncertainty {
     std::string problem;  // the CalculationError's message when there is no uncertainty
 };
 
-// How often, at the longest, progress hears of the replicates done.
+// How often progress hears of the replicates done.
 inline constexpr std::chrono::milliseconds kUncertaintyProgressInterval{100};
 
 // For each cluster in order, what EstimateUncertainty(*patterns, *correction,
@@ -40,11 +40,12 @@ inline constexpr std::chrono::milliseconds kUncertaintyProgressInterval{100};
 // CalculationError it throws; computed on `jobs` worker threads (1 ..
 // kMaxJobs). A cluster's failure is its own; the others go on. progress is
 // called on the calling thread with the replicates done of clusters.size() *
-// replicates, at least every kUncertaintyProgressInterval and last with
-// done = total. Returns nullopt when stop is requested before every cluster is
-// done; the workers stop between replicates. Throws CalculationError, before
-// any work, as CheckReplicateSettings and for jobs out of range; anything
-// else a worker throws (as std::bad_alloc) ends the run and is rethrown here.
+// replicates, every kUncertaintyProgressInterval in which some were done, and
+// last with done = total. Returns nullopt when stop is requested before every
+// cluster is done; the workers stop between replicates. Throws
+// CalculationError, before any work, as CheckReplicateSettings and for jobs
+// out of range; anything else a worker throws (as std::bad_alloc) ends the
+// run and is rethrown here.
 std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
                                                                      const MeasurementNoise& noise, int replicates,
                                                                      std::uint64_t seed, int jobs,

@@ -46,16 +46,19 @@ struct Batch {
     }
 };
 
-// What EstimateUncertainty gives for one cluster on its own, run after run.
-ClusterUncertainty alone(const UncertaintyCluster& cluster, const MeasurementNoise& noise, int replicates,
-                         std::uint64_t seed)
+// What EstimateUncertainty gives for each cluster on its own, run after run.
+std::vector<ClusterUncertainty> estimatesAlone(const std::vector<UncertaintyCluster>& clusters,
+                                               const MeasurementNoise& noise, int replicates, std::uint64_t seed)
 {
-    ClusterUncertainty expected;
-    expected.problem = ThrownMessage([&] {
-        expected.uncertainty =
-            EstimateUncertainty(*cluster.patterns, *cluster.correction, noise, replicates, seed, cluster.cluster);
-    });
-    return expected;
+    std::vector<ClusterUncertainty> estimates;
+    for (const UncertaintyCluster& cluster : clusters) {
+        ClusterUncertainty& estimate = estimates.emplace_back();
+        estimate.problem = ThrownMessage([&] {
+            estimate.uncertainty =
+                EstimateUncertainty(*cluster.patterns, *cluster.correction, noise, replicates, seed, cluster.cluster);
+        });
+    }
+    return estimates;
 }
 
 void expectSameBits(const Uncertainty& got, const Uncertainty& expected)
@@ -88,6 +91,18 @@ void expectSameResults(const std::vector<ClusterUncertainty>& got, const std::ve
     }
 }
 
+void expectEveryJobCountGives(const std::vector<ClusterUncertainty>& expected,
+                              const std::vector<UncertaintyCluster>& clusters, const MeasurementNoise& noise,
+                              int replicates, std::uint64_t seed)
+{
+    for (int jobs : kJobCounts) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        const auto got = EstimateUncertainties(clusters, noise, replicates, seed, jobs);
+        ASSERT_TRUE(got.has_value());
+        expectSameResults(*got, expected);
+    }
+}
+
 // Every job count gives, bit for bit, each cluster's EstimateUncertainty on
 // its own: the draws follow the cluster's number, not its place or thread, and
 // a cluster cut into runs of replicates is summed in the order of r.
@@ -113,15 +128,8 @@ TEST(ParallelUncertainty, EveryJobCountGivesEachClustersOwnEstimate)
             batch.add(batch.lactate, c.lactateClusters[i], c.numbers[i]);
         if (c.lactateClusters.size() > 1)
             batch.add(batch.plainC2, {50, 20, 30, 1}, 0);  // another molecule in the same batch
-        std::vector<ClusterUncertainty> expected;
-        for (const UncertaintyCluster& cluster : batch.clusters)
-            expected.push_back(alone(cluster, noise, kReplicates, 42));
-        for (int jobs : kJobCounts) {
-            SCOPED_TRACE("jobs " + std::to_string(jobs));
-            const auto got = EstimateUncertainties(batch.clusters, noise, kReplicates, 42, jobs);
-            ASSERT_TRUE(got.has_value());
-            expectSameResults(*got, expected);
-        }
+        expectEveryJobCountGives(estimatesAlone(batch.clusters, noise, kReplicates, 42), batch.clusters, noise,
+                                 kReplicates, 42);
     }
 }
 
@@ -136,26 +144,18 @@ TEST(ParallelUncertainty, AFailingClusterFailsAloneAmongGoodOnes)
     Batch batch;
     for (int c = 0; c < kClusters; ++c)
         batch.add(batch.plainC2, {50, 20, 30, 0}, static_cast<std::uint64_t>(c));
-    std::vector<ClusterUncertainty> expected;
+    const std::vector<ClusterUncertainty> expected = estimatesAlone(batch.clusters, huge, kReplicates, 9);
     int failing = 0;
-    for (const UncertaintyCluster& cluster : batch.clusters) {
-        expected.push_back(alone(cluster, huge, kReplicates, 9));
-        failing += expected.back().uncertainty ? 0 : 1;
+    for (const ClusterUncertainty& e : expected) {
+        if (!e.uncertainty) {
+            ++failing;
+            EXPECT_THAT(e.problem, HasSubstr("noisy replicates could be corrected"));
+        }
     }
     // The fixture holds both kinds.
     ASSERT_GT(failing, 0);
     ASSERT_LT(failing, kClusters);
-    for (const ClusterUncertainty& e : expected) {
-        if (!e.uncertainty) {
-            EXPECT_THAT(e.problem, HasSubstr("noisy replicates could be corrected"));
-        }
-    }
-    for (int jobs : kJobCounts) {
-        SCOPED_TRACE("jobs " + std::to_string(jobs));
-        const auto got = EstimateUncertainties(batch.clusters, huge, kReplicates, 9, jobs);
-        ASSERT_TRUE(got.has_value());
-        expectSameResults(*got, expected);
-    }
+    expectEveryJobCountGives(expected, batch.clusters, huge, kReplicates, 9);
 }
 
 TEST(ParallelUncertainty, ProgressReachesTheTotalOnTheCallingThread)
