@@ -17,6 +17,7 @@
 // on several worker threads, with the same result bit for bit for every
 // number of them: each replicate's noise is fixed by ReplicateSeed, and each
 // cluster's replicates are summarized in the order of r once all are done.
+// A batch estimated in blocks of clusters gets the same figures as in one call.
 
 // One corrected cluster to estimate. @pre patterns and correction are not
 // null and stay valid during the call; correction = CorrectCluster(*patterns, ...).
