@@ -7,6 +7,7 @@
 // measurements, shape 0 to 3 as BatchShape lists them) against its goal of
 // 4 times the measurements plus 100 MB.
 // Run on demand: build/bench/correction_bench
+#include "bench_clusters.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_report.h"
@@ -32,24 +33,7 @@ namespace {
 
 const std::filesystem::path kTable = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable.txt";
 
-struct Metabolite {
-    const char* name;
-    const char* formula;
-};
-
-// Central carbon metabolites, amino and fatty acids from 2 to 20 carbons.
-const Metabolite kMetabolites[] = {
-    {"glycine", "C2H5NO2"},        {"pyruvate", "C3H4O3"},     {"lactate", "C3H6O3"},
-    {"alanine", "C3H7NO2"},        {"serine", "C3H7NO3"},      {"succinate", "C4H6O4"},
-    {"malate", "C4H6O5"},          {"aspartate", "C4H7NO4"},   {"glutamate", "C5H9NO4"},
-    {"glutamine", "C5H10N2O3"},    {"citrate", "C6H8O7"},      {"glucose", "C6H12O6"},
-    {"glucose-6-P", "C6H13O9P"},   {"sedoheptulose", "C7H14O7"}, {"phenylalanine", "C9H11NO2"},
-    {"tryptophan", "C11H12N2O2"},  {"myristate", "C14H28O2"},  {"palmitate", "C16H32O2"},
-    {"stearate", "C18H36O2"},      {"arachidonate", "C20H32O2"},
-};
 constexpr int kClusters = 10'000;
-constexpr int kExtraPeaks = 2;          // measured past M+n, as one does
-constexpr double kRelativeNoise = 0.01; // 1 % of each value, so that some amounts hit their bound of 0
 
 // The three tables of a batch, with measured areas simulated from random
 // species fractions and noise.
@@ -63,24 +47,20 @@ BatchTexts batchTexts()
     const IsotopeTable table = LoadIsotopeTable(kTable);
     BatchTexts texts;
     std::mt19937_64 random(1);
-    std::uniform_real_distribution<double> share(0, 1);
-    std::normal_distribution<double> noise(0, kRelativeNoise);
+    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
     std::vector<SpeciesPatterns> patterns;
-    for (const Metabolite& metabolite : kMetabolites) {
+    for (const BenchMetabolite& metabolite : kBenchMetabolites) {
         texts.metabolites += std::string(metabolite.name) + "\t" + metabolite.formula + "\n";
         patterns.push_back(BuildSpeciesPatterns(table, "table", {metabolite.formula, "", std::nullopt}, Tracer{}));
     }
     for (int c = 0; c < kClusters; ++c) {
-        const std::size_t m = static_cast<std::size_t>(c) % std::size(kMetabolites);
-        const std::string sample = "sample" + std::to_string(c / static_cast<int>(std::size(kMetabolites)));
-        std::vector<double> fractions(patterns[m].species.size());
-        for (double& fraction : fractions)
-            fraction = share(random) < 0.5 ? 0 : share(random);  // half the species absent
-        fractions.front() += 1;
+        const std::size_t m = static_cast<std::size_t>(c) % std::size(kBenchMetabolites);
+        const std::string sample = "sample" + std::to_string(c / static_cast<int>(std::size(kBenchMetabolites)));
+        const std::vector<double> fractions = RandomSpeciesFractions(patterns[m].species.size(), random);
         const std::vector<double> cluster =
-            SimulateCluster(patterns[m], fractions, patterns[m].labelable + kExtraPeaks);
+            SimulateCluster(patterns[m], fractions, patterns[m].labelable + kBenchExtraPeaks);
         for (std::size_t j = 0; j < cluster.size(); ++j)
-            texts.measurements += sample + "\t" + kMetabolites[m].name + "\t\t" + std::to_string(j) + "\t"
+            texts.measurements += sample + "\t" + kBenchMetabolites[m].name + "\t\t" + std::to_string(j) + "\t"
                                   + RoundTripNumberText(1e6 * cluster[j] * (1 + noise(random))) + "\n";
     }
     return texts;
@@ -116,9 +96,9 @@ void BM_CorrectCluster(benchmark::State& state)
     fractions[0] = 0.4;
     fractions[2] = 0.2;
     fractions[20] = 0.4;
-    std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + kExtraPeaks);
+    std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + kBenchExtraPeaks);
     std::mt19937_64 random(2);
-    std::normal_distribution<double> noise(0, kRelativeNoise);
+    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
     for (double& value : cluster)
         value *= 1 + noise(random);
     for (auto _ : state)

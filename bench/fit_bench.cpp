@@ -3,6 +3,7 @@
 // and the species patterns that the correction builds once per molecule. The
 // fit's goal is a cost that grows no faster than n³, with C1000 in well under
 // 5 s. Run on demand: build/bench/fit_bench
+#include "bench_clusters.h"
 #include "correction.h"
 #include "isotope_table.h"
 #include "simulation.h"
@@ -17,9 +18,6 @@
 namespace {
 
 const std::filesystem::path kTable = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable.txt";
-constexpr int kExtraPeaks = 2;           // measured past M+n, as one does
-constexpr double kRelativeNoise = 0.01;  // 1 % of each value
-constexpr double kAbsentShare = 0.5;     // about half the species are not in the sample
 
 SpeciesPatterns carbonChain(int carbons)
 {
@@ -29,20 +27,10 @@ SpeciesPatterns carbonChain(int carbons)
     return BuildSpeciesPatterns(table, "table", {formula, "", std::nullopt}, Tracer{});
 }
 
-// A cluster of random species fractions with 1 % noise on every value.
 std::vector<double> noisyCluster(const SpeciesPatterns& patterns)
 {
     std::mt19937_64 random(1);
-    std::uniform_real_distribution<double> share(0, 1);
-    std::normal_distribution<double> noise(0, kRelativeNoise);
-    std::vector<double> fractions(patterns.species.size());
-    for (double& fraction : fractions)
-        fraction = share(random) < kAbsentShare ? 0 : share(random);
-    fractions.front() += 1;
-    std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + kExtraPeaks);
-    for (double& value : cluster)
-        value *= 1 + noise(random);
-    return cluster;
+    return NoisyBenchCluster(patterns, random);
 }
 
 void BM_CorrectChain(benchmark::State& state)

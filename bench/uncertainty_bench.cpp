@@ -1,0 +1,122 @@
+// Cost of the confidence of a batch: clusters of metabolites from C2 to C20
+// (noisy, about half the species absent, measured to M+n+2, as
+// correction_bench's), each corrected and then 1,000 noisy replicates of its
+// fit corrected again, on one worker thread and on one per processor. The
+// whole batch of 10,000 clusters is 10^7 corrections; on one thread a slice
+// of 500 clusters is timed and `seconds_for_10000` extrapolates it. One large
+// cluster (C100, 1,000 replicates) shows that a single cluster also spreads
+// over every worker. Wall-clock time: the work is on the workers.
+// Run on demand: build/bench/uncertainty_bench
+#include "bench_formulas.h"
+#include "bench_clusters.h"
+#include "correction.h"
+#include "isotope_table.h"
+#include "job_count.h"
+#include "parallel_uncertainty.h"
+#include "simulation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <deque>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kReplicates = 1'000;
+constexpr int kWholeBatch = 10'000;
+constexpr int kSlice = 500;
+constexpr int kEveryProcessor = 0;  // as a benchmark argument: DefaultJobCount()
+constexpr std::uint64_t kSeed = 1;
+const MeasurementNoise kNoise{kBenchRelativeNoise, false};
+
+// The corrected clusters of a batch, with what their UncertaintyClusters point to.
+struct CorrectedBatch {
+    std::deque<SpeciesPatterns> patterns;
+    std::deque<ClusterCorrection> corrections;
+    std::vector<UncertaintyCluster> clusters;
+};
+
+void add(CorrectedBatch& batch, const SpeciesPatterns& patterns, std::mt19937_64& random)
+{
+    batch.corrections.push_back(*CorrectCluster(patterns, NoisyBenchCluster(patterns, random)));
+    batch.clusters.push_back({&patterns, &batch.corrections.back(), batch.clusters.size()});
+}
+
+CorrectedBatch metaboliteBatch(int clusters)
+{
+    const IsotopeTable table = LoadIsotopeTable(kBenchTable);
+    CorrectedBatch batch;
+    for (const BenchMetabolite& metabolite : kBenchMetabolites)
+        batch.patterns.push_back(BuildSpeciesPatterns(table, "table", {metabolite.formula, "", std::nullopt}, Tracer{}));
+    std::mt19937_64 random(1);
+    for (int c = 0; c < clusters; ++c)
+        add(batch, batch.patterns[static_cast<std::size_t>(c) % std::size(kBenchMetabolites)], random);
+    return batch;
+}
+
+int jobsOf(const benchmark::State& state, int argument)
+{
+    const auto jobs = static_cast<int>(state.range(argument));
+    return jobs == kEveryProcessor ? DefaultJobCount() : jobs;
+}
+
+// Times the estimate of every cluster of batch and reports its figures.
+void timeEstimates(benchmark::State& state, const CorrectedBatch& batch, int jobs)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto results = EstimateUncertainties(batch.clusters, kNoise, kReplicates, kSeed, jobs);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::size_t estimated = 0;
+        for (const ClusterUncertainty& result : *results)
+            estimated += result.uncertainty ? 1 : 0;
+        if (estimated != batch.clusters.size())
+            state.SkipWithError("a cluster could not be estimated");
+        state.SetIterationTime(seconds);
+    }
+    const double corrections = static_cast<double>(batch.clusters.size()) * kReplicates;
+    state.counters["jobs"] = jobs;
+    state.counters["clusters"] = static_cast<double>(batch.clusters.size());
+    state.counters["us_per_correction"] = seconds / corrections * 1e6;
+    state.counters["seconds_for_10000"] = seconds * kWholeBatch / static_cast<double>(batch.clusters.size());
+}
+
+void BM_UncertaintyBatch(benchmark::State& state)
+{
+    timeEstimates(state, metaboliteBatch(static_cast<int>(state.range(0))), jobsOf(state, 1));
+}
+
+void BM_UncertaintyOneLargeCluster(benchmark::State& state)
+{
+    const IsotopeTable table = LoadIsotopeTable(kBenchTable);
+    CorrectedBatch batch;
+    batch.patterns.push_back(BuildSpeciesPatterns(table, "table", {"C100", "", std::nullopt}, Tracer{}));
+    std::mt19937_64 random(1);
+    add(batch, batch.patterns.front(), random);
+    timeEstimates(state, batch, jobsOf(state, 0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_UncertaintyBatch)
+    ->ArgNames({"clusters", "jobs"})
+    ->Args({kSlice, 1})
+    ->Args({kSlice, kEveryProcessor})
+    ->Args({kWholeBatch, kEveryProcessor})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_UncertaintyOneLargeCluster)
+    ->ArgNames({"jobs"})
+    ->Arg(1)
+    ->Arg(kEveryProcessor)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();

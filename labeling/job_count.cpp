@@ -1,0 +1,16 @@
+#include "job_count.h"
+
+#include <algorithm>
+#include <thread>
+
+int JobCountFor(unsigned processors)
+{
+    if (processors == 0)
+        return kMinJobs;
+    return static_cast<int>(std::min(processors, static_cast<unsigned>(kMaxJobs)));
+}
+
+int DefaultJobCount()
+{
+    return JobCountFor(std::thread::hardware_concurrency());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "correction.h"
+#include "correction_uncertainty.h"
+#include "simulation.h"
+
+#include <optional>
+#include <vector>
+
+// The pieces of an uncertainty estimate that do not depend on how its
+// replicates are run: one cluster's replicates gathered in the order of r,
+// whether on one thread or in pieces on many, give the same summary bit for bit.
+
+// Throws CalculationError for sd negative or not finite and replicates
+// outside kMinReplicates .. kMaxReplicates, saying which.
+void CheckReplicateSettings(const MeasurementNoise& noise, int replicates);
+
+// The cluster that correction fitted, over its positions, as fractions of a
+// sum of 1: the centre the replicates scatter around. Throws CalculationError
+// as SimulateCluster. @pre correction = CorrectCluster(patterns, ...).
+std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction);
+
+// The corrected values of consecutive replicates, in their order.
+struct ReplicateValues {
+    std::vector<std::vector<double>> fractions;  // per species, one value per corrected replicate
+    std::vector<double> enrichments;             // one per corrected replicate with an enrichment
+    int corrected = 0;
+    int uncorrected = 0;
+
+    // Keeps the next replicate's values; nullopt counts as uncorrected.
+    void add(const std::optional<ClusterCorrection>& replicate);
+    // Keeps the values of the replicates that follow these, in their order.
+    void append(ReplicateValues&& later);
+};
+
+// The value of each of correction's fractions and of its enrichment with the
+// replicates' sample standard deviation and 95 % interval (sums taken in the
+// order of the replicates). Throws CalculationError for fewer than
+// kMinReplicates corrected replicates, saying how many of all were.
+CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, ReplicateValues values);

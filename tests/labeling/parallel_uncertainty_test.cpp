@@ -1,0 +1,270 @@
+#include "parallel_uncertainty.h"
+
+#include "calculation_error_matchers.h"
+#include "correction.h"
+#include "correction_uncertainty.h"
+#include "isotope_table.h"
+#include "job_count.h"
+#include "simulation.h"
+#include "temp_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int kJobCounts[] = {1, 2, 3, 8};
+
+// No natural 13C and a pure label: the species of C2 are the peaks themselves.
+constexpr const char* kPlainTable = "C,12,1,13,0\nH,1,1\nX,13,1\n";
+
+// Clusters of two molecules, each with its patterns and correction kept here
+// for the UncertaintyClusters that point to them.
+struct Batch {
+    SpeciesPatterns plainC2 = BuildSpeciesPatterns(ParseIsotopeTable(kPlainTable, "fixture.txt"), "fixture.txt",
+                                                   {"C2", "", std::nullopt}, Tracer{});
+    SpeciesPatterns lactate = BuildSpeciesPatterns(LoadIsotopeTable(NaturalTablePath()), "table.txt",
+                                                   {"C3H6O3", "", std::nullopt}, Tracer{});
+    std::vector<ClusterCorrection> corrections;
+    std::vector<UncertaintyCluster> clusters;
+
+    // Room for every correction up front, so that the pointers stay valid.
+    Batch() { corrections.reserve(16); }
+
+    void add(const SpeciesPatterns& patterns, const std::vector<double>& measured, std::uint64_t number)
+    {
+        corrections.push_back(*CorrectCluster(patterns, measured));
+        clusters.push_back({&patterns, &corrections.back(), number});
+    }
+};
+
+// What EstimateUncertainty gives for each cluster on its own, run after run.
+std::vector<ClusterUncertainty> estimatesAlone(const std::vector<UncertaintyCluster>& clusters,
+                                               const MeasurementNoise& noise, int replicates, std::uint64_t seed)
+{
+    std::vector<ClusterUncertainty> estimates;
+    for (const UncertaintyCluster& cluster : clusters) {
+        ClusterUncertainty& estimate = estimates.emplace_back();
+        estimate.problem = ThrownMessage([&] {
+            estimate.uncertainty =
+                EstimateUncertainty(*cluster.patterns, *cluster.correction, noise, replicates, seed, cluster.cluster);
+        });
+    }
+    return estimates;
+}
+
+void expectSameBits(const Uncertainty& got, const Uncertainty& expected)
+{
+    EXPECT_EQ(got.value, expected.value);
+    EXPECT_EQ(got.sd, expected.sd);
+    EXPECT_EQ(got.low, expected.low);
+    EXPECT_EQ(got.high, expected.high);
+}
+
+void expectSameResults(const std::vector<ClusterUncertainty>& got, const std::vector<ClusterUncertainty>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t c = 0; c < got.size(); ++c) {
+        SCOPED_TRACE("cluster " + std::to_string(c));
+        EXPECT_EQ(got[c].problem, expected[c].problem);
+        ASSERT_EQ(got[c].uncertainty.has_value(), expected[c].uncertainty.has_value());
+        if (!got[c].uncertainty)
+            continue;
+        const CorrectionUncertainty& g = *got[c].uncertainty;
+        const CorrectionUncertainty& e = *expected[c].uncertainty;
+        EXPECT_EQ(g.corrected, e.corrected);
+        EXPECT_EQ(g.uncorrected, e.uncorrected);
+        ASSERT_EQ(g.fractions.size(), e.fractions.size());
+        for (std::size_t k = 0; k < g.fractions.size(); ++k)
+            expectSameBits(g.fractions[k], e.fractions[k]);
+        ASSERT_EQ(g.enrichment.has_value(), e.enrichment.has_value());
+        if (g.enrichment)
+            expectSameBits(*g.enrichment, *e.enrichment);
+    }
+}
+
+void expectEveryJobCountGives(const std::vector<ClusterUncertainty>& expected,
+                              const std::vector<UncertaintyCluster>& clusters, const MeasurementNoise& noise,
+                              int replicates, std::uint64_t seed)
+{
+    for (int jobs : kJobCounts) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        const auto got = EstimateUncertainties(clusters, noise, replicates, seed, jobs);
+        ASSERT_TRUE(got.has_value());
+        expectSameResults(*got, expected);
+    }
+}
+
+// Every job count gives, bit for bit, each cluster's EstimateUncertainty on
+// its own: the draws follow the cluster's number, not its place or thread, and
+// a cluster cut into runs of replicates is summed in the order of r.
+TEST(ParallelUncertainty, EveryJobCountGivesEachClustersOwnEstimate)
+{
+    constexpr int kReplicates = 40;
+    const MeasurementNoise noise{0.02, false};
+    struct Case {
+        const char* why;
+        std::vector<std::vector<double>> lactateClusters;  // each measured M+0 .. M+5
+        std::vector<std::uint64_t> numbers;                // the clusters' numbers in their batch
+    };
+    const std::vector<Case> cases = {
+        {"many clusters, numbered out of order",
+         {{0.5, 0.1, 0.2, 0.2, 0.01, 0}, {0.9, 0.05, 0.03, 0.02, 0, 0}, {0.1, 0.1, 0.1, 0.7, 0.02, 0.001}},
+         {7, 3, 12}},
+        {"one cluster, cut into runs of replicates", {{0.4, 0.1, 0.2, 0.3, 0.01, 0}}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Batch batch;
+        for (std::size_t i = 0; i < c.lactateClusters.size(); ++i)
+            batch.add(batch.lactate, c.lactateClusters[i], c.numbers[i]);
+        if (c.lactateClusters.size() > 1)
+            batch.add(batch.plainC2, {50, 20, 30, 1}, 0);  // another molecule in the same batch
+        expectEveryJobCountGives(estimatesAlone(batch.clusters, noise, kReplicates, 42), batch.clusters, noise,
+                                 kReplicates, 42);
+    }
+}
+
+// Absolute noise far above the cluster's sum of 1 leaves some clusters with
+// fewer than 2 corrected replicates: those fail with EstimateUncertainty's
+// message, the others around them are estimated.
+TEST(ParallelUncertainty, AFailingClusterFailsAloneAmongGoodOnes)
+{
+    constexpr int kReplicates = 3;
+    constexpr int kClusters = 12;
+    const MeasurementNoise huge{3, true};
+    Batch batch;
+    for (int c = 0; c < kClusters; ++c)
+        batch.add(batch.plainC2, {50, 20, 30, 0}, static_cast<std::uint64_t>(c));
+    const std::vector<ClusterUncertainty> expected = estimatesAlone(batch.clusters, huge, kReplicates, 9);
+    int failing = 0;
+    for (const ClusterUncertainty& e : expected) {
+        if (!e.uncertainty) {
+            ++failing;
+            EXPECT_THAT(e.problem, HasSubstr("noisy replicates could be corrected"));
+        }
+    }
+    // The fixture holds both kinds.
+    ASSERT_GT(failing, 0);
+    ASSERT_LT(failing, kClusters);
+    expectEveryJobCountGives(expected, batch.clusters, huge, kReplicates, 9);
+}
+
+TEST(ParallelUncertainty, ProgressReachesTheTotalOnTheCallingThread)
+{
+    constexpr int kReplicates = 40;
+    Batch batch;
+    for (std::uint64_t c = 0; c < 4; ++c)
+        batch.add(batch.lactate, {0.5, 0.1, 0.2, 0.2, 0.01, 0}, c);
+    const std::size_t total = batch.clusters.size() * kReplicates;
+    for (int jobs : kJobCounts) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        std::vector<std::size_t> reported;
+        bool elsewhere = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        const auto got = EstimateUncertainties(batch.clusters, {0.02, false}, kReplicates, 1, jobs,
+                                               [&](std::size_t done, std::size_t all) {
+                                                   elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                                                   EXPECT_EQ(all, total);
+                                                   EXPECT_GT(done, 0u);
+                                                   EXPECT_LE(done, all);
+                                                   if (!reported.empty()) {
+                                                       EXPECT_GE(done, reported.back());
+                                                   }
+                                                   reported.push_back(done);
+                                               });
+        ASSERT_TRUE(got.has_value());
+        EXPECT_FALSE(elsewhere);
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.back(), total);
+    }
+}
+
+// A run of a million replicates stops at its first progress report, between
+// replicates, without finishing.
+TEST(ParallelUncertainty, StopEndsTheRunBetweenReplicates)
+{
+    Batch batch;
+    batch.add(batch.lactate, {0.4, 0.1, 0.2, 0.3, 0.01, 0}, 0);
+    const MeasurementNoise noise{0.02, false};
+
+    std::stop_source before;
+    before.request_stop();
+    bool heard = false;
+    EXPECT_FALSE(EstimateUncertainties(batch.clusters, noise, kMaxReplicates, 1, 2,
+                                       [&](std::size_t, std::size_t) { heard = true; }, before.get_token())
+                     .has_value());
+    EXPECT_FALSE(heard);
+
+    for (int jobs : kJobCounts) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        std::stop_source during;
+        std::size_t doneAtStop = 0;
+        const auto got = EstimateUncertainties(
+            batch.clusters, noise, kMaxReplicates, 1, jobs,
+            [&](std::size_t done, std::size_t) {
+                if (!during.stop_requested())
+                    doneAtStop = done;
+                during.request_stop();
+            },
+            during.get_token());
+        EXPECT_FALSE(got.has_value());
+        EXPECT_GT(doneAtStop, 0u);
+        EXPECT_LT(doneAtStop, static_cast<std::size_t>(kMaxReplicates));
+    }
+}
+
+TEST(ParallelUncertainty, RefusesSettingsBeforeAnyWork)
+{
+    struct Case {
+        const char* why;
+        MeasurementNoise noise;
+        int replicates;
+        int jobs;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no worker", {0.01, false}, 100, 0, "The number of jobs, 0, lies outside 1 to 1024."},
+        {"more workers than allowed", {0.01, false}, 100, kMaxJobs + 1, "The number of jobs, 1025, lies outside"},
+        {"one replicate has no spread", {0.01, false}, 1, 4, "The number of replicates, 1, lies outside 2 to"},
+        {"a negative sd", {-0.01, true}, 100, 4, "The noise's standard deviation, -0.01, is not a number"},
+    };
+    Batch batch;
+    batch.add(batch.plainC2, {50, 20, 30, 0}, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (std::span<const UncertaintyCluster> clusters :
+             {std::span<const UncertaintyCluster>(batch.clusters), std::span<const UncertaintyCluster>()})
+            EXPECT_THAT([&] { EstimateUncertainties(clusters, c.noise, c.replicates, 1, c.jobs); },
+                        ThrowsCalculationError(HasSubstr(c.message)));
+    }
+}
+
+TEST(JobCount, EveryProcessorWithinTheBounds)
+{
+    struct Case {
+        unsigned processors;
+        int jobs;
+    };
+    const std::vector<Case> cases = {
+        {0, 1},        // the system cannot tell: one job
+        {1, 1},
+        {15, 15},
+        {1024, 1024},
+        {100'000, kMaxJobs},  // more than a run may start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.processors);
+        EXPECT_EQ(JobCountFor(c.processors), c.jobs);
+    }
+}
+
+}  // namespace
