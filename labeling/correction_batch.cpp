@@ -527,17 +527,17 @@ private:
 };
 
 // Keeps everything a batch hands on.
-class CollectingSink : public CorrectionSink {
-public:
-    explicit CollectingSink(CorrectionBatch& batch) : batch_(batch) {}
-    void cluster(const BatchCluster& cluster) override { batch_.clusters.push_back(cluster); }
-    void row(const BatchRow& row, const ClusterCorrection*) override { batch_.rows.push_back(row); }
-
-private:
-    CorrectionBatch& batch_;
-};
-
 }  // namespace
+
+void CollectingSink::cluster(const BatchCluster& cluster)
+{
+    batch_.clusters.push_back(cluster);
+}
+
+void CollectingSink::row(const BatchRow& row, const ClusterCorrection*)
+{
+    batch_.rows.push_back(row);
+}
 
 std::optional<std::size_t> ReadIsotopologue(std::string_view text)
 {

@@ -94,6 +94,18 @@ struct CorrectionBatch {
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                              const CorrectionTables& tables);
 
+// A sink that keeps everything it is handed in batch, as the whole-batch
+// CorrectBatch returns it.
+class CollectingSink : public CorrectionSink {
+public:
+    explicit CollectingSink(CorrectionBatch& batch) : batch_(batch) {}
+    void cluster(const BatchCluster& cluster) override;
+    void row(const BatchRow& row, const ClusterCorrection* correction) override;
+
+private:
+    CorrectionBatch& batch_;
+};
+
 // Hands the clusters and rows of batch to sink, in CorrectBatch's order.
 void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink);
 

@@ -5,6 +5,7 @@
 #include "text_file.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,25 @@ std::string readTable(const std::string& kind, const std::filesystem::path& path
 {
     return ReadTextFile(path, kMaxMeasurementFileBytes, "The " + kind + " file " + PathForMessage(path));
 }
+
+// Collects the batch and ends the correction, between two clusters, once stop
+// is requested.
+class StoppableCollector : public CollectingSink {
+public:
+    struct Stopped {};
+
+    StoppableCollector(CorrectionBatch& batch, std::stop_token stop) : CollectingSink(batch), stop_(std::move(stop)) {}
+
+    void cluster(const BatchCluster& cluster) override
+    {
+        if (stop_.stop_requested())
+            throw Stopped{};
+        CollectingSink::cluster(cluster);
+    }
+
+private:
+    std::stop_token stop_;
+};
 
 }  // namespace
 
@@ -37,7 +57,13 @@ std::optional<CorrectionBatch> CorrectFiles(const CorrectionFiles& files, const 
                             std::nullopt, files.derivatives ? files.derivatives->string() : std::string()};
     if (derivatives)
         tables.derivatives = *derivatives;
-    if (stop.stop_requested())
+    CorrectionBatch batch;
+    batch.tracer = tracer;
+    StoppableCollector collector(batch, stop);
+    try {
+        CorrectBatch(table, files.table.string(), tracer, tables, collector);
+    } catch (const StoppableCollector::Stopped&) {
         return std::nullopt;
-    return CorrectBatch(table, files.table.string(), tracer, tables);
+    }
+    return batch;
 }

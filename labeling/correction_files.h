@@ -23,7 +23,7 @@ struct CorrectionFiles {
 // Loads the isotope table, reads the three tables (each at most
 // kMaxMeasurementFileBytes) and corrects them with CorrectBatch, every file
 // named in messages by its path as given. Returns nullopt once stop is
-// requested; it is checked before each file and before the correction. Throws
+// requested; it is checked before each file and between clusters. Throws
 // CalculationError as LoadIsotopeTable, ReadTextFile and CorrectBatch do.
 std::optional<CorrectionBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
                                             std::stop_token stop = {});

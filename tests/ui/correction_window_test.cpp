@@ -289,9 +289,10 @@ TEST_F(CorrectionWindowTest, AFailedRunShowsCorrectsMessageAndKeepsTheResults)
 
 TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
 {
-    // Sixty thousand clusters take the correction a second or more.
+    // Far more clusters than the correction gets through before the cancel,
+    // which ends the run between two of them.
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
-    constexpr int kClusters = 60000;
+    constexpr int kClusters = 400000;
     for (int s = 0; s < kClusters; ++s)
         for (const char* row : {"\t0\t465120\n", "\t1\t31790\n", "\t2\t6710\n"})
             measurements += "S" + std::to_string(s) + "\tglucose" + row;
@@ -315,7 +316,7 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
     EXPECT_FALSE(widget<QProgressBar>("progress").isVisible());
     EXPECT_THAT(status(), HasSubstr("Cancelled"));
 
-    // The discarded run ends on its own; what it found never shows.
+    // The cancelled run ends at its next cluster; what it found never shows.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(window_.batch(), nullptr) << "the cancelled run's results were shown";
