@@ -40,7 +40,7 @@ std::size_t correctBatch(const CorrectionOptions& options, const Tracer& tracer,
                             std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
     if (derivatives)
         tables.derivatives = *derivatives;
-    const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink);
+    const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink, options.model);
     if (clusters == 0)
         throw CalculationError(tables.measurementsName + " holds a header but no measured rows: there is nothing to "
                                + std::string(purpose) + ".");
@@ -54,7 +54,7 @@ std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, c
     const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
     CorrectionBatch batch;
     try {
-        batch = CorrectOneCluster(table, options.table.string(), tracer, molecule, values, progress);
+        batch = CorrectOneCluster(table, options.table.string(), tracer, molecule, values, options.model, progress);
     } catch (const CalculationError& e) {
         throw CalculationError(InputExcerpt(molecule.formula) + ": " + e.what());
     }

@@ -141,7 +141,10 @@ const std::vector<CommandText>& commandTexts()
               + ") has the tab-separated columns sample, metabolite, derivative, isotopologue (k or M+k), area; "
                 "the files of --metabolites and --derivatives the columns name, formula. The second form corrects "
                 "the one cluster of FORMULA, whose measured values of M+0, M+1 ... follow it. A cluster that fails "
-                "is reported on standard error and the others go on; the exit code is then 1."}},
+                "is reported on standard error and the others go on; the exit code is then 1.",
+          "MEASUREMENTS may add a column resolution (the resolving power of a cluster's rows, in place of "
+          "--resolution), the metabolites file the columns labelable and charge. At high resolution the report "
+          "names the resolution model, the correction limit of each cluster and what each peak pools."}},
         {"simulate",
          {"simulate [OPTION]... FORMULA FRACTION..."},
          "the cluster that species fractions show, and how precisely it is corrected",
@@ -199,6 +202,20 @@ std::string optionText(std::string_view command, std::string_view name)
     if (name == "--labelable")
         return "how many of the formula's atoms of the tracer element can be labeled (default all), "
                + range(0, kMaxAtoms);
+    if (name == "--tracer-purity")
+        return "the share of the heavy isotope in a labeled atom for this run, above 0 and at most 1, in place of "
+               "the label's table line (the element's other isotopes share the rest)";
+    if (name == "--no-tracer-natural-abundance")
+        return "the atoms of the tracer element that carry no label are its lightest isotope alone";
+    if (name == "--resolution")
+        return "high resolution: the instrument's resolving power R, above 0; each peak then measures what lies "
+               "within the correction limit of its exact mass (the table needs exact masses)";
+    if (name == "--resolution-at")
+        return "the m/z at which R holds, above 0 (default 400)";
+    if (name == "--resolution-formula")
+        return "how R changes with m/z: orbitrap (the default, as 1/sqrt(m/z)), ft-icr (as 1/(m/z)) or constant";
+    if (name == "--charge")
+        return "the ions' charge Z, not 0 (default 1): m/z is the mass / |Z|, " + range(-kMaxCharge, kMaxCharge);
     if (name == "--peaks")
         return "the last peak M+K, " + range(0, kMaxPatternRows);
     if (name == "--noise")

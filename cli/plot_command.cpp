@@ -71,10 +71,12 @@ FigureContent simulationContent(const std::vector<std::string>& words, std::istr
     if (options.positional.size() < 2)
         throw UsageError{"plot simulate needs a formula and the fractions of the species with 0, 1 ... labeled "
                          "atoms"};
+    CheckResolutionWords(options, "plot simulate");
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
+        const SpeciesPatterns patterns
+            = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
         const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
         return SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),

@@ -42,6 +42,7 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};
+    CheckResolutionWords(options, "simulate");
     const bool replicated = options.noise || options.replicates;
     if (replicated && !(options.noise && options.replicates))
         throw UsageError{"--noise SD and --replicates R go together"};
@@ -54,7 +55,8 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
-        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
+        const SpeciesPatterns patterns
+            = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
         const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
         const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);

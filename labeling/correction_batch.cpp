@@ -9,7 +9,9 @@
 #include "species_pattern_cache.h"
 #include "tsv_table.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -91,6 +93,33 @@ public:
 
     std::string formula(const TsvRecord& record) const { return std::string(table_.field(record, formula_)); }
     std::string formulaPlace(const TsvRecord& record) const { return table_.place(record, formula_); }
+    // @pre the table has the column name
+    std::string place(const TsvRecord& record, std::string_view name) const
+    {
+        return table_.place(record, *table_.findColumn(name));
+    }
+
+    // The whole number in column name of record, nullopt when the table has no
+    // such column or the field is empty; throws CalculationError naming the
+    // field for anything but a whole number in lowest .. highest.
+    std::optional<int> wholeNumber(const TsvRecord& record, std::string_view name, int lowest, int highest,
+                                   const std::string& meaning) const
+    {
+        const std::optional<std::size_t> column = table_.findColumn(name);
+        if (!column)
+            return std::nullopt;
+        const std::string_view text = TrimBlanks(table_.field(record, *column));
+        if (text.empty())
+            return std::nullopt;
+        int value = 0;
+        const char* last = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), last, value);
+        if (error != std::errc() || stop != last || value < lowest || value > highest)
+            throw CalculationError(table_.place(record, *column) + ": " + quotedInput(text) + " is not " + meaning
+                                   + ", a whole number from " + std::to_string(lowest) + " to "
+                                   + std::to_string(highest) + ".");
+        return value;
+    }
 
 private:
     TsvTable table_;
@@ -107,6 +136,7 @@ struct MeasurementColumns {
     std::optional<std::size_t> derivative;
     std::size_t isotopologue;
     std::size_t area;
+    std::optional<std::size_t> resolution;
 };
 
 // What makes a row's cluster: its names without the blanks around them.
@@ -143,6 +173,8 @@ struct OpenCluster {
     std::uint32_t rows = 0;
     std::vector<MeasuredValue> values;  // the rows that could be read
     std::vector<std::string> problems;  // of rows that could not
+    std::optional<double> resolution;   // the resolving power its rows give
+    std::uint32_t resolutionLine = 0;   // where it was first given
 };
 
 // A cluster handed on, until its last row has gone too.
@@ -154,15 +186,16 @@ struct SentCluster {
 class BatchCorrector {
 public:
     BatchCorrector(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                   const CorrectionTables& tables, CorrectionSink& sink)
+                   const CorrectionTables& tables, CorrectionSink& sink, const CorrectionModel& model)
         : table_(table),
           tableName_(tableName),
           tracer_(tracer),
+          model_(model),
           sink_(sink),
           measurements_(tables.measurements, tables.measurementsName),
           columns_{measurements_.column("sample"), measurements_.column("metabolite"),
                    measurements_.findColumn("derivative"), measurements_.column("isotopologue"),
-                   measurements_.column("area")},
+                   measurements_.column("area"), measurements_.findColumn("resolution")},
           metabolites_(tables.metabolites, tables.metabolitesName, "metabolite")
     {
         if (tables.measurements.size() > std::numeric_limits<std::uint32_t>::max())
@@ -297,6 +330,31 @@ private:
                                                                 : numberProblem(area)));
         if (position && value)
             open.values.push_back({line, static_cast<std::uint32_t>(*position), *value});
+        readResolution(record, open);
+    }
+
+    // The resolution column's value, one for every row of the cluster that gives one.
+    void readResolution(const TsvRecord& record, OpenCluster& open) const
+    {
+        const std::string_view text = TrimBlanks(field(record, columns_.resolution));
+        if (text.empty())
+            return;
+        const std::string place = measurements_.place(record, *columns_.resolution);
+        const std::optional<double> power = TextToNumber(text, kDecimalMark);
+        if (!power || !(*power > 0) || !std::isfinite(*power)) {
+            open.problems.push_back(place + ": " + (power ? quotedInput(text) + " is not a resolving power above 0."
+                                                          : numberProblem(text)));
+            return;
+        }
+        if (!open.resolution) {
+            open.resolution = *power;
+            open.resolutionLine = static_cast<std::uint32_t>(record.lineNumber);
+        } else if (*open.resolution != *power) {
+            open.problems.push_back(place + ": the resolving power " + NumberToText(*power, kDecimalMark)
+                                    + " differs from the " + NumberToText(*open.resolution, kDecimalMark)
+                                    + " of line " + std::to_string(open.resolutionLine)
+                                    + ": the rows of one cluster are measured at one resolution.");
+        }
     }
 
     // "m.tsv, lines 2 to 8 (sample S1, metabolite Glc, derivative TBDMS)"
@@ -347,6 +405,7 @@ private:
         const TsvRecord& metabolite;
         const Definitions* derivatives = nullptr;
         const TsvRecord* derivative = nullptr;
+        std::optional<int> charge;  // the metabolite's, where its table gives one
 
         std::string formula() const { return metabolites.formulaPlace(metabolite); }
         std::string molecule() const
@@ -362,8 +421,14 @@ private:
     FormulaPlaces lookUp(BatchCluster& cluster, const OpenCluster& open) const
     {
         FormulaPlaces places{metabolites_,
-                             metabolites_.find(cluster.metabolite, measurements_, open.firstLine, columns_.metabolite)};
+                             metabolites_.find(cluster.metabolite, measurements_, open.firstLine, columns_.metabolite),
+                             nullptr, nullptr, std::nullopt};
         cluster.molecule.formula = metabolites_.formula(places.metabolite);
+        cluster.molecule.labelable = metabolites_.wholeNumber(places.metabolite, "labelable", 0, kMaxLabelableAtoms,
+                                                              "a number of labelable atoms");
+        places.charge = metabolites_.wholeNumber(places.metabolite, "charge", -kMaxCharge, kMaxCharge, "a charge");
+        if (places.charge == 0)
+            throw CalculationError(metabolites_.place(places.metabolite, "charge") + ": a charge of 0 has no m/z.");
         if (!cluster.derivative.empty()) {
             if (!derivatives_)
                 throw CalculationError(measurements_.place(open.firstLine, *columns_.derivative) + ": the derivative "
@@ -389,7 +454,20 @@ private:
     // cluster's problems, for too few positions.
     const SpeciesPatterns* patternsFor(BatchCluster& cluster, const OpenCluster& open, const FormulaPlaces& places)
     {
-        const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule);
+        CorrectionModel model = model_;
+        if (open.resolution) {
+            if (!model.resolution)
+                model.resolution.emplace();
+            model.resolution->resolvingPower = *open.resolution;
+        }
+        if (model.resolution && places.charge)
+            model.resolution->charge = *places.charge;
+        if (model.resolution && !(model.resolution->resolvingPower > 0))
+            throw CalculationError(describe(cluster, open)
+                                   + ": the rows give no resolving power for the high resolution asked for: give it "
+                                     "in the resolution column or for every cluster as an option.");
+        const std::string variant = model.resolution ? ResolutionText(*model.resolution) : std::string();
+        const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule, variant);
         int labelable = 0;
         if (entry != nullptr && entry->patterns) {
             labelable = entry->patterns->labelable;
@@ -399,6 +477,8 @@ private:
             } catch (const CalculationError& e) {
                 throw CalculationError(places.formula() + ": " + e.what());
             }
+            // Labelable atoms beyond the formula's are the patterns' to refuse.
+            labelable = std::min(labelable, cluster.molecule.labelable.value_or(labelable));
         }
         if (std::string problem = PositionCountProblem(labelable, cluster.measured.size()); !problem.empty()) {
             cluster.problems.push_back(describe(cluster, open) + ": " + problem);
@@ -407,14 +487,17 @@ private:
         if (entry == nullptr) {
             SpeciesPatternCache::Entry built;
             try {
-                built.patterns = BuildSpeciesPatterns(table_, tableName_, cluster.molecule, tracer_);
+                ModelPatterns modelled = BuildModelPatterns(table_, tableName_, cluster.molecule, tracer_, model);
+                built.patterns = std::move(modelled.patterns);
+                built.poolingNote = std::move(modelled.poolingNote);
             } catch (const CalculationError& e) {
                 built.problem = e.what();
             }
-            entry = &patterns_.insert(cluster.molecule, std::move(built));
+            entry = &patterns_.insert(cluster.molecule, std::move(built), variant);
         }
         if (!entry->patterns)
             throw CalculationError(places.molecule() + ": " + entry->problem);
+        cluster.notes = ModelNotes(model, entry->poolingNote);
         return &*entry->patterns;
     }
 
@@ -509,6 +592,7 @@ private:
     const IsotopeTable& table_;
     const std::string& tableName_;
     const Tracer& tracer_;
+    const CorrectionModel& model_;
     CorrectionSink& sink_;
     TsvTable measurements_;
     MeasurementColumns columns_;
@@ -554,18 +638,18 @@ std::optional<std::size_t> ReadIsotopologue(std::string_view text)
 }
 
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                         const CorrectionTables& tables, CorrectionSink& sink)
+                         const CorrectionTables& tables, CorrectionSink& sink, const CorrectionModel& model)
 {
-    return BatchCorrector(table, tableName, tracer, tables, sink).run();
+    return BatchCorrector(table, tableName, tracer, tables, sink, model).run();
 }
 
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                             const CorrectionTables& tables)
+                             const CorrectionTables& tables, const CorrectionModel& model)
 {
     CorrectionBatch batch;
     batch.tracer = tracer;
     CollectingSink sink(batch);
-    CorrectBatch(table, tableName, tracer, tables, sink);
+    CorrectBatch(table, tableName, tracer, tables, sink, model);
     return batch;
 }
 
@@ -584,7 +668,7 @@ void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
 
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                                   const LabeledMolecule& molecule, const std::vector<std::string>& values,
-                                  const ProgressReport& progress)
+                                  const CorrectionModel& model, const ProgressReport& progress)
 {
     BatchCluster cluster;
     cluster.metabolite = molecule.formula;
@@ -607,7 +691,9 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
         cluster.measured.push_back(*value);
         batch.rows.push_back({"", molecule.formula, molecule.derivative, std::to_string(j), values[j], 0, j});
     }
-    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer);
+    const ModelPatterns modelled = BuildModelPatterns(table, tableName, molecule, tracer, model);
+    const SpeciesPatterns& patterns = modelled.patterns;
+    cluster.notes = ModelNotes(model, modelled.poolingNote);
     cluster.elementCount = patterns.elementCount;
     cluster.correction = CorrectCluster(patterns, cluster.measured, progress);
     cluster.outcome = cluster.correction ? ClusterOutcome::Corrected : ClusterOutcome::NoResult;

@@ -60,6 +60,8 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
     const std::size_t labelable = correction.amounts.size() - 1;
     text += heading(cluster) + ": " + std::to_string(labelable) + " of its " + std::to_string(cluster.elementCount)
             + " " + tracer.element + " atoms can carry the label " + tracer.labelSymbol + "\n";
+    for (const std::string& note : cluster.notes)
+        text += note + "\n";
     text += "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n";
     for (std::size_t j = 0; j < cluster.measured.size(); ++j) {
         const bool species = j <= labelable;

@@ -22,7 +22,8 @@ std::string CorrectionTsv(const CorrectionBatch& batch);
 // the results of its cluster's correction (empty for nullptr).
 std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction);
 
-// The batch for reading: per cluster what was corrected, a table of M+0 ..
+// The batch for reading: per cluster what was corrected and its notes (at high
+// resolution the resolution model and what each peak pools), a table of M+0 ..
 // M+m with area, corrected area, fraction and residuum in percent (2
 // decimals), then the mean enrichment and the misfit; a cluster without a
 // result says why. Clusters in the order of their first row, a blank line
