@@ -177,7 +177,10 @@ TEST_F(CorrectionModel, BatchTablesGiveResolutionLabelableAtomsAndCharge)
                                                    "s1\tgly\t2\t1\t70000\n"
                                                    "s1\tala\t0\t100\t\n"
                                                    "s1\tala\t1\t4\t\n"
-                                                   "s1\tala\t2\t1\t\n");
+                                                   "s1\tala\t2\t1\t\n"
+                                                   "s2\tgly\t0\t100\t140000\n"
+                                                   "s2\tgly\t1\t3\t140000\n"
+                                                   "s2\tgly\t2\t1\t140000\n");
     const CommandRun run = runCorrect({"--table", exact_, "--resolution-at", "200", "--metabolites", metabolites,
                                        measurements});
     ASSERT_EQ(run.exitCode, kExitCalculationFailed) << run.out;
@@ -185,6 +188,8 @@ TEST_F(CorrectionModel, BatchTablesGiveResolutionLabelableAtomsAndCharge)
     EXPECT_THAT(run.out, HasSubstr("High resolution: Orbitrap, resolving power 70000 at m/z 200, charge 2.\n"
                                    "Correction limit 0.77 mDa"));
     EXPECT_THAT(run.err, HasSubstr("lines 5 to 7 (sample s1, metabolite ala): the rows give no resolving power"));
+    // The same molecule at another resolution has patterns of its own: half the limit.
+    EXPECT_THAT(run.out, HasSubstr("resolving power 140000 at m/z 200, charge 2.\nCorrection limit 0.39 mDa"));
 
     const CommandRun low = runCorrect({"--table", exact_, "--metabolites", metabolites, measurements});
     EXPECT_THAT(low.out, HasSubstr("metabolite ala (C3H7NO2): 2 of its 3 C atoms can carry the label X\n"
