@@ -73,6 +73,7 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     if (const std::optional<std::string> table = scanned.value("--table"))
         options.table = *table;
     options.tracer = scanned.valueOr("--tracer", options.tracer);
+    options.tracers = scanned.every("--tracer");
     options.format = ParseOutputFormat(scanned.valueOr("--format", "text"));
     options.metabolites = scanned.value("--metabolites");
     options.derivatives = scanned.value("--derivatives");

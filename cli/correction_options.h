@@ -15,7 +15,7 @@
 #include <vector>
 
 // The options of correct and of simulate; each takes a value.
-inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL"};
+inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL", 2};  // twice for two tracers
 inline constexpr KnownOption kDerivativeOption{"--derivative", "FORMULA"};
 inline constexpr KnownOption kLabelableOption{"--labelable", "N"};
 // How the patterns are modelled: the tracer's atoms, and high resolution.
@@ -45,7 +45,8 @@ inline constexpr std::uint64_t kDefaultSeed = 1;
 // for standard input) stay in order.
 struct CorrectionOptions {
     std::filesystem::path table = DefaultIsotopeTablePath();
-    std::string tracer = "C=X";
+    std::string tracer = "C=X";        // the first --tracer
+    std::vector<std::string> tracers;  // every --tracer, in order: two for two tracers
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> metabolites;
     std::optional<std::string> derivatives;

@@ -192,7 +192,9 @@ std::string optionText(std::string_view command, std::string_view name)
         return "peeling (the default, the window's method) takes the species off one by one; nnls fits them all "
                "at once with none below 0 and reports the misfit";
     if (name == "--tracer")
-        return "the labeled element and the table symbol of a labeled atom (default C=X)";
+        return "the labeled element and the table symbol of a labeled atom (default C=X); given twice (C=X and "
+               "N=Z) for two tracers: one cluster, each value named by its label counts per element in the "
+               "options' order, C2N1=VALUE (simulate: each species' fraction so named)";
     if (name == "--metabolites")
         return "the metabolites' formulas: a table of the columns name, formula";
     if (name == "--derivatives")

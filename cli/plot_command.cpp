@@ -65,6 +65,8 @@ FigureContent simulationContent(const std::vector<std::string>& words, std::istr
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
+    if (options.tracers.size() > 1)
+        throw UsageError{"plot simulate draws the cluster of one tracer"};
     if (options.noise || options.replicates || options.seed)
         throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
                          "a precision, which simulate prints"};
@@ -102,6 +104,8 @@ FigureContent correctionContent(const std::vector<std::string>& words, std::istr
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
+    if (options.tracers.size() > 1)
+        throw UsageError{"plot correct draws the correction of one tracer"};
     CheckCorrectionWords(options, "plot correct");
     const IsotopeTable table = LoadIsotopeTable(options.table);
     FirstCluster first;

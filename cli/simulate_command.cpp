@@ -9,6 +9,7 @@
 #include "simulation.h"
 #include "simulation_report.h"
 #include "species_fractions.h"
+#include "two_tracer_commands.h"
 
 #include <ostream>
 
@@ -40,6 +41,11 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
 {
     const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
+    if (HasTwoTracers(options)) {
+        CheckTwoTracerWords(options, "simulate");
+        return SimulateTwoTracers(options, out, err);
+    }
+    CheckNoNamedValues(options, "simulate");
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};
     CheckResolutionWords(options, "simulate");

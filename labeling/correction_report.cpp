@@ -22,12 +22,6 @@ std::string tsvField(std::string_view text)
     return field;
 }
 
-std::string percentText(double fraction)
-{
-    return NumberToText(RoundHalfEven(fraction * kPercent, kPercentDecimals), kDecimalMark) + " %";
-}
-
-std::string areaText(double area) { return NumberToText(area, kDecimalMark, kAreaDigits); }
 
 // A name or formula in the text, whole, with control bytes escaped so that
 // none reaches the terminal raw.
@@ -65,19 +59,26 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
     text += "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n";
     for (std::size_t j = 0; j < cluster.measured.size(); ++j) {
         const bool species = j <= labelable;
-        text += "M+" + std::to_string(j) + "\t" + areaText(cluster.measured[j]) + "\t"
-                + (species ? areaText(correction.amounts[j]) : kNoValue) + "\t"
-                + (species ? percentText(correction.fractions[j]) : kNoValue) + "\t"
-                + percentText(correction.residua[j]) + "\n";
+        text += "M+" + std::to_string(j) + "\t" + ReportAreaText(cluster.measured[j]) + "\t"
+                + (species ? ReportAreaText(correction.amounts[j]) : kNoValue) + "\t"
+                + (species ? ReportPercentText(correction.fractions[j]) : kNoValue) + "\t"
+                + ReportPercentText(correction.residua[j]) + "\n";
     }
     text += "mean enrichment: "
-            + (correction.meanEnrichment ? percentText(*correction.meanEnrichment)
+            + (correction.meanEnrichment ? ReportPercentText(*correction.meanEnrichment)
                                          : std::string("none (no atom can carry the label)"))
             + "\n";
-    text += "misfit: " + percentText(correction.misfit) + " of the measured sum\n";
+    text += "misfit: " + ReportPercentText(correction.misfit) + " of the measured sum\n";
 }
 
 }  // namespace
+
+std::string ReportPercentText(double fraction)
+{
+    return NumberToText(RoundHalfEven(fraction * kPercent, kPercentDecimals), kDecimalMark) + " %";
+}
+
+std::string ReportAreaText(double area) { return NumberToText(area, kDecimalMark, kAreaDigits); }
 
 std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
 {

@@ -31,5 +31,10 @@ std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* corre
 // their control bytes escaped, as messages show them.
 std::string CorrectionText(const CorrectionBatch& batch);
 
+// A fraction as the text report writes it, in percent with 2 decimals: "12.35 %".
+std::string ReportPercentText(double fraction);
+// An area as the text report writes it, 6 significant digits.
+std::string ReportAreaText(double area);
+
 // One cluster's part of CorrectionText, without the blank line before it.
 std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& tracer);
