@@ -1,6 +1,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "temp_files.h"
+#include "tsv_words.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,33 +20,6 @@ using ::testing::Not;
 
 CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
 CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
-
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> cells;
-    std::istringstream stream(line);
-    for (std::string cell; std::getline(stream, cell, '\t');)
-        cells.push_back(cell);
-    return cells;
-}
-
-// The rows of a TSV after its header, split into fields.
-std::vector<std::vector<std::string>> tsvRows(const std::string& tsv)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(tsv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line))
-        rows.push_back(fields(line));
-    return rows;
-}
-
-std::vector<std::string> joined(std::vector<std::string> words, const std::vector<std::string>& more)
-{
-    words.insert(words.end(), more.begin(), more.end());
-    return words;
-}
 
 class CorrectionModel : public ::testing::Test {
 private:
@@ -92,17 +66,17 @@ TEST_F(CorrectionModel, SimulatedClustersCorrectBackToTheirFractions)
     const std::vector<double> fractions = {0.4, 0.1, 0.2, 0.3};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> common = joined({"--table", exact_, "--format", "tsv"}, c.model);
+        const std::vector<std::string> common = Joined({"--table", exact_, "--format", "tsv"}, c.model);
         const CommandRun simulated
-            = runSimulate(joined(joined(common, {"--peaks", "6"}), joined(c.molecule, {"40", "10", "20", "30"})));
+            = runSimulate(Joined(Joined(common, {"--peaks", "6"}), Joined(c.molecule, {"40", "10", "20", "30"})));
         ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
         std::vector<std::string> values;
-        for (const std::vector<std::string>& row : tsvRows(simulated.out))
+        for (const std::vector<std::string>& row : TsvRows(simulated.out))
             values.push_back(row.at(1));
         ASSERT_EQ(values.size(), 7u);
-        const CommandRun corrected = runCorrect(joined(joined(common, c.molecule), values));
+        const CommandRun corrected = runCorrect(Joined(Joined(common, c.molecule), values));
         ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
-        const std::vector<std::vector<std::string>> rows = tsvRows(corrected.out);
+        const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
         ASSERT_EQ(rows.size(), 7u) << corrected.out;
         for (std::size_t k = 0; k < fractions.size(); ++k)
             EXPECT_NEAR(std::stod(rows[k].at(6)), fractions[k], 1e-9) << "species " << k;
@@ -114,7 +88,7 @@ TEST_F(CorrectionModel, TracerOptionsChangeTheSpeciesAsByHand)
 {
     const std::string table = path("t.txt", "C,12,0.99,13,0.01\nH,1,1\nX,12,0.1,13,0.9\n");
     const std::string edited = path("edited.txt", "C,12,0.99,13,0.01\nH,1,1\nX,12,0.2,13,0.8\n");
-    const auto fraction1 = [](const CommandRun& run) { return std::stod(tsvRows(run.out).at(1).at(6)); };
+    const auto fraction1 = [](const CommandRun& run) { return std::stod(TsvRows(run.out).at(1).at(6)); };
 
     // Purity as an option is the label line edited to it.
     const CommandRun purity = runCorrect({"--table", table, "--format", "tsv", "--tracer-purity", "0.8", "CH4", "3",
@@ -152,13 +126,13 @@ TEST_F(CorrectionModel, LowResolutionGivesTheSameReportFromEitherTable)
 TEST_F(CorrectionModel, TheReportNamesTheResolutionAndWhatEachPeakPools)
 {
     const std::vector<std::string> words = {"--table", exact_, "--resolution", "70000", "--resolution-at", "200"};
-    const CommandRun single = runCorrect(joined(words, {"C2H5NO2", "100", "3", "1"}));
+    const CommandRun single = runCorrect(Joined(words, {"C2H5NO2", "100", "3", "1"}));
     ASSERT_EQ(single.exitCode, kExitOk) << single.err;
     EXPECT_THAT(single.out, HasSubstr("C2H5NO2: 2 of its 2 C atoms can carry the label X\n"
                                       "High resolution: Orbitrap, resolving power 70000 at m/z 200, charge 1.\n"
                                       "Correction limit 1.09 mDa: M+1 pools 13C with 17O; resolves 2H, 15N. M+2 "
                                       "holds 13C2 alone; resolves 18O.\nisotopologue\t"));
-    const CommandRun doubly = runCorrect(joined(words, {"--charge", "2", "C2H5NO2", "100", "3", "1"}));
+    const CommandRun doubly = runCorrect(Joined(words, {"--charge", "2", "C2H5NO2", "100", "3", "1"}));
     EXPECT_THAT(doubly.out, HasSubstr("charge 2.\nCorrection limit 0.77 mDa: M+1 holds 13C alone; resolves 2H, "
                                       "15N, 17O."));
     // The text of low resolution is as it always was.
@@ -244,10 +218,10 @@ TEST_F(CorrectionModel, RefusalsSayWhatIsWrong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CommandRun corrected = runCorrect(joined(c.words, {"C3H7NO2", "100", "3", "1", "0"}));
+        const CommandRun corrected = runCorrect(Joined(c.words, {"C3H7NO2", "100", "3", "1", "0"}));
         EXPECT_EQ(corrected.exitCode, kExitCalculationFailed);
         EXPECT_THAT(corrected.err, HasSubstr(c.message));
-        const CommandRun simulated = runSimulate(joined(c.words, {"C3H7NO2", "1", "1"}));
+        const CommandRun simulated = runSimulate(Joined(c.words, {"C3H7NO2", "1", "1"}));
         EXPECT_EQ(simulated.exitCode, kExitCalculationFailed);
         EXPECT_THAT(simulated.err, HasSubstr(c.message));
     }
@@ -271,7 +245,7 @@ TEST_F(CorrectionModel, BadModelOptionsAreUsageErrorsBeforeAnyFileIsRead)
     };
     for (const std::vector<std::string>& words : cases) {
         SCOPED_TRACE(words.front() + " " + words.back());
-        const std::vector<std::string> args = joined(joined({"--table", "no-such-table.txt"}, words), {"CH4", "1", "1"});
+        const std::vector<std::string> args = Joined(Joined({"--table", "no-such-table.txt"}, words), {"CH4", "1", "1"});
         EXPECT_THROW(runCorrect(args), UsageError);
         EXPECT_THROW(runSimulate(args), UsageError);
     }

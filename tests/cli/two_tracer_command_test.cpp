@@ -1,6 +1,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "temp_files.h"
+#include "tsv_words.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,33 +22,11 @@ using ::testing::StartsWith;
 CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
 CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
 
-std::vector<std::string> joined(std::vector<std::string> words, const std::vector<std::string>& more)
-{
-    words.insert(words.end(), more.begin(), more.end());
-    return words;
-}
-
-std::vector<std::vector<std::string>> tsvRows(const std::string& tsv)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(tsv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::vector<std::string> cells;
-        std::istringstream stream(line);
-        for (std::string cell; std::getline(stream, cell, '\t');)
-            cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
 // simulate's TSV rows as correct's words: C0N0=0.38 ...
 std::vector<std::string> namedValues(const std::string& tsv)
 {
     std::vector<std::string> words;
-    for (const std::vector<std::string>& row : tsvRows(tsv))
+    for (const std::vector<std::string>& row : TsvRows(tsv))
         words.push_back(row.at(0) + "=" + row.at(1));
     return words;
 }
@@ -72,12 +51,12 @@ TEST_F(TwoTracers, SimulatedClustersCorrectBackToTheirSpecies)
     };
     const std::vector<std::string> cn = {"--tracer", "C=X", "--tracer", "N=Z"};
     const std::vector<Case> cases = {
-        {"13C+15N, Orbitrap 60,000 at 200", joined(cn, {"--resolution", "60000", "--resolution-at", "200"})},
+        {"13C+15N, Orbitrap 60,000 at 200", Joined(cn, {"--resolution", "60000", "--resolution-at", "200"})},
         {"13C+15N, Orbitrap 140,000 at 200, a derivative",
-         joined(cn, {"--resolution", "140000", "--resolution-at", "200", "--derivative", "C6H15Si"})},
-        {"13C+15N, Orbitrap 280,000 at 400", joined(cn, {"--resolution", "280000"})},
+         Joined(cn, {"--resolution", "140000", "--resolution-at", "200", "--derivative", "C6H15Si"})},
+        {"13C+15N, Orbitrap 280,000 at 400", Joined(cn, {"--resolution", "280000"})},
         {"13C+15N, FT-ICR 10^6 at 400, a derivative",
-         joined(cn, {"--resolution", "1e6", "--resolution-formula", "ft-icr", "--derivative", "C6H15Si"})},
+         Joined(cn, {"--resolution", "1e6", "--resolution-formula", "ft-icr", "--derivative", "C6H15Si"})},
         {"15N first, then 13C, with purity",
          {"--tracer", "N=Z", "--tracer", "C=X", "--resolution", "140000", "--tracer-purity", "0.98"}},
         {"13C+2H, FT-ICR 10^6", {"--tracer", "C=X", "--tracer", "H=D", "--resolution", "1e6", "--resolution-formula",
@@ -96,12 +75,12 @@ TEST_F(TwoTracers, SimulatedClustersCorrectBackToTheirSpecies)
         std::vector<std::string> fractions;
         for (const auto& [name, fraction] : truth)
             fractions.push_back(name + "=" + std::to_string(fraction));
-        const std::vector<std::string> common = joined({"--table", table_, "--format", "tsv"}, c.words);
-        const CommandRun simulated = runSimulate(joined(joined(common, {"C3H7NO2"}), fractions));
+        const std::vector<std::string> common = Joined({"--table", table_, "--format", "tsv"}, c.words);
+        const CommandRun simulated = runSimulate(Joined(Joined(common, {"C3H7NO2"}), fractions));
         ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
-        const CommandRun corrected = runCorrect(joined(joined(common, {"C3H7NO2"}), namedValues(simulated.out)));
+        const CommandRun corrected = runCorrect(Joined(Joined(common, {"C3H7NO2"}), namedValues(simulated.out)));
         ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
-        const std::vector<std::vector<std::string>> rows = tsvRows(corrected.out);
+        const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
         ASSERT_EQ(rows.size(), hydrogen ? 32u : 8u) << corrected.out;  // (3 + 1) x (7 + 1) or (3 + 1) x (1 + 1)
         for (const std::vector<std::string>& row : rows) {
             ASSERT_EQ(row.size(), 11u);
@@ -121,15 +100,15 @@ TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
 {
     const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
                                             "5000", "--format", "tsv", "C3H7NO2"};
-    const CommandRun simulated = runSimulate(joined(words, {"C0N0=40", "C1N0=30", "C0N1=30"}));
+    const CommandRun simulated = runSimulate(Joined(words, {"C0N0=40", "C1N0=30", "C0N1=30"}));
     ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
     EXPECT_THAT(simulated.out, StartsWith("isotopologue\tintensity\nC0N0\t"));
     EXPECT_THAT(simulated.out, HasSubstr("\nC0N1/C1N0\t"));
-    const CommandRun corrected = runCorrect(joined(words, namedValues(simulated.out)));
+    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
     ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
     EXPECT_THAT(corrected.err, HasSubstr("isotope-pattern: C3H7NO2: C0N1 and C1N0 lie 6.32 mDa apart, within the "
                                          "correction limit of 13.95 mDa: they are measured as one peak.\n"));
-    const std::vector<std::vector<std::string>> rows = tsvRows(corrected.out);
+    const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
     ASSERT_EQ(rows.size(), 5u) << corrected.out;  // C0N0, C0N1/C1N0, C1N1/C2N0, C2N1/C3N0, C3N1
     EXPECT_EQ(rows[1][3], "C0N1/C1N0");
     EXPECT_NEAR(std::stod(rows[1][6]), 0.6, 1e-9);  // the two species together, never split
@@ -147,11 +126,11 @@ TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"equal mass steps at low resolution", joined(cn, {"C3H7NO2", "C0N0=1", "C1N0=1"}),
+        {"equal mass steps at low resolution", Joined(cn, {"C3H7NO2", "C0N0=1", "C1N0=1"}),
          "both add 1 to the nominal mass, so their labels cannot be told apart: use high resolution"},
-        {"counts beyond the labelable atoms", joined(cn, {"--resolution", "7e4", "C3H7NO2", "C4N0=1"}),
+        {"counts beyond the labelable atoms", Joined(cn, {"--resolution", "7e4", "C3H7NO2", "C4N0=1"}),
          "C4N0 counts 4 labeled atoms of C, but only 3 can carry the label"},
-        {"a name of other elements", joined(cn, {"--resolution", "7e4", "C3H7NO2", "C1H0=1"}),
+        {"a name of other elements", Joined(cn, {"--resolution", "7e4", "C3H7NO2", "C1H0=1"}),
          "names no peak of the tracers C and N"},
     };
     for (const Case& c : cases) {
@@ -163,7 +142,7 @@ TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
             EXPECT_THAT(result.err, HasSubstr(c.message));
         }
     }
-    const CommandRun twice = runCorrect(joined(cn, {"--resolution", "7e4", "C3H7NO2", "C0N0=1", "C0N0=2"}));
+    const CommandRun twice = runCorrect(Joined(cn, {"--resolution", "7e4", "C3H7NO2", "C0N0=1", "C0N0=2"}));
     EXPECT_THAT(twice.err, HasSubstr("The peak C0N0 is given twice"));
 }
 
@@ -173,18 +152,18 @@ TEST_F(TwoTracers, BadWordsAreUsageErrorsBeforeAnyFileIsRead)
     const std::vector<std::vector<std::string>> cases = {
         {"--table", "t.txt", "C3H7NO2", "C2N1=40"},                            // a two-tracer name with one tracer
         {"--tracer", "C=X", "--tracer", "N=Z", "--tracer", "H=D", "C3H7NO2", "C0N0=1"},  // three tracers
-        joined(cn, {"C3H7NO2", "100", "3"}),                                   // values without names
-        joined(cn, {"C3H7NO2", "=3"}),                                         // a value without its name
-        joined(cn, {"--labelable", "2", "C3H7NO2", "C0N0=1"}),                 // one tracer's option
-        joined(cn, {"--resolution-at", "200", "C3H7NO2", "C0N0=1"}),           // no resolving power
+        Joined(cn, {"C3H7NO2", "100", "3"}),                                   // values without names
+        Joined(cn, {"C3H7NO2", "=3"}),                                         // a value without its name
+        Joined(cn, {"--labelable", "2", "C3H7NO2", "C0N0=1"}),                 // one tracer's option
+        Joined(cn, {"--resolution-at", "200", "C3H7NO2", "C0N0=1"}),           // no resolving power
     };
     for (const std::vector<std::string>& words : cases) {
         SCOPED_TRACE(words.back());
         EXPECT_THROW(runCorrect(words), UsageError);
         EXPECT_THROW(runSimulate(words), UsageError);
     }
-    EXPECT_THROW(runCorrect(joined(cn, {"--metabolites", "m.tsv", "x.tsv"})), UsageError);  // a batch
-    EXPECT_THROW(runSimulate(joined(cn, {"--peaks", "3", "C3H7NO2", "C0N0=1"})), UsageError);
+    EXPECT_THROW(runCorrect(Joined(cn, {"--metabolites", "m.tsv", "x.tsv"})), UsageError);  // a batch
+    EXPECT_THROW(runSimulate(Joined(cn, {"--peaks", "3", "C3H7NO2", "C0N0=1"})), UsageError);
 }
 
 }  // namespace
