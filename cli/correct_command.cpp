@@ -81,7 +81,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (HasTwoTracers(options)) {
         CheckTwoTracerWords(options, "correct");
-        return CorrectTwoTracers(options, out, err);
+        return CorrectTwoTracers(options, in, out, err);
     }
     CheckCorrectionWords(options, "correct");
     CheckNoNamedValues(options, "correct");

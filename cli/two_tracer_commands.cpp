@@ -5,6 +5,8 @@
 #include "correction_model.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "correction_run.h"
+#include "two_tracer_batch.h"
 #include "two_tracer_correction.h"
 #include "two_tracer_report.h"
 
@@ -70,9 +72,14 @@ bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.si
 
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command)
 {
-    if (options.metabolites || options.derivatives)
-        throw UsageError{command + " with two tracers corrects one cluster: FORMULA NAME=VALUE... (C0N0=100 "
-                                   "C1N0=3 ...), without --metabolites or --derivatives"};
+    if (options.metabolites) {
+        CheckCorrectionWords(options, command);
+        CheckResolutionWords(options, command);
+        return;
+    }
+    if (options.derivatives)
+        throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative "
+                         "FORMULA"};
     if (options.labelable)
         throw UsageError{"--labelable is for one tracer; with two, every atom of each tracer element can carry "
                          "its label"};
@@ -101,9 +108,63 @@ void CheckNoNamedValues(const CorrectionOptions& options, const std::string& com
                                "the values in order"};
 }
 
-int CorrectTwoTracers(const CorrectionOptions& options, std::ostream& out, std::ostream& err)
+int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const std::array<TracerLabel, 2> labels = tracerLabels(options);
+    const bool tsv = options.format == OutputFormat::Tsv;
+    std::vector<std::string> notes;
+    if (options.model.resolution)
+        notes.push_back("High resolution: " + ResolutionText(*options.model.resolution) + ".");
+    const auto limitNote = [&](const TwoTracerPatterns& patterns) {
+        std::vector<std::string> all = notes;
+        if (options.model.resolution)
+            all.push_back("Correction limit " + CorrectionLimitText(patterns.limit) + ".");
+        all.insert(all.end(), patterns.mergedNotes.begin(), patterns.mergedNotes.end());
+        return all;
+    };
+    if (tsv)
+        out << TwoTracerTsvHeader(labels);
+    if (options.metabolites) {
+        TwoTracerBatch batch;
+        try {
+            const IsotopeTable table = LoadIsotopeTable(options.table);
+            BatchTexts texts;
+            batch = CorrectTwoTracerBatch(table, options.table.string(), labels, ReadBatchTables(options, in, texts),
+                                          options.model.resolution);
+        } catch (const CalculationError& e) {
+            out << std::flush;
+            err << kMessagePrefix << e.what() << '\n';
+            return kExitCalculationFailed;
+        }
+        bool failed = false;
+        for (const TwoTracerCluster& cluster : batch.clusters) {
+            for (const std::string& line : cluster.warnings)
+                err << std::string(kMessagePrefix) + line + "\n";
+            for (const std::string& line : cluster.problems)
+                err << std::string(kMessagePrefix) + line + "\n";
+            failed = failed || !cluster.correction;
+            if (tsv || !cluster.correction)
+                continue;
+            std::string heading = (cluster.sample.empty() ? "" : "sample " + InputExcerpt(cluster.sample) + ", ")
+                                  + "metabolite " + InputExcerpt(cluster.metabolite) + " ("
+                                  + InputExcerpt(cluster.molecule.formula) + ")";
+            if (!cluster.derivative.empty())
+                heading += ", derivative " + InputExcerpt(cluster.derivative) + " ("
+                           + InputExcerpt(cluster.molecule.derivative) + ")";
+            out << (&cluster == &batch.clusters.front() ? "" : "\n")
+                << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns),
+                                           *cluster.correction);
+        }
+        if (tsv)
+            for (const TwoTracerRow& row : batch.rows) {
+                const TwoTracerCluster& cluster = batch.clusters[row.cluster];
+                out << TwoTracerTsvRow(row.row, cluster.patterns ? &*cluster.patterns : nullptr, labels,
+                                       cluster.correction ? &*cluster.correction : nullptr);
+            }
+        out << std::flush;
+        return failed ? kExitCalculationFailed : kExitOk;
+    }
+
     const std::string& formula = options.positional.front();
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
@@ -117,16 +178,12 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::ostream& out, std::
         if (!correction)
             err << std::string(kMessagePrefix) + InputExcerpt(formula)
                        + ": Every measured value is 0, so there is no result.\n";
-        if (options.format == OutputFormat::Tsv) {
-            out << TwoTracerCorrectionTsv(formula, options.derivative.value_or(""), patterns, labels, words,
-                                          correction ? &*correction : nullptr);
+        if (tsv) {
+            for (const auto& [name, value] : words)
+                out << TwoTracerTsvRow({"", formula, options.derivative.value_or(""), name, value, 0, std::nullopt},
+                                       &patterns, labels, correction ? &*correction : nullptr);
         } else if (correction) {
-            std::vector<std::string> notes;
-            if (options.model.resolution)
-                notes = {"High resolution: " + ResolutionText(*options.model.resolution) + ".",
-                         "Correction limit " + CorrectionLimitText(patterns.limit) + "."};
-            notes.insert(notes.end(), patterns.mergedNotes.begin(), patterns.mergedNotes.end());
-            out << TwoTracerCorrectionText(InputExcerpt(formula), patterns, labels, notes, *correction);
+            out << TwoTracerCorrectionText(InputExcerpt(formula), patterns, labels, limitNote(patterns), *correction);
         }
     } catch (const CalculationError& e) {
         out << std::flush;

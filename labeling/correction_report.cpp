@@ -80,10 +80,15 @@ std::string ReportPercentText(double fraction)
 
 std::string ReportAreaText(double area) { return NumberToText(area, kDecimalMark, kAreaDigits); }
 
+std::string MeasuredTsvFields(const BatchRow& row)
+{
+    return tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
+           + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
+}
+
 std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
 {
-    std::string text = tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
-                       + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
+    std::string text = MeasuredTsvFields(row);
     if (correction == nullptr || !row.position)
         return text + "\t\t\t\t\n";
     const std::size_t j = *row.position;

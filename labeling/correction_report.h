@@ -18,6 +18,10 @@ inline constexpr const char* kCorrectionTsvHeader =
 // A cluster without a result has its result columns empty.
 std::string CorrectionTsv(const CorrectionBatch& batch);
 
+// The first five columns of a row as written, tab-separated (a tab or line
+// break inside becomes a blank), without a tab after them.
+std::string MeasuredTsvFields(const BatchRow& row);
+
 // One row of CorrectionTsv, its line break included: row as written, with
 // the results of its cluster's correction (empty for nullptr).
 std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction);

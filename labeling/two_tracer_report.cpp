@@ -15,11 +15,11 @@ std::string optionalField(const std::optional<double>& value)
 
 }  // namespace
 
-std::string TwoTracerCorrectionText(const std::string& formula, const TwoTracerPatterns& patterns,
+std::string TwoTracerCorrectionText(const std::string& heading, const TwoTracerPatterns& patterns,
                                     const std::array<TracerLabel, 2>& tracers, const std::vector<std::string>& notes,
                                     const TwoTracerCorrection& correction)
 {
-    std::string text = formula + ": " + std::to_string(patterns.labelable[0]) + " " + tracers[0].tracer.element
+    std::string text = heading + ": " + std::to_string(patterns.labelable[0]) + " " + tracers[0].tracer.element
                        + " atoms can carry the label " + tracers[0].tracer.labelSymbol + ", "
                        + std::to_string(patterns.labelable[1]) + " " + tracers[1].tracer.element + " atoms the label "
                        + tracers[1].tracer.labelSymbol + "\n";
@@ -50,26 +50,18 @@ std::string TwoTracerTsvHeader(const std::array<TracerLabel, 2>& tracers)
            + tracers[1].tracer.element + "\n";
 }
 
-std::string TwoTracerCorrectionTsv(const std::string& formula, const std::string& derivative,
-                                   const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,
-                                   const std::vector<std::pair<std::string, std::string>>& measured,
-                                   const TwoTracerCorrection* correction)
+std::string TwoTracerTsvRow(const BatchRow& row, const TwoTracerPatterns* patterns,
+                            const std::array<TracerLabel, 2>& tracers, const TwoTracerCorrection* correction)
 {
-    std::array<std::string, 2> elements{tracers[0].tracer.element, tracers[1].tracer.element};
-    std::string text = TwoTracerTsvHeader(tracers);
-    for (const auto& [name, area] : measured) {
-        text += "\t" + formula + "\t" + derivative + "\t" + name + "\t" + area;
-        if (correction == nullptr) {
-            text += "\t\t\t\t\t\t\n";
-            continue;
-        }
-        const std::size_t p = TwoTracerPeakIndex(patterns, elements, name);
-        text += "\t" + RoundTripNumberText(correction->amounts[p]) + "\t"
-                + RoundTripNumberText(correction->fractions[p]) + "\t" + optionalField(correction->residua[p])
-                + "\t\t" + optionalField(correction->meanEnrichment[0]) + "\t"
-                + optionalField(correction->meanEnrichment[1]) + "\n";
-    }
-    return text;
+    const std::string text = MeasuredTsvFields(row);
+    if (correction == nullptr || patterns == nullptr)
+        return text + "\t\t\t\t\t\t\n";
+    const std::size_t p = TwoTracerPeakIndex(*patterns, {tracers[0].tracer.element, tracers[1].tracer.element},
+                                             TrimBlanks(row.isotopologue));
+    return text + "\t" + RoundTripNumberText(correction->amounts[p]) + "\t"
+           + RoundTripNumberText(correction->fractions[p]) + "\t" + optionalField(correction->residua[p]) + "\t\t"
+           + optionalField(correction->meanEnrichment[0]) + "\t" + optionalField(correction->meanEnrichment[1])
+           + "\n";
 }
 
 std::string TwoTracerSimulationText(const TwoTracerPatterns& patterns, const std::vector<double>& cluster, bool tsv)

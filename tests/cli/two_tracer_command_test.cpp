@@ -117,6 +117,32 @@ TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
     EXPECT_EQ(rows[1][8] + rows[1][9], "");
 }
 
+TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
+{
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
+                                            "140000", "--resolution-at", "200", "--format", "tsv"};
+    const CommandRun simulated = runSimulate(Joined(words, {"C3H7NO2", "C0N0=50", "C3N1=50"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    // Sample s1 as simulated, its rows in reverse; s2 with an area that is no number.
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    const std::vector<std::vector<std::string>> peaks = TsvRows(simulated.out);
+    for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak)
+        measurements += "s1\tala\t" + peak->at(0) + "\t" + peak->at(1) + "\n";
+    measurements += "s2\tala\tC0N0\t1\ns2\tala\tC1N0\tn/a\n";
+    const CommandRun run = runCorrect(Joined(words, {"--metabolites", path("m.tsv", "name\tformula\nala\tC3H7NO2\n"),
+                                                     path("x.tsv", measurements)}));
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(run.err, HasSubstr("x.tsv, line 11, column 4 (area): \"n/a\" is not a number."));
+    const std::vector<std::vector<std::string>> rows = TsvRows(run.out);
+    ASSERT_EQ(rows.size(), 10u) << run.out;
+    EXPECT_EQ(rows[0][3], "C3N1");
+    EXPECT_NEAR(std::stod(rows[0][6]), 0.5, 1e-9);  // the fraction of C3N1
+    EXPECT_NEAR(std::stod(rows[7][6]), 0.5, 1e-9);  // of C0N0, on the last row of s1
+    EXPECT_NEAR(std::stod(rows[0][9]), 0.5, 1e-9);  // half the carbons labeled
+    EXPECT_NEAR(std::stod(rows[0][10]), 0.5, 1e-9);  // and half the nitrogens
+    EXPECT_EQ(rows[8][5], "");                       // s2: no result
+}
+
 TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
 {
     const std::vector<std::string> cn = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z"};
@@ -162,7 +188,7 @@ TEST_F(TwoTracers, BadWordsAreUsageErrorsBeforeAnyFileIsRead)
         EXPECT_THROW(runCorrect(words), UsageError);
         EXPECT_THROW(runSimulate(words), UsageError);
     }
-    EXPECT_THROW(runCorrect(Joined(cn, {"--metabolites", "m.tsv", "x.tsv"})), UsageError);  // a batch
+    EXPECT_THROW(runCorrect(Joined(cn, {"--metabolites", "m.tsv", "x.tsv", "y.tsv"})), UsageError);  // two batches
     EXPECT_THROW(runSimulate(Joined(cn, {"--peaks", "3", "C3H7NO2", "C0N0=1"})), UsageError);
 }
 

@@ -1,0 +1,107 @@
+#include "two_tracer_batch.h"
+
+#include "calculation_error.h"
+#include "definitions_table.h"
+#include "message_text.h"
+#include "number_text.h"
+#include "tsv_table.h"
+
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+
+// "m.tsv, lines 2 to 8 (sample S1, metabolite ala)"
+std::string describe(const std::string& fileName, std::size_t first, std::size_t last, const TwoTracerCluster& cluster)
+{
+    std::string text = fileName + (first == last ? ", line " + std::to_string(first)
+                                                 : ", lines " + std::to_string(first) + " to " + std::to_string(last));
+    text += " (sample " + InputExcerpt(cluster.sample) + ", metabolite " + InputExcerpt(cluster.metabolite);
+    if (!cluster.derivative.empty())
+        text += ", derivative " + InputExcerpt(cluster.derivative);
+    return text + ")";
+}
+
+}  // namespace
+
+TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::string& tableName,
+                                     const std::array<TracerLabel, 2>& tracers, const CorrectionTables& tables,
+                                     const std::optional<Resolution>& resolution)
+{
+    const TsvTable measurements(tables.measurements, tables.measurementsName);
+    const std::size_t sampleColumn = measurements.column("sample");
+    const std::size_t metaboliteColumn = measurements.column("metabolite");
+    const std::optional<std::size_t> derivativeColumn = measurements.findColumn("derivative");
+    const std::size_t isotopologueColumn = measurements.column("isotopologue");
+    const std::size_t areaColumn = measurements.column("area");
+    const Definitions metabolites(tables.metabolites, tables.metabolitesName, "metabolite");
+    std::optional<Definitions> derivatives;
+    if (tables.derivatives)
+        derivatives.emplace(*tables.derivatives, tables.derivativesName, "derivative");
+    const std::array<std::string, 2> elements{tracers[0].tracer.element, tracers[1].tracer.element};
+
+    TwoTracerBatch batch;
+    std::map<std::tuple<std::string, std::string, std::string>, std::size_t> byKey;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // first and last line per cluster
+    const std::vector<TsvRecord> records = measurements.records();
+    for (const TsvRecord& record : records) {
+        const auto text = [&](std::optional<std::size_t> column) {
+            return column ? std::string(measurements.field(record, *column)) : std::string();
+        };
+        const std::string sample = text(sampleColumn);
+        const std::string metabolite = text(metaboliteColumn);
+        const std::string derivative = text(derivativeColumn);
+        const auto key = std::make_tuple(std::string(TrimBlanks(sample)), std::string(TrimBlanks(metabolite)),
+                                         std::string(TrimBlanks(derivative)));
+        auto [found, added] = byKey.emplace(key, batch.clusters.size());
+        if (added) {
+            TwoTracerCluster cluster;
+            std::tie(cluster.sample, cluster.metabolite, cluster.derivative) = key;
+            batch.clusters.push_back(std::move(cluster));
+            lines.emplace_back(record.lineNumber, record.lineNumber);
+        }
+        const std::size_t c = found->second;
+        lines[c].second = record.lineNumber;
+        TwoTracerCluster& cluster = batch.clusters[c];
+        const std::string isotopologue = text(isotopologueColumn);
+        const std::string area = text(areaColumn);
+        batch.rows.push_back({{sample, metabolite, derivative, isotopologue, area, c, std::nullopt}, c});
+        const std::optional<double> value = TextToNumber(area, kDecimalMark);
+        if (!value)
+            cluster.problems.push_back(measurements.place(record, areaColumn) + ": \"" + InputExcerpt(area)
+                                       + "\" is not a number.");
+        else
+            cluster.measured.emplace_back(std::string(TrimBlanks(isotopologue)), *value);
+    }
+
+    for (std::size_t c = 0; c < batch.clusters.size(); ++c) {
+        TwoTracerCluster& cluster = batch.clusters[c];
+        if (!cluster.problems.empty())
+            continue;
+        const std::string where = describe(measurements.fileName(), lines[c].first, lines[c].second, cluster);
+        try {
+            const TsvRecord& metabolite
+                = metabolites.find(cluster.metabolite, measurements, lines[c].first, metaboliteColumn);
+            cluster.molecule.formula = metabolites.formula(metabolite);
+            if (!cluster.derivative.empty()) {
+                if (!derivatives)
+                    throw CalculationError(measurements.place(lines[c].first, *derivativeColumn) + ": the derivative "
+                                           + InputExcerpt(cluster.derivative)
+                                           + " is named, but no derivatives table was given.");
+                cluster.molecule.derivative = derivatives->formula(
+                    derivatives->find(cluster.derivative, measurements, lines[c].first, *derivativeColumn));
+            }
+            cluster.patterns = BuildTwoTracerPatterns(table, tableName, cluster.molecule, tracers, resolution);
+            for (const std::string& merged : cluster.patterns->mergedNotes)
+                cluster.warnings.push_back(where + ": " + merged);
+            cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, elements, cluster.measured);
+            if (!cluster.correction)
+                cluster.problems.push_back(where + ": every measured value is 0, so there is no result.");
+        } catch (const CalculationError& e) {
+            cluster.problems.push_back(where + ": " + e.what());
+        }
+    }
+    return batch;
+}
