@@ -135,7 +135,8 @@ const std::vector<CommandText>& commandTexts()
          "natural-abundance correction of measured clusters M+0, M+1 ...",
          {"Natural-abundance correction of measured clusters M+0, M+1 ...: the amount of each species with 0 .. n "
           "labeled atoms, its fraction, the mean enrichment and the residuum, by non-negative least squares on the "
-          "exact patterns (the tracer's purity from the table's line of the label symbol).",
+          "exact patterns (the tracer's purity from the table's line of the label symbol, unless "
+          "--tracer-purity).",
           "The first form corrects a batch: MEASUREMENTS (a file, or - for standard input, at most "
               + megabytes(kMaxMeasurementFileBytes)
               + ") has the tab-separated columns sample, metabolite, derivative, isotopologue (k or M+k), area; "
@@ -193,8 +194,9 @@ std::string optionText(std::string_view command, std::string_view name)
                "at once with none below 0 and reports the misfit";
     if (name == "--tracer")
         return "the labeled element and the table symbol of a labeled atom (default C=X); given twice (C=X and "
-               "N=Z) for two tracers: one cluster, each value named by its label counts per element in the "
-               "options' order, C2N1=VALUE (simulate: each species' fraction so named)";
+               "N=Z) for two tracers, whose peaks are named by their label counts per element in the options' "
+               "order: the isotopologue column C2N1, or one cluster's C2N1=VALUE (simulate: each species' "
+               "fraction so named)";
     if (name == "--metabolites")
         return "the metabolites' formulas: a table of the columns name, formula";
     if (name == "--derivatives")
