@@ -117,6 +117,28 @@ TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
     EXPECT_EQ(rows[1][8] + rows[1][9], "");
 }
 
+// At low resolution two 13C and one 18O both add 2 to the nominal mass.
+TEST_F(TwoTracers, AtLowResolutionPeaksOfOneNominalMassAreOne)
+{
+    const std::string table = path("o18.txt", FileContents(ExactTablePath())
+                                                  + "Q,15.99491461957,0.01,17.99915961286,0.99\n");
+    const std::vector<std::string> words = {"--table", table, "--tracer", "C=X", "--tracer", "O=Q", "--format", "tsv",
+                                            "C2H5NO2"};
+    const CommandRun simulated = runSimulate(Joined(words, {"C0O0=50", "C2O0=25", "C0O1=25"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    EXPECT_THAT(simulated.err, HasSubstr("C2H5NO2: C0O1 and C2O0 have the same nominal mass: they are measured as "
+                                         "one peak."));
+    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+    ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+    const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
+    std::map<std::string, double> fractions;
+    for (const std::vector<std::string>& row : rows)
+        fractions[row.at(3)] = std::stod(row.at(6));
+    EXPECT_NEAR(fractions["C0O0"], 0.5, 1e-9);
+    EXPECT_NEAR(fractions["C0O1/C2O0"], 0.5, 1e-9);
+    EXPECT_NEAR(fractions["C1O0"], 0.0, 1e-9);
+}
+
 TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
 {
     const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
