@@ -73,8 +73,7 @@ bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.si
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command)
 {
     if (options.metabolites) {
-        CheckCorrectionWords(options, command);
-        CheckResolutionWords(options, command);
+        CheckCorrectionWords(options, command);  // a batch may take its resolving power from its rows
         return;
     }
     if (options.derivatives)
@@ -112,13 +111,11 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
 {
     const std::array<TracerLabel, 2> labels = tracerLabels(options);
     const bool tsv = options.format == OutputFormat::Tsv;
-    std::vector<std::string> notes;
-    if (options.model.resolution)
-        notes.push_back("High resolution: " + ResolutionText(*options.model.resolution) + ".");
-    const auto limitNote = [&](const TwoTracerPatterns& patterns) {
-        std::vector<std::string> all = notes;
-        if (options.model.resolution)
-            all.push_back("Correction limit " + CorrectionLimitText(patterns.limit) + ".");
+    const auto limitNote = [&](const TwoTracerPatterns& patterns, const std::optional<Resolution>& resolution) {
+        std::vector<std::string> all;
+        if (resolution)
+            all = {"High resolution: " + ResolutionText(*resolution) + ".",
+                   "Correction limit " + CorrectionLimitText(patterns.limit) + "."};
         all.insert(all.end(), patterns.mergedNotes.begin(), patterns.mergedNotes.end());
         return all;
     };
@@ -130,7 +127,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             const IsotopeTable table = LoadIsotopeTable(options.table);
             BatchTexts texts;
             batch = CorrectTwoTracerBatch(table, options.table.string(), labels, ReadBatchTables(options, in, texts),
-                                          options.model.resolution);
+                                          options.model);
         } catch (const CalculationError& e) {
             out << std::flush;
             err << kMessagePrefix << e.what() << '\n';
@@ -152,7 +149,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                 heading += ", derivative " + InputExcerpt(cluster.derivative) + " ("
                            + InputExcerpt(cluster.molecule.derivative) + ")";
             out << (&cluster == &batch.clusters.front() ? "" : "\n")
-                << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns),
+                << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns, cluster.resolution),
                                            *cluster.correction);
         }
         if (tsv)
@@ -183,7 +180,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                 out << TwoTracerTsvRow({"", formula, options.derivative.value_or(""), name, value, 0, std::nullopt},
                                        &patterns, labels, correction ? &*correction : nullptr);
         } else if (correction) {
-            out << TwoTracerCorrectionText(InputExcerpt(formula), patterns, labels, limitNote(patterns), *correction);
+            out << TwoTracerCorrectionText(InputExcerpt(formula), patterns, labels, limitNote(patterns, options.model.resolution), *correction);
         }
     } catch (const CalculationError& e) {
         out << std::flush;

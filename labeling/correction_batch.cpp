@@ -1,6 +1,7 @@
 #include "correction_batch.h"
 
 #include "calculation_error.h"
+#include "cluster_resolution.h"
 #include "definitions_table.h"
 #include "formula_parser.h"
 #include "message_text.h"
@@ -103,8 +104,7 @@ struct OpenCluster {
     std::uint32_t rows = 0;
     std::vector<MeasuredValue> values;  // the rows that could be read
     std::vector<std::string> problems;  // of rows that could not
-    std::optional<double> resolution;   // the resolving power its rows give
-    std::uint32_t resolutionLine = 0;   // where it was first given
+    ClusterResolution resolution;
 };
 
 // A cluster handed on, until its last row has gone too.
@@ -263,28 +263,15 @@ private:
         readResolution(record, open);
     }
 
-    // The resolution column's value, one for every row of the cluster that gives one.
     void readResolution(const TsvRecord& record, OpenCluster& open) const
     {
-        const std::string_view text = TrimBlanks(field(record, columns_.resolution));
-        if (text.empty())
+        if (!columns_.resolution)
             return;
-        const std::string place = measurements_.place(record, *columns_.resolution);
-        const std::optional<double> power = TextToNumber(text, kDecimalMark);
-        if (!power || !(*power > 0) || !std::isfinite(*power)) {
-            open.problems.push_back(place + ": " + (power ? quotedInput(text) + " is not a resolving power above 0."
-                                                          : numberProblem(text)));
-            return;
-        }
-        if (!open.resolution) {
-            open.resolution = *power;
-            open.resolutionLine = static_cast<std::uint32_t>(record.lineNumber);
-        } else if (*open.resolution != *power) {
-            open.problems.push_back(place + ": the resolving power " + NumberToText(*power, kDecimalMark)
-                                    + " differs from the " + NumberToText(*open.resolution, kDecimalMark)
-                                    + " of line " + std::to_string(open.resolutionLine)
-                                    + ": the rows of one cluster are measured at one resolution.");
-        }
+        std::string problem = AddResolutionField(field(record, columns_.resolution),
+                                                 measurements_.place(record, *columns_.resolution), record.lineNumber,
+                                                 open.resolution);
+        if (!problem.empty())
+            open.problems.push_back(std::move(problem));
     }
 
     // "m.tsv, lines 2 to 8 (sample S1, metabolite Glc, derivative TBDMS)"
@@ -356,9 +343,7 @@ private:
         cluster.molecule.formula = metabolites_.formula(places.metabolite);
         cluster.molecule.labelable = metabolites_.wholeNumber(places.metabolite, "labelable", 0, kMaxLabelableAtoms,
                                                               "a number of labelable atoms");
-        places.charge = metabolites_.wholeNumber(places.metabolite, "charge", -kMaxCharge, kMaxCharge, "a charge");
-        if (places.charge == 0)
-            throw CalculationError(metabolites_.place(places.metabolite, "charge") + ": a charge of 0 has no m/z.");
+        places.charge = MetaboliteCharge(metabolites_, places.metabolite);
         if (!cluster.derivative.empty()) {
             if (!derivatives_)
                 throw CalculationError(measurements_.place(open.firstLine, *columns_.derivative) + ": the derivative "
@@ -384,18 +369,12 @@ private:
     // cluster's problems, for too few positions.
     const SpeciesPatterns* patternsFor(BatchCluster& cluster, const OpenCluster& open, const FormulaPlaces& places)
     {
-        CorrectionModel model = model_;
-        if (open.resolution) {
-            if (!model.resolution)
-                model.resolution.emplace();
-            model.resolution->resolvingPower = *open.resolution;
+        CorrectionModel model;
+        try {
+            model = ClusterModel(model_, open.resolution, places.charge);
+        } catch (const CalculationError& e) {
+            throw CalculationError(describe(cluster, open) + ": " + e.what());
         }
-        if (model.resolution && places.charge)
-            model.resolution->charge = *places.charge;
-        if (model.resolution && !(model.resolution->resolvingPower > 0))
-            throw CalculationError(describe(cluster, open)
-                                   + ": the rows give no resolving power for the high resolution asked for: give it "
-                                     "in the resolution column or for every cluster as an option.");
         const std::string variant = model.resolution ? ResolutionText(*model.resolution) : std::string();
         const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule, variant);
         int labelable = 0;

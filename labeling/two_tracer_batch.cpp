@@ -1,6 +1,7 @@
 #include "two_tracer_batch.h"
 
 #include "calculation_error.h"
+#include "cluster_resolution.h"
 #include "definitions_table.h"
 #include "message_text.h"
 #include "number_text.h"
@@ -28,7 +29,7 @@ std::string describe(const std::string& fileName, std::size_t first, std::size_t
 
 TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::string& tableName,
                                      const std::array<TracerLabel, 2>& tracers, const CorrectionTables& tables,
-                                     const std::optional<Resolution>& resolution)
+                                     const CorrectionModel& model)
 {
     const TsvTable measurements(tables.measurements, tables.measurementsName);
     const std::size_t sampleColumn = measurements.column("sample");
@@ -36,6 +37,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
     const std::optional<std::size_t> derivativeColumn = measurements.findColumn("derivative");
     const std::size_t isotopologueColumn = measurements.column("isotopologue");
     const std::size_t areaColumn = measurements.column("area");
+    const std::optional<std::size_t> resolutionColumn = measurements.findColumn("resolution");
     const Definitions metabolites(tables.metabolites, tables.metabolitesName, "metabolite");
     std::optional<Definitions> derivatives;
     if (tables.derivatives)
@@ -45,6 +47,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
     TwoTracerBatch batch;
     std::map<std::tuple<std::string, std::string, std::string>, std::size_t> byKey;
     std::vector<std::pair<std::size_t, std::size_t>> lines;  // first and last line per cluster
+    std::vector<ClusterResolution> powers;                   // per cluster
     const std::vector<TsvRecord> records = measurements.records();
     for (const TsvRecord& record : records) {
         const auto text = [&](std::optional<std::size_t> column) {
@@ -61,6 +64,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
             std::tie(cluster.sample, cluster.metabolite, cluster.derivative) = key;
             batch.clusters.push_back(std::move(cluster));
             lines.emplace_back(record.lineNumber, record.lineNumber);
+            powers.emplace_back();
         }
         const std::size_t c = found->second;
         lines[c].second = record.lineNumber;
@@ -74,6 +78,12 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
                                        + "\" is not a number.");
         else
             cluster.measured.emplace_back(std::string(TrimBlanks(isotopologue)), *value);
+        if (resolutionColumn) {
+            std::string problem = AddResolutionField(text(resolutionColumn), measurements.place(record, *resolutionColumn),
+                                                     record.lineNumber, powers[c]);
+            if (!problem.empty())
+                cluster.problems.push_back(std::move(problem));
+        }
     }
 
     for (std::size_t c = 0; c < batch.clusters.size(); ++c) {
@@ -85,6 +95,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
             const TsvRecord& metabolite
                 = metabolites.find(cluster.metabolite, measurements, lines[c].first, metaboliteColumn);
             cluster.molecule.formula = metabolites.formula(metabolite);
+            cluster.resolution = ClusterModel(model, powers[c], MetaboliteCharge(metabolites, metabolite)).resolution;
             if (!cluster.derivative.empty()) {
                 if (!derivatives)
                     throw CalculationError(measurements.place(lines[c].first, *derivativeColumn) + ": the derivative "
@@ -93,7 +104,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
                 cluster.molecule.derivative = derivatives->formula(
                     derivatives->find(cluster.derivative, measurements, lines[c].first, *derivativeColumn));
             }
-            cluster.patterns = BuildTwoTracerPatterns(table, tableName, cluster.molecule, tracers, resolution);
+            cluster.patterns = BuildTwoTracerPatterns(table, tableName, cluster.molecule, tracers, cluster.resolution);
             for (const std::string& merged : cluster.patterns->mergedNotes)
                 cluster.warnings.push_back(where + ": " + merged);
             cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, elements, cluster.measured);

@@ -23,6 +23,7 @@ struct TwoTracerCluster {
     std::optional<TwoTracerCorrection> correction;         // when corrected
     std::vector<std::string> problems;                     // why there is no correction, naming file and line
     std::vector<std::string> warnings;                     // peaks measured as one, naming the cluster
+    std::optional<Resolution> resolution;                  // the cluster's, when high
 };
 
 struct TwoTracerRow {
@@ -35,11 +36,13 @@ struct TwoTracerBatch {
     std::vector<TwoTracerCluster> clusters;  // in the order of their first rows
 };
 
-// Reads the tables and corrects every cluster at resolution (none: low
-// resolution, where BuildTwoTracerPatterns refuses equal mass steps); a
-// cluster's failure (an area that is no number, an unknown name, a peak
-// BuildTwoTracerPatterns or CorrectTwoTracerCluster refuses) is in its
-// problems only. Throws CalculationError as CorrectBatch does for the tables.
+// Reads the tables and corrects every cluster at model's resolution (none:
+// low resolution, where BuildTwoTracerPatterns refuses equal mass steps), or
+// at the resolving power of its rows' resolution column and its metabolite's
+// charge column, as CorrectBatch takes them; a cluster's failure (an area that
+// is no number, an unknown name, a peak BuildTwoTracerPatterns or
+// CorrectTwoTracerCluster refuses) is in its problems only. Throws
+// CalculationError as CorrectBatch does for the tables.
 TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::string& tableName,
                                      const std::array<TracerLabel, 2>& tracers, const CorrectionTables& tables,
-                                     const std::optional<Resolution>& resolution);
+                                     const CorrectionModel& model);

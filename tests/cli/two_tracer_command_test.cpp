@@ -141,18 +141,20 @@ TEST_F(TwoTracers, AtLowResolutionPeaksOfOneNominalMassAreOne)
 
 TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
 {
-    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
-                                            "140000", "--resolution-at", "200", "--format", "tsv"};
-    const CommandRun simulated = runSimulate(Joined(words, {"C3H7NO2", "C0N0=50", "C3N1=50"}));
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z",
+                                            "--resolution-at", "200", "--format", "tsv"};
+    const CommandRun simulated
+        = runSimulate(Joined(words, {"--resolution", "140000", "C3H7NO2", "C0N0=50", "C3N1=50"}));
     ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
-    // Sample s1 as simulated, its rows in reverse; s2 with an area that is no number.
-    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    // Sample s1 as simulated, its rows in reverse, the resolving power in its
+    // column; s2 with an area that is no number.
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tresolution\n";
     const std::vector<std::vector<std::string>> peaks = TsvRows(simulated.out);
     for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak)
-        measurements += "s1\tala\t" + peak->at(0) + "\t" + peak->at(1) + "\n";
-    measurements += "s2\tala\tC0N0\t1\ns2\tala\tC1N0\tn/a\n";
-    const CommandRun run = runCorrect(Joined(words, {"--metabolites", path("m.tsv", "name\tformula\nala\tC3H7NO2\n"),
-                                                     path("x.tsv", measurements)}));
+        measurements += "s1\tala\t" + peak->at(0) + "\t" + peak->at(1) + "\t140000\n";
+    measurements += "s2\tala\tC0N0\t1\t\ns2\tala\tC1N0\tn/a\t\n";
+    const std::string metabolites = path("m.tsv", "name\tformula\nala\tC3H7NO2\n");
+    const CommandRun run = runCorrect(Joined(words, {"--metabolites", metabolites, path("x.tsv", measurements)}));
     EXPECT_EQ(run.exitCode, kExitCalculationFailed);
     EXPECT_THAT(run.err, HasSubstr("x.tsv, line 11, column 4 (area): \"n/a\" is not a number."));
     const std::vector<std::vector<std::string>> rows = TsvRows(run.out);
@@ -163,6 +165,12 @@ TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
     EXPECT_NEAR(std::stod(rows[0][9]), 0.5, 1e-9);  // half the carbons labeled
     EXPECT_NEAR(std::stod(rows[0][10]), 0.5, 1e-9);  // and half the nitrogens
     EXPECT_EQ(rows[8][5], "");                       // s2: no result
+
+    const CommandRun text = runCorrect({"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution-at",
+                                        "200", "--metabolites", metabolites, path("x.tsv", measurements)});
+    EXPECT_THAT(text.out, HasSubstr("sample s1, metabolite ala (C3H7NO2): 3 C atoms can carry the label X, 1 N "
+                                    "atoms the label Z\nHigh resolution: Orbitrap, resolving power 140000 at m/z "
+                                    "200, charge 1.\nCorrection limit 0.7 mDa.\n"));
 }
 
 TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
