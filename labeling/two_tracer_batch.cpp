@@ -9,10 +9,14 @@
 
 #include <map>
 #include <tuple>
+#include <variant>
 
 namespace {
 
 constexpr char kDecimalMark = '.';
+// Molecules whose patterns a batch keeps for the clusters that follow; past
+// this the kept ones are dropped, so a batch of ever new molecules stays bounded.
+constexpr std::size_t kKeptPatterns = 64;
 
 // "m.tsv, lines 2 to 8 (sample S1, metabolite ala)"
 std::string describe(const std::string& fileName, std::size_t first, std::size_t last, const TwoTracerCluster& cluster)
@@ -48,6 +52,8 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
     std::map<std::tuple<std::string, std::string, std::string>, std::size_t> byKey;
     std::vector<std::pair<std::size_t, std::size_t>> lines;  // first and last line per cluster
     std::vector<ClusterResolution> powers;                   // per cluster
+    // Patterns (or why they failed) by formula, derivative and resolution: samples repeat their metabolites.
+    std::map<std::string, std::variant<TwoTracerPatterns, std::string>> kept;
     const std::vector<TsvRecord> records = measurements.records();
     for (const TsvRecord& record : records) {
         const auto text = [&](std::optional<std::size_t> column) {
@@ -104,7 +110,23 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
                 cluster.molecule.derivative = derivatives->formula(
                     derivatives->find(cluster.derivative, measurements, lines[c].first, *derivativeColumn));
             }
-            cluster.patterns = BuildTwoTracerPatterns(table, tableName, cluster.molecule, tracers, cluster.resolution);
+            const std::string key = cluster.molecule.formula + '\0' + cluster.molecule.derivative + '\0'
+                                    + (cluster.resolution ? ResolutionText(*cluster.resolution) : std::string());
+            auto found = kept.find(key);
+            if (found == kept.end()) {
+                if (kept.size() >= kKeptPatterns)
+                    kept.clear();
+                try {
+                    found = kept.emplace(key, BuildTwoTracerPatterns(table, tableName, cluster.molecule, tracers,
+                                                                     cluster.resolution))
+                                .first;
+                } catch (const CalculationError& e) {
+                    found = kept.emplace(key, std::string(e.what())).first;
+                }
+            }
+            if (const std::string* problem = std::get_if<std::string>(&found->second))
+                throw CalculationError(*problem);
+            cluster.patterns = std::get<TwoTracerPatterns>(found->second);
             for (const std::string& merged : cluster.patterns->mergedNotes)
                 cluster.warnings.push_back(where + ": " + merged);
             cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, elements, cluster.measured);

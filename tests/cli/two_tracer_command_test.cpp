@@ -153,12 +153,14 @@ TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
     for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak)
         measurements += "s1\tala\t" + peak->at(0) + "\t" + peak->at(1) + "\t140000\n";
     measurements += "s2\tala\tC0N0\t1\t\ns2\tala\tC1N0\tn/a\t\n";
+    for (const std::vector<std::string>& peak : peaks)  // s3: the same molecule at twice the resolving power
+        measurements += "s3\tala\t" + peak.at(0) + "\t" + peak.at(1) + "\t280000\n";
     const std::string metabolites = path("m.tsv", "name\tformula\nala\tC3H7NO2\n");
     const CommandRun run = runCorrect(Joined(words, {"--metabolites", metabolites, path("x.tsv", measurements)}));
     EXPECT_EQ(run.exitCode, kExitCalculationFailed);
     EXPECT_THAT(run.err, HasSubstr("x.tsv, line 11, column 4 (area): \"n/a\" is not a number."));
     const std::vector<std::vector<std::string>> rows = TsvRows(run.out);
-    ASSERT_EQ(rows.size(), 10u) << run.out;
+    ASSERT_EQ(rows.size(), 18u) << run.out;
     EXPECT_EQ(rows[0][3], "C3N1");
     EXPECT_NEAR(std::stod(rows[0][6]), 0.5, 1e-9);  // the fraction of C3N1
     EXPECT_NEAR(std::stod(rows[7][6]), 0.5, 1e-9);  // of C0N0, on the last row of s1
@@ -171,6 +173,8 @@ TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
     EXPECT_THAT(text.out, HasSubstr("sample s1, metabolite ala (C3H7NO2): 3 C atoms can carry the label X, 1 N "
                                     "atoms the label Z\nHigh resolution: Orbitrap, resolving power 140000 at m/z "
                                     "200, charge 1.\nCorrection limit 0.7 mDa.\n"));
+    // Patterns kept for s1 are not those of s3: half the limit.
+    EXPECT_THAT(text.out, HasSubstr("resolving power 280000 at m/z 200, charge 1.\nCorrection limit 0.35 mDa.\n"));
 }
 
 TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
