@@ -12,9 +12,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Every element of one isotope (13C and 15N listed at 0), the labels impure: a labeled carbon is 90 %
-// 13C, a labeled nitrogen 80 % 15N. HCN's peaks C0N0, C0N1, C1N0, C1N1 then
-// hold products of those shares alone, worked out by hand below.
+// Every element of one isotope (13C and 15N listed at 0), the labels impure:
+// a labeled carbon is 90 % 13C, a labeled nitrogen 80 % 15N. HCN's peaks
+// C0N0, C0N1, C1N0, C1N1 then hold products of those shares alone, worked out
+// by hand below.
 constexpr const char* kPureFixture
     = "C,12,1,13.00335483507,0\n"
       "H,1.00782503223,1\n"
