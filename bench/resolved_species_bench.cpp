@@ -1,11 +1,18 @@
 // Cost of the species matrices at high resolution: 10,000 clusters of
 // metabolites from C2 to C20, each cluster's matrix built from the fine
 // structure at Orbitrap 70,000 @ 200 as a correction without caching would, and
-// the same clusters at low resolution for comparison. The whole high-resolution
-// correction is to take under 3 s on one core. Run on demand:
-// build/bench/resolved_species_bench
+// the same clusters at low resolution for comparison; then the whole
+// high-resolution correction of 10,000 noisy clusters, each cluster's matrix
+// built and fitted, and the same as a batch (table read, patterns kept per
+// molecule, TSV report written). The whole correction is to take under 3 s on
+// one core. Run on demand: build/bench/resolved_species_bench
 #include "correction.h"
+#include "correction_batch.h"
+#include "correction_model.h"
+#include "correction_report.h"
 #include "isotope_table.h"
+#include "number_text.h"
+#include "simulation.h"
 #include "nominal_species.h"
 #include "resolved_species.h"
 
@@ -13,6 +20,9 @@
 
 #include <filesystem>
 #include <iterator>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,9 +82,90 @@ void BM_NominalMatrices(benchmark::State& state)
     });
 }
 
+constexpr int kExtraPeaks = 2;           // measured past M+n, as one does
+constexpr double kRelativeNoise = 0.01;  // 1 % of each value
+
+const CorrectionModel kHighResolution{{}, kOrbitrap};
+
+// Each cluster's measured values, simulated at the high resolution from
+// random species fractions (half of them absent) with noise.
+struct NoisyClusters {
+    std::vector<std::vector<double>> values;  // cluster c is of kMolecules[c % size]
+    std::string measurements = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    std::string metabolites = "name\tformula\n";
+    std::string derivatives = "name\tformula\n";
+};
+
+NoisyClusters noisyClusters(const IsotopeTable& table)
+{
+    NoisyClusters clusters;
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> share(0, 1);
+    std::normal_distribution<double> noise(0, kRelativeNoise);
+    std::vector<SpeciesPatterns> patterns;
+    for (std::size_t m = 0; m < std::size(kMolecules); ++m) {
+        const LabeledMolecule& molecule = kMolecules[m];
+        patterns.push_back(BuildModelPatterns(table, "exact", molecule, kCarbon, kHighResolution).patterns);
+        clusters.metabolites += "m" + std::to_string(m) + "\t" + molecule.formula + "\n";
+        clusters.derivatives += "d" + std::to_string(m) + "\t" + molecule.derivative + "\n";
+    }
+    for (int c = 0; c < kClusters; ++c) {
+        const std::size_t m = static_cast<std::size_t>(c) % std::size(kMolecules);
+        std::vector<double> fractions(patterns[m].species.size());
+        for (double& fraction : fractions)
+            fraction = share(random) < 0.5 ? 0 : share(random);
+        fractions.front() += 1;
+        std::vector<double> values = SimulateCluster(patterns[m], fractions, patterns[m].labelable + kExtraPeaks);
+        const std::string derivative = kMolecules[m].derivative.empty() ? "" : "d" + std::to_string(m);
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            values[j] *= 1e6 * (1 + noise(random));
+            clusters.measurements += "s" + std::to_string(c) + "\tm" + std::to_string(m) + "\t" + derivative + "\t"
+                                     + std::to_string(j) + "\t" + RoundTripNumberText(values[j]) + "\n";
+        }
+        clusters.values.push_back(std::move(values));
+    }
+    return clusters;
+}
+
+// Every cluster's matrix built from its fine structure, then fitted: nothing kept between clusters.
+void BM_CorrectEachClusterHighResolution(benchmark::State& state)
+{
+    const IsotopeTable table = LoadIsotopeTable(kExactTable);
+    const NoisyClusters clusters = noisyClusters(table);
+    for (auto _ : state)
+        for (int c = 0; c < kClusters; ++c) {
+            const LabeledMolecule& molecule = kMolecules[static_cast<std::size_t>(c) % std::size(kMolecules)];
+            const SpeciesPatterns patterns
+                = BuildModelPatterns(table, "exact", molecule, kCarbon, kHighResolution).patterns;
+            benchmark::DoNotOptimize(CorrectCluster(patterns, clusters.values[static_cast<std::size_t>(c)]));
+        }
+    state.counters["clusters"] = kClusters;
+    state.counters["time_per_cluster"]
+        = benchmark::Counter(kClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The batch as `isotope-pattern correct --resolution 70000 --resolution-at 200` runs it.
+void BM_CorrectBatchHighResolution(benchmark::State& state)
+{
+    const NoisyClusters clusters = noisyClusters(LoadIsotopeTable(kExactTable));
+    for (auto _ : state) {
+        const IsotopeTable table = LoadIsotopeTable(kExactTable);
+        const CorrectionBatch batch
+            = CorrectBatch(table, "exact", kCarbon,
+                           {clusters.measurements, "measurements", clusters.metabolites, "metabolites",
+                            clusters.derivatives, "derivatives"},
+                           kHighResolution);
+        const std::string report = CorrectionTsv(batch);
+        benchmark::DoNotOptimize(report.data());
+    }
+    state.counters["clusters"] = kClusters;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ResolvedMatrices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NominalMatrices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectEachClusterHighResolution)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectBatchHighResolution)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

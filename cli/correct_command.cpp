@@ -6,6 +6,7 @@
 #include "correction_report.h"
 #include "correction_run.h"
 #include "progress_bar.h"
+#include "two_tracer_commands.h"
 
 #include <ostream>
 
@@ -78,7 +79,12 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
 {
     const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
+    if (HasTwoTracers(options)) {
+        CheckTwoTracerWords(options, "correct");
+        return CorrectTwoTracers(options, in, out, err);
+    }
     CheckCorrectionWords(options, "correct");
+    CheckNoNamedValues(options, "correct");
     ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
     ReportWriter writer(options.format, tracer, out, err, bar);
     try {

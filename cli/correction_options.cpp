@@ -7,8 +7,64 @@
 #include "pattern.h"
 #include "simulation.h"
 
+#include "message_text.h"
+#include "number_text.h"
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+
+// The number that option gives, nullopt when it is not given; throws
+// UsageError saying what is needed ("a resolving power above 0") otherwise.
+std::optional<double> numberOption(const ScannedWords& scanned, std::string_view option, bool oneAtMost,
+                                   const std::string& needed)
+{
+    const std::optional<std::string> text = scanned.value(option);
+    if (!text)
+        return std::nullopt;
+    const std::optional<double> value = TextToNumber(*text, kDecimalMark);
+    if (!value || !std::isfinite(*value) || !(*value > 0) || (oneAtMost && *value > 1))
+        throw UsageError{std::string(option) + " needs " + needed + ", not \"" + InputExcerpt(*text) + "\""};
+    return value;
+}
+
+CorrectionModel parseModel(const ScannedWords& scanned)
+{
+    CorrectionModel model;
+    model.tracerOptions.purity = numberOption(scanned, kTracerPurityOption.name, true,
+                                              "the share of the heavy isotope in a labeled atom, above 0 and at "
+                                              "most 1 (0.99 for 99 %)");
+    model.tracerOptions.tracerNaturalAbundance = !scanned.has(kNoTracerNaturalAbundanceOption.name);
+    const std::optional<double> power
+        = numberOption(scanned, kResolutionOption.name, false, "a resolving power above 0 (70000)");
+    const std::optional<double> at
+        = numberOption(scanned, kResolutionAtOption.name, false, "the m/z above 0 at which the resolving power holds");
+    const std::optional<std::string> formula = scanned.value(kResolutionFormulaOption.name);
+    const std::optional<int> charge = WholeNumberOption(scanned, kChargeOption.name, -kMaxCharge, kMaxCharge);
+    if (!power && !at && !formula && !charge)
+        return model;
+    Resolution& resolution = model.resolution.emplace();
+    resolution.resolvingPower = power.value_or(0);
+    resolution.referenceMz = at.value_or(resolution.referenceMz);
+    if (formula) {
+        try {
+            resolution.formula = ParseResolutionFormula(*formula);
+        } catch (const CalculationError& e) {
+            throw UsageError{std::string(kResolutionFormulaOption.name) + ": " + e.what()};
+        }
+    }
+    if (charge == 0)
+        throw UsageError{std::string(kChargeOption.name) + " needs the ions' charge, not 0 (1 or -1 for singly "
+                                                           "charged ions)"};
+    resolution.charge = charge.value_or(resolution.charge);
+    return model;
+}
+
+}  // namespace
 
 CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, std::span<const KnownOption> allowed)
 {
@@ -17,6 +73,7 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     if (const std::optional<std::string> table = scanned.value("--table"))
         options.table = *table;
     options.tracer = scanned.valueOr("--tracer", options.tracer);
+    options.tracers = scanned.every("--tracer");
     options.format = ParseOutputFormat(scanned.valueOr("--format", "text"));
     options.metabolites = scanned.value("--metabolites");
     options.derivatives = scanned.value("--derivatives");
@@ -26,6 +83,7 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.noise = scanned.value("--noise");
     options.replicates = WholeNumberOption(scanned, "--replicates", kMinReplicates, kMaxReplicates);
     options.seed = WholeNumberOption(scanned, "--seed", std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
+    options.model = parseModel(scanned);
     options.positional = std::move(scanned.values);
     return options;
 }
@@ -42,6 +100,7 @@ void CheckCorrectionWords(const CorrectionOptions& options, const std::string& c
         if (options.derivatives)
             throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative "
                              "FORMULA"};
+        CheckResolutionWords(options, command);
         return;
     }
     if (options.positional.size() != 1)
@@ -64,4 +123,11 @@ Tracer ParseTracerOption(const std::string& text)
     } catch (const CalculationError& e) {
         throw UsageError{std::string("--tracer: ") + e.what()};
     }
+}
+
+void CheckResolutionWords(const CorrectionOptions& options, const std::string& command)
+{
+    if (options.model.resolution && !(options.model.resolution->resolvingPower > 0))
+        throw UsageError{command + ": --resolution-at, --resolution-formula and --charge describe high resolution "
+                                   "and go with --resolution R"};
 }

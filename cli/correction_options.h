@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.h"
+#include "correction_model.h"
 #include "isotope_table.h"
 #include "option_scanner.h"
 #include "pattern_options.h"
@@ -14,16 +15,26 @@
 #include <vector>
 
 // The options of correct and of simulate; each takes a value.
-inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL"};
+inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL", 2};  // twice for two tracers
 inline constexpr KnownOption kDerivativeOption{"--derivative", "FORMULA"};
 inline constexpr KnownOption kLabelableOption{"--labelable", "N"};
-inline constexpr std::array<KnownOption, 7> kCorrectKnownOptions = {{
+// How the patterns are modelled: the tracer's atoms, and high resolution.
+inline constexpr KnownOption kTracerPurityOption{"--tracer-purity", "P"};
+inline constexpr KnownOption kNoTracerNaturalAbundanceOption{"--no-tracer-natural-abundance", ""};
+inline constexpr KnownOption kResolutionOption{"--resolution", "R"};
+inline constexpr KnownOption kResolutionAtOption{"--resolution-at", "MZ"};
+inline constexpr KnownOption kResolutionFormulaOption{"--resolution-formula", "NAME"};
+inline constexpr KnownOption kChargeOption{"--charge", "Z"};
+inline constexpr std::array<KnownOption, 13> kCorrectKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
-    kDerivativeOption, kLabelableOption,
+    kDerivativeOption, kLabelableOption, kTracerPurityOption, kNoTracerNaturalAbundanceOption, kResolutionOption,
+    kResolutionAtOption, kResolutionFormulaOption, kChargeOption,
 }};
-inline constexpr std::array<KnownOption, 9> kSimulateKnownOptions = {{
+inline constexpr std::array<KnownOption, 15> kSimulateKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},
-    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"},
+    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"}, kTracerPurityOption,
+    kNoTracerNaturalAbundanceOption, kResolutionOption, kResolutionAtOption, kResolutionFormulaOption,
+    kChargeOption,
 }};
 
 // The seed of simulate's noise when --seed is not given.
@@ -34,7 +45,8 @@ inline constexpr std::uint64_t kDefaultSeed = 1;
 // for standard input) stay in order.
 struct CorrectionOptions {
     std::filesystem::path table = DefaultIsotopeTablePath();
-    std::string tracer = "C=X";
+    std::string tracer = "C=X";        // the first --tracer
+    std::vector<std::string> tracers;  // every --tracer, in order: two for two tracers
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> metabolites;
     std::optional<std::string> derivatives;
@@ -44,21 +56,34 @@ struct CorrectionOptions {
     std::optional<std::string> noise;
     std::optional<int> replicates;
     std::optional<std::uint64_t> seed;
+    // The tracer options and the resolution; model.resolution is set by
+    // --resolution, and holds --resolution-at, --resolution-formula and
+    // --charge with a resolving power of 0 when only those are given (the
+    // measurements' resolution column gives it then).
+    CorrectionModel model;
     std::vector<std::string> positional;
 };
 
 // Reads the options in allowed. Throws UsageError as ScanWords does, for an
 // unknown format, and for a count or seed that is not a whole number in its
 // range: --labelable 0 ... kMaxAtoms, --peaks 0 ... kMaxPatternRows,
-// --replicates kMinReplicates ... kMaxReplicates, --seed any 64-bit one.
+// --replicates kMinReplicates ... kMaxReplicates, --seed any 64-bit one, a
+// tracer purity outside (0, 1], a resolving power or m/z not above 0, an
+// unknown resolution formula, and a charge of 0 or beyond kMaxCharge.
 CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, std::span<const KnownOption> allowed);
 
 // The --tracer value as a Tracer; throws UsageError with ParseTracer's reason.
 Tracer ParseTracerOption(const std::string& text);
 
+// That --resolution-at, --resolution-formula and --charge come with
+// --resolution R, for a command that has no other source of a resolving
+// power; command starts the message. Throws UsageError.
+void CheckResolutionWords(const CorrectionOptions& options, const std::string& command);
+
 // That correct's words make one of its two forms, before any file is read:
 // --metabolites FILE with one measurements file and no --derivative or
 // --labelable, or FORMULA VALUE... without --derivatives; standard input
-// ("-") given once at most. command ("correct", "plot correct") starts the
-// messages. Throws UsageError.
+// ("-") given once at most; --resolution R for the one cluster when
+// --resolution-at, --resolution-formula or --charge is given. command
+// ("correct", "plot correct") starts the messages. Throws UsageError.
 void CheckCorrectionWords(const CorrectionOptions& options, const std::string& command);

@@ -27,20 +27,31 @@ std::string readInput(const std::string& kind, const std::string& path, std::ist
     return ReadInputText(path, in, kMaxMeasurementFileBytes, "The " + kind + " file");
 }
 
+}  // namespace
+
+CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream& in, BatchTexts& texts)
+{
+    const std::string& measurementsPath = options.positional.front();
+    texts.measurements = readInput("measurements", measurementsPath, in);
+    texts.metabolites = readInput("metabolites", *options.metabolites, in);
+    if (options.derivatives)
+        texts.derivatives = readInput("derivatives", *options.derivatives, in);
+    CorrectionTables tables{texts.measurements, inputName(measurementsPath), texts.metabolites,
+                            inputName(*options.metabolites), std::nullopt,
+                            options.derivatives ? inputName(*options.derivatives) : std::string()};
+    if (texts.derivatives)
+        tables.derivatives = *texts.derivatives;
+    return tables;
+}
+
+namespace {
+
 std::size_t correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                          std::istream& in, CorrectionSink& sink, std::string_view purpose)
 {
-    const std::string& measurementsPath = options.positional.front();
-    const std::string measurements = readInput("measurements", measurementsPath, in);
-    const std::string metabolites = readInput("metabolites", *options.metabolites, in);
-    std::optional<std::string> derivatives;
-    if (options.derivatives)
-        derivatives = readInput("derivatives", *options.derivatives, in);
-    CorrectionTables tables{measurements, inputName(measurementsPath), metabolites, inputName(*options.metabolites),
-                            std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
-    if (derivatives)
-        tables.derivatives = *derivatives;
-    const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink);
+    BatchTexts texts;
+    const CorrectionTables tables = ReadBatchTables(options, in, texts);
+    const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink, options.model);
     if (clusters == 0)
         throw CalculationError(tables.measurementsName + " holds a header but no measured rows: there is nothing to "
                                + std::string(purpose) + ".");
@@ -54,7 +65,7 @@ std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, c
     const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
     CorrectionBatch batch;
     try {
-        batch = CorrectOneCluster(table, options.table.string(), tracer, molecule, values, progress);
+        batch = CorrectOneCluster(table, options.table.string(), tracer, molecule, values, options.model, progress);
     } catch (const CalculationError& e) {
         throw CalculationError(InputExcerpt(molecule.formula) + ": " + e.what());
     }

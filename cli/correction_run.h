@@ -7,7 +7,21 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
+#include <string>
 #include <string_view>
+
+// The texts of a batch's tables, read by ReadBatchTables.
+struct BatchTexts {
+    std::string measurements;
+    std::string metabolites;
+    std::optional<std::string> derivatives;
+};
+
+// The tables of options' batch (--metabolites FILE and a measurements file, -
+// reading it from in) read into texts, named as messages name them. Throws
+// CalculationError for a file that cannot be read.
+CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream& in, BatchTexts& texts);
 
 // correct's clusters from its options, handed to sink as each is done: the
 // batch of --metabolites FILE and a measurements file (- reads it from in), or

@@ -69,9 +69,15 @@ FigureOptions FigureOptionsOf(const ScannedWords& scanned)
 std::vector<std::string> WordsWithoutFigureOptions(const ScannedWords& scanned)
 {
     std::vector<std::string> words;
-    for (const auto& [name, value] : scanned.options)
-        if (!isFigureOption(name))
-            words.push_back(value.empty() ? name : name + "=" + value);
+    for (const auto& [name, value] : scanned.options) {
+        if (isFigureOption(name))
+            continue;
+        if (value.empty())
+            words.push_back(name);
+        else
+            for (const std::string& given : scanned.every(name))  // --tracer may be given twice
+                words.push_back(name + "=" + given);
+    }
     words.push_back(kEndOfOptions);
     words.insert(words.end(), scanned.values.begin(), scanned.values.end());
     return words;

@@ -135,13 +135,17 @@ const std::vector<CommandText>& commandTexts()
          "natural-abundance correction of measured clusters M+0, M+1 ...",
          {"Natural-abundance correction of measured clusters M+0, M+1 ...: the amount of each species with 0 .. n "
           "labeled atoms, its fraction, the mean enrichment and the residuum, by non-negative least squares on the "
-          "exact patterns (the tracer's purity from the table's line of the label symbol).",
+          "exact patterns (the tracer's purity from the table's line of the label symbol, unless "
+          "--tracer-purity).",
           "The first form corrects a batch: MEASUREMENTS (a file, or - for standard input, at most "
               + megabytes(kMaxMeasurementFileBytes)
               + ") has the tab-separated columns sample, metabolite, derivative, isotopologue (k or M+k), area; "
                 "the files of --metabolites and --derivatives the columns name, formula. The second form corrects "
                 "the one cluster of FORMULA, whose measured values of M+0, M+1 ... follow it. A cluster that fails "
-                "is reported on standard error and the others go on; the exit code is then 1."}},
+                "is reported on standard error and the others go on; the exit code is then 1.",
+          "MEASUREMENTS may add a column resolution (the resolving power of a cluster's rows, in place of "
+          "--resolution), the metabolites file the columns labelable and charge. At high resolution the report "
+          "names the resolution model, the correction limit of each cluster and what each peak pools."}},
         {"simulate",
          {"simulate [OPTION]... FORMULA FRACTION..."},
          "the cluster that species fractions show, and how precisely it is corrected",
@@ -196,7 +200,10 @@ std::string optionText(std::string_view command, std::string_view name)
         return "peeling (the default, the window's method) takes the species off one by one; nnls fits them all "
                "at once with none below 0 and reports the misfit";
     if (name == "--tracer")
-        return "the labeled element and the table symbol of a labeled atom (default C=X)";
+        return "the labeled element and the table symbol of a labeled atom (default C=X); given twice (C=X and "
+               "N=Z) for two tracers, whose peaks are named by their label counts per element in the options' "
+               "order: the isotopologue column C2N1, or one cluster's C2N1=VALUE (simulate: each species' "
+               "fraction so named)";
     if (name == "--metabolites")
         return "the metabolites' formulas: a table of the columns name, formula";
     if (name == "--derivatives")
@@ -206,6 +213,20 @@ std::string optionText(std::string_view command, std::string_view name)
     if (name == "--labelable")
         return "how many of the formula's atoms of the tracer element can be labeled (default all), "
                + range(0, kMaxAtoms);
+    if (name == "--tracer-purity")
+        return "the share of the heavy isotope in a labeled atom for this run, above 0 and at most 1, in place of "
+               "the label's table line (the element's other isotopes share the rest)";
+    if (name == "--no-tracer-natural-abundance")
+        return "the atoms of the tracer element that carry no label are its lightest isotope alone";
+    if (name == "--resolution")
+        return "high resolution: the instrument's resolving power R, above 0; each peak then measures what lies "
+               "within the correction limit of its exact mass (the table needs exact masses)";
+    if (name == "--resolution-at")
+        return "the m/z at which R holds, above 0 (default 400)";
+    if (name == "--resolution-formula")
+        return "how R changes with m/z: orbitrap (the default, as 1/sqrt(m/z)), ft-icr (as 1/(m/z)) or constant";
+    if (name == "--charge")
+        return "the ions' charge Z, not 0 (default 1): m/z is the mass / |Z|, " + range(-kMaxCharge, kMaxCharge);
     if (name == "--peaks")
         return "the last peak M+K, " + range(0, kMaxPatternRows);
     if (name == "--noise")

@@ -104,6 +104,12 @@ std::optional<std::string> ScannedWords::value(std::string_view name) const
     return found->second;
 }
 
+std::vector<std::string> ScannedWords::every(std::string_view name) const
+{
+    const auto found = given.find(name);
+    return found == given.end() ? std::vector<std::string>{} : found->second;
+}
+
 std::string ScannedWords::valueOr(std::string_view name, std::string fallback) const
 {
     return value(name).value_or(std::move(fallback));
@@ -125,9 +131,14 @@ ScannedWords ScanWords(std::span<const std::string> words, std::span<const Known
         }
         ScannedOption option = scanOption(words, i, known);
         const std::string name(option.known->name);
-        if (!option.known->valueName.empty() && scanned.has(name))
-            throw UsageError{name + " is given twice"};
-        scanned.options[name] = std::move(option.value);
+        std::vector<std::string>& given = scanned.given[name];
+        if (!option.known->valueName.empty() && static_cast<int>(given.size()) >= option.known->maxGiven)
+            throw UsageError{name + (option.known->maxGiven == 1 ? std::string(" is given twice")
+                                                                 : " is given more than "
+                                                                       + std::to_string(option.known->maxGiven)
+                                                                       + " times")};
+        given.push_back(option.value);
+        scanned.options.emplace(name, std::move(option.value));
         i = option.next;
     }
     return scanned;

@@ -20,11 +20,13 @@ bool IsOptionWord(std::string_view word);
 struct KnownOption {
     std::string_view name;
     std::string_view valueName;  // "FILE" for --table FILE; empty for a flag
+    int maxGiven = 1;            // how often an option with a value may be given
 };
 
 // The options found among a command's words and the values, in their order.
 struct ScannedWords {
     std::map<std::string, std::string, std::less<>> options;  // name to value; "" for a flag
+    std::map<std::string, std::vector<std::string>, std::less<>> given;  // name to every value, in order
     std::vector<std::string> values;
 
     bool has(std::string_view name) const;
@@ -32,6 +34,8 @@ struct ScannedWords {
     std::optional<std::string> value(std::string_view name) const;
     // The option's value, or fallback when it was not given.
     std::string valueOr(std::string_view name, std::string fallback) const;
+    // Every value the option was given, in order; none when it was not given.
+    std::vector<std::string> every(std::string_view name) const;
 };
 
 // The whole number that option gives, in lowest ... highest, decimal digits
@@ -47,7 +51,7 @@ std::optional<std::uint64_t> WholeNumberOption(const ScannedWords& scanned, std:
 // Options may stand anywhere among the words. Throws UsageError for an option
 // that known does not hold, an option without its value (or with an empty one,
 // or a word that is an option), a value given to a flag, and an option with a
-// value given twice.
+// value given more often than its maxGiven.
 ScannedWords ScanWords(std::span<const std::string> words, std::span<const KnownOption> known);
 
 // The position of the first value among words, such as a command's name after

@@ -101,16 +101,20 @@ PlotPlan simulationPlan(const std::vector<std::string>& words)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
+    if (options.tracers.size() > 1)
+        throw UsageError{"plot simulate draws the cluster of one tracer"};
     if (options.noise || options.replicates || options.seed)
         throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
                          "a precision, which simulate prints"};
     if (options.positional.size() < 2)
         throw UsageError{"plot simulate needs a formula and the fractions of the species with 0, 1 ... labeled "
                          "atoms"};
+    CheckResolutionWords(options, "plot simulate");
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
+        const SpeciesPatterns patterns
+            = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
         const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
         return oneFigure(molecule.formula, SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
@@ -207,6 +211,8 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
+    if (options.tracers.size() > 1)
+        throw UsageError{"plot correct draws the correction of one tracer"};
     CheckCorrectionWords(options, "plot correct");
     if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
         throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "

@@ -9,6 +9,7 @@
 #include "simulation.h"
 #include "simulation_report.h"
 #include "species_fractions.h"
+#include "two_tracer_commands.h"
 
 #include <ostream>
 
@@ -40,8 +41,14 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
 {
     const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
+    if (HasTwoTracers(options)) {
+        CheckTwoTracerWords(options, "simulate");
+        return SimulateTwoTracers(options, out, err);
+    }
+    CheckNoNamedValues(options, "simulate");
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};
+    CheckResolutionWords(options, "simulate");
     const bool replicated = options.noise || options.replicates;
     if (replicated && !(options.noise && options.replicates))
         throw UsageError{"--noise SD and --replicates R go together"};
@@ -54,7 +61,8 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
-        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, options.table.string(), molecule, tracer);
+        const SpeciesPatterns patterns
+            = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
         const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
         const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);

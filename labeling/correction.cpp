@@ -5,6 +5,7 @@
 #include "formula_parser.h"
 #include "message_text.h"
 #include "nnls.h"
+#include "nominal_species.h"
 #include "number_text.h"
 
 #include <algorithm>
@@ -27,9 +28,10 @@ bool isElementSymbol(std::string_view symbol)
 
 std::string massText(std::int64_t mass) { return std::to_string(mass); }
 
-// The masses of the isotopes of table line `line` (from 0), ascending, read as
-// ExactAbundances reads the line: those of positive abundance (never none), or
-// with listedToo also those listed with an abundance of 0.
+// The masses of the isotopes of table line `line` (from 0) at their nearest
+// whole numbers, ascending, read as ExactAbundances reads the line: those of
+// positive abundance (never none), or with listedToo also those listed with an
+// abundance of 0. Exact masses serve as well as nominal ones.
 std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t line, const std::string& tableName,
                                         bool listedToo = false)
 {
@@ -42,11 +44,10 @@ std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t l
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
         if (!(abundance > 0) && !(listedToo && abundance == 0))
             continue;
-        if (std::floor(mass) != mass || std::abs(mass) > kMaxExactMass)
+        if (!(std::abs(mass) <= kMaxExactMass))
             throw CalculationError("The isotope table " + tableName + " gives " + where + " the isotope mass "
-                                   + NumberToText(mass, '.')
-                                   + "; the correction needs whole-number masses (nominal masses).");
-        masses.push_back(static_cast<std::int64_t>(mass));
+                                   + NumberToText(mass, '.') + ", beyond the masses the correction handles.");
+        masses.push_back(static_cast<std::int64_t>(std::round(mass)));
     }
     if (masses.empty())
         throw CalculationError("The element " + table.ElementInfo[line].symbol
@@ -80,23 +81,6 @@ std::string missingLabelMessage(const Tracer& tracer, const std::string& tableNa
     if (tracer.element == "C")
         message += ", for example " + tracer.labelSymbol + ",12,0.01,13,0.99 for 13C of 99 % purity";
     return message + ".";
-}
-
-// The lightest mass of the molecule made of symbols: the sum of every atom's
-// lightest isotope of positive abundance.
-std::int64_t lightestMass(const IsotopeTable& table, const std::vector<std::string>& symbols,
-                          const std::string& tableName)
-{
-    std::map<std::string, std::int64_t> counts;
-    for (const std::string& symbol : symbols)
-        ++counts[symbol];
-    std::int64_t mass = 0;
-    for (const auto& [symbol, count] : counts) {
-        const std::size_t line = tableLine(table, symbol, "The element " + symbol + " is not in the isotope table "
-                                                              + tableName + ".");
-        mass += count * isotopeMasses(table, line, tableName).front();
-    }
-    return mass;
 }
 
 std::string largestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
@@ -137,12 +121,13 @@ Tracer ParseTracer(std::string_view text)
 }
 
 SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
-                                     const LabeledMolecule& molecule, const Tracer& tracer)
+                                     const LabeledMolecule& molecule, const Tracer& tracer,
+                                     const TracerOptions& options)
 {
     const std::vector<std::string> atoms = parsedAtoms(molecule.formula);
     const std::string_view derivative = TrimBlanks(molecule.derivative);
-    const std::vector<std::string> derivativeAtoms =
-        derivative.empty() ? std::vector<std::string>{} : parsedAtoms(derivative);
+    if (!derivative.empty())
+        parsedAtoms(derivative);  // a derivative that cannot be read fails before the tracer's checks
 
     if (std::find(atoms.begin(), atoms.end(), tracer.labelSymbol) != atoms.end())
         throw CalculationError("The formula " + InputExcerpt(molecule.formula) + " writes the label symbol " + tracer.labelSymbol
@@ -182,49 +167,7 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
                                + massText(label.back()) + ") is not heavier than the lightest of " + tracer.element
                                + " (" + massText(element.front()) + ")" + inTable
                                + ": a labeled atom would not change the mass.");
-    const std::int64_t step = label.back() - element.front();
-
-    SpeciesPatterns patterns;
-    patterns.labelable = labelable;
-    patterns.massStep = static_cast<int>(step);  // at most 2e9: the masses are bounded by kMaxExactMass
-    patterns.elementCount = elementCount;
-    std::vector<std::string> symbols = atoms;
-    symbols.insert(symbols.end(), derivativeAtoms.begin(), derivativeAtoms.end());
-    std::int64_t base = 0;
-    std::size_t longest = 0;
-    const auto formulaEnd = symbols.begin() + static_cast<std::ptrdiff_t>(atoms.size());
-    auto next = std::find(symbols.begin(), formulaEnd, tracer.element);
-    for (int k = 0; k <= labelable; ++k) {
-        if (k > 0) {
-            // The next natural atom of the formula's element becomes a labeled
-            // one; the derivative's atoms stand after formulaEnd.
-            *next = tracer.labelSymbol;
-            next = std::find(next + 1, formulaEnd, tracer.element);
-        }
-        const std::vector<LeafRow> rows = ExactAbundances(table, symbols, tableName);
-        if (k == 0)
-            base = lightestMass(table, symbols, tableName);
-        // The exact pattern drops tails below 1e-12 of its total; scaled back
-        // to a sum of 1, the species' column stays a probability distribution.
-        double total = 0;
-        for (const LeafRow& row : rows)
-            total += row[1];
-        std::vector<double> column;
-        for (const LeafRow& row : rows) {
-            const std::int64_t offset = static_cast<std::int64_t>(row[0]) - base;
-            if (offset < 0 || offset % step != 0)
-                continue;  // below the base cannot be (label masses are the element's); between positions: not measured
-            const auto position = static_cast<std::size_t>(offset / step);
-            if (column.size() <= position)
-                column.resize(position + 1, 0.0);
-            column[position] += row[1] / total;
-        }
-        longest = std::max(longest, column.size());
-        patterns.species.push_back(std::move(column));
-    }
-    for (std::vector<double>& column : patterns.species)
-        column.resize(longest, 0.0);
-    return patterns;
+    return BuildNominalSpeciesPatterns(table, tableName, molecule, tracer, options);
 }
 
 MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions)

@@ -34,6 +34,17 @@ struct LabeledMolecule {
     std::optional<int> labelable;
 };
 
+// How the tracer's atoms are modelled in one run, in place of editing the table.
+struct TracerOptions {
+    // The share of the heavy isotope in a labeled atom, 0 < purity <= 1; the
+    // element's other isotopes share the rest in their natural proportions (all
+    // of it goes to 12C for carbon). Unset: the label's table line as written.
+    std::optional<double> purity;
+    // False: the labelable atoms that carry no label are the element's lightest
+    // isotope alone (the natural 13C of the n - k unlabeled carbons left out).
+    bool tracerNaturalAbundance = true;
+};
+
 // The isotopologue patterns of species 0..labelable of one molecule. Position j
 // stands for the mass base + j * massStep, base being the lightest mass of the
 // unlabeled species; species[k][j] is the probability that a molecule of
@@ -54,7 +65,9 @@ inline constexpr int kMaxLabelableAtoms = 2000;
 
 // The exact pattern (no branch cut) of the formula with k of its atoms of the
 // tracer element written as the label symbol and the others natural, plus the
-// derivative's atoms, for every k from 0 to n. Throws CalculationError
+// derivative's atoms, for every k from 0 to n, the tracer modelled by options;
+// every table mass is taken to its nearest whole number, so a table of exact
+// masses gives the same patterns as its nominal one. Throws CalculationError
 // (tableName in the messages) for a formula the parser refuses, a formula that
 // writes the label symbol itself, labelable outside 0 .. the element's atom
 // count or above kMaxLabelableAtoms (before building anything), an element or
@@ -62,7 +75,8 @@ inline constexpr int kMaxLabelableAtoms = 2000;
 // than the element's lightest or whose lightest is lighter, and the failures
 // of ExactAbundances.
 SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
-                                     const LabeledMolecule& molecule, const Tracer& tracer);
+                                     const LabeledMolecule& molecule, const Tracer& tracer,
+                                     const TracerOptions& options = {});
 
 // What a correction reports for one cluster.
 struct ClusterCorrection {

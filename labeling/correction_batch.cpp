@@ -1,6 +1,8 @@
 #include "correction_batch.h"
 
 #include "calculation_error.h"
+#include "cluster_resolution.h"
+#include "definitions_table.h"
 #include "formula_parser.h"
 #include "message_text.h"
 #include "number_text.h"
@@ -9,7 +11,9 @@
 #include "species_pattern_cache.h"
 #include "tsv_table.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -57,56 +61,13 @@ int elementAtoms(std::string_view formula, const std::string& element)
     return count;
 }
 
-// A name-and-formula table (metabolites or derivatives) by name.
-class Definitions {
-public:
-    Definitions(std::string_view content, const std::string& fileName, std::string kind)
-        : table_(content, fileName),
-          kind_(std::move(kind)),
-          name_(table_.column("name")),
-          formula_(table_.column("formula")),
-          records_(table_.records())
-    {
-        for (const TsvRecord& record : records_)
-            byName_[TrimBlanks(table_.field(record, name_))].push_back(&record);
-    }
-
-    // The record that defines name; throws CalculationError, naming the field
-    // that asks for it (line and column of asking), when none or more than
-    // one does.
-    const TsvRecord& find(std::string_view name, const TsvTable& asking, std::size_t line, std::size_t column) const
-    {
-        const auto found = byName_.find(name);
-        const auto where = [&] { return asking.place(line, column); };
-        if (found == byName_.end())
-            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is not in "
-                                   + table_.fileName() + ".");
-        const std::vector<const TsvRecord*>& records = found->second;
-        if (records.size() > 1)
-            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
-                                   + table_.fileName() + ", on lines " + std::to_string(records[0]->lineNumber)
-                                   + " and " + std::to_string(records[1]->lineNumber) + ".");
-        return *records.front();
-    }
-
-    std::string formula(const TsvRecord& record) const { return std::string(table_.field(record, formula_)); }
-    std::string formulaPlace(const TsvRecord& record) const { return table_.place(record, formula_); }
-
-private:
-    TsvTable table_;
-    std::string kind_;
-    std::size_t name_;
-    std::size_t formula_;
-    std::vector<TsvRecord> records_;
-    std::map<std::string_view, std::vector<const TsvRecord*>, std::less<>> byName_;
-};
-
 struct MeasurementColumns {
     std::size_t sample;
     std::size_t metabolite;
     std::optional<std::size_t> derivative;
     std::size_t isotopologue;
     std::size_t area;
+    std::optional<std::size_t> resolution;
 };
 
 // What makes a row's cluster: its names without the blanks around them.
@@ -143,6 +104,7 @@ struct OpenCluster {
     std::uint32_t rows = 0;
     std::vector<MeasuredValue> values;  // the rows that could be read
     std::vector<std::string> problems;  // of rows that could not
+    ClusterResolution resolution;
 };
 
 // A cluster handed on, until its last row has gone too.
@@ -154,15 +116,16 @@ struct SentCluster {
 class BatchCorrector {
 public:
     BatchCorrector(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                   const CorrectionTables& tables, CorrectionSink& sink)
+                   const CorrectionTables& tables, CorrectionSink& sink, const CorrectionModel& model)
         : table_(table),
           tableName_(tableName),
           tracer_(tracer),
+          model_(model),
           sink_(sink),
           measurements_(tables.measurements, tables.measurementsName),
           columns_{measurements_.column("sample"), measurements_.column("metabolite"),
                    measurements_.findColumn("derivative"), measurements_.column("isotopologue"),
-                   measurements_.column("area")},
+                   measurements_.column("area"), measurements_.findColumn("resolution")},
           metabolites_(tables.metabolites, tables.metabolitesName, "metabolite")
     {
         if (tables.measurements.size() > std::numeric_limits<std::uint32_t>::max())
@@ -297,6 +260,18 @@ private:
                                                                 : numberProblem(area)));
         if (position && value)
             open.values.push_back({line, static_cast<std::uint32_t>(*position), *value});
+        readResolution(record, open);
+    }
+
+    void readResolution(const TsvRecord& record, OpenCluster& open) const
+    {
+        if (!columns_.resolution)
+            return;
+        std::string problem = AddResolutionField(field(record, columns_.resolution),
+                                                 measurements_.place(record, *columns_.resolution), record.lineNumber,
+                                                 open.resolution);
+        if (!problem.empty())
+            open.problems.push_back(std::move(problem));
     }
 
     // "m.tsv, lines 2 to 8 (sample S1, metabolite Glc, derivative TBDMS)"
@@ -347,6 +322,7 @@ private:
         const TsvRecord& metabolite;
         const Definitions* derivatives = nullptr;
         const TsvRecord* derivative = nullptr;
+        std::optional<int> charge;  // the metabolite's, where its table gives one
 
         std::string formula() const { return metabolites.formulaPlace(metabolite); }
         std::string molecule() const
@@ -362,8 +338,12 @@ private:
     FormulaPlaces lookUp(BatchCluster& cluster, const OpenCluster& open) const
     {
         FormulaPlaces places{metabolites_,
-                             metabolites_.find(cluster.metabolite, measurements_, open.firstLine, columns_.metabolite)};
+                             metabolites_.find(cluster.metabolite, measurements_, open.firstLine, columns_.metabolite),
+                             nullptr, nullptr, std::nullopt};
         cluster.molecule.formula = metabolites_.formula(places.metabolite);
+        cluster.molecule.labelable = metabolites_.wholeNumber(places.metabolite, "labelable", 0, kMaxLabelableAtoms,
+                                                              "a number of labelable atoms");
+        places.charge = MetaboliteCharge(metabolites_, places.metabolite);
         if (!cluster.derivative.empty()) {
             if (!derivatives_)
                 throw CalculationError(measurements_.place(open.firstLine, *columns_.derivative) + ": the derivative "
@@ -389,7 +369,14 @@ private:
     // cluster's problems, for too few positions.
     const SpeciesPatterns* patternsFor(BatchCluster& cluster, const OpenCluster& open, const FormulaPlaces& places)
     {
-        const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule);
+        CorrectionModel model;
+        try {
+            model = ClusterModel(model_, open.resolution, places.charge);
+        } catch (const CalculationError& e) {
+            throw CalculationError(describe(cluster, open) + ": " + e.what());
+        }
+        const std::string variant = model.resolution ? ResolutionText(*model.resolution) : std::string();
+        const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule, variant);
         int labelable = 0;
         if (entry != nullptr && entry->patterns) {
             labelable = entry->patterns->labelable;
@@ -399,6 +386,8 @@ private:
             } catch (const CalculationError& e) {
                 throw CalculationError(places.formula() + ": " + e.what());
             }
+            // Labelable atoms beyond the formula's are the patterns' to refuse.
+            labelable = std::min(labelable, cluster.molecule.labelable.value_or(labelable));
         }
         if (std::string problem = PositionCountProblem(labelable, cluster.measured.size()); !problem.empty()) {
             cluster.problems.push_back(describe(cluster, open) + ": " + problem);
@@ -407,14 +396,17 @@ private:
         if (entry == nullptr) {
             SpeciesPatternCache::Entry built;
             try {
-                built.patterns = BuildSpeciesPatterns(table_, tableName_, cluster.molecule, tracer_);
+                ModelPatterns modelled = BuildModelPatterns(table_, tableName_, cluster.molecule, tracer_, model);
+                built.patterns = std::move(modelled.patterns);
+                built.poolingNote = std::move(modelled.poolingNote);
             } catch (const CalculationError& e) {
                 built.problem = e.what();
             }
-            entry = &patterns_.insert(cluster.molecule, std::move(built));
+            entry = &patterns_.insert(cluster.molecule, std::move(built), variant);
         }
         if (!entry->patterns)
             throw CalculationError(places.molecule() + ": " + entry->problem);
+        cluster.notes = ModelNotes(model, entry->poolingNote);
         return &*entry->patterns;
     }
 
@@ -509,6 +501,7 @@ private:
     const IsotopeTable& table_;
     const std::string& tableName_;
     const Tracer& tracer_;
+    const CorrectionModel& model_;
     CorrectionSink& sink_;
     TsvTable measurements_;
     MeasurementColumns columns_;
@@ -554,18 +547,18 @@ std::optional<std::size_t> ReadIsotopologue(std::string_view text)
 }
 
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                         const CorrectionTables& tables, CorrectionSink& sink)
+                         const CorrectionTables& tables, CorrectionSink& sink, const CorrectionModel& model)
 {
-    return BatchCorrector(table, tableName, tracer, tables, sink).run();
+    return BatchCorrector(table, tableName, tracer, tables, sink, model).run();
 }
 
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                             const CorrectionTables& tables)
+                             const CorrectionTables& tables, const CorrectionModel& model)
 {
     CorrectionBatch batch;
     batch.tracer = tracer;
     CollectingSink sink(batch);
-    CorrectBatch(table, tableName, tracer, tables, sink);
+    CorrectBatch(table, tableName, tracer, tables, sink, model);
     return batch;
 }
 
@@ -584,7 +577,7 @@ void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
 
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                                   const LabeledMolecule& molecule, const std::vector<std::string>& values,
-                                  const ProgressReport& progress)
+                                  const CorrectionModel& model, const ProgressReport& progress)
 {
     BatchCluster cluster;
     cluster.metabolite = molecule.formula;
@@ -607,7 +600,9 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
         cluster.measured.push_back(*value);
         batch.rows.push_back({"", molecule.formula, molecule.derivative, std::to_string(j), values[j], 0, j});
     }
-    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer);
+    const ModelPatterns modelled = BuildModelPatterns(table, tableName, molecule, tracer, model);
+    const SpeciesPatterns& patterns = modelled.patterns;
+    cluster.notes = ModelNotes(model, modelled.poolingNote);
     cluster.elementCount = patterns.elementCount;
     cluster.correction = CorrectCluster(patterns, cluster.measured, progress);
     cluster.outcome = cluster.correction ? ClusterOutcome::Corrected : ClusterOutcome::NoResult;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.h"
+#include "correction_model.h"
 #include "isotope_table.h"
 
 #include <cstddef>
@@ -13,9 +14,12 @@
 // the columns sample, metabolite, derivative (optional: none when missing or
 // empty), isotopologue (k or M+k for M+k) and area, one row per measured
 // isotopologue; the rows of one sample, metabolite and derivative (names
-// compared without surrounding blanks) are one cluster. The metabolites and
-// derivatives tables have the columns name and formula. Other columns are
-// ignored.
+// compared without surrounding blanks) are one cluster; an optional resolution
+// column gives the resolving power of a cluster's rows (empty: the model's),
+// one for all of them. The metabolites and derivatives tables have the columns
+// name and formula; the metabolites table may add labelable (how many atoms of
+// the tracer element can carry the label) and charge (the ions' charge at high
+// resolution), an empty field leaving the default. Other columns are ignored.
 
 // The texts of the tables and the names that go into messages; derivatives
 // is nullopt when no derivatives table was given.
@@ -40,6 +44,7 @@ struct BatchCluster {
     ClusterOutcome outcome = ClusterOutcome::Failed;
     std::optional<ClusterCorrection> correction;  // when Corrected
     std::vector<std::string> problems;  // why there is no correction, each naming file and line
+    std::vector<std::string> notes;     // what a report says of the model: resolution, pooling
 };
 
 // One measured row: its first five columns as written and where it belongs.
@@ -79,8 +84,9 @@ public:
 // SpeciesPatternCache. Returns the number of clusters (0 for a table of only
 // its header). Throws CalculationError, before handing anything on, only for a
 // table that is not UTF-8 text or lacks its header or a required column.
+// model says how the species patterns are built (BuildModelPatterns).
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                         const CorrectionTables& tables, CorrectionSink& sink);
+                         const CorrectionTables& tables, CorrectionSink& sink, const CorrectionModel& model = {});
 
 // A batch held whole: its rows in the order of the measurements, its clusters
 // in the order of their first rows.
@@ -92,7 +98,7 @@ struct CorrectionBatch {
 
 // CorrectBatch's results collected, for batches small enough to hold.
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                             const CorrectionTables& tables);
+                             const CorrectionTables& tables, const CorrectionModel& model = {});
 
 // A sink that keeps everything it is handed in batch, as the whole-batch
 // CorrectBatch returns it.
@@ -113,11 +119,11 @@ void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink);
 // column set to the formula and the derivative column to the derivative's
 // formula. Throws CalculationError for a value that is not a number or out of
 // range (naming it by its place from 1), for a derivative that fails (saying
-// so), and every failure of BuildSpeciesPatterns and CorrectCluster; an all-0
+// so), and every failure of BuildModelPatterns and CorrectCluster; an all-0
 // cluster is NoResult. progress hears of the fit's steps.
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                                   const LabeledMolecule& molecule, const std::vector<std::string>& values,
-                                  const ProgressReport& progress = {});
+                                  const CorrectionModel& model = {}, const ProgressReport& progress = {});
 
 // The isotopologue column's position: "3" and "M+3" give 3 (blanks around are
 // allowed); nullopt for anything else or beyond kMaxPatternRows.

@@ -22,12 +22,6 @@ std::string tsvField(std::string_view text)
     return field;
 }
 
-std::string percentText(double fraction)
-{
-    return NumberToText(RoundHalfEven(fraction * kPercent, kPercentDecimals), kDecimalMark) + " %";
-}
-
-std::string areaText(double area) { return NumberToText(area, kDecimalMark, kAreaDigits); }
 
 // A name or formula in the text, whole, with control bytes escaped so that
 // none reaches the terminal raw.
@@ -60,27 +54,41 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
     const std::size_t labelable = correction.amounts.size() - 1;
     text += heading(cluster) + ": " + std::to_string(labelable) + " of its " + std::to_string(cluster.elementCount)
             + " " + tracer.element + " atoms can carry the label " + tracer.labelSymbol + "\n";
+    for (const std::string& note : cluster.notes)
+        text += note + "\n";
     text += "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n";
     for (std::size_t j = 0; j < cluster.measured.size(); ++j) {
         const bool species = j <= labelable;
-        text += "M+" + std::to_string(j) + "\t" + areaText(cluster.measured[j]) + "\t"
-                + (species ? areaText(correction.amounts[j]) : kNoValue) + "\t"
-                + (species ? percentText(correction.fractions[j]) : kNoValue) + "\t"
-                + percentText(correction.residua[j]) + "\n";
+        text += "M+" + std::to_string(j) + "\t" + ReportAreaText(cluster.measured[j]) + "\t"
+                + (species ? ReportAreaText(correction.amounts[j]) : kNoValue) + "\t"
+                + (species ? ReportPercentText(correction.fractions[j]) : kNoValue) + "\t"
+                + ReportPercentText(correction.residua[j]) + "\n";
     }
     text += "mean enrichment: "
-            + (correction.meanEnrichment ? percentText(*correction.meanEnrichment)
+            + (correction.meanEnrichment ? ReportPercentText(*correction.meanEnrichment)
                                          : std::string("none (no atom can carry the label)"))
             + "\n";
-    text += "misfit: " + percentText(correction.misfit) + " of the measured sum\n";
+    text += "misfit: " + ReportPercentText(correction.misfit) + " of the measured sum\n";
 }
 
 }  // namespace
 
+std::string ReportPercentText(double fraction)
+{
+    return NumberToText(RoundHalfEven(fraction * kPercent, kPercentDecimals), kDecimalMark) + " %";
+}
+
+std::string ReportAreaText(double area) { return NumberToText(area, kDecimalMark, kAreaDigits); }
+
+std::string MeasuredTsvFields(const BatchRow& row)
+{
+    return tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
+           + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
+}
+
 std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
 {
-    std::string text = tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
-                       + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
+    std::string text = MeasuredTsvFields(row);
     if (correction == nullptr || !row.position)
         return text + "\t\t\t\t\n";
     const std::size_t j = *row.position;

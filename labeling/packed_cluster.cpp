@@ -95,9 +95,11 @@ std::string PackCluster(const BatchCluster& cluster)
         out.doubles(correction.residua);
         out.value(correction.misfit);
     }
-    out.size(cluster.problems.size());
-    for (const std::string& problem : cluster.problems)
-        out.string(problem);
+    for (const std::vector<std::string>* lines : {&cluster.problems, &cluster.notes}) {
+        out.size(lines->size());
+        for (const std::string& line : *lines)
+            out.string(line);
+    }
     return out.take();
 }
 
@@ -126,8 +128,10 @@ BatchCluster UnpackCluster(std::string_view packed)
         correction.residua = in.doubles();
         correction.misfit = in.value<double>();
     }
-    cluster.problems.resize(in.size());
-    for (std::string& problem : cluster.problems)
-        problem = in.string();
+    for (std::vector<std::string>* lines : {&cluster.problems, &cluster.notes}) {
+        lines->resize(in.size());
+        for (std::string& line : *lines)
+            line = in.string();
+    }
     return cluster;
 }

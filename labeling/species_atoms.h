@@ -12,17 +12,6 @@
 // what every species shares, and what a labeled and an unlabeled labelable atom
 // of the tracer element are. Both resolutions build their patterns from it.
 
-// How the tracer's atoms are modelled in one run, in place of editing the table.
-struct TracerOptions {
-    // The share of the heavy isotope in a labeled atom, 0 < purity <= 1; the
-    // element's other isotopes share the rest in their natural proportions (all
-    // of it goes to 12C for carbon). Unset: the label's table line as written.
-    std::optional<double> purity;
-    // False: the labelable atoms that carry no label are the element's lightest
-    // isotope alone (the natural 13C of the n - k unlabeled carbons left out).
-    bool tracerNaturalAbundance = true;
-};
-
 // Species k is `fixed`, k atoms `labeled` and labelable - k atoms `unlabeled`.
 struct SpeciesAtoms {
     // Every atom that no label changes, one kind per table symbol in the order

@@ -3,7 +3,7 @@
 namespace {
 
 // Formulas hold no NUL byte that could run one part into the next.
-std::string keyOf(const LabeledMolecule& molecule)
+std::string keyOf(const LabeledMolecule& molecule, std::string_view variant)
 {
     std::string key = molecule.formula;
     key += '\0';
@@ -11,12 +11,14 @@ std::string keyOf(const LabeledMolecule& molecule)
     key += '\0';
     if (molecule.labelable)
         key += std::to_string(*molecule.labelable);
+    key += '\0';
+    key += variant;
     return key;
 }
 
 std::size_t bytesOf(const std::string& key, const SpeciesPatternCache::Entry& entry)
 {
-    std::size_t bytes = key.size() + entry.problem.size();
+    std::size_t bytes = key.size() + entry.problem.size() + entry.poolingNote.size();
     if (entry.patterns)
         for (const std::vector<double>& column : entry.patterns->species)
             bytes += column.size() * sizeof(double);
@@ -25,18 +27,19 @@ std::size_t bytesOf(const std::string& key, const SpeciesPatternCache::Entry& en
 
 }  // namespace
 
-const SpeciesPatternCache::Entry* SpeciesPatternCache::find(const LabeledMolecule& molecule)
+const SpeciesPatternCache::Entry* SpeciesPatternCache::find(const LabeledMolecule& molecule, std::string_view variant)
 {
-    const auto found = byKey_.find(keyOf(molecule));
+    const auto found = byKey_.find(keyOf(molecule, variant));
     if (found == byKey_.end())
         return nullptr;
     entries_.splice(entries_.begin(), entries_, found->second);
     return &found->second->entry;
 }
 
-const SpeciesPatternCache::Entry& SpeciesPatternCache::insert(const LabeledMolecule& molecule, Entry entry)
+const SpeciesPatternCache::Entry& SpeciesPatternCache::insert(const LabeledMolecule& molecule, Entry entry,
+                                                            std::string_view variant)
 {
-    std::string key = keyOf(molecule);
+    std::string key = keyOf(molecule, variant);
     if (const auto found = byKey_.find(key); found != byKey_.end()) {
         bytes_ -= found->second->bytes;
         entries_.erase(found->second);

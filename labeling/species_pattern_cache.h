@@ -10,7 +10,8 @@
 #include <unordered_map>
 
 // The species patterns of the molecules a batch meets, or why they could not
-// be built, kept by formula, derivative and labelable atoms. The least
+// be built, kept by formula, derivative, labelable atoms and a variant (what
+// else the patterns depend on, such as the resolution; "" for none). The least
 // recently used go once the patterns held pass kMaxCachedPatternBytes or the
 // entries kMaxCachedPatterns, so a batch of ever new molecules stays bounded.
 inline constexpr std::size_t kMaxCachedPatternBytes = 64 * 1024 * 1024;
@@ -21,15 +22,16 @@ public:
     struct Entry {
         std::optional<SpeciesPatterns> patterns;
         std::string problem;  // when there are no patterns: the message, without where the formula stands
+        std::string poolingNote;  // with the patterns at high resolution
     };
 
     // The entry of molecule, now the most recently used; nullptr when none.
     // Valid until the next insert.
-    const Entry* find(const LabeledMolecule& molecule);
+    const Entry* find(const LabeledMolecule& molecule, std::string_view variant = {});
 
     // Keeps entry as molecule's, dropping the least recently used others
     // beyond the bounds; the entry itself always stays.
-    const Entry& insert(const LabeledMolecule& molecule, Entry entry);
+    const Entry& insert(const LabeledMolecule& molecule, Entry entry, std::string_view variant = {});
 
     std::size_t size() const { return entries_.size(); }
     std::size_t bytes() const { return bytes_; }

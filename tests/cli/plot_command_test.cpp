@@ -569,6 +569,10 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         {{"simulate", "C3H7NO2", "1", "--cut", "-o", out},
          "plot simulate takes no --cut: it always calculates exact patterns"},
         {{"correct", "C3H7NO2", "1", "2", "--cut", "-o", out}, "plot correct takes no --cut"},
+        {{"simulate", "C3H7NO2", "C0N0=1", "--tracer", "C=X", "--tracer", "N=Z", "-o", out},
+         "plot simulate draws the cluster of one tracer"},
+        {{"correct", "C3H7NO2", "C0N0=1", "--tracer=C=X", "--tracer", "N=Z", "-o", out},
+         "plot correct draws the correction of one tracer"},
         {{"native", "CH4", "--cut", "--exact", "-o", out}, "plot takes --cut (the window's calculation) or --exact"},
         {{"native", "CH4", "--cut=yes", "-o", out}, "--cut takes no value"},
     };

@@ -29,6 +29,7 @@ void expectSame(const BatchCluster& a, const BatchCluster& b)
         EXPECT_EQ(a.correction->misfit, b.correction->misfit);
     }
     EXPECT_EQ(a.problems, b.problems);
+    EXPECT_EQ(a.notes, b.notes);
 }
 
 TEST(PackedCluster, GivesBackEveryFieldBitForBit)
@@ -42,6 +43,7 @@ TEST(PackedCluster, GivesBackEveryFieldBitForBit)
     corrected.measured = {465120, 31790, -0.0, 1e-310};  // a negative zero and a subnormal stay as they are
     corrected.outcome = ClusterOutcome::Corrected;
     corrected.correction = ClusterCorrection{{1, 0, 0.1}, {0.5, 0, 0.30000000000000004}, 0.25, {0, -1e-17, 0, 0}, 1e-9};
+    corrected.notes = {"High resolution: Orbitrap", "Correction limit 4.74 mDa."};
 
     BatchCluster failed;
     failed.sample = std::string("s\0x", 3);

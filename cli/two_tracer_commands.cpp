@@ -1,0 +1,211 @@
+#include "two_tracer_commands.h"
+
+#include "calculation_error.h"
+#include "commands.h"
+#include "correction_model.h"
+#include "message_text.h"
+#include "number_text.h"
+#include "correction_run.h"
+#include "two_tracer_batch.h"
+#include "two_tracer_correction.h"
+#include "two_tracer_report.h"
+
+#include <algorithm>
+#include <ostream>
+#include <utility>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+constexpr char kNameSeparator = '=';
+
+std::array<TracerLabel, 2> tracerLabels(const CorrectionOptions& options)
+{
+    std::array<TracerLabel, 2> labels;
+    for (std::size_t t = 0; t < 2; ++t)
+        labels[t] = {ParseTracerOption(options.tracers[t]), std::nullopt, options.model.tracerOptions};
+    return labels;
+}
+
+std::array<std::string, 2> elementsOf(const std::array<TracerLabel, 2>& labels)
+{
+    return {labels[0].tracer.element, labels[1].tracer.element};
+}
+
+// The NAME=VALUE words after the formula, split; the values as written.
+std::vector<std::pair<std::string, std::string>> namedWords(const CorrectionOptions& options)
+{
+    std::vector<std::pair<std::string, std::string>> named;
+    for (std::size_t i = 1; i < options.positional.size(); ++i) {
+        const std::string& word = options.positional[i];
+        const std::size_t separator = word.find(kNameSeparator);
+        named.emplace_back(word.substr(0, separator), word.substr(separator + 1));
+    }
+    return named;
+}
+
+// The named values as numbers; kind ("value", "fraction") names them in messages.
+std::vector<std::pair<std::string, double>> namedNumbers(const std::vector<std::pair<std::string, std::string>>& words,
+                                                         const std::string& kind)
+{
+    std::vector<std::pair<std::string, double>> numbers;
+    for (const auto& [name, text] : words) {
+        const std::optional<double> value = TextToNumber(text, kDecimalMark);
+        if (!value)
+            throw CalculationError("The " + kind + " of " + InputExcerpt(name) + ", \"" + InputExcerpt(text)
+                                   + "\", is not a number." + DecimalSeparatorHint(text, kDecimalMark));
+        numbers.emplace_back(name, *value);
+    }
+    return numbers;
+}
+
+TwoTracerPatterns buildPatterns(const CorrectionOptions& options, const std::array<TracerLabel, 2>& labels,
+                                const IsotopeTable& table)
+{
+    const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), std::nullopt};
+    return BuildTwoTracerPatterns(table, options.table.string(), molecule, labels, options.model.resolution);
+}
+
+}  // namespace
+
+bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.size() == 2; }
+
+void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command)
+{
+    if (options.metabolites) {
+        CheckCorrectionWords(options, command);  // a batch may take its resolving power from its rows
+        return;
+    }
+    if (options.derivatives)
+        throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative "
+                         "FORMULA"};
+    if (options.labelable)
+        throw UsageError{"--labelable is for one tracer; with two, every atom of each tracer element can carry "
+                         "its label"};
+    if (options.peaks || options.noise || options.replicates || options.seed)
+        throw UsageError{command + " with two tracers prints the cluster of every peak; --peaks, --noise, "
+                                   "--replicates and --seed are for one tracer"};
+    if (options.positional.size() < 2)
+        throw UsageError{command + " with two tracers needs a formula and NAME=VALUE words, such as C0N0=100 "
+                                   "C1N0=3"};
+    for (std::size_t i = 1; i < options.positional.size(); ++i) {
+        const std::string& word = options.positional[i];
+        const std::size_t separator = word.find(kNameSeparator);
+        if (separator == std::string::npos || separator == 0 || separator + 1 == word.size())
+            throw UsageError{command + " with two tracers names each value by its label counts, NAME=VALUE (C0N0=100), "
+                                       "not \"" + InputExcerpt(word) + "\""};
+    }
+    CheckResolutionWords(options, command);
+}
+
+void CheckNoNamedValues(const CorrectionOptions& options, const std::string& command)
+{
+    for (std::size_t i = 1; i < options.positional.size(); ++i)
+        if (options.positional[i].find(kNameSeparator) != std::string::npos)
+            throw UsageError{command + ": \"" + InputExcerpt(options.positional[i])
+                             + "\" names a peak of two tracers, but one tracer is given: give --tracer twice, or "
+                               "the values in order"};
+}
+
+int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    const std::array<TracerLabel, 2> labels = tracerLabels(options);
+    const bool tsv = options.format == OutputFormat::Tsv;
+    const auto limitNote = [&](const TwoTracerPatterns& patterns, const std::optional<Resolution>& resolution) {
+        std::vector<std::string> all;
+        if (resolution)
+            all = {"High resolution: " + ResolutionText(*resolution) + ".",
+                   "Correction limit " + CorrectionLimitText(patterns.limit) + "."};
+        all.insert(all.end(), patterns.mergedNotes.begin(), patterns.mergedNotes.end());
+        return all;
+    };
+    if (tsv)
+        out << TwoTracerTsvHeader(labels);
+    if (options.metabolites) {
+        TwoTracerBatch batch;
+        try {
+            const IsotopeTable table = LoadIsotopeTable(options.table);
+            BatchTexts texts;
+            batch = CorrectTwoTracerBatch(table, options.table.string(), labels, ReadBatchTables(options, in, texts),
+                                          options.model);
+        } catch (const CalculationError& e) {
+            out << std::flush;
+            err << kMessagePrefix << e.what() << '\n';
+            return kExitCalculationFailed;
+        }
+        bool failed = false;
+        for (const TwoTracerCluster& cluster : batch.clusters) {
+            for (const std::string& line : cluster.warnings)
+                err << std::string(kMessagePrefix) + line + "\n";
+            for (const std::string& line : cluster.problems)
+                err << std::string(kMessagePrefix) + line + "\n";
+            failed = failed || !cluster.correction;
+            if (tsv || !cluster.correction)
+                continue;
+            std::string heading = (cluster.sample.empty() ? "" : "sample " + InputExcerpt(cluster.sample) + ", ")
+                                  + "metabolite " + InputExcerpt(cluster.metabolite) + " ("
+                                  + InputExcerpt(cluster.molecule.formula) + ")";
+            if (!cluster.derivative.empty())
+                heading += ", derivative " + InputExcerpt(cluster.derivative) + " ("
+                           + InputExcerpt(cluster.molecule.derivative) + ")";
+            out << (&cluster == &batch.clusters.front() ? "" : "\n")
+                << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns, cluster.resolution),
+                                           *cluster.correction);
+        }
+        if (tsv)
+            for (const TwoTracerRow& row : batch.rows) {
+                const TwoTracerCluster& cluster = batch.clusters[row.cluster];
+                out << TwoTracerTsvRow(row.row, cluster.patterns ? &*cluster.patterns : nullptr, labels,
+                                       cluster.correction ? &*cluster.correction : nullptr);
+            }
+        out << std::flush;
+        return failed ? kExitCalculationFailed : kExitOk;
+    }
+
+    const std::string& formula = options.positional.front();
+    try {
+        const IsotopeTable table = LoadIsotopeTable(options.table);
+        const TwoTracerPatterns patterns = buildPatterns(options, labels, table);
+        const std::vector<std::pair<std::string, std::string>> words = namedWords(options);
+        const std::optional<TwoTracerCorrection> correction
+            = CorrectTwoTracerCluster(patterns, elementsOf(labels), namedNumbers(words, "value"));
+        // A peak measured as one is a warning, not a failure: its species are fitted as one.
+        for (const std::string& merged : patterns.mergedNotes)
+            err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + merged + "\n";
+        if (!correction)
+            err << std::string(kMessagePrefix) + InputExcerpt(formula)
+                       + ": Every measured value is 0, so there is no result.\n";
+        if (tsv) {
+            for (const auto& [name, value] : words)
+                out << TwoTracerTsvRow({"", formula, options.derivative.value_or(""), name, value, 0, std::nullopt},
+                                       &patterns, labels, correction ? &*correction : nullptr);
+        } else if (correction) {
+            out << TwoTracerCorrectionText(InputExcerpt(formula), patterns, labels, limitNote(patterns, options.model.resolution), *correction);
+        }
+    } catch (const CalculationError& e) {
+        out << std::flush;
+        err << kMessagePrefix << InputExcerpt(formula) << ": " << e.what() << '\n';
+        return kExitCalculationFailed;
+    }
+    out << std::flush;
+    return kExitOk;
+}
+
+int SimulateTwoTracers(const CorrectionOptions& options, std::ostream& out, std::ostream& err)
+{
+    const std::array<TracerLabel, 2> labels = tracerLabels(options);
+    const std::string& formula = options.positional.front();
+    try {
+        const IsotopeTable table = LoadIsotopeTable(options.table);
+        const TwoTracerPatterns patterns = buildPatterns(options, labels, table);
+        const std::vector<double> cluster
+            = SimulateTwoTracerCluster(patterns, elementsOf(labels), namedNumbers(namedWords(options), "fraction"));
+        for (const std::string& merged : patterns.mergedNotes)
+            err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + merged + "\n";
+        out << TwoTracerSimulationText(patterns, cluster, options.format == OutputFormat::Tsv) << std::flush;
+    } catch (const CalculationError& e) {
+        err << kMessagePrefix << InputExcerpt(formula) << ": " << e.what() << '\n';
+        return kExitCalculationFailed;
+    }
+    return kExitOk;
+}

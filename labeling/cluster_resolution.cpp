@@ -1,0 +1,58 @@
+#include "cluster_resolution.h"
+
+#include "calculation_error.h"
+#include "message_text.h"
+#include "number_text.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+
+}  // namespace
+
+std::string AddResolutionField(std::string_view text, const std::string& place, std::size_t line,
+                               ClusterResolution& rows)
+{
+    text = TrimBlanks(text);
+    if (text.empty())
+        return {};
+    const std::optional<double> power = TextToNumber(text, kDecimalMark);
+    if (!power || !(*power > 0) || !std::isfinite(*power))
+        return place + ": \"" + InputExcerpt(text) + "\" is not a resolving power above 0."
+               + DecimalSeparatorHint(text, kDecimalMark);
+    if (!rows.power) {
+        rows.power = *power;
+        rows.line = line;
+    } else if (*rows.power != *power) {
+        return place + ": the resolving power " + NumberToText(*power, kDecimalMark) + " differs from the "
+               + NumberToText(*rows.power, kDecimalMark) + " of line " + std::to_string(rows.line)
+               + ": the rows of one cluster are measured at one resolution.";
+    }
+    return {};
+}
+
+std::optional<int> MetaboliteCharge(const Definitions& metabolites, const TsvRecord& metabolite)
+{
+    const std::optional<int> charge = metabolites.wholeNumber(metabolite, "charge", -kMaxCharge, kMaxCharge, "a charge");
+    if (charge == 0)
+        throw CalculationError(metabolites.place(metabolite, "charge") + ": a charge of 0 has no m/z.");
+    return charge;
+}
+
+CorrectionModel ClusterModel(const CorrectionModel& model, const ClusterResolution& rows, std::optional<int> charge)
+{
+    CorrectionModel cluster = model;
+    if (rows.power) {
+        if (!cluster.resolution)
+            cluster.resolution.emplace();
+        cluster.resolution->resolvingPower = *rows.power;
+    }
+    if (cluster.resolution && charge)
+        cluster.resolution->charge = *charge;
+    if (cluster.resolution && !(cluster.resolution->resolvingPower > 0))
+        throw CalculationError("the rows give no resolving power for the high resolution asked for: give it "
+                                 "in the resolution column or for every cluster as an option.");
+    return cluster;
+}

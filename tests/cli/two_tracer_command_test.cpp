@@ -1,0 +1,229 @@
+#include "command_run.h"
+#include "commands.h"
+#include "temp_files.h"
+#include "tsv_words.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// correct and simulate with two tracers: species and peaks named by their
+// label counts (C2N1), at high resolution, and what cannot be told apart.
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
+CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
+
+// simulate's TSV rows as correct's words: C0N0=0.38 ...
+std::vector<std::string> namedValues(const std::string& tsv)
+{
+    std::vector<std::string> words;
+    for (const std::vector<std::string>& row : TsvRows(tsv))
+        words.push_back(row.at(0) + "=" + row.at(1));
+    return words;
+}
+
+class TwoTracers : public ::testing::Test {
+private:
+    TempDir dir_;
+
+protected:
+    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
+
+    // The exact table with 99 % 15N as Z and 99 % 2H as D.
+    const std::string table_ = path("exact.txt", FileContents(ExactTablePath()) + "Z,14.00307400443,0.01,15.00010889888,0.99\n"
+                                                 "D,1.00782503223,0.01,2.01410177812,0.99\n");
+};
+
+TEST_F(TwoTracers, SimulatedClustersCorrectBackToTheirSpecies)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+    };
+    const std::vector<std::string> cn = {"--tracer", "C=X", "--tracer", "N=Z"};
+    const std::vector<Case> cases = {
+        {"13C+15N, Orbitrap 60,000 at 200", Joined(cn, {"--resolution", "60000", "--resolution-at", "200"})},
+        {"13C+15N, Orbitrap 140,000 at 200, a derivative",
+         Joined(cn, {"--resolution", "140000", "--resolution-at", "200", "--derivative", "C6H15Si"})},
+        {"13C+15N, Orbitrap 280,000 at 400", Joined(cn, {"--resolution", "280000"})},
+        {"13C+15N, FT-ICR 10^6 at 400, a derivative",
+         Joined(cn, {"--resolution", "1e6", "--resolution-formula", "ft-icr", "--derivative", "C6H15Si"})},
+        {"15N first, then 13C, with purity",
+         {"--tracer", "N=Z", "--tracer", "C=X", "--resolution", "140000", "--tracer-purity", "0.98"}},
+        {"13C+2H, FT-ICR 10^6", {"--tracer", "C=X", "--tracer", "H=D", "--resolution", "1e6", "--resolution-formula",
+                                 "ft-icr", "--no-tracer-natural-abundance"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool nitrogenFirst = c.words[1] == "N=Z";
+        const bool hydrogen = c.words[3] == "H=D";
+        const std::string second = hydrogen ? "H" : "N";
+        // 40 % unlabeled, 20 % with two 13C, 40 % with three and one of the second tracer.
+        std::map<std::string, double> truth = {{"C0" + second + "0", 0.4}, {"C2" + second + "0", 0.2},
+                                               {"C3" + second + "1", 0.4}};
+        if (nitrogenFirst)
+            truth = {{"N0C0", 0.4}, {"N0C2", 0.2}, {"N1C3", 0.4}};
+        std::vector<std::string> fractions;
+        for (const auto& [name, fraction] : truth)
+            fractions.push_back(name + "=" + std::to_string(fraction));
+        const std::vector<std::string> common = Joined({"--table", table_, "--format", "tsv"}, c.words);
+        const CommandRun simulated = runSimulate(Joined(Joined(common, {"C3H7NO2"}), fractions));
+        ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+        const CommandRun corrected = runCorrect(Joined(Joined(common, {"C3H7NO2"}), namedValues(simulated.out)));
+        ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+        const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
+        ASSERT_EQ(rows.size(), hydrogen ? 32u : 8u) << corrected.out;  // (3 + 1) x (7 + 1) or (3 + 1) x (1 + 1)
+        for (const std::vector<std::string>& row : rows) {
+            ASSERT_EQ(row.size(), 11u);
+            const auto expected = truth.find(row[3]);
+            EXPECT_NEAR(std::stod(row[6]), expected == truth.end() ? 0.0 : expected->second, 1e-9) << row[3];
+        }
+        // C: (2 x 0.2 + 3 x 0.4) / 3; the second tracer: 0.4 of its 1 or 7 atoms.
+        const std::vector<std::string>& first = rows.front();
+        EXPECT_NEAR(std::stod(first[nitrogenFirst ? 10 : 9]), 1.6 / 3, 1e-9);
+        EXPECT_NEAR(std::stod(first[nitrogenFirst ? 9 : 10]), hydrogen ? 0.4 / 7 : 0.4, 1e-9);
+    }
+}
+
+// At Orbitrap 5000 at 400 the limit for alanine is 13.95 mDa: 15N lies 6.32 mDa
+// below 13C (0.997035 against 1.003355), so C1N0 and C0N1 are one peak.
+TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
+{
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
+                                            "5000", "--format", "tsv", "C3H7NO2"};
+    const CommandRun simulated = runSimulate(Joined(words, {"C0N0=40", "C1N0=30", "C0N1=30"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    EXPECT_THAT(simulated.out, StartsWith("isotopologue\tintensity\nC0N0\t"));
+    EXPECT_THAT(simulated.out, HasSubstr("\nC0N1/C1N0\t"));
+    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+    ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+    EXPECT_THAT(corrected.err, HasSubstr("isotope-pattern: C3H7NO2: C0N1 and C1N0 lie 6.32 mDa apart, within the "
+                                         "correction limit of 13.95 mDa: they are measured as one peak.\n"));
+    const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
+    ASSERT_EQ(rows.size(), 5u) << corrected.out;  // C0N0, C0N1/C1N0, C1N1/C2N0, C2N1/C3N0, C3N1
+    EXPECT_EQ(rows[1][3], "C0N1/C1N0");
+    EXPECT_NEAR(std::stod(rows[1][6]), 0.6, 1e-9);  // the two species together, never split
+    // Every mean enrichment empty (the last empty field is not split off): they would need the split.
+    ASSERT_EQ(rows[1].size(), 10u);
+    EXPECT_EQ(rows[1][8] + rows[1][9], "");
+}
+
+// At low resolution two 13C and one 18O both add 2 to the nominal mass.
+TEST_F(TwoTracers, AtLowResolutionPeaksOfOneNominalMassAreOne)
+{
+    const std::string table = path("o18.txt", FileContents(ExactTablePath())
+                                                  + "Q,15.99491461957,0.01,17.99915961286,0.99\n");
+    const std::vector<std::string> words = {"--table", table, "--tracer", "C=X", "--tracer", "O=Q", "--format", "tsv",
+                                            "C2H5NO2"};
+    const CommandRun simulated = runSimulate(Joined(words, {"C0O0=50", "C2O0=25", "C0O1=25"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    EXPECT_THAT(simulated.err, HasSubstr("C2H5NO2: C0O1 and C2O0 have the same nominal mass: they are measured as "
+                                         "one peak."));
+    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+    ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+    const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
+    std::map<std::string, double> fractions;
+    for (const std::vector<std::string>& row : rows)
+        fractions[row.at(3)] = std::stod(row.at(6));
+    EXPECT_NEAR(fractions["C0O0"], 0.5, 1e-9);
+    EXPECT_NEAR(fractions["C0O1/C2O0"], 0.5, 1e-9);
+    EXPECT_NEAR(fractions["C1O0"], 0.0, 1e-9);
+}
+
+TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
+{
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z",
+                                            "--resolution-at", "200", "--format", "tsv"};
+    const CommandRun simulated
+        = runSimulate(Joined(words, {"--resolution", "140000", "C3H7NO2", "C0N0=50", "C3N1=50"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    // Sample s1 as simulated, its rows in reverse, the resolving power in its
+    // column; s2 with an area that is no number.
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tresolution\n";
+    const std::vector<std::vector<std::string>> peaks = TsvRows(simulated.out);
+    for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak)
+        measurements += "s1\tala\t" + peak->at(0) + "\t" + peak->at(1) + "\t140000\n";
+    measurements += "s2\tala\tC0N0\t1\t\ns2\tala\tC1N0\tn/a\t\n";
+    for (const std::vector<std::string>& peak : peaks)  // s3: the same molecule at twice the resolving power
+        measurements += "s3\tala\t" + peak.at(0) + "\t" + peak.at(1) + "\t280000\n";
+    const std::string metabolites = path("m.tsv", "name\tformula\nala\tC3H7NO2\n");
+    const CommandRun run = runCorrect(Joined(words, {"--metabolites", metabolites, path("x.tsv", measurements)}));
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(run.err, HasSubstr("x.tsv, line 11, column 4 (area): \"n/a\" is not a number."));
+    const std::vector<std::vector<std::string>> rows = TsvRows(run.out);
+    ASSERT_EQ(rows.size(), 18u) << run.out;
+    EXPECT_EQ(rows[0][3], "C3N1");
+    EXPECT_NEAR(std::stod(rows[0][6]), 0.5, 1e-9);  // the fraction of C3N1
+    EXPECT_NEAR(std::stod(rows[7][6]), 0.5, 1e-9);  // of C0N0, on the last row of s1
+    EXPECT_NEAR(std::stod(rows[0][9]), 0.5, 1e-9);  // half the carbons labeled
+    EXPECT_NEAR(std::stod(rows[0][10]), 0.5, 1e-9);  // and half the nitrogens
+    EXPECT_EQ(rows[8][5], "");                       // s2: no result
+
+    const CommandRun text = runCorrect({"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution-at",
+                                        "200", "--metabolites", metabolites, path("x.tsv", measurements)});
+    EXPECT_THAT(text.out, HasSubstr("sample s1, metabolite ala (C3H7NO2): 3 C atoms can carry the label X, 1 N "
+                                    "atoms the label Z\nHigh resolution: Orbitrap, resolving power 140000 at m/z "
+                                    "200, charge 1.\nCorrection limit 0.7 mDa.\n"));
+    // Patterns kept for s1 are not those of s3: half the limit.
+    EXPECT_THAT(text.out, HasSubstr("resolving power 280000 at m/z 200, charge 1.\nCorrection limit 0.35 mDa.\n"));
+}
+
+TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
+{
+    const std::vector<std::string> cn = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"equal mass steps at low resolution", Joined(cn, {"C3H7NO2", "C0N0=1", "C1N0=1"}),
+         "both add 1 to the nominal mass, so their labels cannot be told apart: use high resolution"},
+        {"counts beyond the labelable atoms", Joined(cn, {"--resolution", "7e4", "C3H7NO2", "C4N0=1"}),
+         "C4N0 counts 4 labeled atoms of C, but only 3 can carry the label"},
+        {"a name of other elements", Joined(cn, {"--resolution", "7e4", "C3H7NO2", "C1H0=1"}),
+         "names no peak of the tracers C and N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto run : {runCorrect, runSimulate}) {
+            const CommandRun result = run(c.words);
+            EXPECT_EQ(result.exitCode, kExitCalculationFailed);
+            EXPECT_EQ(result.out, "");
+            EXPECT_THAT(result.err, HasSubstr(c.message));
+        }
+    }
+    const CommandRun twice = runCorrect(Joined(cn, {"--resolution", "7e4", "C3H7NO2", "C0N0=1", "C0N0=2"}));
+    EXPECT_THAT(twice.err, HasSubstr("The peak C0N0 is given twice"));
+}
+
+TEST_F(TwoTracers, BadWordsAreUsageErrorsBeforeAnyFileIsRead)
+{
+    const std::vector<std::string> cn = {"--table", "no-such-table.txt", "--tracer", "C=X", "--tracer", "N=Z"};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--table", "t.txt", "C3H7NO2", "C2N1=40"},                            // a two-tracer name with one tracer
+        {"--tracer", "C=X", "--tracer", "N=Z", "--tracer", "H=D", "C3H7NO2", "C0N0=1"},  // three tracers
+        Joined(cn, {"C3H7NO2", "100", "3"}),                                   // values without names
+        Joined(cn, {"C3H7NO2", "=3"}),                                         // a value without its name
+        Joined(cn, {"--labelable", "2", "C3H7NO2", "C0N0=1"}),                 // one tracer's option
+        Joined(cn, {"--resolution-at", "200", "C3H7NO2", "C0N0=1"}),           // no resolving power
+    };
+    for (const std::vector<std::string>& words : cases) {
+        SCOPED_TRACE(words.back());
+        EXPECT_THROW(runCorrect(words), UsageError);
+        EXPECT_THROW(runSimulate(words), UsageError);
+    }
+    EXPECT_THROW(runCorrect(Joined(cn, {"--metabolites", "m.tsv", "x.tsv", "y.tsv"})), UsageError);  // two batches
+    EXPECT_THROW(runSimulate(Joined(cn, {"--peaks", "3", "C3H7NO2", "C0N0=1"})), UsageError);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "two_tracer_correction.h"
+
+#include "calculation_error_matchers.h"
+#include "isotope_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// Every element of one isotope (13C and 15N listed at 0), the labels impure:
+// a labeled carbon is 90 % 13C, a labeled nitrogen 80 % 15N. HCN's peaks
+// C0N0, C0N1, C1N0, C1N1 then hold products of those shares alone, worked out
+// by hand below.
+constexpr const char* kPureFixture
+    = "C,12,1,13.00335483507,0\n"
+      "H,1.00782503223,1\n"
+      "N,14.00307400443,1,15.00010889888,0\n"
+      "X,12,0.1,13.00335483507,0.9\n"
+      "Z,14.00307400443,0.2,15.00010889888,0.8\n";
+
+const std::array<TracerLabel, 2> kTracers{TracerLabel{{"C", "X"}, std::nullopt, {}},
+                                          TracerLabel{{"N", "Z"}, std::nullopt, {}}};
+const std::array<std::string, 2> kElements{"C", "N"};
+
+TwoTracerPatterns hcn()
+{
+    const IsotopeTable table = ParseIsotopeTable(kPureFixture, "fixture.txt");
+    return BuildTwoTracerPatterns(table, "fixture.txt", {"HCN", "", std::nullopt}, kTracers,
+                                  Resolution{100000, 200, ResolutionFormula::Orbitrap, 1});
+}
+
+TEST(TwoTracerCorrection, SimulatesAndCorrectsHandWorkedShares)
+{
+    const TwoTracerPatterns patterns = hcn();
+    ASSERT_EQ(patterns.peaks.size(), 4u);
+    // Species C1N1: 0.1 x 0.2 unshifted, 0.1 x 0.8 at N+1, 0.9 x 0.2 at C+1, 0.9 x 0.8 at both.
+    const std::vector<double> both = SimulateTwoTracerCluster(patterns, kElements, {{"C1N1", 1}});
+    const std::vector<double> expected = {0.02, 0.08, 0.18, 0.72};
+    for (std::size_t p = 0; p < expected.size(); ++p)
+        EXPECT_NEAR(both[p], expected[p], 1e-12) << patterns.peaks[p].name;
+
+    // 10 unlabeled and 30 of C1N0 (0.1 and 0.9): C0N0 = 10 + 3, C1N0 = 27.
+    const std::optional<TwoTracerCorrection> corrected
+        = CorrectTwoTracerCluster(patterns, kElements, {{"C1N0", 27}, {"C0N0", 13}, {"C0N1", 0}, {"C1N1", 0}});
+    ASSERT_TRUE(corrected);
+    EXPECT_NEAR(corrected->amounts[0], 10, 1e-9);
+    EXPECT_NEAR(corrected->amounts[2], 30, 1e-9);
+    EXPECT_NEAR(corrected->fractions[2], 0.75, 1e-12);
+    EXPECT_NEAR(*corrected->meanEnrichment[0], 0.75, 1e-12);  // one carbon, labeled in 3 of 4 molecules
+    EXPECT_NEAR(*corrected->meanEnrichment[1], 0.0, 1e-12);
+    EXPECT_EQ(corrected->measured[0], 13.0);
+    EXPECT_NEAR(*corrected->residua[2], 0.0, 1e-12);
+}
+
+TEST(TwoTracerCorrection, RefusesWhatNamesNoPeakOrLeavesPeaksOut)
+{
+    const TwoTracerPatterns patterns = hcn();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, double>> measured;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a count beyond the labelable atoms", {{"C2N0", 1}}, "C2N0 counts 2 labeled atoms of C, but only 1"},
+        {"the tracers in the other order", {{"N0C0", 1}}, "\"N0C0\" names no peak of the tracers C and N"},
+        {"a count that is no number", {{"CxN0", 1}}, "names no peak"},
+        {"a peak named twice", {{"C0N0", 1}, {"C0N0", 2}}, "The peak C0N0 is given twice"},
+        {"too few peaks for the species", {{"C0N0", 1}, {"C1N0", 2}}, "2 peaks were measured, but telling the 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THAT([&] { CorrectTwoTracerCluster(patterns, kElements, c.measured); },
+                    ThrowsCalculationError(HasSubstr(c.message)));
+    }
+}
+
+}  // namespace
