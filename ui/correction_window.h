@@ -80,6 +80,8 @@ private:
     QString lastFolder() const;
     void rememberFolder(const QString& file);
     std::optional<CorrectionFiles> filesToCorrect();
+    // The results model's row of the selected cluster, -1 for none.
+    int selectedRow() const;
     const BatchCluster* selectedCluster() const;
 
     UserPrompts& prompts_;
