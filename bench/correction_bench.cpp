@@ -97,7 +97,8 @@ void BM_CorrectBatch(benchmark::State& state)
 void BM_CorrectFiles(benchmark::State& state)
 {
     const BatchTexts texts = batchTexts();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "measurements.tsv", std::ios::binary) << texts.measurements;
     std::ofstream(folder / "metabolites.tsv", std::ios::binary) << texts.metabolites;

@@ -40,8 +40,8 @@ protected:
 TEST_F(CorrectFilesTest, EachClusterCarriesItsFitWarningsAndIsReportedAsDone)
 {
     std::vector<std::pair<std::size_t, std::size_t>> reports;
-    const std::optional<CheckedBatch> checked =
-        CorrectFiles(files(), Tracer{}, {}, [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); });
+    const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, progress);
     ASSERT_TRUE(checked.has_value());
     EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3)));
 
@@ -63,10 +63,11 @@ TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
 {
     std::stop_source stop;
     std::size_t reports = 0;
-    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, stop.get_token(), [&](std::size_t, std::size_t) {
+    const ProgressReport progress = [&](std::size_t, std::size_t) {
         ++reports;
         stop.request_stop();
-    });
+    };
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, stop.get_token(), progress);
     EXPECT_FALSE(checked.has_value());
     EXPECT_EQ(reports, 1U) << "the correction went on past the cluster after the stop";
 }

@@ -375,7 +375,8 @@ TEST_F(CorrectionWindowTest, FitWarningsMarkTheClusterAndItsIsotopologue)
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(resultCell(0, CorrectionResultsModel::Warnings), "");
     EXPECT_EQ(resultCell(1, CorrectionResultsModel::Warnings), "residuum at M+3");
-    const std::string message = model.index(1, CorrectionResultsModel::Warnings).data(Qt::ToolTipRole).toString().toStdString();
+    const std::string message =
+        model.index(1, CorrectionResultsModel::Warnings).data(Qt::ToolTipRole).toString().toStdString();
     EXPECT_THAT(message, HasSubstr("M+3: the fit leaves 20.00 % of the cluster's sum unexplained"));
     for (int column = 0; column < CorrectionResultsModel::ColumnCount; ++column) {
         EXPECT_EQ(model.index(1, column).data(Qt::BackgroundRole).value<QBrush>().color(), kFitWarningBackground)
