@@ -400,6 +400,25 @@ TEST_F(CorrectionWindowTest, FitWarningsMarkTheClusterAndItsIsotopologue)
     EXPECT_FALSE(isotopologues.index(3, 0).data(Qt::BackgroundRole).isValid()) << "A's rows kept B's mark";
 }
 
+TEST(FitWarningsText, NamesEachPositionByItsKind)
+{
+    const FitWarning residuum{FitWarningKind::Residuum, 3, 0.2, 0, kResiduumWarningShare, "at M+3"};
+    const FitWarning zero{FitWarningKind::ZeroSpecies, 2, 0.1, 0, kResiduumWarningShare, "at M+2"};
+    struct Case {
+        std::vector<FitWarning> warnings;
+        const char* shown;
+        const char* messages;
+    };
+    const std::vector<Case> cases = {
+        {{}, "", ""},
+        {{zero, residuum}, "M+2 high, species 2 at 0; residuum at M+3", "at M+2\nat M+3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitWarningsText(c.warnings).toStdString(), c.shown);
+        EXPECT_EQ(FitWarningMessages(c.warnings).toStdString(), c.messages);
+    }
+}
+
 TEST_F(CorrectionWindowTest, ChoosersRememberTheFolderAndAFileCanBeDropped)
 {
     const std::filesystem::path chosen = directory_.write("chosen.tsv", "name\tformula\n");
