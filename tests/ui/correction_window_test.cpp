@@ -151,6 +151,19 @@ protected:
                 sourceFile("examples/metabolites.tsv"), sourceFile("examples/derivatives.tsv"), 0, "C=X"};
     }
 
+    // The example files, the measurements a batch of that many glucose clusters, one per sample.
+    CorrectionCase glucoseBatch(int clusters) const
+    {
+        std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+        for (int s = 0; s < clusters; ++s)
+            for (const char* row : {"\t0\t465120\n", "\t1\t31790\n", "\t2\t6710\n"})
+                measurements += "S" + std::to_string(s) + "\tglucose" + row;
+        CorrectionCase large = exampleCase();
+        large.measurements = directory_.write("large.tsv", measurements);
+        large.derivatives.clear();
+        return large;
+    }
+
     TempDir directory_;
     RecordingPrompts prompts_;
     AnsweringDialogs dialogs_;
@@ -292,15 +305,8 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
 {
     // Far more clusters than the correction gets through before the cancel,
     // which ends the run between two of them.
-    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
     constexpr int kClusters = 400000;
-    for (int s = 0; s < kClusters; ++s)
-        for (const char* row : {"\t0\t465120\n", "\t1\t31790\n", "\t2\t6710\n"})
-            measurements += "S" + std::to_string(s) + "\tglucose" + row;
-    CorrectionCase large = exampleCase();
-    large.measurements = directory_.write("large.tsv", measurements);
-    large.derivatives.clear();
-    load(large);
+    load(glucoseBatch(kClusters));
 
     QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
     EXPECT_TRUE(window_.correctionRunning());
@@ -332,15 +338,8 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
 
 TEST_F(CorrectionWindowTest, TheBarShowsTheShareOfClustersCorrected)
 {
-    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
     constexpr int kClusters = 3000;
-    for (int s = 0; s < kClusters; ++s)
-        for (const char* row : {"\t0\t465120\n", "\t1\t31790\n", "\t2\t6710\n"})
-            measurements += "S" + std::to_string(s) + "\tglucose" + row;
-    CorrectionCase large = exampleCase();
-    large.measurements = directory_.write("large.tsv", measurements);
-    large.derivatives.clear();
-    load(large);
+    load(glucoseBatch(kClusters));
 
     QProgressBar& bar = widget<QProgressBar>("progress");
     std::vector<int> whileRunning;
