@@ -1,7 +1,9 @@
 // Cost of the natural-abundance correction: a batch of 10,000 measured clusters
 // of metabolites from C2 to C20 corrected as `isotope-pattern correct` does it
 // (table read once, each metabolite's species patterns built once, every
-// cluster fitted and the TSV report written), and one cluster's fit alone.
+// cluster fitted and the TSV report written), the same batch read from files
+// and checked for fit warnings as the correction window does it (CorrectFiles
+// with a progress report), and one cluster's fit alone.
 // The goal is under 1 s for the batch on one core. BM_BatchMemory measures
 // the peak memory of a large batch (made in memory, 64 and 256 MB of
 // measurements, shape 0 to 3 as BatchShape lists them) against its goal of
@@ -10,6 +12,7 @@
 #include "bench_clusters.h"
 #include "correction.h"
 #include "correction_batch.h"
+#include "correction_files.h"
 #include "correction_report.h"
 #include "isotope_table.h"
 #include "number_text.h"
@@ -24,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -85,6 +89,35 @@ void BM_CorrectBatch(benchmark::State& state)
     state.counters["corrected"] = static_cast<double>(corrected);
     state.counters["time_per_cluster"] =
         benchmark::Counter(kClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The window's run: files read, every cluster corrected and its fit checked,
+// progress reported after each cluster; against BM_CorrectBatch, the cost of
+// the warnings (without the report's writing).
+void BM_CorrectFiles(benchmark::State& state)
+{
+    const BatchTexts texts = batchTexts();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "measurements.tsv", std::ios::binary) << texts.measurements;
+    std::ofstream(folder / "metabolites.tsv", std::ios::binary) << texts.metabolites;
+    const CorrectionFiles files{kTable, folder / "measurements.tsv", folder / "metabolites.tsv", std::nullopt};
+    std::size_t reports = 0;
+    std::size_t warned = 0;
+    for (auto _ : state) {
+        const std::optional<CheckedBatch> checked =
+            CorrectFiles(files, Tracer{}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
+        warned = 0;
+        for (const std::vector<FitWarning>& warnings : checked->warnings)
+            warned += warnings.empty() ? 0 : 1;
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["clusters"] = kClusters;
+    state.counters["warned"] = static_cast<double>(warned);
+    state.counters["time_per_cluster"] =
+        benchmark::Counter(kClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(reports);
 }
 
 // One noisy cluster of arachidonate (21 species, 23 positions) fitted alone.
@@ -237,6 +270,7 @@ BENCHMARK(BM_BatchMemory)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_CorrectBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorrectCluster)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

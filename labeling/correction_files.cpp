@@ -1,9 +1,12 @@
 #include "correction_files.h"
 
+#include "calculation_error.h"
 #include "isotope_table.h"
 #include "message_text.h"
+#include "species_pattern_cache.h"
 #include "text_file.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -15,28 +18,69 @@ std::string readTable(const std::string& kind, const std::filesystem::path& path
     return ReadTextFile(path, kMaxMeasurementFileBytes, "The " + kind + " file " + PathForMessage(path));
 }
 
-// Collects the batch and ends the correction, between two clusters, once stop
+// Collects the batch with each cluster's fit warnings, reports how many
+// clusters are done, and ends the correction, between two clusters, once stop
 // is requested.
-class StoppableCollector : public CollectingSink {
+class CheckingCollector : public CollectingSink {
 public:
     struct Stopped {};
 
-    StoppableCollector(CorrectionBatch& batch, std::stop_token stop) : CollectingSink(batch), stop_(std::move(stop)) {}
+    CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName, std::stop_token stop,
+                      const ProgressReport& progress)
+        : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(std::move(tableName)),
+          stop_(std::move(stop)), progress_(progress)
+    {
+    }
+
+    void clusterCount(std::size_t clusters) override { total_ = clusters; }
 
     void cluster(const BatchCluster& cluster) override
     {
         if (stop_.stop_requested())
             throw Stopped{};
         CollectingSink::cluster(cluster);
+        checked_.warnings.push_back(warningsOf(cluster));
+        ++done_;
+        if (progress_)
+            progress_(done_, std::max(total_, done_));
     }
 
 private:
+    // The batch keeps no species patterns; they are built again, once per
+    // molecule while it stays in the cache, to point at the misfit positions.
+    std::vector<FitWarning> warningsOf(const BatchCluster& cluster)
+    {
+        if (!cluster.correction)
+            return {};
+        const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule);
+        if (entry == nullptr) {
+            SpeciesPatternCache::Entry built;
+            try {
+                built.patterns = BuildSpeciesPatterns(table_, tableName_, cluster.molecule, checked_.batch.tracer);
+            } catch (const CalculationError& e) {
+                built.problem = e.what();  // cannot happen for a molecule just corrected; no warnings then
+            }
+            entry = &patterns_.insert(cluster.molecule, std::move(built));
+        }
+        if (!entry->patterns)
+            return {};
+        return FitWarnings(*entry->patterns, cluster.measured, *cluster.correction);
+    }
+
+    CheckedBatch& checked_;
+    const IsotopeTable& table_;
+    std::string tableName_;
     std::stop_token stop_;
+    const ProgressReport& progress_;
+    SpeciesPatternCache patterns_;
+    std::size_t total_ = 0;
+    std::size_t done_ = 0;
 };
 
 }  // namespace
 
-std::optional<CorrectionBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer, std::stop_token stop)
+std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer, std::stop_token stop,
+                                         const ProgressReport& progress)
 {
     if (stop.stop_requested())
         return std::nullopt;
@@ -57,13 +101,13 @@ std::optional<CorrectionBatch> CorrectFiles(const CorrectionFiles& files, const 
                             std::nullopt, files.derivatives ? files.derivatives->string() : std::string()};
     if (derivatives)
         tables.derivatives = *derivatives;
-    CorrectionBatch batch;
-    batch.tracer = tracer;
-    StoppableCollector collector(batch, stop);
+    CheckedBatch checked;
+    checked.batch.tracer = tracer;
+    CheckingCollector collector(checked, table, files.table.string(), stop, progress);
     try {
         CorrectBatch(table, files.table.string(), tracer, tables, collector);
-    } catch (const StoppableCollector::Stopped&) {
+    } catch (const CheckingCollector::Stopped&) {
         return std::nullopt;
     }
-    return batch;
+    return checked;
 }

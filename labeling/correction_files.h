@@ -2,11 +2,14 @@
 
 #include "correction.h"
 #include "correction_batch.h"
+#include "fit_warnings.h"
+#include "progress.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 // A batch of a whole study may be large; beyond this it is no measurement table.
 inline constexpr std::uintmax_t kMaxMeasurementFileBytes = 256 * 1024 * 1024;
@@ -20,10 +23,20 @@ struct CorrectionFiles {
     std::optional<std::filesystem::path> derivatives;
 };
 
+// A corrected batch with the fit warnings of each of its clusters (FitWarnings
+// without a noise level), in the order of the batch's clusters; none for a
+// cluster without a correction.
+struct CheckedBatch {
+    CorrectionBatch batch;
+    std::vector<std::vector<FitWarning>> warnings;
+};
+
 // Loads the isotope table, reads the three tables (each at most
-// kMaxMeasurementFileBytes) and corrects them with CorrectBatch, every file
-// named in messages by its path as given. Returns nullopt once stop is
-// requested; it is checked before each file and between clusters. Throws
-// CalculationError as LoadIsotopeTable, ReadTextFile and CorrectBatch do.
-std::optional<CorrectionBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
-                                            std::stop_token stop = {});
+// kMaxMeasurementFileBytes), corrects them with CorrectBatch and checks each
+// corrected cluster's fit, every file named in messages by its path as given.
+// Returns nullopt once stop is requested; it is checked before each file and
+// between clusters. progress hears, after each cluster, how many of the
+// batch's clusters are done. Throws CalculationError as LoadIsotopeTable,
+// ReadTextFile and CorrectBatch do.
+std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
+                                         std::stop_token stop = {}, const ProgressReport& progress = {});

@@ -1,6 +1,9 @@
 #include "cluster_isotopologues_model.h"
 
+#include "correction_results_model.h"
 #include "locale_number.h"
+
+#include <QBrush>
 
 #include <array>
 
@@ -21,12 +24,24 @@ const double* at(const std::vector<double>& values, std::size_t j)
 
 ClusterIsotopologuesModel::ClusterIsotopologuesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ClusterIsotopologuesModel::setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster)
+void ClusterIsotopologuesModel::setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster,
+                                           const std::vector<FitWarning>* warnings)
 {
     beginResetModel();
     batch_ = std::move(batch);
     cluster_ = batch_ ? cluster : nullptr;
+    warnings_ = cluster_ ? warnings : nullptr;
     endResetModel();
+}
+
+const FitWarning* ClusterIsotopologuesModel::warningAt(int row) const
+{
+    if (warnings_ == nullptr)
+        return nullptr;
+    for (const FitWarning& w : *warnings_)
+        if (w.position == row)
+            return &w;
+    return nullptr;
 }
 
 int ClusterIsotopologuesModel::rowCount(const QModelIndex& parent) const
@@ -46,7 +61,15 @@ int ClusterIsotopologuesModel::columnCount(const QModelIndex& parent) const
 
 QVariant ClusterIsotopologuesModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || cluster_ == nullptr || index.row() < 0 || index.row() >= rowCount())
+    if (cluster_ == nullptr || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+        const FitWarning* warning = warningAt(index.row());
+        if (warning == nullptr)
+            return {};
+        return role == Qt::BackgroundRole ? QVariant(QBrush(kFitWarningBackground)) : QVariant(text(warning->message));
+    }
+    if (role != Qt::DisplayRole)
         return {};
     const auto j = static_cast<std::size_t>(index.row());
     const std::optional<ClusterCorrection>& correction = cluster_->correction;

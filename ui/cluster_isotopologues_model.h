@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction_batch.h"
+#include "fit_warnings.h"
 
 #include <QAbstractTableModel>
 
@@ -9,7 +10,8 @@
 // The isotopologues of one cluster, M+0 .. M+m: the measured area, and once
 // corrected the corrected area and fraction of species k on the row of M+k
 // (empty past n) and the residuum in percent of the measured sum; numbers
-// with the locale's decimal mark.
+// with the locale's decimal mark. The rows of the positions a fit warning
+// names have kFitWarningBackground and the warning's message as tooltip.
 class ClusterIsotopologuesModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -18,8 +20,10 @@ public:
 
     explicit ClusterIsotopologuesModel(QObject* parent = nullptr);
 
-    // Shows cluster, which batch holds (nothing for nullptr).
-    void setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster);
+    // Shows cluster, which batch holds (nothing for nullptr), with its fit
+    // warnings (none for nullptr), which batch also holds.
+    void setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster,
+                    const std::vector<FitWarning>* warnings = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,4 +33,8 @@ public:
 private:
     std::shared_ptr<const CorrectionBatch> batch_;  // keeps cluster_ alive
     const BatchCluster* cluster_ = nullptr;
+    const std::vector<FitWarning>* warnings_ = nullptr;
+
+    // The warning at M+row, nullptr when there is none.
+    const FitWarning* warningAt(int row) const;
 };

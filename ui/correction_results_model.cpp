@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::array<const char*, CorrectionResultsModel::ColumnCount> kHeaders = {
-    "sample", "metabolite", "derivative", "status", "mean enrichment", "misfit"};
+    "sample", "metabolite", "derivative", "status", "mean enrichment", "misfit", "warnings"};
 const QColor kFailedColor(Qt::red);
 constexpr double kNoNumber = -std::numeric_limits<double>::infinity();
 
@@ -29,7 +29,7 @@ std::optional<double> numberOf(const BatchCluster& cluster, int column)
     return std::nullopt;
 }
 
-QString shown(const BatchCluster& cluster, int column)
+QString shown(const BatchCluster& cluster, const std::vector<FitWarning>& warnings, int column)
 {
     switch (column) {
     case CorrectionResultsModel::Sample:
@@ -40,6 +40,8 @@ QString shown(const BatchCluster& cluster, int column)
         return text(cluster.derivative);
     case CorrectionResultsModel::Status:
         return ClusterStatusText(cluster);
+    case CorrectionResultsModel::Warnings:
+        return FitWarningsText(warnings);
     default:
         break;
     }
@@ -48,6 +50,23 @@ QString shown(const BatchCluster& cluster, int column)
 }
 
 }  // namespace
+
+QString FitWarningsText(const std::vector<FitWarning>& warnings)
+{
+    QStringList texts;
+    for (const FitWarning& w : warnings)
+        texts << (w.kind == FitWarningKind::ZeroSpecies ? QStringLiteral("M+%1 high, species %1 at 0").arg(w.position)
+                                                        : QStringLiteral("residuum at M+%1").arg(w.position));
+    return texts.join(QStringLiteral("; "));
+}
+
+QString FitWarningMessages(const std::vector<FitWarning>& warnings)
+{
+    QStringList messages;
+    for (const FitWarning& w : warnings)
+        messages << text(w.message);
+    return messages.join(QLatin1Char('\n'));
+}
 
 QString ClusterStatusText(const BatchCluster& cluster)
 {
@@ -64,10 +83,11 @@ QString ClusterStatusText(const BatchCluster& cluster)
 
 CorrectionResultsModel::CorrectionResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void CorrectionResultsModel::setBatch(std::shared_ptr<const CorrectionBatch> batch)
+void CorrectionResultsModel::setBatch(std::shared_ptr<const CheckedBatch> batch)
 {
     beginResetModel();
-    batch_ = std::move(batch);
+    checked_ = std::move(batch);
+    batch_ = checked_ ? std::shared_ptr<const CorrectionBatch>(checked_, &checked_->batch) : nullptr;
     endResetModel();
 }
 
@@ -76,6 +96,13 @@ const BatchCluster* CorrectionResultsModel::cluster(int row) const
     if (!batch_ || row < 0 || static_cast<std::size_t>(row) >= batch_->clusters.size())
         return nullptr;
     return &batch_->clusters[static_cast<std::size_t>(row)];
+}
+
+const std::vector<FitWarning>* CorrectionResultsModel::warnings(int row) const
+{
+    if (cluster(row) == nullptr || static_cast<std::size_t>(row) >= checked_->warnings.size())
+        return nullptr;
+    return &checked_->warnings[static_cast<std::size_t>(row)];
 }
 
 int CorrectionResultsModel::rowCount(const QModelIndex& parent) const
@@ -93,16 +120,23 @@ QVariant CorrectionResultsModel::data(const QModelIndex& index, int role) const
     const BatchCluster* shownCluster = cluster(index.row());
     if (shownCluster == nullptr)
         return {};
+    static const std::vector<FitWarning> kNone;
+    const std::vector<FitWarning>* found = warnings(index.row());
+    const std::vector<FitWarning>& fitWarnings = found != nullptr ? *found : kNone;
     switch (role) {
     case Qt::DisplayRole:
-        return shown(*shownCluster, index.column());
+        return shown(*shownCluster, fitWarnings, index.column());
     case kSortRole:
         if (index.column() == MeanEnrichment || index.column() == Misfit)
             return numberOf(*shownCluster, index.column()).value_or(kNoNumber);
-        return shown(*shownCluster, index.column());
+        return shown(*shownCluster, fitWarnings, index.column());
     case Qt::ForegroundRole:
         return shownCluster->outcome == ClusterOutcome::Failed ? QVariant(QBrush(kFailedColor)) : QVariant();
+    case Qt::BackgroundRole:
+        return fitWarnings.empty() ? QVariant() : QVariant(QBrush(kFitWarningBackground));
     case Qt::ToolTipRole: {
+        if (index.column() == Warnings)
+            return fitWarnings.empty() ? QVariant() : QVariant(FitWarningMessages(fitWarnings));
         QStringList messages;
         for (const std::string& problem : shownCluster->problems)
             messages << text(problem);

@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -77,11 +78,12 @@ std::filesystem::path pathOf(const QString& text)
 
 QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
-QString summaryOf(const CorrectionBatch& batch)
+QString summaryOf(const CheckedBatch& checked)
 {
     int done = 0;
     int notDetected = 0;
     int failed = 0;
+    const CorrectionBatch& batch = checked.batch;
     for (const BatchCluster& cluster : batch.clusters) {
         done += cluster.outcome == ClusterOutcome::Corrected ? 1 : 0;
         notDetected += cluster.outcome == ClusterOutcome::NoResult ? 1 : 0;
@@ -94,6 +96,11 @@ QString summaryOf(const CorrectionBatch& batch)
                        .arg(failed);
     if (failed > 0)
         text += QStringLiteral(" A failed cluster's row is red; point at it to read why.");
+    const auto warned = static_cast<int>(std::count_if(checked.warnings.begin(), checked.warnings.end(),
+                                                       [](const auto& warnings) { return !warnings.empty(); }));
+    if (warned > 0)
+        text += QStringLiteral(" %1 with fit warnings, their rows amber; point at the warnings to read them.")
+                    .arg(warned);
     return text;
 }
 
@@ -137,8 +144,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     copyButton_->setObjectName(QStringLiteral("copyButton"));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
-    // The batch is corrected in one call, so the bar shows that work goes on, not how much is done.
-    progress_->setRange(0, 0);
+    // The share of the batch's clusters corrected; the files are read before the first.
+    progress_->setRange(0, kCorrectionProgressSteps);
     progress_->setVisible(false);
     auto* actions = new QHBoxLayout;
     for (QWidget* widget : std::initializer_list<QWidget*>{correctButton_, cancelButton_, progress_,
@@ -193,6 +200,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     connect(saveFigureButton_, &QPushButton::clicked, this, &CorrectionWindow::saveFigure);
     connect(copyButton_, &QPushButton::clicked, this, &CorrectionWindow::copyAsTable);
     connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::finished, this, &CorrectionWindow::runEnded);
+    connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::progressValueChanged, progress_,
+            &QProgressBar::setValue);
     connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CorrectionWindow::showSelected);
     connect(sorted_, &QAbstractItemModel::modelReset, this, &CorrectionWindow::showSelected);
@@ -291,6 +300,7 @@ void CorrectionWindow::correct()
         return;
     const TracerChoice& choice = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
     stop_ = std::stop_source();
+    progress_->setValue(0);
     setRunning(true);
     status_->setText(QStringLiteral("Correcting..."));
     watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, stop_.get_token()));
@@ -316,6 +326,7 @@ void CorrectionWindow::runEnded()
         status_->setText(QStringLiteral("The correction failed; the results shown are those of the run before."));
         showMessage(outcome.error);
     } else {
+        progress_->setValue(progress_->maximum());
         results_->setBatch(outcome.batch);
         resultsView_->resizeColumnsToContents();
         status_->setText(summaryOf(*outcome.batch));
@@ -338,16 +349,18 @@ void CorrectionWindow::setRunning(bool running)
     saveFigureButton_->setEnabled(selected != nullptr && selected->correction.has_value());
 }
 
-const BatchCluster* CorrectionWindow::selectedCluster() const
+int CorrectionWindow::selectedRow() const
 {
     const QModelIndex current = resultsView_->selectionModel()->currentIndex();
-    return current.isValid() ? results_->cluster(sorted_->mapToSource(current).row()) : nullptr;
+    return current.isValid() ? sorted_->mapToSource(current).row() : -1;
 }
+
+const BatchCluster* CorrectionWindow::selectedCluster() const { return results_->cluster(selectedRow()); }
 
 void CorrectionWindow::showSelected()
 {
     const BatchCluster* cluster = selectedCluster();
-    isotopologues_->setCluster(batch(), cluster);
+    isotopologues_->setCluster(batch(), cluster, results_->warnings(selectedRow()));
     isotopologuesView_->resizeColumnsToContents();
     std::optional<FigureContent> content;
     if (cluster != nullptr && cluster->correction) {

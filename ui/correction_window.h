@@ -26,9 +26,10 @@ class UserPrompts;
 
 // The window that corrects a batch of measured clusters for natural abundance,
 // as isotope-pattern correct does: the isotope table and the three tables as
-// files, the tracer, a table of the clusters' results, and the selected
-// cluster's isotopologues and figure. The correction runs off the
-// user-interface thread; cancelling or closing discards it.
+// files, the tracer, a table of the clusters' results with their fit
+// warnings, and the selected cluster's isotopologues and figure. The
+// correction runs off the user-interface thread, its progress bar showing the
+// share of clusters corrected; cancelling or closing discards it.
 class CorrectionWindow : public QWidget {
     Q_OBJECT
 
@@ -80,6 +81,8 @@ private:
     QString lastFolder() const;
     void rememberFolder(const QString& file);
     std::optional<CorrectionFiles> filesToCorrect();
+    // The results model's row of the selected cluster, -1 for none.
+    int selectedRow() const;
     const BatchCluster* selectedCluster() const;
 
     UserPrompts& prompts_;

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -9,13 +10,23 @@
 
 namespace {
 
-CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, std::stop_token stop)
+CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, std::stop_token stop,
+                         QPromise<CorrectionRunOutcome>& promise)
 {
     CorrectionRunOutcome outcome;
+    int shown = 0;
+    // A million clusters would otherwise post a million progress events.
+    const ProgressReport progress = [&promise, &shown](std::size_t done, std::size_t total) {
+        const auto percent = static_cast<int>(done * kCorrectionProgressSteps / total);
+        if (percent > shown) {
+            shown = percent;
+            promise.setProgressValue(percent);
+        }
+    };
     try {
-        std::optional<CorrectionBatch> batch = CorrectFiles(files, tracer, stop);
+        std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, stop, progress);
         if (batch)
-            outcome.batch = std::make_shared<const CorrectionBatch>(std::move(*batch));
+            outcome.batch = std::make_shared<const CheckedBatch>(std::move(*batch));
     } catch (const CalculationError& e) {
         outcome.error = QString::fromStdString(e.what());
     } catch (const std::bad_alloc&) {
@@ -33,7 +44,10 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, std
 
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, std::stop_token stop)
 {
-    return QtConcurrent::run([files = std::move(files), tracer = std::move(tracer), stop = std::move(stop)] {
-        return run(files, tracer, stop);
-    });
+    return QtConcurrent::run(
+        [files = std::move(files), tracer = std::move(tracer), stop = std::move(stop)](
+            QPromise<CorrectionRunOutcome>& promise) {
+            promise.setProgressRange(0, kCorrectionProgressSteps);
+            promise.addResult(run(files, tracer, stop, promise));
+        });
 }

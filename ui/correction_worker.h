@@ -9,16 +9,21 @@
 #include <memory>
 #include <stop_token>
 
-// What a correction run off the user-interface thread gives: the batch, or
-// the message of the failure that abandoned it (batch then null); a run that
-// was asked to stop gives neither.
+// What a correction run off the user-interface thread gives: the batch with
+// its fit warnings, or the message of the failure that abandoned it (batch
+// then null); a run that was asked to stop gives neither.
 struct CorrectionRunOutcome {
-    std::shared_ptr<const CorrectionBatch> batch;
+    std::shared_ptr<const CheckedBatch> batch;
     QString error;
 };
 
+// The progress range of a run's future: the percent of its clusters corrected.
+inline constexpr int kCorrectionProgressSteps = 100;
+
 // Runs CorrectFiles on a thread of Qt's global pool with copies of files and
 // tracer. Touches no widget and lets no exception out: every failure becomes
-// the outcome's error. stop is honoured between files and before the
-// correction; a batch already being corrected runs to its end.
+// the outcome's error. The future's progress value (0 .. kCorrectionProgressSteps)
+// changes only when another whole percent of the clusters is done, so a
+// QFutureWatcher hears of it, queued, at most that often. stop is honoured
+// between files and between clusters.
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, std::stop_token stop);

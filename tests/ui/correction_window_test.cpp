@@ -29,6 +29,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -148,6 +149,19 @@ protected:
     {
         return {"example batch", NaturalTablePath(), sourceFile("examples/measurements.tsv"),
                 sourceFile("examples/metabolites.tsv"), sourceFile("examples/derivatives.tsv"), 0, "C=X"};
+    }
+
+    // The example files, the measurements a batch of that many glucose clusters, one per sample.
+    CorrectionCase glucoseBatch(int clusters) const
+    {
+        std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+        for (int s = 0; s < clusters; ++s)
+            for (const char* row : {"\t0\t465120\n", "\t1\t31790\n", "\t2\t6710\n"})
+                measurements += "S" + std::to_string(s) + "\tglucose" + row;
+        CorrectionCase large = exampleCase();
+        large.measurements = directory_.write("large.tsv", measurements);
+        large.derivatives.clear();
+        return large;
     }
 
     TempDir directory_;
@@ -291,15 +305,8 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
 {
     // Far more clusters than the correction gets through before the cancel,
     // which ends the run between two of them.
-    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
     constexpr int kClusters = 400000;
-    for (int s = 0; s < kClusters; ++s)
-        for (const char* row : {"\t0\t465120\n", "\t1\t31790\n", "\t2\t6710\n"})
-            measurements += "S" + std::to_string(s) + "\tglucose" + row;
-    CorrectionCase large = exampleCase();
-    large.measurements = directory_.write("large.tsv", measurements);
-    large.derivatives.clear();
-    load(large);
+    load(glucoseBatch(kClusters));
 
     QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
     EXPECT_TRUE(window_.correctionRunning());
@@ -327,6 +334,88 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
     correctAndWait();
     ASSERT_NE(window_.batch(), nullptr);
     EXPECT_EQ(window_.batch()->clusters.size(), 2U);
+}
+
+TEST_F(CorrectionWindowTest, TheBarShowsTheShareOfClustersCorrected)
+{
+    constexpr int kClusters = 3000;
+    load(glucoseBatch(kClusters));
+
+    QProgressBar& bar = widget<QProgressBar>("progress");
+    std::vector<int> whileRunning;
+    QObject::connect(&bar, &QProgressBar::valueChanged, &window_, [&](int value) {
+        if (window_.correctionRunning())
+            whileRunning.push_back(value);
+    });
+    correctAndWait();
+    ASSERT_EQ(window_.batch()->clusters.size(), static_cast<std::size_t>(kClusters));
+    EXPECT_TRUE(std::any_of(whileRunning.begin(), whileRunning.end(),
+                            [&](int value) { return value > bar.minimum() && value < bar.maximum(); }))
+        << "no share of the clusters was shown while they were corrected";
+    EXPECT_TRUE(std::is_sorted(whileRunning.begin(), whileRunning.end()));
+    EXPECT_EQ(bar.maximum(), 100) << "the bar counts in percent";
+    EXPECT_EQ(bar.value(), bar.maximum());
+}
+
+TEST_F(CorrectionWindowTest, FitWarningsMarkTheClusterAndItsIsotopologue)
+{
+    // No natural 13C: methane's species show at M+0 and M+1 only, so B's M+3,
+    // 25 of its 125, is 20 % of its sum that no species explains.
+    const CorrectionCase c{"misfit", directory_.write("plain.txt", "C,12,1,13,0\nH,1,1\nX,13,1\n"),
+                           directory_.write("m.tsv", "sample\tmetabolite\tisotopologue\tarea\n"
+                                                     "A\tmethane\t0\t80\nA\tmethane\t1\t20\n"
+                                                     "B\tmethane\t0\t80\nB\tmethane\t1\t20\n"
+                                                     "B\tmethane\t2\t0\nB\tmethane\t3\t25\n"),
+                           directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), {}, 0, "C=X"};
+    load(c);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    const QAbstractItemModel& model = *results().model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(resultCell(0, CorrectionResultsModel::Warnings), "");
+    EXPECT_EQ(resultCell(1, CorrectionResultsModel::Warnings), "residuum at M+3");
+    const std::string message =
+        model.index(1, CorrectionResultsModel::Warnings).data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_THAT(message, HasSubstr("M+3: the fit leaves 20.00 % of the cluster's sum unexplained"));
+    for (int column = 0; column < CorrectionResultsModel::ColumnCount; ++column) {
+        EXPECT_EQ(model.index(1, column).data(Qt::BackgroundRole).value<QBrush>().color(), kFitWarningBackground)
+            << "column " << column;
+        EXPECT_FALSE(model.index(0, column).data(Qt::BackgroundRole).isValid()) << "column " << column;
+    }
+    EXPECT_THAT(status(), HasSubstr("1 with fit warnings"));
+
+    // The warned cluster keeps its mark wherever sorting puts it.
+    results().sortByColumn(CorrectionResultsModel::Sample, Qt::DescendingOrder);
+    ASSERT_EQ(resultCell(0, CorrectionResultsModel::Sample), "B");
+    results().selectRow(0);
+    const QAbstractItemModel& isotopologues = *widget<QTableView>("isotopologues").model();
+    ASSERT_EQ(isotopologues.rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const QModelIndex cell = isotopologues.index(row, ClusterIsotopologuesModel::Residuum);
+        EXPECT_EQ(cell.data(Qt::BackgroundRole).isValid(), row == 3) << "M+" << row;
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString().toStdString(), row == 3 ? message : "") << "M+" << row;
+    }
+    results().selectRow(1);
+    EXPECT_FALSE(isotopologues.index(3, 0).data(Qt::BackgroundRole).isValid()) << "A's rows kept B's mark";
+}
+
+TEST(FitWarningsText, NamesEachPositionByItsKind)
+{
+    const FitWarning residuum{FitWarningKind::Residuum, 3, 0.2, 0, kResiduumWarningShare, "at M+3"};
+    const FitWarning zero{FitWarningKind::ZeroSpecies, 2, 0.1, 0, kResiduumWarningShare, "at M+2"};
+    struct Case {
+        std::vector<FitWarning> warnings;
+        const char* shown;
+        const char* messages;
+    };
+    const std::vector<Case> cases = {
+        {{}, "", ""},
+        {{zero, residuum}, "M+2 high, species 2 at 0; residuum at M+3", "at M+2\nat M+3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitWarningsText(c.warnings).toStdString(), c.shown);
+        EXPECT_EQ(FitWarningMessages(c.warnings).toStdString(), c.messages);
+    }
 }
 
 TEST_F(CorrectionWindowTest, ChoosersRememberTheFolderAndAFileCanBeDropped)

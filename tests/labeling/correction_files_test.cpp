@@ -1,0 +1,75 @@
+#include "correction_files.h"
+
+#include "temp_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+
+// No natural 13C and a pure label: methane's species 0 shows at M+0 only,
+// species 1 at M+1 only, and nothing can reach M+3.
+constexpr const char* kPlainTable = "C,12,1,13,0\nH,1,1\nX,13,1\n";
+
+// Three clusters: A fits exactly; B has 25 of its 125 at M+3, which no species
+// explains; C names a metabolite the metabolites table lacks.
+constexpr const char* kMeasurements = "sample\tmetabolite\tisotopologue\tarea\n"
+                                      "A\tmethane\t0\t80\nA\tmethane\t1\t20\n"
+                                      "B\tmethane\t0\t80\nB\tmethane\t1\t20\nB\tmethane\t2\t0\nB\tmethane\t3\t25\n"
+                                      "C\tethane\t0\t80\nC\tethane\t1\t20\n";
+
+class CorrectFilesTest : public testing::Test {
+protected:
+    CorrectionFiles files() const
+    {
+        return {directory_.write("table.txt", kPlainTable), directory_.write("m.tsv", kMeasurements),
+                directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), std::nullopt};
+    }
+
+    TempDir directory_;
+};
+
+TEST_F(CorrectFilesTest, EachClusterCarriesItsFitWarningsAndIsReportedAsDone)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> reports;
+    const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, progress);
+    ASSERT_TRUE(checked.has_value());
+    EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3)));
+
+    ASSERT_EQ(checked->batch.clusters.size(), 3U);
+    ASSERT_EQ(checked->warnings.size(), 3U) << "one list of warnings per cluster";
+    EXPECT_TRUE(checked->warnings[0].empty()) << "an exact fit warns of nothing";
+    EXPECT_EQ(checked->batch.clusters[2].outcome, ClusterOutcome::Failed);
+    EXPECT_TRUE(checked->warnings[2].empty()) << "a cluster without correction has no fit to warn of";
+
+    // By hand: 25 / 125 of the sum at M+3, where the fit puts nothing.
+    ASSERT_EQ(checked->warnings[1].size(), 1U);
+    const FitWarning& m3 = checked->warnings[1].front();
+    EXPECT_EQ(m3.kind, FitWarningKind::Residuum);
+    EXPECT_EQ(m3.position, 3);
+    EXPECT_THAT(m3.message, HasSubstr("M+3: the fit leaves 20.00 % of the cluster's sum unexplained"));
+}
+
+TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
+{
+    std::stop_source stop;
+    std::size_t reports = 0;
+    const ProgressReport progress = [&](std::size_t, std::size_t) {
+        ++reports;
+        stop.request_stop();
+    };
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, stop.get_token(), progress);
+    EXPECT_FALSE(checked.has_value());
+    EXPECT_EQ(reports, 1U) << "the correction went on past the cluster after the stop";
+}
+
+}  // namespace
