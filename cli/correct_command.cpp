@@ -2,11 +2,14 @@
 
 #include "calculation_error.h"
 #include "checked_output.h"
+#include "confidence_report.h"
+#include "correct_extras.h"
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
 #include "progress_bar.h"
 
+#include <map>
 #include <ostream>
 
 namespace {
@@ -17,9 +20,9 @@ namespace {
 // which would cost a write for each of millions of one-row clusters.
 class ReportWriter : public CorrectionSink {
 public:
-    ReportWriter(OutputFormat format, const Tracer& tracer, std::ostream& out, std::ostream& err,
-                 ProgressBar& bar)
-        : format_(format), tracer_(tracer), out_(out), err_(err), bar_(bar)
+    ReportWriter(OutputFormat format, const Tracer& tracer, ClusterNoteMaker& notes, std::ostream& out,
+                 std::ostream& err, ProgressBar& bar)
+        : format_(format), tracer_(tracer), notes_(notes), out_(out), err_(err), bar_(bar)
     {
     }
 
@@ -35,13 +38,21 @@ public:
             err_ << std::string(kMessagePrefix) + problem + '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
+        ClusterNotes notes = notes_.notes(cluster, number_++);
+        if (!notes.problems.empty())
+            bar_.finish();
+        for (const std::string& problem : notes.problems)
+            err_ << std::string(kMessagePrefix) + ClusterHeading(cluster) + ": " + problem + '\n';
         if (format_ == OutputFormat::Tsv) {
             if (first_)
-                out_ << kCorrectionTsvHeader << '\n';
+                out_ << kCorrectionTsvHeader << (notes_.replicated() ? std::string("\t") + kConfidenceTsvColumns : "")
+                     << '\n';
+            if (notes.uncertainty)
+                uncertainties_.emplace(number_ - 1, std::move(*notes.uncertainty));
         } else {
             if (!first_)
                 out_ << '\n';
-            out_ << CorrectionTextBlock(cluster, tracer_);
+            out_ << CorrectionTextBlock(cluster, tracer_) << notes.text;
         }
         first_ = false;
         if (!out_)
@@ -52,8 +63,16 @@ public:
 
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
-        if (format_ == OutputFormat::Tsv)
-            out_ << CorrectionTsvRow(row, correction);
+        if (format_ == OutputFormat::Tsv) {
+            std::string line = CorrectionTsvRow(row, correction);
+            if (notes_.replicated()) {
+                const auto found = uncertainties_.find(row.cluster);
+                line.pop_back();  // the line break, to append the columns before it
+                line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second, row.position);
+                line += '\n';
+            }
+            out_ << line;
+        }
         if (!out_)
             throw OutputFailed{};
     }
@@ -63,6 +82,10 @@ public:
 private:
     OutputFormat format_;
     const Tracer& tracer_;
+    ClusterNoteMaker& notes_;
+    // Each cluster's figures until the end: its rows need not stand together.
+    std::map<std::size_t, CorrectionUncertainty> uncertainties_;
+    std::size_t number_ = 0;  // the next cluster's number
     std::ostream& out_;
     std::ostream& err_;
     ProgressBar& bar_;
@@ -79,17 +102,21 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     CheckCorrectionWords(options, "correct");
+    const std::optional<ReplicateSetup> replicates = CorrectReplicateSetup(options);
     ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
-    ReportWriter writer(options.format, tracer, out, err, bar);
+    bool failed = false;
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
+        ClusterNoteMaker notes(table, options.table.string(), tracer, replicates);
+        ReportWriter writer(options.format, tracer, notes, out, err, bar);
         CorrectFromOptions(options, tracer, table, in, writer, "correct", bar.report());
         bar.finish();
+        failed = writer.failed();
     } catch (const CalculationError& e) {
         out << std::flush;
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
     out << std::flush;
-    return writer.failed() ? kExitCalculationFailed : kExitOk;
+    return failed ? kExitCalculationFailed : kExitOk;
 }

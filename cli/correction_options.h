@@ -17,9 +17,10 @@
 inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL"};
 inline constexpr KnownOption kDerivativeOption{"--derivative", "FORMULA"};
 inline constexpr KnownOption kLabelableOption{"--labelable", "N"};
-inline constexpr std::array<KnownOption, 7> kCorrectKnownOptions = {{
+inline constexpr std::array<KnownOption, 10> kCorrectKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
     kDerivativeOption, kLabelableOption,
+    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"},
 }};
 inline constexpr std::array<KnownOption, 9> kSimulateKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},

@@ -1,6 +1,7 @@
 #include "help_text.h"
 
 #include "commands.h"
+#include "correct_extras.h"
 #include "correction_options.h"
 #include "figure_layout.h"
 #include "formula_batch.h"
@@ -208,11 +209,17 @@ std::string optionText(std::string_view command, std::string_view name)
                + range(0, kMaxAtoms);
     if (name == "--peaks")
         return "the last peak M+K, " + range(0, kMaxPatternRows);
+    if (name == "--noise" && command == "correct")
+        return "how sure each value is: every cluster's fit measured again R times with this noise and corrected, "
+               "giving each fraction and the mean enrichment a standard deviation and a 95 % interval; the "
+               "standard deviation relative to each value (0.02 for 2 %) or absolute with the suffix abs "
+               "(0.001abs of the cluster's sum of 1)";
     if (name == "--noise")
         return "the noise's standard deviation, relative to each value (0.02 for 2 %) or absolute with the suffix "
                "abs (0.001abs of the cluster's sum of 1)";
     if (name == "--replicates")
-        return "how many noisy copies are corrected, " + range(kMinReplicates, kMaxReplicates);
+        return "how many noisy copies are corrected, " + range(kMinReplicates, kMaxReplicates)
+               + (command == "correct" ? " (default " + std::to_string(kDefaultCorrectReplicates) + ")" : "");
     if (name == "--seed")
         return "the noise's seed, " + range(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max())
                + " (default " + std::to_string(kDefaultSeed) + "): a seed gives the same noise every run";

@@ -33,9 +33,9 @@ std::string areaText(double area) { return NumberToText(area, kDecimalMark, kAre
 // none reaches the terminal raw.
 std::string shown(std::string_view text) { return InputExcerpt(text, std::numeric_limits<std::size_t>::max()); }
 
-// "sample S1, metabolite Glc (C6H12O6), derivative TBDMS (C12H30Si2)", or for a
-// cluster typed on the command line, whose names are its formulas, "C6H12O6".
-std::string heading(const BatchCluster& cluster)
+}  // namespace
+
+std::string ClusterHeading(const BatchCluster& cluster)
 {
     const bool namedByFormula = cluster.metabolite == cluster.molecule.formula;
     auto named = [&](const char* kind, const std::string& name, const std::string& formula) {
@@ -54,11 +54,13 @@ std::string heading(const BatchCluster& cluster)
     return text;
 }
 
+namespace {
+
 void appendCorrection(std::string& text, const BatchCluster& cluster, const ClusterCorrection& correction,
                       const Tracer& tracer)
 {
     const std::size_t labelable = correction.amounts.size() - 1;
-    text += heading(cluster) + ": " + std::to_string(labelable) + " of its " + std::to_string(cluster.elementCount)
+    text += ClusterHeading(cluster) + ": " + std::to_string(labelable) + " of its " + std::to_string(cluster.elementCount)
             + " " + tracer.element + " atoms can carry the label " + tracer.labelSymbol + "\n";
     text += "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n";
     for (std::size_t j = 0; j < cluster.measured.size(); ++j) {
@@ -119,7 +121,7 @@ std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& trace
         appendCorrection(text, cluster, *cluster.correction, tracer);
         return text;
     }
-    text += heading(cluster) + ": " + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected")
+    text += ClusterHeading(cluster) + ": " + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected")
             + "\n";
     for (const std::string& problem : cluster.problems)
         text += problem + "\n";

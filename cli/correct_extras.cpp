@@ -1,0 +1,77 @@
+#include "correct_extras.h"
+
+#include "calculation_error.h"
+#include "commands.h"
+#include "confidence_report.h"
+#include "message_text.h"
+#include "number_text.h"
+
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr char kDecimalMark = '.';
+constexpr std::string_view kAbsoluteSuffix = "abs";
+
+}  // namespace
+
+MeasurementNoise ParseNoiseOption(const std::string& text)
+{
+    MeasurementNoise noise;
+    std::string_view number = text;
+    if (number.size() >= kAbsoluteSuffix.size()
+        && number.substr(number.size() - kAbsoluteSuffix.size()) == kAbsoluteSuffix) {
+        noise.absolute = true;
+        number.remove_suffix(kAbsoluteSuffix.size());
+    }
+    const std::optional<double> sd = TextToNumber(number, kDecimalMark);
+    if (!sd || *sd < 0)
+        throw UsageError{"--noise needs a standard deviation of 0 or more, relative to each value (0.02 for 2 %) "
+                         "or absolute with the suffix abs (0.001abs), not \"" + InputExcerpt(text) + "\""};
+    noise.sd = *sd;
+    return noise;
+}
+
+std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& options)
+{
+    if (!options.noise) {
+        if (options.replicates || options.seed)
+            throw UsageError{"--replicates R and --seed S go with --noise SD"};
+        return std::nullopt;
+    }
+    return ReplicateSetup{ParseNoiseOption(*options.noise), options.replicates.value_or(kDefaultCorrectReplicates),
+                          options.seed.value_or(kDefaultSeed)};
+}
+
+ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer,
+                                   std::optional<ReplicateSetup> replicates, int jobs)
+    : table_(table), tableName_(std::move(tableName)), tracer_(std::move(tracer)), replicates_(replicates), jobs_(jobs)
+{
+}
+
+const SpeciesPatterns& ClusterNoteMaker::patterns(const LabeledMolecule& molecule)
+{
+    if (const SpeciesPatternCache::Entry* entry = cache_.find(molecule))
+        return *entry->patterns;
+    // The correction built the same patterns already, so this does not throw.
+    return *cache_.insert(molecule, {BuildSpeciesPatterns(table_, tableName_, molecule, tracer_), {}}).patterns;
+}
+
+ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number)
+{
+    ClusterNotes notes;
+    if (cluster.outcome != ClusterOutcome::Corrected || !replicates_)
+        return notes;
+    const SpeciesPatterns& species = patterns(cluster.molecule);
+    try {
+        notes.uncertainty = EstimateUncertainty(species, *cluster.correction, replicates_->noise,
+                                                replicates_->replicates, replicates_->seed, number);
+        notes.text += ConfidenceText(*notes.uncertainty, *replicates_);
+    } catch (const CalculationError& e) {
+        const std::string problem = std::string("no confidence: ") + e.what();
+        notes.text += problem + "\n";
+        notes.problems.push_back(problem);
+    }
+    return notes;
+}

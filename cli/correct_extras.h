@@ -1,0 +1,62 @@
+#pragma once
+
+#include "correction.h"
+#include "correction_batch.h"
+#include "correction_options.h"
+#include "correction_uncertainty.h"
+#include "isotope_table.h"
+#include "simulation.h"
+#include "simulation_report.h"
+#include "species_pattern_cache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What correct reports beside the corrected values: how sure each value is.
+
+// "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's
+// sum of 1. Throws UsageError for anything else or a negative level.
+MeasurementNoise ParseNoiseOption(const std::string& text);
+
+// The replicates of correct's --noise SD, --replicates R (default
+// kDefaultCorrectReplicates) and --seed; nullopt without --noise. Throws
+// UsageError for a bad noise and for --replicates or --seed without --noise.
+inline constexpr int kDefaultCorrectReplicates = 1000;
+std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& options);
+
+// What one corrected cluster adds to the report.
+struct ClusterNotes {
+    std::optional<CorrectionUncertainty> uncertainty;  // with a noise level
+    std::string text;                                  // the text report's lines after the cluster's table
+    std::vector<std::string> problems;                 // for standard error, without the cluster's name
+};
+
+// The notes of each cluster of a correction: its species patterns built
+// again (kept in a cache) for the clusters that were corrected.
+class ClusterNoteMaker {
+public:
+    // jobs: how many threads may draw a cluster's replicates; today they are
+    // drawn on one, whatever it says.
+    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer,
+                     std::optional<ReplicateSetup> replicates, int jobs = 1);
+
+    // The notes of the cluster numbered `number` (from 0, in the order of the
+    // batch's clusters: the replicates' seeds depend on it); none for a
+    // cluster that was not corrected.
+    ClusterNotes notes(const BatchCluster& cluster, std::size_t number);
+
+    bool replicated() const { return replicates_.has_value(); }
+
+private:
+    const SpeciesPatterns& patterns(const LabeledMolecule& molecule);
+
+    const IsotopeTable& table_;
+    std::string tableName_;
+    Tracer tracer_;
+    std::optional<ReplicateSetup> replicates_;
+    int jobs_;
+    SpeciesPatternCache cache_;
+};

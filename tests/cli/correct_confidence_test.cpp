@@ -1,0 +1,132 @@
+#include "command_run.h"
+#include "commands.h"
+#include "number_text.h"
+#include "temp_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// correct's confidence of each value under a known noise, and what it says
+// about the noise and the fit without one.
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+CommandRun runCorrect(const std::vector<std::string>& args, const std::string& input = "")
+{
+    return RunCommand(RunCorrect, args, input);
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+double number(const std::string& text)
+{
+    const std::optional<double> value = TextToNumber(text, '.');
+    EXPECT_TRUE(value) << '"' << text << '"';
+    return value.value_or(NAN);
+}
+
+// One carbon: species 0 shows 0.99, 0.01 and species 1 (90 % 13C) 0.1, 0.9,
+// so a half of each is measured as 0.545, 0.455.
+class CorrectConfidence : public ::testing::Test {
+private:
+    TempDir dir_;
+
+protected:
+    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
+
+    std::string table_ = path("t.txt", "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n");
+    std::string metabolites_ = path("metabolites.tsv", "name\tformula\nmethane\tCH4\n");
+};
+
+// By hand: the columns add up to 1, so the amounts add up to the measured sum
+// m0 + m1 and f1 = (-0.01 m0 + 0.99 m1) / (0.89 (m0 + m1)). At the sum 1 a
+// noise e0, e1 of sd s moves f1 by (-0.01 / 0.89 - f1) e0 + (0.99 / 0.89 - f1) e1,
+// an sd of s * sqrt(0.5112^2 + 0.6124^2) = 0.7977 s at f1 = 0.5; the mean
+// enrichment of one labelable atom is f1 itself, and the 95 % interval is
+// +- 1.96 sd.
+TEST_F(CorrectConfidence, TsvColumnsMatchTheSpreadWorkedByHand)
+{
+    const double noise = 0.001;
+    const double expectedSd = noise * std::sqrt(std::pow(0.01 / 0.89 + 0.5, 2) + std::pow(0.99 / 0.89 - 0.5, 2));
+    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                                   "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n");
+    const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements, "--format",
+                                       "tsv", "--noise", "0.001abs", "--replicates", "20000", "--seed", "7"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const std::vector<std::string> lines = split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 4u);  // the header, two rows and the empty rest after the last line break
+    const std::vector<std::string> header = split(lines[0], '\t');
+    ASSERT_EQ(header.size(), 15u);
+    EXPECT_EQ(header[9], "isotopologue_fraction_sd");
+    EXPECT_EQ(header[14], "mean_enrichment_high");
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const std::vector<std::string> row = split(lines[1 + j], '\t');
+        ASSERT_EQ(row.size(), 15u);
+        const double fraction = number(row[6]);
+        EXPECT_NEAR(fraction, 0.5, 1e-12);
+        EXPECT_NEAR(number(row[9]), expectedSd, 0.03 * expectedSd);
+        EXPECT_NEAR(number(row[10]), fraction - 1.96 * expectedSd, 0.1 * expectedSd);
+        EXPECT_NEAR(number(row[11]), fraction + 1.96 * expectedSd, 0.1 * expectedSd);
+        EXPECT_NEAR(number(row[12]), expectedSd, 0.03 * expectedSd);
+        if (j == 1) {  // the enrichment is f1
+            EXPECT_EQ(std::vector<std::string>(row.begin() + 12, row.end()),
+                      std::vector<std::string>(row.begin() + 9, row.begin() + 12));
+        }
+    }
+}
+
+TEST_F(CorrectConfidence, TextShowsEachFractionWithItsSpreadAndTheSameSeedRepeatsIt)
+{
+    const std::vector<std::string> args = {"--table", table_, "CH4", "0.545", "0.455", "--noise", "0.01"};
+    const CommandRun run = runCorrect(args);
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("from 1000 noisy replicates (standard deviation 1 % of each value, seed 1)"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("\nM\\+0\t50\\.00 % ± 0\\.[0-9]{2} \\(4[89]\\.[0-9] – 5[01]\\.[0-9]\\)\n"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("\nmean enrichment\t50\\.00 % ± "));
+    EXPECT_EQ(runCorrect(args).out, run.out);
+    std::vector<std::string> reseeded = args;
+    reseeded.insert(reseeded.end(), {"--seed", "2"});
+    EXPECT_NE(runCorrect(reseeded).out, run.out);
+}
+
+TEST_F(CorrectConfidence, WithoutNoiseTheTsvKeepsItsColumns)
+{
+    const CommandRun run = runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--format", "tsv"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(split(split(run.out, '\n')[0], '\t').size(), 9u);
+    EXPECT_THAT(run.out, Not(HasSubstr("_sd")));
+}
+
+TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--noise", "-0.01"},          {"--noise", "1%"},           {"--noise", "abs"},
+        {"--noise", "0.01", "--replicates", "1"}, {"--noise", "0.01", "--replicates", "1000001"},
+        {"--replicates", "100"},       {"--seed", "3"},             {"--noise", "0.01", "--seed", "-1"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        args.insert(args.end(), {"--table", "missing.txt", "--metabolites", "missing.tsv", "missing.tsv"});
+        EXPECT_THROW(runCorrect(args), UsageError);
+    }
+}
+
+}  // namespace
