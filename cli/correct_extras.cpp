@@ -5,6 +5,7 @@
 #include "confidence_report.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "residual_noise.h"
 
 #include <string_view>
 #include <utility>
@@ -61,8 +62,12 @@ const SpeciesPatterns& ClusterNoteMaker::patterns(const LabeledMolecule& molecul
 ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number)
 {
     ClusterNotes notes;
-    if (cluster.outcome != ClusterOutcome::Corrected || !replicates_)
+    if (cluster.outcome != ClusterOutcome::Corrected)
         return notes;
+    if (!replicates_) {
+        notes.text += NoiseEstimateText(EstimateNoise(*cluster.correction), *cluster.correction) + "\n";
+        return notes;
+    }
     const SpeciesPatterns& species = patterns(cluster.molecule);
     try {
         notes.uncertainty = EstimateUncertainty(species, *cluster.correction, replicates_->noise,

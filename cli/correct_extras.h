@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-// What correct reports beside the corrected values: how sure each value is.
+// What correct reports beside the corrected values: how sure each value is,
+// or without a noise level what the residua say of the noise.
 
 // "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's
 // sum of 1. Throws UsageError for anything else or a negative level.
@@ -30,7 +31,9 @@ std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& opt
 // What one corrected cluster adds to the report.
 struct ClusterNotes {
     std::optional<CorrectionUncertainty> uncertainty;  // with a noise level
-    std::string text;                                  // the text report's lines after the cluster's table
+    // The text report's lines after the cluster's table: the confidence, or
+    // without a noise level the noise that the residua show.
+    std::string text;
     std::vector<std::string> problems;                 // for standard error, without the cluster's name
 };
 

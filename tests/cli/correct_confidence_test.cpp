@@ -115,6 +115,37 @@ TEST_F(CorrectConfidence, WithoutNoiseTheTsvKeepsItsColumns)
     EXPECT_THAT(run.out, Not(HasSubstr("_sd")));
 }
 
+// The species patterns of CH4 end at M+1, so whatever is measured past it is
+// left as residuum, a share of the measured sum: 0.01 of 1.01 at M+2, and
+// sqrt((0.01^2 + 0.02^2) / 2) of 1.03 with M+3 as well (2 positions left over
+// for 2 species).
+TEST_F(CorrectConfidence, WithoutNoiseTheResiduaEstimateItWherePositionsAreLeftOver)
+{
+    const struct {
+        std::vector<std::string> values;
+        std::string line;
+    } cases[] = {
+        {{"0.545", "0.455"}, "no noise estimate: 2 positions for 2 species leave no residua to estimate it from\n"},
+        {{"0.545", "0.455", "0.01"}, "noise estimated from the residua: 0.99 % of the cluster's sum (1 degree of "
+                                     "freedom)\n"},
+        {{"0.545", "0.455", "0.01", "0.02"}, "noise estimated from the residua: 1.54 % of the cluster's sum (2 "
+                                             "degrees of freedom)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> args = {"--table", table_, "CH4"};
+        args.insert(args.end(), c.values.begin(), c.values.end());
+        const CommandRun run = runCorrect(args);
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("misfit: ")) << "the line follows the cluster's table";
+        EXPECT_THAT(run.out, testing::EndsWith(c.line));
+        args.insert(args.end(), {"--noise", "0.01"});
+        EXPECT_THAT(runCorrect(args).out, Not(HasSubstr("noise estimate")));
+        args.insert(args.end(), {"--format", "tsv"});
+        EXPECT_THAT(runCorrect(args).out, Not(HasSubstr("noise")));
+    }
+}
+
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
 {
     const std::vector<std::vector<std::string>> cases = {
