@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "commands.h"
 #include "confidence_report.h"
+#include "fit_warnings.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "residual_noise.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr char kDecimalMark = '.';
 constexpr std::string_view kAbsoluteSuffix = "abs";
+constexpr std::string_view kWarningStart = "warning: ";
 
 }  // namespace
 
@@ -64,19 +66,27 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     ClusterNotes notes;
     if (cluster.outcome != ClusterOutcome::Corrected)
         return notes;
-    if (!replicates_) {
-        notes.text += NoiseEstimateText(EstimateNoise(*cluster.correction), *cluster.correction) + "\n";
-        return notes;
-    }
+    const ClusterCorrection& correction = *cluster.correction;
     const SpeciesPatterns& species = patterns(cluster.molecule);
-    try {
-        notes.uncertainty = EstimateUncertainty(species, *cluster.correction, replicates_->noise,
-                                                replicates_->replicates, replicates_->seed, number);
-        notes.text += ConfidenceText(*notes.uncertainty, *replicates_);
-    } catch (const CalculationError& e) {
-        const std::string problem = std::string("no confidence: ") + e.what();
-        notes.text += problem + "\n";
-        notes.problems.push_back(problem);
+    if (!replicates_) {
+        notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
+    } else {
+        try {
+            notes.uncertainty = EstimateUncertainty(species, correction, replicates_->noise, replicates_->replicates,
+                                                    replicates_->seed, number);
+            notes.text += ConfidenceText(*notes.uncertainty, *replicates_);
+        } catch (const CalculationError& e) {
+            const std::string problem = std::string("no confidence: ") + e.what();
+            notes.text += problem + "\n";
+            notes.problems.push_back(problem);
+        }
+    }
+    const std::optional<MeasurementNoise> noise =
+        replicates_ ? std::optional<MeasurementNoise>(replicates_->noise) : std::nullopt;
+    for (const FitWarning& warning : FitWarnings(species, cluster.measured, correction, noise)) {
+        const std::string line = std::string(kWarningStart) + warning.message;
+        notes.text += line + "\n";
+        notes.problems.push_back(line);
     }
     return notes;
 }

@@ -16,7 +16,8 @@
 #include <vector>
 
 // What correct reports beside the corrected values: how sure each value is,
-// or without a noise level what the residua say of the noise.
+// or without a noise level what the residua say of the noise, and where the
+// fit cannot follow the data.
 
 // "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's
 // sum of 1. Throws UsageError for anything else or a negative level.
@@ -32,9 +33,12 @@ std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& opt
 struct ClusterNotes {
     std::optional<CorrectionUncertainty> uncertainty;  // with a noise level
     // The text report's lines after the cluster's table: the confidence, or
-    // without a noise level the noise that the residua show.
+    // without a noise level the noise that the residua show; then a
+    // "warning: " line per position that the fit cannot follow (FitWarnings).
     std::string text;
-    std::vector<std::string> problems;                 // for standard error, without the cluster's name
+    // For standard error, without the cluster's name: the warnings, and why
+    // there is no confidence where the replicates could not give one.
+    std::vector<std::string> problems;
 };
 
 // The notes of each cluster of a correction: its species patterns built

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -143,6 +144,48 @@ TEST_F(CorrectConfidence, WithoutNoiseTheResiduaEstimateItWherePositionsAreLeftO
         EXPECT_THAT(runCorrect(args).out, Not(HasSubstr("noise estimate")));
         args.insert(args.end(), {"--format", "tsv"});
         EXPECT_THAT(runCorrect(args).out, Not(HasSubstr("noise")));
+    }
+}
+
+// CH4's patterns end at M+1: what is measured at M+2 is all residuum.
+TEST_F(CorrectConfidence, APositionTheFitCannotFollowIsWarnedOfInTheReportAndOnStandardError)
+{
+    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                                   "good\tmethane\t\t0\t545\ngood\tmethane\t\t1\t455\n"
+                                                   "good\tmethane\t\t2\t1\n"
+                                                   "odd\tmethane\t\t0\t545\nodd\tmethane\t\t1\t455\n"
+                                                   "odd\tmethane\t\t2\t50\n");
+    for (const char* format : {"text", "tsv"}) {
+        SCOPED_TRACE(format);
+        const CommandRun run =
+            runCorrect({"--table", table_, "--metabolites", metabolites_, measurements, "--format", format});
+        EXPECT_EQ(run.exitCode, kExitOk) << "a warning fails nothing";
+        ASSERT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_THAT(run.err, testing::StartsWith("isotope-pattern: sample odd, metabolite methane (CH4): warning: "
+                                                   "M+2: the fit leaves 4.76 % of the cluster's sum unexplained"));
+        EXPECT_THAT(run.err, HasSubstr("Likely causes: "));
+        if (std::string(format) == "text") {
+            EXPECT_THAT(run.out, HasSubstr("\nwarning: M+2: the fit leaves 4.76 %"));
+            EXPECT_THAT(run.out.substr(0, run.out.find("sample odd")), Not(HasSubstr("warning")));
+        }
+    }
+}
+
+// A residuum of 1 % is within what noise explains without a noise level
+// (2 % of the sum), but beyond 3 standard deviations of a known 0.1 %.
+TEST_F(CorrectConfidence, AKnownNoiseLevelSetsTheLimitOfAWarning)
+{
+    const struct {
+        std::vector<std::string> noise;
+        bool warned;
+    } cases[] = {{{}, false}, {{"--noise", "0.001abs"}, true}, {{"--noise", "0.01abs"}, false}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--table", table_, "CH4", "0.545", "0.455", "0.0101"};
+        args.insert(args.end(), c.noise.begin(), c.noise.end());
+        SCOPED_TRACE(args.back());
+        const CommandRun run = runCorrect(args);
+        ASSERT_EQ(run.exitCode, kExitOk);
+        EXPECT_EQ(run.err.find("warning: M+2") != std::string::npos, c.warned) << run.err;
     }
 }
 
