@@ -7,10 +7,14 @@
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
+#include "formula_batch.h"
+#include "input_text.h"
 #include "progress_bar.h"
 
 #include <map>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -26,6 +30,11 @@ public:
     {
     }
 
+    // Keeps every cluster for groups; with the TSV format it then writes no
+    // clusters, the groups being the table.
+    void keepClusters() { kept_.emplace(); }
+    std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
+
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
 
     void cluster(const BatchCluster& cluster) override
@@ -39,20 +48,22 @@ public:
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
         ClusterNotes notes = notes_.notes(cluster, number_++);
+        if (kept_)
+            kept_->push_back(cluster);
         if (!notes.problems.empty())
             bar_.finish();
         for (const std::string& problem : notes.problems)
             err_ << std::string(kMessagePrefix) + ClusterHeading(cluster) + ": " + problem + '\n';
-        if (format_ == OutputFormat::Tsv) {
+        if (format_ == OutputFormat::Text) {
+            if (!first_)
+                out_ << '\n';
+            out_ << CorrectionTextBlock(cluster, tracer_) << notes.text;
+        } else if (!kept_) {
             if (first_)
                 out_ << kCorrectionTsvHeader << (notes_.replicated() ? std::string("\t") + kConfidenceTsvColumns : "")
                      << '\n';
             if (notes.uncertainty)
                 uncertainties_.emplace(number_ - 1, std::move(*notes.uncertainty));
-        } else {
-            if (!first_)
-                out_ << '\n';
-            out_ << CorrectionTextBlock(cluster, tracer_) << notes.text;
         }
         first_ = false;
         if (!out_)
@@ -63,7 +74,7 @@ public:
 
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
-        if (format_ == OutputFormat::Tsv) {
+        if (format_ == OutputFormat::Tsv && !kept_) {
             std::string line = CorrectionTsvRow(row, correction);
             if (notes_.replicated()) {
                 const auto found = uncertainties_.find(row.cluster);
@@ -86,6 +97,7 @@ private:
     // Each cluster's figures until the end: its rows need not stand together.
     std::map<std::size_t, CorrectionUncertainty> uncertainties_;
     std::size_t number_ = 0;  // the next cluster's number
+    std::optional<std::vector<BatchCluster>> kept_;
     std::ostream& out_;
     std::ostream& err_;
     ProgressBar& bar_;
@@ -102,6 +114,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     CheckCorrectionWords(options, "correct");
+    CheckCorrectExtraWords(options);
     const std::optional<ReplicateSetup> replicates = CorrectReplicateSetup(options);
     ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
     bool failed = false;
@@ -109,9 +122,27 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         const IsotopeTable table = LoadIsotopeTable(options.table);
         ClusterNoteMaker notes(table, options.table.string(), tracer, replicates);
         ReportWriter writer(options.format, tracer, notes, out, err, bar);
-        CorrectFromOptions(options, tracer, table, in, writer, "correct", bar.report());
+        // The groups' column is read from the measurements as the correction
+        // reads them: standard input is read once and handed on.
+        const std::string& measurementsPath = options.positional.front();
+        std::optional<std::string> measurements;
+        std::istringstream readInput;
+        if (options.groupBy) {
+            measurements = ReadInputText(measurementsPath, in, kMaxMeasurementFileBytes, "The measurements file");
+            readInput.str(*measurements);
+            writer.keepClusters();
+        }
+        const bool readAgain = options.groupBy && measurementsPath == kStandardInputWord;
+        CorrectFromOptions(options, tracer, table, readAgain ? readInput : in, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();
+        if (options.groupBy) {
+            if (options.format == OutputFormat::Text)
+                out << '\n';
+            failed = WriteGroups(*measurements, CommandLineInputName(measurementsPath), *options.groupBy,
+                                 writer.takeClusters(), options.format, out, err)
+                     || failed;
+        }
     } catch (const CalculationError& e) {
         out << std::flush;
         err << kMessagePrefix << e.what() << '\n';

@@ -2,12 +2,16 @@
 
 #include "calculation_error.h"
 #include "commands.h"
+#include "cluster_groups.h"
 #include "confidence_report.h"
+#include "correction_report.h"
 #include "fit_warnings.h"
+#include "group_report.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "residual_noise.h"
 
+#include <ostream>
 #include <string_view>
 #include <utility>
 
@@ -36,13 +40,21 @@ MeasurementNoise ParseNoiseOption(const std::string& text)
     return noise;
 }
 
+void CheckCorrectExtraWords(const CorrectionOptions& options)
+{
+    if (!options.noise && (options.replicates || options.seed))
+        throw UsageError{"--replicates R and --seed S go with --noise SD"};
+    if (options.groupBy && !options.metabolites)
+        throw UsageError{"--group-by COLUMN groups the samples of a measurements table (--metabolites FILE "
+                         "MEASUREMENTS), not one typed cluster"};
+    if (options.noise)
+        ParseNoiseOption(*options.noise);
+}
+
 std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& options)
 {
-    if (!options.noise) {
-        if (options.replicates || options.seed)
-            throw UsageError{"--replicates R and --seed S go with --noise SD"};
+    if (!options.noise)
         return std::nullopt;
-    }
     return ReplicateSetup{ParseNoiseOption(*options.noise), options.replicates.value_or(kDefaultCorrectReplicates),
                           options.seed.value_or(kDefaultSeed)};
 }
@@ -89,4 +101,24 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         notes.problems.push_back(line);
     }
     return notes;
+}
+
+bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,
+                 std::vector<BatchCluster> clusters, OutputFormat format, std::ostream& out, std::ostream& err)
+{
+    const std::vector<ClusterColumnValue> columnValues =
+        ClusterColumnValues(measurements, measurementsName, column, clusters);
+    std::vector<std::string> values;
+    bool disputed = false;
+    for (std::size_t c = 0; c < clusters.size(); ++c) {
+        values.push_back(columnValues[c].value);
+        if (!columnValues[c].problem.empty() && clusters[c].outcome == ClusterOutcome::Corrected) {
+            clusters[c].outcome = ClusterOutcome::Failed;  // left out of every group
+            err << std::string(kMessagePrefix) + ClusterHeading(clusters[c]) + ": " + columnValues[c].problem + '\n';
+            disputed = true;
+        }
+    }
+    const std::vector<ClusterGroup> groups = GroupClusters(clusters, values);
+    out << (format == OutputFormat::Tsv ? GroupTsv(groups) : GroupText(groups, column));
+    return disputed;
 }

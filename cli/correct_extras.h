@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What correct reports beside the corrected values: how sure each value is,
@@ -23,9 +25,14 @@
 // sum of 1. Throws UsageError for anything else or a negative level.
 MeasurementNoise ParseNoiseOption(const std::string& text);
 
+// That correct's options beyond the correction itself fit its words, before
+// any file is read: --replicates and --seed need --noise, --group-by a batch.
+// Throws UsageError.
+void CheckCorrectExtraWords(const CorrectionOptions& options);
+
 // The replicates of correct's --noise SD, --replicates R (default
 // kDefaultCorrectReplicates) and --seed; nullopt without --noise. Throws
-// UsageError for a bad noise and for --replicates or --seed without --noise.
+// UsageError for a bad noise.
 inline constexpr int kDefaultCorrectReplicates = 1000;
 std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& options);
 
@@ -67,3 +74,11 @@ private:
     int jobs_;
     SpeciesPatternCache cache_;
 };
+
+// The corrected clusters grouped by the value of column in the measurements
+// (text, named measurementsName), written to out as GroupText or GroupTsv. A
+// cluster whose rows give the column different values is left out of every
+// group, its reason written to err. Returns whether one was. Throws
+// CalculationError when the measurements have no such column.
+bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,
+                 std::vector<BatchCluster> clusters, OutputFormat format, std::ostream& out, std::ostream& err);

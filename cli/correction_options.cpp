@@ -26,6 +26,7 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.noise = scanned.value("--noise");
     options.replicates = WholeNumberOption(scanned, "--replicates", kMinReplicates, kMaxReplicates);
     options.seed = WholeNumberOption(scanned, "--seed", std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
+    options.groupBy = scanned.value("--group-by");
     options.positional = std::move(scanned.values);
     return options;
 }

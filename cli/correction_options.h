@@ -17,10 +17,10 @@
 inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL"};
 inline constexpr KnownOption kDerivativeOption{"--derivative", "FORMULA"};
 inline constexpr KnownOption kLabelableOption{"--labelable", "N"};
-inline constexpr std::array<KnownOption, 10> kCorrectKnownOptions = {{
+inline constexpr std::array<KnownOption, 11> kCorrectKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
     kDerivativeOption, kLabelableOption,
-    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"},
+    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"}, {"--group-by", "COLUMN"},
 }};
 inline constexpr std::array<KnownOption, 9> kSimulateKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},
@@ -45,6 +45,7 @@ struct CorrectionOptions {
     std::optional<std::string> noise;
     std::optional<int> replicates;
     std::optional<std::uint64_t> seed;
+    std::optional<std::string> groupBy;
     std::vector<std::string> positional;
 };
 

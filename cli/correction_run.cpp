@@ -12,13 +12,7 @@
 
 namespace {
 
-constexpr const char* kStandardInputName = "standard input";
-
-// What messages call the file named on the command line.
-std::string inputName(const std::string& path)
-{
-    return path == kStandardInputWord ? std::string(kStandardInputName) : path;
-}
+std::string inputName(const std::string& path) { return CommandLineInputName(path); }
 
 // The text of a file named on the command line, standard input for "-"; kind
 // ("measurements") names it in messages.
@@ -63,6 +57,11 @@ std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, c
 }
 
 }  // namespace
+
+std::string CommandLineInputName(const std::string& path)
+{
+    return path == kStandardInputWord ? std::string("standard input") : path;
+}
 
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                                std::istream& in, CorrectionSink& sink, std::string_view purpose,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 // correct's clusters from its options, handed to sink as each is done: the
@@ -20,3 +21,6 @@
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                                std::istream& in, CorrectionSink& sink, std::string_view purpose,
                                const ProgressReport& progress = {});
+
+// What messages call a file named on the command line: "standard input" for "-".
+std::string CommandLineInputName(const std::string& path);

@@ -234,6 +234,10 @@ std::string optionText(std::string_view command, std::string_view name)
     if (name == "--sample" || name == "--metabolite")
         return "plot correct: only the clusters of this " + std::string(name.substr(2)) + " (names compared without "
                "surrounding blanks)";
+    if (name == "--group-by" && command == "correct")
+        return "the samples grouped by this column of the measurements table (such as condition): per group and "
+               "metabolite the mean, standard deviation and count of each fraction and of the mean enrichment, "
+               "after the clusters; with --format tsv this table alone, one row per group, metabolite and species";
     if (name == "--group-by")
         return "plot correct: a figure per value of this column of the measurements table (such as condition) and "
                "metabolite: the mean fraction per species over its samples, one standard deviation as error bar, "

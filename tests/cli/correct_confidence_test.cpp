@@ -189,18 +189,98 @@ TEST_F(CorrectConfidence, AKnownNoiseLevelSetsTheLimitOfAWarning)
     }
 }
 
+// Three samples of methane in two conditions: the group's mean and standard
+// deviation are those of the fractions that correct gives each sample.
+class CorrectGroups : public CorrectConfidence {
+protected:
+    std::string measurements_ = "sample\tmetabolite\tderivative\tisotopologue\tarea\tcondition\n"
+                                "a1\tmethane\t\t0\t545\tlight\na1\tmethane\t\t1\t455\tlight\n"
+                                "a2\tmethane\t\t0\t700\tlight\na2\tmethane\t\t1\t300\tlight\n"
+                                "b1\tmethane\t\t0\t200\t heavy \nb1\tmethane\t\t1\t800\theavy\n";
+};
+
+TEST_F(CorrectGroups, EachGroupHasTheMeanSdAndCountOfItsSamplesFractions)
+{
+    const CommandRun plain = runCorrect({"--table", table_, "--metabolites", metabolites_, "-", "--format", "tsv"},
+                                        measurements_);
+    ASSERT_EQ(plain.exitCode, kExitOk) << plain.err;
+    const std::vector<std::string> rows = split(plain.out, '\n');
+    auto fraction = [&](std::size_t row) { return number(split(rows[row], '\t')[6]); };
+    const double light0[] = {fraction(1), fraction(3)};
+    const double mean0 = (light0[0] + light0[1]) / 2;
+    const double sd0 = std::abs(light0[0] - light0[1]) / std::sqrt(2.0);
+
+    const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, "-", "--format", "tsv",
+                                       "--group-by", "condition"},
+                                      measurements_);
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const std::vector<std::string> lines = split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 6u) << run.out;  // the header, 2 species of 2 groups, the empty rest
+    EXPECT_EQ(lines[0], "group\tmetabolite\tderivative\tisotopologue\tisotopologue_fraction_mean\t"
+                        "isotopologue_fraction_sd\tisotopologue_fraction_count\tmean_enrichment_mean\t"
+                        "mean_enrichment_sd\tmean_enrichment_count");
+    const std::vector<std::string> light = split(lines[1], '\t');
+    ASSERT_EQ(light.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(light.begin(), light.begin() + 4),
+              (std::vector<std::string>{"light", "methane", "", "0"}));
+    EXPECT_NEAR(number(light[4]), mean0, 1e-15);
+    EXPECT_NEAR(number(light[5]), sd0, 1e-15);
+    EXPECT_EQ(light[6], "2");
+    EXPECT_NEAR(number(light[7]), 1 - mean0, 1e-15);  // one labelable atom: the enrichment is f1
+    EXPECT_NEAR(number(light[8]), sd0, 1e-15);
+    const std::vector<std::string> heavy = split(lines[4], '\t');
+    ASSERT_EQ(heavy.size(), 10u);
+    EXPECT_EQ(heavy[0], "heavy") << "values compared without their blanks";
+    EXPECT_NEAR(number(heavy[4]), fraction(6), 1e-15);
+    EXPECT_EQ(heavy[5], "") << "one sample has no standard deviation";
+    EXPECT_EQ(heavy[6], "1");
+
+    const CommandRun text = runCorrect({"--table", table_, "--metabolites", metabolites_, "-", "--group-by",
+                                        "condition"},
+                                       measurements_);
+    ASSERT_EQ(text.exitCode, kExitOk) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("sample b1, metabolite methane (CH4)")) << "the clusters come first";
+    EXPECT_THAT(text.out, HasSubstr("\n\ncondition light, metabolite methane (CH4): 2 samples\n"
+                                    "isotopologue\tmean fraction\tstandard deviation\n"));
+    EXPECT_THAT(text.out, HasSubstr("\ncondition heavy, metabolite methane (CH4): 1 sample\n"));
+    EXPECT_THAT(text.out, HasSubstr("\nM+1\t88.76 %\t-\n"));
+}
+
+TEST_F(CorrectGroups, ASampleOfTwoValuesIsLeftOutAndAMissingColumnEndsTheRun)
+{
+    std::string disputed = measurements_;
+    disputed.replace(disputed.find("\tlight\na2"), 6, "\theavy");  // a1's second row
+    const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, "-", "--format", "tsv",
+                                       "--group-by", "condition"},
+                                      disputed);
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(run.err, HasSubstr("sample a1, metabolite methane (CH4): "));
+    const std::vector<std::string> lines = split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 6u) << run.out;
+    EXPECT_EQ(split(lines[1], '\t')[6], "1") << "light holds a2 alone";
+
+    const CommandRun missing = runCorrect({"--table", table_, "--metabolites", metabolites_, "-", "--group-by",
+                                           "dose"},
+                                          measurements_);
+    EXPECT_EQ(missing.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(missing.err, HasSubstr("dose"));
+}
+
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--noise", "-0.01"},          {"--noise", "1%"},           {"--noise", "abs"},
         {"--noise", "0.01", "--replicates", "1"}, {"--noise", "0.01", "--replicates", "1000001"},
         {"--replicates", "100"},       {"--seed", "3"},             {"--noise", "0.01", "--seed", "-1"},
+        {"--group-by", ""},
     };
     for (std::vector<std::string> args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         args.insert(args.end(), {"--table", "missing.txt", "--metabolites", "missing.tsv", "missing.tsv"});
         EXPECT_THROW(runCorrect(args), UsageError);
     }
+    // Groups are of a table's samples.
+    EXPECT_THROW(runCorrect({"--table", "missing.txt", "--group-by", "condition", "CH4", "1", "1"}), UsageError);
 }
 
 }  // namespace
