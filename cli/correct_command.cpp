@@ -120,7 +120,8 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     bool failed = false;
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        ClusterNoteMaker notes(table, options.table.string(), tracer, replicates);
+        ClusterNoteMaker notes(table, options.table.string(), tracer,
+                               {replicates, options.explain, options.explainFile.has_value()});
         ReportWriter writer(options.format, tracer, notes, out, err, bar);
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.
@@ -136,6 +137,8 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         CorrectFromOptions(options, tracer, table, readAgain ? readInput : in, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();
+        if (options.explainFile)
+            WriteExplanationFile(*options.explainFile, notes.explanationTsv());
         if (options.groupBy) {
             if (options.format == OutputFormat::Text)
                 out << '\n';

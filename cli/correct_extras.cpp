@@ -5,11 +5,13 @@
 #include "cluster_groups.h"
 #include "confidence_report.h"
 #include "correction_report.h"
+#include "explain_report.h"
 #include "fit_warnings.h"
 #include "group_report.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "residual_noise.h"
+#include "whole_file.h"
 
 #include <ostream>
 #include <string_view>
@@ -47,6 +49,8 @@ void CheckCorrectExtraWords(const CorrectionOptions& options)
     if (options.groupBy && !options.metabolites)
         throw UsageError{"--group-by COLUMN groups the samples of a measurements table (--metabolites FILE "
                          "MEASUREMENTS), not one typed cluster"};
+    if (options.explain && options.format == OutputFormat::Tsv)
+        throw UsageError{"--explain adds the explanation to the text report; for TSV give --explain-file FILE"};
     if (options.noise)
         ParseNoiseOption(*options.noise);
 }
@@ -60,9 +64,23 @@ std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& opt
 }
 
 ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer,
-                                   std::optional<ReplicateSetup> replicates, int jobs)
-    : table_(table), tableName_(std::move(tableName)), tracer_(std::move(tracer)), replicates_(replicates), jobs_(jobs)
+                                   NoteRequest request, int jobs)
+    : table_(table), tableName_(std::move(tableName)), tracer_(std::move(tracer)), request_(std::move(request)),
+      jobs_(jobs)
 {
+    if (request_.explainTsv)
+        explanationTsv_ = std::string(kExplanationTsvHeader) + "\n";
+}
+
+const SpeciesSources& ClusterNoteMaker::sources(const LabeledMolecule& molecule)
+{
+    const std::string key = molecule.formula + '\0' + molecule.derivative + '\0'
+                            + (molecule.labelable ? std::to_string(*molecule.labelable) : std::string());
+    if (const auto found = sources_.find(key); found != sources_.end())
+        return found->second;
+    if (sources_.size() >= kMaxCachedPatterns)
+        sources_.clear();
+    return sources_.emplace(key, BuildSpeciesSources(table_, tableName_, molecule, tracer_)).first->second;
 }
 
 const SpeciesPatterns& ClusterNoteMaker::patterns(const LabeledMolecule& molecule)
@@ -80,13 +98,14 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         return notes;
     const ClusterCorrection& correction = *cluster.correction;
     const SpeciesPatterns& species = patterns(cluster.molecule);
-    if (!replicates_) {
+    const std::optional<ReplicateSetup>& replicates = request_.replicates;
+    if (!replicates) {
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
     } else {
         try {
-            notes.uncertainty = EstimateUncertainty(species, correction, replicates_->noise, replicates_->replicates,
-                                                    replicates_->seed, number);
-            notes.text += ConfidenceText(*notes.uncertainty, *replicates_);
+            notes.uncertainty = EstimateUncertainty(species, correction, replicates->noise, replicates->replicates,
+                                                    replicates->seed, number);
+            notes.text += ConfidenceText(*notes.uncertainty, *replicates);
         } catch (const CalculationError& e) {
             const std::string problem = std::string("no confidence: ") + e.what();
             notes.text += problem + "\n";
@@ -94,13 +113,27 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         }
     }
     const std::optional<MeasurementNoise> noise =
-        replicates_ ? std::optional<MeasurementNoise>(replicates_->noise) : std::nullopt;
+        replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt;
     for (const FitWarning& warning : FitWarnings(species, cluster.measured, correction, noise)) {
         const std::string line = std::string(kWarningStart) + warning.message;
         notes.text += line + "\n";
         notes.problems.push_back(line);
     }
+    if (request_.explainText || request_.explainTsv) {
+        const ClusterExplanation explanation = ExplainCluster(species, sources(cluster.molecule), correction);
+        if (request_.explainText)
+            notes.text += ExplanationText(explanation);
+        if (request_.explainTsv)
+            explanationTsv_ += ExplanationTsvRows(cluster, explanation);
+    }
     return notes;
+}
+
+void WriteExplanationFile(const std::string& path, const std::string& tsv)
+{
+    if (const std::optional<FileWriteFailure> failure = WriteWholeFile(path, tsv))
+        throw CalculationError("The explanation file " + PathForMessage(path)
+                               + " could not be written: " + FileWriteFailureText(*failure) + ".");
 }
 
 bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,

@@ -7,26 +7,29 @@
 #include "isotope_table.h"
 #include "simulation.h"
 #include "simulation_report.h"
+#include "share_attribution.h"
 #include "species_pattern_cache.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // What correct reports beside the corrected values: how sure each value is,
-// or without a noise level what the residua say of the noise, and where the
-// fit cannot follow the data.
+// or without a noise level what the residua say of the noise, where the fit
+// cannot follow the data, and what the fitted values are made of.
 
 // "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's
 // sum of 1. Throws UsageError for anything else or a negative level.
 MeasurementNoise ParseNoiseOption(const std::string& text);
 
 // That correct's options beyond the correction itself fit its words, before
-// any file is read: --replicates and --seed need --noise, --group-by a batch.
+// any file is read: --replicates and --seed need --noise, --group-by a batch,
+// --explain the text format (the TSV's explanation goes to --explain-file).
 // Throws UsageError.
 void CheckCorrectExtraWords(const CorrectionOptions& options);
 
@@ -41,7 +44,8 @@ struct ClusterNotes {
     std::optional<CorrectionUncertainty> uncertainty;  // with a noise level
     // The text report's lines after the cluster's table: the confidence, or
     // without a noise level the noise that the residua show; then a
-    // "warning: " line per position that the fit cannot follow (FitWarnings).
+    // "warning: " line per position that the fit cannot follow (FitWarnings),
+    // and with explaining for the text the table of ExplanationText.
     std::string text;
     // For standard error, without the cluster's name: the warnings, and why
     // there is no confidence where the replicates could not give one.
@@ -50,29 +54,43 @@ struct ClusterNotes {
 
 // The notes of each cluster of a correction: its species patterns built
 // again (kept in a cache) for the clusters that were corrected.
+struct NoteRequest {
+    std::optional<ReplicateSetup> replicates;
+    bool explainText = false;  // the text report gets each cluster's explanation
+    bool explainTsv = false;   // the rows of ExplanationTsvRows are gathered
+};
+
 class ClusterNoteMaker {
 public:
     // jobs: how many threads may draw a cluster's replicates; today they are
     // drawn on one, whatever it says.
-    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer,
-                     std::optional<ReplicateSetup> replicates, int jobs = 1);
+    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer, NoteRequest request,
+                     int jobs = 1);
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
     // batch's clusters: the replicates' seeds depend on it); none for a
     // cluster that was not corrected.
     ClusterNotes notes(const BatchCluster& cluster, std::size_t number);
 
-    bool replicated() const { return replicates_.has_value(); }
+    bool replicated() const { return request_.replicates.has_value(); }
+
+    // The explanation's TSV of every cluster so far, its header first.
+    const std::string& explanationTsv() const { return explanationTsv_; }
 
 private:
     const SpeciesPatterns& patterns(const LabeledMolecule& molecule);
+    const SpeciesSources& sources(const LabeledMolecule& molecule);
 
     const IsotopeTable& table_;
     std::string tableName_;
     Tracer tracer_;
-    std::optional<ReplicateSetup> replicates_;
+    NoteRequest request_;
     int jobs_;
     SpeciesPatternCache cache_;
+    // The sources of the molecules met, by formula, derivative and labelable
+    // atoms; emptied when it holds kMaxCachedPatterns of them.
+    std::map<std::string, SpeciesSources> sources_;
+    std::string explanationTsv_;
 };
 
 // The corrected clusters grouped by the value of column in the measurements
@@ -82,3 +100,7 @@ private:
 // CalculationError when the measurements have no such column.
 bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,
                  std::vector<BatchCluster> clusters, OutputFormat format, std::ostream& out, std::ostream& err);
+
+// Writes the explanation's TSV to path, whole or not at all. Throws
+// CalculationError with the system's reason when it cannot.
+void WriteExplanationFile(const std::string& path, const std::string& tsv);

@@ -17,10 +17,11 @@
 inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL"};
 inline constexpr KnownOption kDerivativeOption{"--derivative", "FORMULA"};
 inline constexpr KnownOption kLabelableOption{"--labelable", "N"};
-inline constexpr std::array<KnownOption, 11> kCorrectKnownOptions = {{
+inline constexpr std::array<KnownOption, 13> kCorrectKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
     kDerivativeOption, kLabelableOption,
     {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"}, {"--group-by", "COLUMN"},
+    {"--explain", ""}, {"--explain-file", "FILE"},
 }};
 inline constexpr std::array<KnownOption, 9> kSimulateKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},
@@ -46,6 +47,8 @@ struct CorrectionOptions {
     std::optional<int> replicates;
     std::optional<std::uint64_t> seed;
     std::optional<std::string> groupBy;
+    bool explain = false;
+    std::optional<std::string> explainFile;
     std::vector<std::string> positional;
 };
 

@@ -234,6 +234,13 @@ std::string optionText(std::string_view command, std::string_view name)
     if (name == "--sample" || name == "--metabolite")
         return "plot correct: only the clusters of this " + std::string(name.substr(2)) + " (names compared without "
                "surrounding blanks)";
+    if (name == "--explain")
+        return "the text report shows per cluster what each species puts at each measured position, and of "
+               "that how much comes from the label itself, the natural isotopes of each element and the "
+               "tracer's impurity";
+    if (name == "--explain-file")
+        return "the same explanation as a TSV file (sample, metabolite, derivative, isotopologue, fitted, "
+               "species, source, share), written whole or not at all; with either --format";
     if (name == "--group-by" && command == "correct")
         return "the samples grouped by this column of the measurements table (such as condition): per group and "
                "metabolite the mean, standard deviation and count of each fraction and of the mean enrichment, "

@@ -208,8 +208,9 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
     CheckCorrectionWords(options, "plot correct");
-    if (options.noise || options.replicates || options.seed)
-        throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates and --seed are correct's"};
+    if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
+        throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
+                         "--explain-file are correct's"};
     if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
         throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
                          "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};

@@ -2,6 +2,7 @@
 
 #include "message_text.h"
 #include "number_text.h"
+#include "tsv_table.h"
 
 #include <limits>
 
@@ -12,15 +13,6 @@ constexpr double kPercent = 100;
 constexpr int kPercentDecimals = 2;
 constexpr int kAreaDigits = 6;  // significant digits of areas in the text
 constexpr const char* kNoValue = "-";
-
-std::string tsvField(std::string_view text)
-{
-    std::string field(text);
-    for (char& c : field)
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    return field;
-}
 
 std::string percentText(double fraction)
 {
@@ -81,8 +73,8 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
 
 std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
 {
-    std::string text = tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
-                       + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
+    std::string text = TsvField(row.sample) + "\t" + TsvField(row.metabolite) + "\t" + TsvField(row.derivative) + "\t"
+                       + TsvField(row.isotopologue) + "\t" + TsvField(row.area);
     if (correction == nullptr || !row.position)
         return text + "\t\t\t\t\n";
     const std::size_t j = *row.position;

@@ -3,6 +3,7 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "percent_text.h"
+#include "tsv_table.h"
 
 #include <limits>
 
@@ -11,15 +12,6 @@ namespace {
 constexpr char kDecimalMark = '.';
 constexpr int kPercentDecimals = 2;
 constexpr const char* kNoValue = "-";
-
-std::string tsvField(std::string_view text)
-{
-    std::string field(text);
-    for (char& c : field)
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    return field;
-}
 
 std::string shown(std::string_view text) { return InputExcerpt(text, std::numeric_limits<std::size_t>::max()); }
 
@@ -56,7 +48,7 @@ std::string GroupTsv(const std::vector<ClusterGroup>& groups)
     for (const ClusterGroup& group : groups) {
         const std::string enrichment = statisticFields(group.meanEnrichment ? &*group.meanEnrichment : nullptr);
         for (std::size_t k = 0; k < group.fractions.size(); ++k)
-            text += tsvField(group.value) + "\t" + tsvField(group.metabolite) + "\t" + tsvField(group.derivative) + "\t"
+            text += TsvField(group.value) + "\t" + TsvField(group.metabolite) + "\t" + TsvField(group.derivative) + "\t"
                     + std::to_string(k) + statisticFields(&group.fractions[k]) + enrichment + "\n";
     }
     return text;

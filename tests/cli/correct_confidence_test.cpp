@@ -266,6 +266,68 @@ TEST_F(CorrectGroups, ASampleOfTwoValuesIsLeftOutAndAMissingColumnEndsTheRun)
     EXPECT_THAT(missing.err, HasSubstr("dose"));
 }
 
+// Half of each species, measured 0.545, 0.455, corrects to 0.5 and 0.5. By
+// hand: species 0 puts 0.99 * 0.5 at M+0 (nothing moved: the label itself,
+// here none) and 0.01 * 0.5 at M+1 (a natural 13C); species 1 puts 0.1 * 0.5
+// at M+0 (its labeled atom is 12C: the impurity) and 0.9 * 0.5 at M+1.
+TEST_F(CorrectConfidence, ExplanationSplitsEachFittedValueBySpeciesAndSourceAsWorkedByHand)
+{
+    TempDir dir;
+    const std::string file = (dir.path() / "explained.tsv").string();
+    const CommandRun run = runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--explain", "--explain-file", file});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const std::vector<std::string> lines = split(FileContents(file), '\n');
+    ASSERT_EQ(lines.size(), 6u);  // the header, four shares, the empty rest
+    EXPECT_EQ(lines[0], "sample\tmetabolite\tderivative\tisotopologue\tfitted\tspecies\tsource\tshare");
+    const struct {
+        std::string position;
+        double fitted;
+        std::string species;
+        std::string source;
+        double share;
+    } expected[] = {
+        {"0", 0.545, "0", "label itself", 0.495},
+        {"0", 0.545, "1", "impurity of the C label", 0.05},
+        {"1", 0.455, "0", "natural C", 0.005},
+        {"1", 0.455, "1", "label itself", 0.45},
+    };
+    for (std::size_t r = 0; r < 4; ++r) {
+        SCOPED_TRACE(lines[1 + r]);
+        const std::vector<std::string> row = split(lines[1 + r], '\t');
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4),
+                  (std::vector<std::string>{"", "CH4", "", expected[r].position}));
+        EXPECT_NEAR(number(row[4]), expected[r].fitted, 1e-12);
+        EXPECT_EQ(row[5], expected[r].species);
+        EXPECT_EQ(row[6], expected[r].source);
+        EXPECT_NEAR(number(row[7]), expected[r].share, 1e-12);
+    }
+    EXPECT_THAT(run.out, HasSubstr("isotopologue\tfitted\tspecies\tpart\tlabel itself\tnatural C\tnatural H\t"
+                                   "impurity of the C label\n"
+                                   "M+0\t0.545\t0\t0.495\t0.495\t0\t0\t0\n"
+                                   "M+0\t0.545\t1\t0.05\t0\t0\t0\t0.05\n"));
+}
+
+TEST_F(CorrectConfidence, AnExplanationFileIsWrittenWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string kept = dir.write("kept.tsv", "as it was\n").string();
+    // A run that fails leaves the file as it was.
+    const CommandRun failed = runCorrect({"--table", table_, "--metabolites", metabolites_, "missing.tsv",
+                                          "--explain-file", kept});
+    EXPECT_EQ(failed.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(FileContents(kept), "as it was\n");
+    // A folder is no file to write.
+    const CommandRun folder = runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--explain-file",
+                                          dir.path().string()});
+    EXPECT_EQ(folder.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(folder.err, HasSubstr("could not be written"));
+    EXPECT_THAT(folder.err, HasSubstr("directory"));
+    // Text only: the TSV's explanation has its file.
+    EXPECT_THROW(runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--explain", "--format", "tsv"}),
+                 UsageError);
+}
+
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
 {
     const std::vector<std::vector<std::string>> cases = {
