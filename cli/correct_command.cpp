@@ -7,8 +7,6 @@
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
-#include "formula_batch.h"
-#include "input_text.h"
 #include "progress_bar.h"
 
 #include <map>
@@ -126,15 +124,13 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.
         const std::string& measurementsPath = options.positional.front();
-        std::optional<std::string> measurements;
-        std::istringstream readInput;
-        if (options.groupBy) {
-            measurements = ReadInputText(measurementsPath, in, kMaxMeasurementFileBytes, "The measurements file");
-            readInput.str(*measurements);
+        std::string measurements;
+        std::istringstream readAgain;
+        if (options.groupBy)
             writer.keepClusters();
-        }
-        const bool readAgain = options.groupBy && measurementsPath == kStandardInputWord;
-        CorrectFromOptions(options, tracer, table, readAgain ? readInput : in, writer, "correct", bar.report());
+        std::istream& input =
+            options.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+        CorrectFromOptions(options, tracer, table, input, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();
         if (options.explainFile)
@@ -142,7 +138,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (options.groupBy) {
             if (options.format == OutputFormat::Text)
                 out << '\n';
-            failed = WriteGroups(*measurements, CommandLineInputName(measurementsPath), *options.groupBy,
+            failed = WriteGroups(measurements, CommandLineInputName(measurementsPath), *options.groupBy,
                                  writer.takeClusters(), options.format, out, err)
                      || failed;
         }

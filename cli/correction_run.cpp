@@ -12,7 +12,6 @@
 
 namespace {
 
-std::string inputName(const std::string& path) { return CommandLineInputName(path); }
 
 // The text of a file named on the command line, standard input for "-"; kind
 // ("measurements") names it in messages.
@@ -30,8 +29,8 @@ std::size_t correctBatch(const CorrectionOptions& options, const Tracer& tracer,
     std::optional<std::string> derivatives;
     if (options.derivatives)
         derivatives = readInput("derivatives", *options.derivatives, in);
-    CorrectionTables tables{measurements, inputName(measurementsPath), metabolites, inputName(*options.metabolites),
-                            std::nullopt, options.derivatives ? inputName(*options.derivatives) : std::string()};
+    CorrectionTables tables{measurements, CommandLineInputName(measurementsPath), metabolites, CommandLineInputName(*options.metabolites),
+                            std::nullopt, options.derivatives ? CommandLineInputName(*options.derivatives) : std::string()};
     if (derivatives)
         tables.derivatives = *derivatives;
     const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink);
@@ -61,6 +60,16 @@ std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, c
 std::string CommandLineInputName(const std::string& path)
 {
     return path == kStandardInputWord ? std::string("standard input") : path;
+}
+
+std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, std::string& text,
+                                    std::istringstream& again)
+{
+    text = readInput("measurements", path, in);
+    if (path != kStandardInputWord)
+        return in;
+    again.str(text);
+    return again;
 }
 
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,

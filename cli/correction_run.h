@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -24,3 +25,11 @@ std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& t
 
 // What messages call a file named on the command line: "standard input" for "-".
 std::string CommandLineInputName(const std::string& path);
+
+// Reads the measurements file named path (standard input for "-", from in)
+// into text for a step after the correction, and returns the stream that the
+// correction then reads them from: again, holding text, for standard input,
+// which gives its bytes once; in otherwise. Throws CalculationError as
+// ReadInputText does.
+std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, std::string& text,
+                                    std::istringstream& again);
