@@ -61,7 +61,7 @@ public:
                 out_ << kCorrectionTsvHeader << (notes_.replicated() ? std::string("\t") + kConfidenceTsvColumns : "")
                      << '\n';
             if (notes.uncertainty)
-                uncertainties_.emplace(number_ - 1, std::move(*notes.uncertainty));
+                uncertainties_.emplace(number_ - 1, Kept{std::move(*notes.uncertainty), cluster.measured.size()});
         }
         first_ = false;
         if (!out_)
@@ -77,8 +77,11 @@ public:
             if (notes_.replicated()) {
                 const auto found = uncertainties_.find(row.cluster);
                 line.pop_back();  // the line break, to append the columns before it
-                line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second, row.position);
+                line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second.uncertainty,
+                                            row.position);
                 line += '\n';
+                if (found != uncertainties_.end() && --found->second.rows == 0)
+                    uncertainties_.erase(found);
             }
             out_ << line;
         }
@@ -92,8 +95,13 @@ private:
     OutputFormat format_;
     const Tracer& tracer_;
     ClusterNoteMaker& notes_;
-    // Each cluster's figures until the end: its rows need not stand together.
-    std::map<std::size_t, CorrectionUncertainty> uncertainties_;
+    // A corrected cluster's figures until its last row is written (its rows
+    // need not stand together): it has one row per measured position.
+    struct Kept {
+        CorrectionUncertainty uncertainty;
+        std::size_t rows = 0;  // still to come
+    };
+    std::map<std::size_t, Kept> uncertainties_;
     std::size_t number_ = 0;  // the next cluster's number
     std::optional<std::vector<BatchCluster>> kept_;
     std::ostream& out_;

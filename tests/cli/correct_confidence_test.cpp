@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,40 @@ TEST_F(CorrectConfidence, TsvColumnsMatchTheSpreadWorkedByHand)
                       std::vector<std::string>(row.begin() + 9, row.begin() + 12));
         }
     }
+}
+
+// Rows sorted by isotopologue reach the report after both clusters: each
+// keeps its own cluster's figures, as when each cluster's rows stand together.
+TEST_F(CorrectConfidence, TsvRowsOfClustersMixedTogetherGetTheirOwnClustersFigures)
+{
+    const std::string header = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    const std::string together = path("together.tsv", header + "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n"
+                                                               "S2\tmethane\t\t0\t900\nS2\tmethane\t\t1\t100\n");
+    const std::string mixed = path("mixed.tsv", header + "S1\tmethane\t\t0\t545\nS2\tmethane\t\t0\t900\n"
+                                                         "S1\tmethane\t\t1\t455\nS2\tmethane\t\t1\t100\n");
+    auto figures = [&](const std::string& measurements) {
+        const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements, "--format",
+                                           "tsv", "--noise", "0.01", "--replicates", "50"});
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        std::map<std::string, std::string> bySampleAndPosition;
+        const std::vector<std::string> lines = split(run.out, '\n');
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+            const std::vector<std::string> row = split(lines[i], '\t');
+            if (row.size() != 15u) {
+                ADD_FAILURE() << lines[i];
+                continue;
+            }
+            std::string confidence;
+            for (std::size_t c = 9; c < row.size(); ++c)
+                confidence += row[c] + ' ';
+            bySampleAndPosition[row[0] + " M+" + row[3]] = confidence;
+        }
+        return bySampleAndPosition;
+    };
+    const std::map<std::string, std::string> expected = figures(together);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NE(expected.at("S1 M+0"), expected.at("S2 M+0"));
+    EXPECT_EQ(figures(mixed), expected);
 }
 
 TEST_F(CorrectConfidence, TextShowsEachFractionWithItsSpreadAndTheSameSeedRepeatsIt)
@@ -340,6 +375,15 @@ TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
         SCOPED_TRACE(args[0] + " " + args[1]);
         args.insert(args.end(), {"--table", "missing.txt", "--metabolites", "missing.tsv", "missing.tsv"});
         EXPECT_THROW(runCorrect(args), UsageError);
+    }
+    // plot correct draws the fractions alone.
+    for (const char* option : {"--noise", "--explain-file"}) {
+        std::istringstream in;
+        std::ostringstream err;
+        EXPECT_THROW(RunPlot({"correct", "-o", "figure.svg", "--table", "missing.txt", option, "0.01", "CH4", "1", "1"},
+                             in, err),
+                     UsageError)
+            << option;
     }
     // Groups are of a table's samples.
     EXPECT_THROW(runCorrect({"--table", "missing.txt", "--group-by", "condition", "CH4", "1", "1"}), UsageError);
