@@ -33,10 +33,11 @@ MeasurementNoise ParseNoiseOption(const std::string& text);
 // Throws UsageError.
 void CheckCorrectExtraWords(const CorrectionOptions& options);
 
+inline constexpr int kDefaultCorrectReplicates = 1000;
+
 // The replicates of correct's --noise SD, --replicates R (default
 // kDefaultCorrectReplicates) and --seed; nullopt without --noise. Throws
 // UsageError for a bad noise.
-inline constexpr int kDefaultCorrectReplicates = 1000;
 std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& options);
 
 // What one corrected cluster adds to the report.
@@ -52,14 +53,15 @@ struct ClusterNotes {
     std::vector<std::string> problems;
 };
 
-// The notes of each cluster of a correction: its species patterns built
-// again (kept in a cache) for the clusters that were corrected.
+// What the notes hold beside the noise line and the warnings, which are always there.
 struct NoteRequest {
     std::optional<ReplicateSetup> replicates;
     bool explainText = false;  // the text report gets each cluster's explanation
     bool explainTsv = false;   // the rows of ExplanationTsvRows are gathered
 };
 
+// The notes of each cluster of a correction: its species patterns built
+// again (kept in a cache) for the clusters that were corrected.
 class ClusterNoteMaker {
 public:
     // jobs: how many threads may draw a cluster's replicates; today they are

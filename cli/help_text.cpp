@@ -142,7 +142,10 @@ const std::vector<CommandText>& commandTexts()
               + ") has the tab-separated columns sample, metabolite, derivative, isotopologue (k or M+k), area; "
                 "the files of --metabolites and --derivatives the columns name, formula. The second form corrects "
                 "the one cluster of FORMULA, whose measured values of M+0, M+1 ... follow it. A cluster that fails "
-                "is reported on standard error and the others go on; the exit code is then 1."}},
+                "is reported on standard error and the others go on; the exit code is then 1.",
+          "Without --noise the text report estimates the noise from a cluster's residua where it has more "
+          "positions than species. A position that the fit cannot follow is warned of on standard error and in "
+          "the text report, with its likely causes; a warning fails nothing."}},
         {"simulate",
          {"simulate [OPTION]... FORMULA FRACTION..."},
          "the cluster that species fractions show, and how precisely it is corrected",
