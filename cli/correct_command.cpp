@@ -127,7 +127,8 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         ClusterNoteMaker notes(table, options.table.string(), tracer,
-                               {replicates, options.explain, options.explainFile.has_value()});
+                               {replicates, options.format == OutputFormat::Text, options.explain,
+                                options.explainFile.has_value()});
         ReportWriter writer(options.format, tracer, notes, out, err, bar);
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.

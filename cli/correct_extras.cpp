@@ -13,6 +13,8 @@
 #include "residual_noise.h"
 #include "whole_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -91,20 +93,33 @@ const SpeciesPatterns& ClusterNoteMaker::patterns(const LabeledMolecule& molecul
     return *cache_.insert(molecule, {BuildSpeciesPatterns(table_, tableName_, molecule, tracer_), {}}).patterns;
 }
 
+namespace {
+
+// Whether FitWarnings can warn of the cluster: without a noise level only a
+// residuum beyond kResiduumWarningShare does. Checked first, as most clusters
+// have none, so that their patterns are not looked up.
+bool mayWarn(const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)
+{
+    return noise || std::any_of(correction.residua.begin(), correction.residua.end(),
+                                [](double residuum) { return std::abs(residuum) > kResiduumWarningShare; });
+}
+
+}  // namespace
+
 ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number)
 {
     ClusterNotes notes;
     if (cluster.outcome != ClusterOutcome::Corrected)
         return notes;
     const ClusterCorrection& correction = *cluster.correction;
-    const SpeciesPatterns& species = patterns(cluster.molecule);
     const std::optional<ReplicateSetup>& replicates = request_.replicates;
     if (!replicates) {
-        notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
+        if (request_.text)
+            notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
     } else {
         try {
-            notes.uncertainty = EstimateUncertainty(species, correction, replicates->noise, replicates->replicates,
-                                                    replicates->seed, number);
+            notes.uncertainty = EstimateUncertainty(patterns(cluster.molecule), correction, replicates->noise,
+                                                    replicates->replicates, replicates->seed, number);
             notes.text += ConfidenceText(*notes.uncertainty, *replicates);
         } catch (const CalculationError& e) {
             const std::string problem = std::string("no confidence: ") + e.what();
@@ -114,18 +129,22 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     }
     const std::optional<MeasurementNoise> noise =
         replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt;
-    for (const FitWarning& warning : FitWarnings(species, cluster.measured, correction, noise)) {
-        const std::string line = std::string(kWarningStart) + warning.message;
-        notes.text += line + "\n";
-        notes.problems.push_back(line);
-    }
+    if (mayWarn(correction, noise))
+        for (const FitWarning& warning : FitWarnings(patterns(cluster.molecule), cluster.measured, correction, noise)) {
+            const std::string line = std::string(kWarningStart) + warning.message;
+            notes.text += line + "\n";
+            notes.problems.push_back(line);
+        }
     if (request_.explainText || request_.explainTsv) {
-        const ClusterExplanation explanation = ExplainCluster(species, sources(cluster.molecule), correction);
+        const ClusterExplanation explanation =
+            ExplainCluster(patterns(cluster.molecule), sources(cluster.molecule), correction);
         if (request_.explainText)
             notes.text += ExplanationText(explanation);
         if (request_.explainTsv)
             explanationTsv_ += ExplanationTsvRows(cluster, explanation);
     }
+    if (!request_.text)
+        notes.text.clear();
     return notes;
 }
 

@@ -56,6 +56,7 @@ struct ClusterNotes {
 // What the notes hold beside the noise line and the warnings, which are always there.
 struct NoteRequest {
     std::optional<ReplicateSetup> replicates;
+    bool text = true;          // the notes' text is wanted (not for TSV)
     bool explainText = false;  // the text report gets each cluster's explanation
     bool explainTsv = false;   // the rows of ExplanationTsvRows are gathered
 };
