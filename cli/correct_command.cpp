@@ -2,13 +2,18 @@
 
 #include "calculation_error.h"
 #include "checked_output.h"
+#include "confidence_report.h"
+#include "correct_extras.h"
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
 #include "progress_bar.h"
 #include "two_tracer_commands.h"
 
+#include <map>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -18,11 +23,16 @@ namespace {
 // which would cost a write for each of millions of one-row clusters.
 class ReportWriter : public CorrectionSink {
 public:
-    ReportWriter(OutputFormat format, const Tracer& tracer, std::ostream& out, std::ostream& err,
-                 ProgressBar& bar)
-        : format_(format), tracer_(tracer), out_(out), err_(err), bar_(bar)
+    ReportWriter(OutputFormat format, const Tracer& tracer, ClusterNoteMaker& notes, std::ostream& out,
+                 std::ostream& err, ProgressBar& bar)
+        : format_(format), tracer_(tracer), notes_(notes), out_(out), err_(err), bar_(bar)
     {
     }
+
+    // Keeps every cluster for groups; with the TSV format it then writes no
+    // clusters, the groups being the table.
+    void keepClusters() { kept_.emplace(); }
+    std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
 
@@ -36,13 +46,23 @@ public:
             err_ << std::string(kMessagePrefix) + problem + '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
-        if (format_ == OutputFormat::Tsv) {
-            if (first_)
-                out_ << kCorrectionTsvHeader << '\n';
-        } else {
+        ClusterNotes notes = notes_.notes(cluster, number_++);
+        if (kept_)
+            kept_->push_back(cluster);
+        if (!notes.problems.empty())
+            bar_.finish();
+        for (const std::string& problem : notes.problems)
+            err_ << std::string(kMessagePrefix) + ClusterHeading(cluster) + ": " + problem + '\n';
+        if (format_ == OutputFormat::Text) {
             if (!first_)
                 out_ << '\n';
-            out_ << CorrectionTextBlock(cluster, tracer_);
+            out_ << CorrectionTextBlock(cluster, tracer_) << notes.text;
+        } else if (!kept_) {
+            if (first_)
+                out_ << kCorrectionTsvHeader << (notes_.replicated() ? std::string("\t") + kConfidenceTsvColumns : "")
+                     << '\n';
+            if (notes.uncertainty)
+                uncertainties_.emplace(number_ - 1, Kept{std::move(*notes.uncertainty), cluster.measured.size()});
         }
         first_ = false;
         if (!out_)
@@ -53,8 +73,19 @@ public:
 
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
-        if (format_ == OutputFormat::Tsv)
-            out_ << CorrectionTsvRow(row, correction);
+        if (format_ == OutputFormat::Tsv && !kept_) {
+            std::string line = CorrectionTsvRow(row, correction);
+            if (notes_.replicated()) {
+                const auto found = uncertainties_.find(row.cluster);
+                line.pop_back();  // the line break, to append the columns before it
+                line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second.uncertainty,
+                                            row.position);
+                line += '\n';
+                if (found != uncertainties_.end() && --found->second.rows == 0)
+                    uncertainties_.erase(found);
+            }
+            out_ << line;
+        }
         if (!out_)
             throw OutputFailed{};
     }
@@ -64,6 +95,16 @@ public:
 private:
     OutputFormat format_;
     const Tracer& tracer_;
+    ClusterNoteMaker& notes_;
+    // A corrected cluster's figures until its last row is written (its rows
+    // need not stand together): it has one row per measured position.
+    struct Kept {
+        CorrectionUncertainty uncertainty;
+        std::size_t rows = 0;  // still to come
+    };
+    std::map<std::size_t, Kept> uncertainties_;
+    std::size_t number_ = 0;  // the next cluster's number
+    std::optional<std::vector<BatchCluster>> kept_;
     std::ostream& out_;
     std::ostream& err_;
     ProgressBar& bar_;
@@ -85,17 +126,42 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     }
     CheckCorrectionWords(options, "correct");
     CheckNoNamedValues(options, "correct");
+    CheckCorrectExtraWords(options);
+    const std::optional<ReplicateSetup> replicates = CorrectReplicateSetup(options);
     ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
-    ReportWriter writer(options.format, tracer, out, err, bar);
+    bool failed = false;
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        CorrectFromOptions(options, tracer, table, in, writer, "correct", bar.report());
+        ClusterNoteMaker notes(table, options.table.string(), tracer, options.model,
+                               {replicates, options.format == OutputFormat::Text, options.explain,
+                                options.explainFile.has_value()});
+        ReportWriter writer(options.format, tracer, notes, out, err, bar);
+        // The groups' column is read from the measurements as the correction
+        // reads them: standard input is read once and handed on.
+        const std::string& measurementsPath = options.positional.front();
+        std::string measurements;
+        std::istringstream readAgain;
+        if (options.groupBy)
+            writer.keepClusters();
+        std::istream& input =
+            options.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+        CorrectFromOptions(options, tracer, table, input, writer, "correct", bar.report());
         bar.finish();
+        failed = writer.failed();
+        if (options.explainFile)
+            WriteExplanationFile(*options.explainFile, notes.explanationTsv());
+        if (options.groupBy) {
+            if (options.format == OutputFormat::Text)
+                out << '\n';
+            failed = WriteGroups(measurements, CommandLineInputName(measurementsPath), *options.groupBy,
+                                 writer.takeClusters(), options.format, out, err)
+                     || failed;
+        }
     } catch (const CalculationError& e) {
         out << std::flush;
         err << kMessagePrefix << e.what() << '\n';
         return kExitCalculationFailed;
     }
     out << std::flush;
-    return writer.failed() ? kExitCalculationFailed : kExitOk;
+    return failed ? kExitCalculationFailed : kExitOk;
 }

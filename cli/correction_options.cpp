@@ -84,6 +84,9 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.replicates = WholeNumberOption(scanned, "--replicates", kMinReplicates, kMaxReplicates);
     options.seed = WholeNumberOption(scanned, "--seed", std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
     options.model = parseModel(scanned);
+    options.groupBy = scanned.value("--group-by");
+    options.explain = scanned.has("--explain");
+    options.explainFile = scanned.value("--explain-file");
     options.positional = std::move(scanned.values);
     return options;
 }

@@ -25,10 +25,12 @@ inline constexpr KnownOption kResolutionOption{"--resolution", "R"};
 inline constexpr KnownOption kResolutionAtOption{"--resolution-at", "MZ"};
 inline constexpr KnownOption kResolutionFormulaOption{"--resolution-formula", "NAME"};
 inline constexpr KnownOption kChargeOption{"--charge", "Z"};
-inline constexpr std::array<KnownOption, 13> kCorrectKnownOptions = {{
+inline constexpr std::array<KnownOption, 19> kCorrectKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
     kDerivativeOption, kLabelableOption, kTracerPurityOption, kNoTracerNaturalAbundanceOption, kResolutionOption,
     kResolutionAtOption, kResolutionFormulaOption, kChargeOption,
+    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"}, {"--group-by", "COLUMN"},
+    {"--explain", ""}, {"--explain-file", "FILE"},
 }};
 inline constexpr std::array<KnownOption, 15> kSimulateKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},
@@ -61,6 +63,9 @@ struct CorrectionOptions {
     // --charge with a resolving power of 0 when only those are given (the
     // measurements' resolution column gives it then).
     CorrectionModel model;
+    std::optional<std::string> groupBy;
+    bool explain = false;
+    std::optional<std::string> explainFile;
     std::vector<std::string> positional;
 };
 

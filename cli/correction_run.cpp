@@ -12,14 +12,6 @@
 
 namespace {
 
-constexpr const char* kStandardInputName = "standard input";
-
-// What messages call the file named on the command line.
-std::string inputName(const std::string& path)
-{
-    return path == kStandardInputWord ? std::string(kStandardInputName) : path;
-}
-
 // The text of a file named on the command line, standard input for "-"; kind
 // ("measurements") names it in messages.
 std::string readInput(const std::string& kind, const std::string& path, std::istream& in)
@@ -36,9 +28,9 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
     texts.metabolites = readInput("metabolites", *options.metabolites, in);
     if (options.derivatives)
         texts.derivatives = readInput("derivatives", *options.derivatives, in);
-    CorrectionTables tables{texts.measurements, inputName(measurementsPath), texts.metabolites,
-                            inputName(*options.metabolites), std::nullopt,
-                            options.derivatives ? inputName(*options.derivatives) : std::string()};
+    CorrectionTables tables{texts.measurements, CommandLineInputName(measurementsPath), texts.metabolites,
+                            CommandLineInputName(*options.metabolites), std::nullopt,
+                            options.derivatives ? CommandLineInputName(*options.derivatives) : std::string()};
     if (texts.derivatives)
         tables.derivatives = *texts.derivatives;
     return tables;
@@ -74,6 +66,21 @@ std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, c
 }
 
 }  // namespace
+
+std::string CommandLineInputName(const std::string& path)
+{
+    return path == kStandardInputWord ? std::string("standard input") : path;
+}
+
+std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, std::string& text,
+                                    std::istringstream& again)
+{
+    text = readInput("measurements", path, in);
+    if (path != kStandardInputWord)
+        return in;
+    again.str(text);
+    return again;
+}
 
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                                std::istream& in, CorrectionSink& sink, std::string_view purpose,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -34,3 +35,14 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                                std::istream& in, CorrectionSink& sink, std::string_view purpose,
                                const ProgressReport& progress = {});
+
+// What messages call a file named on the command line: "standard input" for "-".
+std::string CommandLineInputName(const std::string& path);
+
+// Reads the measurements file named path (standard input for "-", from in)
+// into text for a step after the correction, and returns the stream that the
+// correction then reads them from: again, holding text, for standard input,
+// which gives its bytes once; in otherwise. Throws CalculationError as
+// ReadInputText does.
+std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, std::string& text,
+                                    std::istringstream& again);

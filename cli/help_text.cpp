@@ -1,6 +1,7 @@
 #include "help_text.h"
 
 #include "commands.h"
+#include "correct_extras.h"
 #include "correction_options.h"
 #include "figure_layout.h"
 #include "formula_batch.h"
@@ -145,7 +146,10 @@ const std::vector<CommandText>& commandTexts()
                 "is reported on standard error and the others go on; the exit code is then 1.",
           "MEASUREMENTS may add a column resolution (the resolving power of a cluster's rows, in place of "
           "--resolution), the metabolites file the columns labelable and charge. At high resolution the report "
-          "names the resolution model, the correction limit of each cluster and what each peak pools."}},
+          "names the resolution model, the correction limit of each cluster and what each peak pools.",
+          "Without --noise the text report estimates the noise from a cluster's residua where it has more "
+          "positions than species. A position that the fit cannot follow is warned of on standard error and in "
+          "the text report, with its likely causes; a warning fails nothing."}},
         {"simulate",
          {"simulate [OPTION]... FORMULA FRACTION..."},
          "the cluster that species fractions show, and how precisely it is corrected",
@@ -229,11 +233,17 @@ std::string optionText(std::string_view command, std::string_view name)
         return "the ions' charge Z, not 0 (default 1): m/z is the mass / |Z|, " + range(-kMaxCharge, kMaxCharge);
     if (name == "--peaks")
         return "the last peak M+K, " + range(0, kMaxPatternRows);
+    if (name == "--noise" && command == "correct")
+        return "how sure each value is: every cluster's fit measured again R times with this noise and corrected, "
+               "giving each fraction and the mean enrichment a standard deviation and a 95 % interval; the "
+               "standard deviation relative to each value (0.02 for 2 %) or absolute with the suffix abs "
+               "(0.001abs of the cluster's sum of 1)";
     if (name == "--noise")
         return "the noise's standard deviation, relative to each value (0.02 for 2 %) or absolute with the suffix "
                "abs (0.001abs of the cluster's sum of 1)";
     if (name == "--replicates")
-        return "how many noisy copies are corrected, " + range(kMinReplicates, kMaxReplicates);
+        return "how many noisy copies are corrected, " + range(kMinReplicates, kMaxReplicates)
+               + (command == "correct" ? " (default " + std::to_string(kDefaultCorrectReplicates) + ")" : "");
     if (name == "--seed")
         return "the noise's seed, " + range(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max())
                + " (default " + std::to_string(kDefaultSeed) + "): a seed gives the same noise every run";
@@ -248,6 +258,17 @@ std::string optionText(std::string_view command, std::string_view name)
     if (name == "--sample" || name == "--metabolite")
         return "plot correct: only the clusters of this " + std::string(name.substr(2)) + " (names compared without "
                "surrounding blanks)";
+    if (name == "--explain")
+        return "the text report shows per cluster what each species puts at each measured position, and of "
+               "that how much comes from the label itself, the natural isotopes of each element and the "
+               "tracer's impurity";
+    if (name == "--explain-file")
+        return "the same explanation as a TSV file (sample, metabolite, derivative, isotopologue, fitted, "
+               "species, source, share), written whole or not at all; with either --format";
+    if (name == "--group-by" && command == "correct")
+        return "the samples grouped by this column of the measurements table (such as condition): per group and "
+               "metabolite the mean, standard deviation and count of each fraction and of the mean enrichment, "
+               "after the clusters; with --format tsv this table alone, one row per group, metabolite and species";
     if (name == "--group-by")
         return "plot correct: a figure per value of this column of the measurements table (such as condition) and "
                "metabolite: the mean fraction per species over its samples, one standard deviation as error bar, "

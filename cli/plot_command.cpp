@@ -183,12 +183,6 @@ void addStackedFigures(PlotPlan& plan, const std::vector<MoleculeKey>& keys,
     }
 }
 
-// What messages call a file named on the command line.
-std::string inputName(const std::string& path)
-{
-    return path == kStandardInputWord ? std::string("standard input") : path;
-}
-
 // The clusters of correct's batch, or its one typed cluster, in their order.
 // Every cluster of a batch as it is corrected; the rows are not drawn.
 struct KeptClusters : CorrectionSink {
@@ -214,6 +208,9 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     if (options.tracers.size() > 1)
         throw UsageError{"plot correct draws the correction of one tracer"};
     CheckCorrectionWords(options, "plot correct");
+    if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
+        throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
+                         "--explain-file are correct's"};
     if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
         throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
                          "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
@@ -222,15 +219,11 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     // The groups' column is read from the measurements as the correction
     // reads them: standard input is read once and handed on.
     const std::string& measurementsPath = options.positional.front();
-    std::optional<std::string> measurements;
-    std::istringstream readInput;
-    if (figure.groupBy) {
-        measurements = ReadInputText(measurementsPath, in, kMaxMeasurementFileBytes, "The measurements file");
-        readInput.str(*measurements);
-    }
-    const bool readAgain = figure.groupBy && measurementsPath == kStandardInputWord;
+    std::string measurements;
+    std::istringstream readAgain;
+    std::istream& input = figure.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
     std::vector<BatchCluster> chosen;
-    for (BatchCluster& cluster : correctedClusters(options, tracer, table, readAgain ? readInput : in))
+    for (BatchCluster& cluster : correctedClusters(options, tracer, table, input))
         if ((!figure.sample || cluster.sample == TrimBlanks(*figure.sample))
             && (!figure.metabolite || cluster.metabolite == TrimBlanks(*figure.metabolite)))
             chosen.push_back(std::move(cluster));
@@ -267,7 +260,7 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     }
 
     const std::vector<ClusterColumnValue> columnValues =
-        ClusterColumnValues(*measurements, inputName(measurementsPath), *figure.groupBy, chosen);
+        ClusterColumnValues(measurements, CommandLineInputName(measurementsPath), *figure.groupBy, chosen);
     std::vector<std::string> values;
     for (std::size_t c = 0; c < chosen.size(); ++c) {
         values.push_back(columnValues[c].value);

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "calculation_error.h"
+#include "correct_extras.h"
 #include "correction.h"
 #include "correction_options.h"
 #include "message_text.h"
@@ -14,26 +15,6 @@
 #include <ostream>
 
 namespace {
-
-constexpr char kDecimalMark = '.';
-constexpr std::string_view kAbsoluteSuffix = "abs";
-
-// "0.02" is 2 % of each value, "0.001abs" an absolute 0.001 of the cluster's sum of 1.
-MeasurementNoise parseNoise(const std::string& text)
-{
-    MeasurementNoise noise;
-    std::string_view number = text;
-    if (number.size() >= kAbsoluteSuffix.size() && number.substr(number.size() - kAbsoluteSuffix.size()) == kAbsoluteSuffix) {
-        noise.absolute = true;
-        number.remove_suffix(kAbsoluteSuffix.size());
-    }
-    const std::optional<double> sd = TextToNumber(number, kDecimalMark);
-    if (!sd || *sd < 0)
-        throw UsageError{"--noise needs a standard deviation of 0 or more, relative to each value (0.02 for 2 %) "
-                         "or absolute with the suffix abs (0.001abs), not \"" + InputExcerpt(text) + "\""};
-    noise.sd = *sd;
-    return noise;
-}
 
 }  // namespace
 
@@ -55,7 +36,7 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     if (options.seed && !replicated)
         throw UsageError{"--seed goes with --noise SD and --replicates R"};
     const std::optional<MeasurementNoise> noise =
-        options.noise ? std::optional<MeasurementNoise>(parseNoise(*options.noise)) : std::nullopt;
+        options.noise ? std::optional<MeasurementNoise>(ParseNoiseOption(*options.noise)) : std::nullopt;
 
     const std::string& formula = options.positional.front();
     try {

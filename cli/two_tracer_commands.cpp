@@ -72,6 +72,10 @@ bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.si
 
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command)
 {
+    if (options.groupBy || options.explain || options.explainFile
+        || (options.metabolites && (options.noise || options.replicates || options.seed)))
+        throw UsageError{command + " with two tracers reports the corrected species alone; --noise, --replicates, "
+                                   "--seed, --group-by, --explain and --explain-file are for one tracer"};
     if (options.metabolites) {
         CheckCorrectionWords(options, command);  // a batch may take its resolving power from its rows
         return;

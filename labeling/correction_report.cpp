@@ -2,6 +2,7 @@
 
 #include "message_text.h"
 #include "number_text.h"
+#include "tsv_table.h"
 
 #include <limits>
 
@@ -13,23 +14,14 @@ constexpr int kPercentDecimals = 2;
 constexpr int kAreaDigits = 6;  // significant digits of areas in the text
 constexpr const char* kNoValue = "-";
 
-std::string tsvField(std::string_view text)
-{
-    std::string field(text);
-    for (char& c : field)
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    return field;
-}
-
 
 // A name or formula in the text, whole, with control bytes escaped so that
 // none reaches the terminal raw.
 std::string shown(std::string_view text) { return InputExcerpt(text, std::numeric_limits<std::size_t>::max()); }
 
-// "sample S1, metabolite Glc (C6H12O6), derivative TBDMS (C12H30Si2)", or for a
-// cluster typed on the command line, whose names are its formulas, "C6H12O6".
-std::string heading(const BatchCluster& cluster)
+}  // namespace
+
+std::string ClusterHeading(const BatchCluster& cluster)
 {
     const bool namedByFormula = cluster.metabolite == cluster.molecule.formula;
     auto named = [&](const char* kind, const std::string& name, const std::string& formula) {
@@ -48,11 +40,13 @@ std::string heading(const BatchCluster& cluster)
     return text;
 }
 
+namespace {
+
 void appendCorrection(std::string& text, const BatchCluster& cluster, const ClusterCorrection& correction,
                       const Tracer& tracer)
 {
     const std::size_t labelable = correction.amounts.size() - 1;
-    text += heading(cluster) + ": " + std::to_string(labelable) + " of its " + std::to_string(cluster.elementCount)
+    text += ClusterHeading(cluster) + ": " + std::to_string(labelable) + " of its " + std::to_string(cluster.elementCount)
             + " " + tracer.element + " atoms can carry the label " + tracer.labelSymbol + "\n";
     for (const std::string& note : cluster.notes)
         text += note + "\n";
@@ -82,8 +76,8 @@ std::string ReportAreaText(double area) { return NumberToText(area, kDecimalMark
 
 std::string MeasuredTsvFields(const BatchRow& row)
 {
-    return tsvField(row.sample) + "\t" + tsvField(row.metabolite) + "\t" + tsvField(row.derivative) + "\t"
-           + tsvField(row.isotopologue) + "\t" + tsvField(row.area);
+    return TsvField(row.sample) + "\t" + TsvField(row.metabolite) + "\t" + TsvField(row.derivative) + "\t"
+           + TsvField(row.isotopologue) + "\t" + TsvField(row.area);
 }
 
 std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
@@ -127,7 +121,7 @@ std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& trace
         appendCorrection(text, cluster, *cluster.correction, tracer);
         return text;
     }
-    text += heading(cluster) + ": " + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected")
+    text += ClusterHeading(cluster) + ": " + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected")
             + "\n";
     for (const std::string& problem : cluster.problems)
         text += problem + "\n";

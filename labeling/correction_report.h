@@ -42,3 +42,8 @@ std::string ReportAreaText(double area);
 
 // One cluster's part of CorrectionText, without the blank line before it.
 std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& tracer);
+
+// "sample S1, metabolite Glc (C6H12O6), derivative TBDMS (C12H30Si2)", or for a
+// cluster typed on the command line, whose names are its formulas, "C6H12O6";
+// control bytes escaped.
+std::string ClusterHeading(const BatchCluster& cluster);

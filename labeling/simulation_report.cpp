@@ -15,12 +15,6 @@ std::string percentText(double fraction)
     return NumberToText(fraction * kPercent, kDecimalMark, kPercentDigits) + " %";
 }
 
-std::string noiseText(const MeasurementNoise& noise)
-{
-    if (noise.absolute)
-        return "standard deviation " + NumberToText(noise.sd, kDecimalMark) + " of the cluster's sum of 1";
-    return "standard deviation " + NumberToText(noise.sd * kPercent, kDecimalMark) + " % of each value";
-}
 
 }  // namespace
 
@@ -42,7 +36,7 @@ std::string SimulatedClusterTsv(const std::vector<double>& cluster)
 
 std::string PrecisionText(const ReplicatePrecision& precision, const ReplicateSetup& setup)
 {
-    std::string text = std::to_string(setup.replicates) + " noisy replicates (" + noiseText(setup.noise)
+    std::string text = std::to_string(setup.replicates) + " noisy replicates (" + NoiseText(setup.noise)
                        + ", seed " + std::to_string(setup.seed) + "), " + std::to_string(precision.corrected)
                        + " corrected";
     if (precision.uncorrected > 0)
@@ -71,4 +65,11 @@ std::string PrecisionTsv(const ReplicatePrecision& precision)
     if (precision.enrichment)
         text += row("mean_enrichment", *precision.trueEnrichment, *precision.enrichment);
     return text;
+}
+
+std::string NoiseText(const MeasurementNoise& noise)
+{
+    if (noise.absolute)
+        return "standard deviation " + NumberToText(noise.sd, kDecimalMark) + " of the cluster's sum of 1";
+    return "standard deviation " + NumberToText(noise.sd * kPercent, kDecimalMark) + " % of each value";
 }

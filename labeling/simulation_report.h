@@ -21,6 +21,10 @@ struct ReplicateSetup {
     std::uint64_t seed = 0;
 };
 
+// "standard deviation 2 % of each value", "standard deviation 0.001 of the
+// cluster's sum of 1": the noise in words.
+std::string NoiseText(const MeasurementNoise& noise);
+
 // The precision estimate: text with a heading naming noise, replicates and
 // seed, then per species and for the mean enrichment the true value and the
 // mean and standard deviation recovered, in percent; TSV the header

@@ -101,3 +101,12 @@ std::string TsvTable::place(std::size_t lineNumber, std::size_t column) const
     return fileName_ + ", line " + std::to_string(lineNumber) + ", column " + std::to_string(column + 1) + " ("
            + header_[column] + ")";
 }
+
+std::string TsvField(std::string_view text)
+{
+    std::string field(text);
+    for (char& c : field)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return field;
+}

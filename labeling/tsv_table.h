@@ -67,3 +67,7 @@ private:
     std::vector<std::string> header_;  // names without surrounding blanks
     TsvCursor first_;
 };
+
+// text as a field of a table to write: each tab, CR or LF a blank, so that it
+// stays one field of one line.
+std::string TsvField(std::string_view text);

@@ -104,7 +104,8 @@ TEST_F(CorrectCommand, BatchFromStandardInputWithDerivatives)
               "M+1\t0.9514\t1\t25 %\t0 %\n"
               "M+2\t0.0093\t-\t-\t0 %\n"
               "mean enrichment: 25 %\n"
-              "misfit: 0 % of the measured sum\n");
+              "misfit: 0 % of the measured sum\n"
+              "noise estimated from the residua: 0.00 % of the cluster's sum (1 degree of freedom)\n");
 }
 
 TEST_F(CorrectCommand, OneClusterTakesNegativeValuesAsValues)
@@ -118,7 +119,8 @@ TEST_F(CorrectCommand, OneClusterTakesNegativeValuesAsValues)
               "M+1\t0.93\t1\t25 %\t0 %\n"
               "M+2\t-0.04\t-\t-\t-1.01 %\n"
               "mean enrichment: 25 %\n"
-              "misfit: 1.01 % of the measured sum\n");
+              "misfit: 1.01 % of the measured sum\n"
+              "noise estimated from the residua: 1.01 % of the cluster's sum (1 degree of freedom)\n");
 }
 
 TEST_F(CorrectCommand, OneClusterFailuresSayWhatAndPrintNothing)
