@@ -7,6 +7,7 @@
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
+#include "job_count.h"
 #include "progress_bar.h"
 #include "two_tracer_commands.h"
 
@@ -134,7 +135,8 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         const IsotopeTable table = LoadIsotopeTable(options.table);
         ClusterNoteMaker notes(table, options.table.string(), tracer, options.model,
                                {replicates, options.format == OutputFormat::Text, options.explain,
-                                options.explainFile.has_value()});
+                                options.explainFile.has_value()},
+                               options.jobs.value_or(DefaultJobCount()));
         ReportWriter writer(options.format, tracer, notes, out, err, bar);
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.

@@ -9,6 +9,7 @@
 #include "fit_warnings.h"
 #include "group_report.h"
 #include "message_text.h"
+#include "parallel_uncertainty.h"
 #include "number_text.h"
 #include "residual_noise.h"
 #include "whole_file.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -46,8 +48,8 @@ MeasurementNoise ParseNoiseOption(const std::string& text)
 
 void CheckCorrectExtraWords(const CorrectionOptions& options)
 {
-    if (!options.noise && (options.replicates || options.seed))
-        throw UsageError{"--replicates R and --seed S go with --noise SD"};
+    if (!options.noise && (options.replicates || options.seed || options.jobs))
+        throw UsageError{"--replicates R, --seed S and --jobs N go with --noise SD"};
     if (options.groupBy && !options.metabolites)
         throw UsageError{"--group-by COLUMN groups the samples of a measurements table (--metabolites FILE "
                          "MEASUREMENTS), not one typed cluster"};
@@ -158,12 +160,17 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         if (request_.text)
             notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
     } else {
-        try {
-            notes.uncertainty = EstimateUncertainty(patterns(cluster.molecule), correction, replicates->noise,
-                                                    replicates->replicates, replicates->seed, number);
+        // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
+        const UncertaintyCluster one{&patterns(cluster.molecule), &correction, number};
+        const ClusterUncertainty estimate =
+            EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates, replicates->seed,
+                                  jobs_)
+                ->front();
+        if (estimate.uncertainty) {
+            notes.uncertainty = estimate.uncertainty;
             notes.text += ConfidenceText(*notes.uncertainty, *replicates);
-        } catch (const CalculationError& e) {
-            const std::string problem = std::string("no confidence: ") + e.what();
+        } else {
+            const std::string problem = "no confidence: " + estimate.problem;
             notes.text += problem + "\n";
             notes.problems.push_back(problem);
         }

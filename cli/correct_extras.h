@@ -69,8 +69,8 @@ public:
     // model: the run's correction model, whose patterns the notes are worked
     // out from; a cluster that its tables gave another resolution or charge
     // gets none of the notes that need its patterns, and a line saying so.
-    // jobs: how many threads may draw a cluster's replicates; today they are
-    // drawn on one, whatever it says.
+    // jobs: how many threads draw a cluster's replicates (kMinJobs ..
+    // kMaxJobs); the figures are the same for any number.
     ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer, CorrectionModel model,
                      NoteRequest request, int jobs = 1);
 

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "formula_batch.h"
 #include "formula_parser.h"
+#include "job_count.h"
 #include "pattern.h"
 #include "simulation.h"
 
@@ -82,6 +83,7 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.peaks = WholeNumberOption(scanned, "--peaks", 0, kMaxPatternRows);
     options.noise = scanned.value("--noise");
     options.replicates = WholeNumberOption(scanned, "--replicates", kMinReplicates, kMaxReplicates);
+    options.jobs = WholeNumberOption(scanned, "--jobs", kMinJobs, kMaxJobs);
     options.seed = WholeNumberOption(scanned, "--seed", std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
     options.model = parseModel(scanned);
     options.groupBy = scanned.value("--group-by");

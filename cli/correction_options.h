@@ -25,12 +25,12 @@ inline constexpr KnownOption kResolutionOption{"--resolution", "R"};
 inline constexpr KnownOption kResolutionAtOption{"--resolution-at", "MZ"};
 inline constexpr KnownOption kResolutionFormulaOption{"--resolution-formula", "NAME"};
 inline constexpr KnownOption kChargeOption{"--charge", "Z"};
-inline constexpr std::array<KnownOption, 19> kCorrectKnownOptions = {{
+inline constexpr std::array<KnownOption, 20> kCorrectKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
     kDerivativeOption, kLabelableOption, kTracerPurityOption, kNoTracerNaturalAbundanceOption, kResolutionOption,
     kResolutionAtOption, kResolutionFormulaOption, kChargeOption,
     {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"}, {"--group-by", "COLUMN"},
-    {"--explain", ""}, {"--explain-file", "FILE"},
+    {"--explain", ""}, {"--explain-file", "FILE"}, {"--jobs", "N"},
 }};
 inline constexpr std::array<KnownOption, 15> kSimulateKnownOptions = {{
     kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},
@@ -58,6 +58,7 @@ struct CorrectionOptions {
     std::optional<std::string> noise;
     std::optional<int> replicates;
     std::optional<std::uint64_t> seed;
+    std::optional<int> jobs;  // threads for correct's replicates
     // The tracer options and the resolution; model.resolution is set by
     // --resolution, and holds --resolution-at, --resolution-formula and
     // --charge with a resolving power of 0 when only those are given (the

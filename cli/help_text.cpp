@@ -7,6 +7,7 @@
 #include "formula_batch.h"
 #include "formula_parser.h"
 #include "isotope_table.h"
+#include "job_count.h"
 #include "labeled_mixture.h"
 #include "ms_data.h"
 #include "pattern.h"
@@ -244,6 +245,9 @@ std::string optionText(std::string_view command, std::string_view name)
     if (name == "--replicates")
         return "how many noisy copies are corrected, " + range(kMinReplicates, kMaxReplicates)
                + (command == "correct" ? " (default " + std::to_string(kDefaultCorrectReplicates) + ")" : "");
+    if (name == "--jobs")
+        return "how many threads draw the replicates of --noise, " + range(kMinJobs, kMaxJobs)
+               + " (default every processor); the figures are the same for any number";
     if (name == "--seed")
         return "the noise's seed, " + range(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max())
                + " (default " + std::to_string(kDefaultSeed) + "): a seed gives the same noise every run";

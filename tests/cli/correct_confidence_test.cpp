@@ -419,3 +419,29 @@ TEST(CorrectUnderAnotherModel, LeavesOutWhatItsPatternsWouldGetWrong)
         EXPECT_THROW(RunCommand(RunCorrect, args), UsageError);
     }
 }
+
+// The replicates run on as many threads as --jobs says, with the same bytes
+// for every number of them.
+TEST_F(CorrectConfidence, JobsChangeNothingButTheThreads)
+{
+    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                                   "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n"
+                                                   "S2\tmethane\t\t0\t900\nS2\tmethane\t\t1\t100\n");
+    std::vector<std::string> outputs;
+    for (const char* jobs : {"1", "2", "7"}) {
+        const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements, "--format",
+                                           "tsv", "--noise", "0.01", "--replicates", "500", "--jobs", jobs});
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+        outputs.push_back(run.out);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(outputs[0], outputs[2]);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--noise", "0.01", "--jobs", "0", "CH4", "1", "1"},     // below one thread
+             {"--noise", "0.01", "--jobs", "1025", "CH4", "1", "1"},  // beyond the bound
+             {"--jobs", "2", "CH4", "1", "1"},                         // no replicates to spread
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_THROW(runCorrect(args), UsageError);
+    }
+}
