@@ -3,6 +3,7 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "precondition.h"
+#include "running_moments.h"
 #include "tsv_table.h"
 
 #include <cmath>
@@ -13,34 +14,18 @@ namespace {
 
 using ClusterKey = std::tuple<std::string, std::string, std::string>;
 
-// Welford's running mean and sum of squared deviations: no cancellation when
-// the fractions of a group lie close together.
-class Running {
+// A group's running moments, as the statistic the report gives.
+class Running : public RunningMoments {
 public:
-    void add(double x)
-    {
-        ++count_;
-        const double delta = x - mean_;
-        mean_ += delta / static_cast<double>(count_);
-        squares_ += delta * (x - mean_);
-    }
-
     GroupStatistic statistic() const
     {
         GroupStatistic s;
-        s.mean = mean_;
-        s.count = count_;
-        if (count_ > 1)
-            s.sd = std::sqrt(squares_ / static_cast<double>(count_ - 1));
+        s.mean = mean();
+        s.count = count();
+        if (count() > 1)
+            s.sd = sampleSd();
         return s;
     }
-
-    std::size_t count() const { return count_; }
-
-private:
-    std::size_t count_ = 0;
-    double mean_ = 0;
-    double squares_ = 0;
 };
 
 std::string quotedValue(const std::string& value) { return "\"" + InputExcerpt(value) + "\""; }

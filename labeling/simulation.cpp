@@ -4,6 +4,7 @@
 #include "normal_deviates.h"
 #include "number_text.h"
 #include "pattern.h"
+#include "running_moments.h"
 
 #include <cmath>
 #include <numeric>
@@ -11,24 +12,10 @@
 
 namespace {
 
-
-// Welford's running mean and sum of squared deviations: one pass, and no
-// cancellation between a large sum of squares and a squared mean.
-class RunningSpread {
+// The spread of one quantity over the corrected replicates.
+class RunningSpread : public RunningMoments {
 public:
-    void add(double value)
-    {
-        ++count_;
-        const double delta = value - mean_;
-        mean_ += delta / static_cast<double>(count_);
-        squares_ += delta * (value - mean_);
-    }
-    Spread spread() const { return {mean_, std::sqrt(squares_ / static_cast<double>(count_ - 1))}; }
-
-private:
-    long long count_ = 0;
-    double mean_ = 0;
-    double squares_ = 0;
+    Spread spread() const { return {mean(), sampleSd()}; }
 };
 
 }  // namespace
