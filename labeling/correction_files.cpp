@@ -25,10 +25,10 @@ class CheckingCollector : public CollectingSink {
 public:
     struct Stopped {};
 
-    CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName, std::stop_token stop,
-                      const ProgressReport& progress)
+    CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
+                      const CorrectionModel& model, std::stop_token stop, const ProgressReport& progress)
         : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(std::move(tableName)),
-          stop_(std::move(stop)), progress_(progress)
+          model_(model), stop_(std::move(stop)), progress_(progress)
     {
     }
 
@@ -56,13 +56,18 @@ private:
         if (entry == nullptr) {
             SpeciesPatternCache::Entry built;
             try {
-                built.patterns = BuildSpeciesPatterns(table_, tableName_, cluster.molecule, checked_.batch.tracer);
+                ModelPatterns model = BuildModelPatterns(table_, tableName_, cluster.molecule, checked_.batch.tracer,
+                                                         model_);
+                built.patterns = std::move(model.patterns);
+                built.poolingNote = std::move(model.poolingNote);
             } catch (const CalculationError& e) {
                 built.problem = e.what();  // cannot happen for a molecule just corrected; no warnings then
             }
             entry = &patterns_.insert(cluster.molecule, std::move(built));
         }
-        if (!entry->patterns)
+        // A resolution or charge column gives a cluster a model of its own,
+        // its notes then not the run's; its fit is not checked against the run's patterns.
+        if (!entry->patterns || cluster.notes != ModelNotes(model_, entry->poolingNote))
             return {};
         return FitWarnings(*entry->patterns, cluster.measured, *cluster.correction);
     }
@@ -70,6 +75,7 @@ private:
     CheckedBatch& checked_;
     const IsotopeTable& table_;
     std::string tableName_;
+    const CorrectionModel& model_;
     std::stop_token stop_;
     const ProgressReport& progress_;
     SpeciesPatternCache patterns_;
@@ -79,7 +85,8 @@ private:
 
 }  // namespace
 
-std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer, std::stop_token stop,
+std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
+                                         const CorrectionModel& model, std::stop_token stop,
                                          const ProgressReport& progress)
 {
     if (stop.stop_requested())
@@ -103,9 +110,9 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
         tables.derivatives = *derivatives;
     CheckedBatch checked;
     checked.batch.tracer = tracer;
-    CheckingCollector collector(checked, table, files.table.string(), stop, progress);
+    CheckingCollector collector(checked, table, files.table.string(), model, stop, progress);
     try {
-        CorrectBatch(table, files.table.string(), tracer, tables, collector);
+        CorrectBatch(table, files.table.string(), tracer, tables, collector, model);
     } catch (const CheckingCollector::Stopped&) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "correction.h"
 #include "correction_batch.h"
+#include "correction_model.h"
 #include "fit_warnings.h"
 #include "progress.h"
 
@@ -34,9 +35,12 @@ struct CheckedBatch {
 // Loads the isotope table, reads the three tables (each at most
 // kMaxMeasurementFileBytes), corrects them with CorrectBatch and checks each
 // corrected cluster's fit, every file named in messages by its path as given.
+// model is the batch's correction model (CorrectBatch's); a cluster that its
+// tables give another resolution or charge gets no fit warnings.
 // Returns nullopt once stop is requested; it is checked before each file and
 // between clusters. progress hears, after each cluster, how many of the
 // batch's clusters are done. Throws CalculationError as LoadIsotopeTable,
 // ReadTextFile and CorrectBatch do.
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
-                                         std::stop_token stop = {}, const ProgressReport& progress = {});
+                                         const CorrectionModel& model = {}, std::stop_token stop = {},
+                                         const ProgressReport& progress = {});

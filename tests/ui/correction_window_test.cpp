@@ -9,6 +9,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QBrush>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
@@ -197,6 +199,97 @@ TEST_F(CorrectionWindowTest, SavedResultsAreTheBytesThatCorrectWrites)
 
         QTest::mouseClick(&button("copyButton"), Qt::LeftButton);
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), cli.out);
+    }
+}
+
+// The window's model fields as a user fills them, and correct's options for the same model.
+struct ModelFields {
+    const char* name;
+    const char* purity;  // "" for the table's line
+    bool tracerNaturalAbundance;
+    const char* resolvingPower;  // "" for low resolution
+    const char* resolutionAt;
+    int formulaChoice;  // row of the formula list: orbitrap, ft-icr, constant
+    int charge;
+    std::vector<std::string> options;
+};
+
+TEST_F(CorrectionWindowTest, TheModelFieldsCorrectAsCorrectsOptionsDo)
+{
+    const CorrectionCase example = exampleCase();
+    CorrectionCase highResolution = exampleCase();
+    highResolution.table = sourceFile("data/QOB_Isotopetable_exact.txt");
+    highResolution.measurements = sourceFile("examples/high-resolution.tsv");
+    highResolution.derivatives.clear();
+    const std::vector<std::pair<CorrectionCase, ModelFields>> cases = {
+        {example, {"purity", "0.98", true, "", "400", 0, 1, {"--tracer-purity", "0.98"}}},
+        {example, {"no tracer natural abundance", "", false, "", "400", 0, 1, {"--no-tracer-natural-abundance"}}},
+        {highResolution,
+         {"orbitrap", "", true, "60000", "200", 0, 1, {"--resolution", "60000", "--resolution-at", "200"}}},
+        {highResolution,
+         {"ft-icr, purity", "0.99", true, "120000", "400", 1, 1,
+          {"--resolution", "120000", "--resolution-formula", "ft-icr", "--tracer-purity", "0.99"}}},
+    };
+    for (const auto& [files, fields] : cases) {
+        SCOPED_TRACE(fields.name);
+        load(files);
+        widget<QLineEdit>("tracerPurity").setText(QString::fromUtf8(fields.purity));
+        widget<QCheckBox>("tracerNaturalAbundance").setChecked(fields.tracerNaturalAbundance);
+        const bool high = *fields.resolvingPower != '\0';
+        widget<QComboBox>("resolution").setCurrentIndex(high ? 1 : 0);
+        widget<QLineEdit>("resolvingPower").setText(QString::fromUtf8(fields.resolvingPower));
+        widget<QLineEdit>("resolutionAt").setText(QString::fromUtf8(fields.resolutionAt));
+        widget<QComboBox>("resolutionFormula").setCurrentIndex(fields.formulaChoice);
+        widget<QSpinBox>("charge").setValue(fields.charge);
+        correctAndWait();
+        ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+        std::vector<std::string> words = correctWords(files);
+        words.insert(words.end() - 1, fields.options.begin(), fields.options.end());
+        const ProgramRun cli = RunProgram(words);
+        ASSERT_EQ(cli.exitCode, 0) << cli.err;
+        const ProgramRun defaults = RunProgram(correctWords(files));
+        ASSERT_NE(cli.out, defaults.out) << "the options do not change correct's figures";
+
+        const std::filesystem::path saved = directory_.path() / (std::string(fields.name) + ".tsv");
+        dialogs_.answers.push_back(qtPath(saved));
+        QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+        EXPECT_EQ(FileContents(saved), cli.out) << "the saved results differ from correct --format tsv";
+    }
+}
+
+TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
+{
+    struct Bad {
+        const char* purity;
+        const char* resolvingPower;  // "" for low resolution
+        const char* resolutionAt;
+        int charge;
+        const char* said;
+    };
+    const std::vector<Bad> bad = {
+        {"0", "", "400", 1, "tracer purity"},
+        {"1.5", "", "400", 1, "tracer purity"},
+        {"high", "", "400", 1, "tracer purity"},
+        {"", "0", "400", 1, "resolving power above 0"},
+        {"", "", "400", 1, "resolving power above 0"},  // high resolution without R
+        {"", "70000", "-5", 1, "m/z above 0"},
+        {"", "70000", "400", 0, "charge"},
+    };
+    load(exampleCase());
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(std::string(b.purity) + " " + b.resolvingPower + " " + b.resolutionAt);
+        prompts_.messages.clear();
+        widget<QLineEdit>("tracerPurity").setText(QString::fromUtf8(b.purity));
+        widget<QComboBox>("resolution").setCurrentIndex(*b.purity == '\0' ? 1 : 0);
+        widget<QLineEdit>("resolvingPower").setText(QString::fromUtf8(b.resolvingPower));
+        widget<QLineEdit>("resolutionAt").setText(QString::fromUtf8(b.resolutionAt));
+        widget<QSpinBox>("charge").setValue(b.charge);
+        QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr(b.said));
+        EXPECT_FALSE(window_.correctionRunning()) << "a run started with a bad field";
+        EXPECT_EQ(window_.batch(), nullptr);
     }
 }
 
