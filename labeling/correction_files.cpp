@@ -1,7 +1,9 @@
 #include "correction_files.h"
 
 #include "calculation_error.h"
+#include "cluster_notes.h"
 #include "isotope_table.h"
+#include "job_count.h"
 #include "message_text.h"
 #include "species_pattern_cache.h"
 #include "text_file.h"
@@ -26,10 +28,14 @@ public:
     struct Stopped {};
 
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
-                      const CorrectionModel& model, std::stop_token stop, const ProgressReport& progress)
-        : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(std::move(tableName)),
-          model_(model), stop_(std::move(stop)), progress_(progress)
+                      const CorrectionModel& model, const std::optional<ReplicateSetup>& replicates,
+                      std::stop_token stop, const ProgressReport& progress)
+        : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(tableName), model_(model),
+          stop_(std::move(stop)), progress_(progress)
     {
+        if (replicates)
+            confidence_.emplace(table, std::move(tableName), checked.batch.tracer, model,
+                                NoteRequest{replicates, false}, DefaultJobCount());
     }
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
@@ -39,6 +45,8 @@ public:
         if (stop_.stop_requested())
             throw Stopped{};
         CollectingSink::cluster(cluster);
+        if (confidence_)
+            checked_.uncertainties.push_back(confidence_->notes(cluster, checked_.warnings.size()).uncertainty);
         checked_.warnings.push_back(warningsOf(cluster));
         ++done_;
         if (progress_)
@@ -79,6 +87,7 @@ private:
     std::stop_token stop_;
     const ProgressReport& progress_;
     SpeciesPatternCache patterns_;
+    std::optional<ClusterNoteMaker> confidence_;
     std::size_t total_ = 0;
     std::size_t done_ = 0;
 };
@@ -86,7 +95,8 @@ private:
 }  // namespace
 
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
-                                         const CorrectionModel& model, std::stop_token stop,
+                                         const CorrectionModel& model,
+                                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
                                          const ProgressReport& progress)
 {
     if (stop.stop_requested())
@@ -110,7 +120,7 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
         tables.derivatives = *derivatives;
     CheckedBatch checked;
     checked.batch.tracer = tracer;
-    CheckingCollector collector(checked, table, files.table.string(), model, stop, progress);
+    CheckingCollector collector(checked, table, files.table.string(), model, replicates, stop, progress);
     try {
         CorrectBatch(table, files.table.string(), tracer, tables, collector, model);
     } catch (const CheckingCollector::Stopped&) {

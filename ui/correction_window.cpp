@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <exception>
 
@@ -79,6 +80,7 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
 // The resolution list: its rows, and the formulas as correct's --resolution-formula names them.
 enum ResolutionRow { kLowResolutionRow, kHighResolutionRow };
 constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
+constexpr const char* kNoNoise = "none";
 constexpr int kMaxFieldCharacters = 24;  // wide enough for 0.995 or 70000 with room
 
 // The number in field's text with the locale's mark or a point; nullopt for none.
@@ -204,6 +206,31 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     resolutionRow->addStretch();
     files->addWidget(new QLabel(QStringLiteral("resolution:")), 6, 0);
     files->addLayout(resolutionRow, 6, 1);
+    noise_ = new QLineEdit(QString::fromUtf8(kNoNoise));
+    noise_->setObjectName(QStringLiteral("noise"));
+    noise_->setAccessibleName(QStringLiteral("noise"));
+    noise_->setToolTip(QStringLiteral("The measurements' standard deviation: relative to each value (0.01 for 1 %) "
+                                      "or absolute with abs (0.002abs, of the cluster's sum of 1); none: no "
+                                      "confidence. Each cluster is corrected again that many times with that noise."));
+    replicates_ = new QSpinBox;
+    replicates_->setObjectName(QStringLiteral("replicates"));
+    replicates_->setRange(kMinReplicates, kMaxReplicates);
+    replicates_->setGroupSeparatorShown(true);
+    replicates_->setValue(kDefaultCorrectReplicates);
+    seed_ = new QLineEdit(QString::number(kDefaultSeed));
+    seed_->setObjectName(QStringLiteral("seed"));
+    seed_->setAccessibleName(QStringLiteral("seed"));
+    for (QLineEdit* field : {noise_, seed_})
+        field->setMaximumWidth(field->fontMetrics().averageCharWidth() * kMaxFieldCharacters);
+    auto* confidenceRow = new QHBoxLayout;
+    confidenceRow->addWidget(noise_);
+    confidenceRow->addWidget(new QLabel(QStringLiteral("replicates")));
+    confidenceRow->addWidget(replicates_);
+    confidenceRow->addWidget(new QLabel(QStringLiteral("seed")));
+    confidenceRow->addWidget(seed_);
+    confidenceRow->addStretch();
+    files->addWidget(new QLabel(QStringLiteral("noise (confidence):")), 7, 0);
+    files->addLayout(confidenceRow, 7, 1);
     connect(resolution_, &QComboBox::currentIndexChanged, this, &CorrectionWindow::showResolutionFields);
     showResolutionFields();
 
@@ -415,6 +442,30 @@ std::optional<CorrectionModel> CorrectionWindow::modelToUse()
     return model;
 }
 
+std::optional<std::optional<ReplicateSetup>> CorrectionWindow::replicatesToDraw()
+{
+    const QString noiseText = noise_->text().trimmed();
+    if (noiseText.isEmpty() || noiseText == QString::fromUtf8(kNoNoise))
+        return std::optional<ReplicateSetup>();
+    std::optional<MeasurementNoise> noise = ParseNoiseLevel(noiseText.toStdString(), LocaleDecimalSeparator());
+    if (!noise)
+        noise = ParseNoiseLevel(noiseText.toStdString());
+    if (!noise || !std::isfinite(noise->sd)) {
+        showMessage(QStringLiteral("The noise is a standard deviation of 0 or more, relative to each value (0.01 for "
+                                   "1 %) or absolute with abs (0.002abs), or none; not \"%1\".")
+                        .arg(noise_->text()));
+        return std::nullopt;
+    }
+    const std::string seedText = seed_->text().trimmed().toStdString();
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+    if (seedText.empty() || error != std::errc() || end != seedText.data() + seedText.size()) {
+        showMessage(QStringLiteral("The seed is a whole number of 0 or more (1), not \"%1\".").arg(seed_->text()));
+        return std::nullopt;
+    }
+    return std::optional<ReplicateSetup>(ReplicateSetup{*noise, replicates_->value(), seed});
+}
+
 void CorrectionWindow::correct()
 {
     if (running_)
@@ -425,12 +476,16 @@ void CorrectionWindow::correct()
     const std::optional<CorrectionModel> model = modelToUse();
     if (!model)
         return;
+    const std::optional<std::optional<ReplicateSetup>> replicates = replicatesToDraw();
+    if (!replicates)
+        return;
     const TracerChoice& choice = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
     stop_ = std::stop_source();
     progress_->setValue(0);
     setRunning(true);
     status_->setText(QStringLiteral("Correcting..."));
-    watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, *model, stop_.get_token()));
+    watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, *model, *replicates,
+                                       stop_.get_token()));
 }
 
 void CorrectionWindow::cancel()
@@ -487,7 +542,8 @@ const BatchCluster* CorrectionWindow::selectedCluster() const { return results_-
 void CorrectionWindow::showSelected()
 {
     const BatchCluster* cluster = selectedCluster();
-    isotopologues_->setCluster(batch(), cluster, results_->warnings(selectedRow()));
+    isotopologues_->setCluster(batch(), cluster, results_->warnings(selectedRow()),
+                               results_->uncertainty(selectedRow()));
     isotopologuesView_->resizeColumnsToContents();
     std::optional<FigureContent> content;
     if (cluster != nullptr && cluster->correction) {

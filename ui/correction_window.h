@@ -88,6 +88,10 @@ private:
     // told what is wrong, for a purity or resolution that is no number or out of range.
     std::optional<CorrectionModel> modelToUse();
     void showResolutionFields();
+    // The replicates of the confidence the fields ask for: none for "none" or
+    // an empty noise field; nullopt, the user told what is wrong, for a noise
+    // or seed that cannot be read.
+    std::optional<std::optional<ReplicateSetup>> replicatesToDraw();
     // The results model's row of the selected cluster, -1 for none.
     int selectedRow() const;
     const BatchCluster* selectedCluster() const;
@@ -106,6 +110,9 @@ private:
     QLineEdit* resolutionAt_ = nullptr;
     QComboBox* resolutionFormula_ = nullptr;
     QSpinBox* charge_ = nullptr;
+    QLineEdit* noise_ = nullptr;
+    QSpinBox* replicates_ = nullptr;
+    QLineEdit* seed_ = nullptr;
     QPushButton* correctButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* saveResultsButton_ = nullptr;

@@ -11,7 +11,7 @@
 namespace {
 
 CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, const CorrectionModel& model,
-                         std::stop_token stop,
+                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
                          QPromise<CorrectionRunOutcome>& promise)
 {
     CorrectionRunOutcome outcome;
@@ -25,7 +25,7 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, con
         }
     };
     try {
-        std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, model, stop, progress);
+        std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, model, replicates, stop, progress);
         if (batch)
             outcome.batch = std::make_shared<const CheckedBatch>(std::move(*batch));
     } catch (const CalculationError& e) {
@@ -44,12 +44,13 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, con
 }  // namespace
 
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, CorrectionModel model,
-                                              std::stop_token stop)
+                                              std::optional<ReplicateSetup> replicates, std::stop_token stop)
 {
     return QtConcurrent::run(
-        [files = std::move(files), tracer = std::move(tracer), model = std::move(model), stop = std::move(stop)](
+        [files = std::move(files), tracer = std::move(tracer), model = std::move(model),
+         replicates = std::move(replicates), stop = std::move(stop)](
             QPromise<CorrectionRunOutcome>& promise) {
             promise.setProgressRange(0, kCorrectionProgressSteps);
-            promise.addResult(run(files, tracer, model, stop, promise));
+            promise.addResult(run(files, tracer, model, replicates, stop, promise));
         });
 }

@@ -41,7 +41,7 @@ TEST_F(CorrectFilesTest, EachClusterCarriesItsFitWarningsAndIsReportedAsDone)
 {
     std::vector<std::pair<std::size_t, std::size_t>> reports;
     const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
-    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, {}, progress);
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, {}, {}, progress);
     ASSERT_TRUE(checked.has_value());
     EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3)));
 
@@ -67,7 +67,7 @@ TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
         ++reports;
         stop.request_stop();
     };
-    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, stop.get_token(), progress);
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, {}, stop.get_token(), progress);
     EXPECT_FALSE(checked.has_value());
     EXPECT_EQ(reports, 1U) << "the correction went on past the cluster after the stop";
 }

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,8 @@ TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
         const char* resolutionAt;
         int charge;
         const char* said;
+        const char* noise = "none";
+        const char* seed = "1";
     };
     const std::vector<Bad> bad = {
         {"0", "", "400", 1, "tracer purity"},
@@ -275,6 +278,9 @@ TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
         {"", "", "400", 1, "resolving power above 0"},  // high resolution without R
         {"", "70000", "-5", 1, "m/z above 0"},
         {"", "70000", "400", 0, "charge"},
+        {"0.99", "", "400", 1, "noise", "-0.01"},
+        {"0.99", "", "400", 1, "noise", "1 %"},
+        {"0.99", "", "400", 1, "seed", "0.01", "-1"},
     };
     load(exampleCase());
     for (const Bad& b : bad) {
@@ -285,12 +291,59 @@ TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
         widget<QLineEdit>("resolvingPower").setText(QString::fromUtf8(b.resolvingPower));
         widget<QLineEdit>("resolutionAt").setText(QString::fromUtf8(b.resolutionAt));
         widget<QSpinBox>("charge").setValue(b.charge);
+        widget<QLineEdit>("noise").setText(QString::fromUtf8(b.noise));
+        widget<QLineEdit>("seed").setText(QString::fromUtf8(b.seed));
         QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
         ASSERT_EQ(prompts_.messages.size(), 1U);
         EXPECT_THAT(prompts_.messages.front(), HasSubstr(b.said));
         EXPECT_FALSE(window_.correctionRunning()) << "a run started with a bad field";
         EXPECT_EQ(window_.batch(), nullptr);
     }
+}
+
+TEST_F(CorrectionWindowTest, ANoiseLevelGivesCorrectsConfidenceOfEachFractionAndEnrichment)
+{
+    const CorrectionCase c = exampleCase();
+    load(c);
+    widget<QLineEdit>("noise").setText(QStringLiteral("0.01"));
+    widget<QSpinBox>("replicates").setValue(200);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+    std::vector<std::string> words = correctWords(c);
+    words.at(std::find(words.begin(), words.end(), "tsv") - words.begin()) = "text";
+    words.insert(words.end() - 1, {"--noise", "0.01", "--replicates", "200"});
+    const ProgramRun cli = RunProgram(words);
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    // correct's lines "M+0<tab>50.01 % ± 0.36 (49.3 – 50.6)" ... "mean enrichment<tab>...", cluster after cluster.
+    std::vector<std::string> expected;
+    std::istringstream lines(cli.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\xC2\xB1") != std::string::npos)
+            expected.push_back(localized(line.substr(line.find('\t') + 1)));
+    ASSERT_FALSE(expected.empty()) << cli.out;
+
+    std::vector<std::string> shown;
+    const QAbstractItemModel* isotopologues = widget<QTableView>("isotopologues").model();
+    for (int row = 0; row < results().model()->rowCount(); ++row) {
+        results().selectRow(row);
+        const std::size_t species = window_.batch()->clusters[static_cast<std::size_t>(row)].correction->fractions.size();
+        for (int j = 0; j < isotopologues->rowCount(); ++j) {
+            const std::string fraction =
+                isotopologues->index(j, ClusterIsotopologuesModel::Fraction).data().toString().toStdString();
+            if (static_cast<std::size_t>(j) < species)
+                shown.push_back(fraction);
+            else
+                EXPECT_EQ(fraction, "") << "a position past the species has a fraction";
+        }
+        shown.push_back(resultCell(row, CorrectionResultsModel::MeanEnrichment));
+    }
+    EXPECT_EQ(shown, expected);
+
+    // Back to none: the plain fractions again.
+    widget<QLineEdit>("noise").setText(QStringLiteral("none"));
+    correctAndWait();
+    EXPECT_EQ(resultCell(1, CorrectionResultsModel::MeanEnrichment), localized("31.63 %"));
 }
 
 TEST_F(CorrectionWindowTest, TheSelectedClusterShowsItsIsotopologuesAndFigure)
