@@ -3,21 +3,14 @@
 #include "calculation_error.h"
 #include "commands.h"
 #include "cluster_groups.h"
-#include "confidence_report.h"
 #include "correction_report.h"
-#include "explain_report.h"
-#include "fit_warnings.h"
 #include "group_report.h"
 #include "message_text.h"
-#include "parallel_uncertainty.h"
 #include "number_text.h"
-#include "residual_noise.h"
 #include "whole_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
-#include <span>
 #include <string_view>
 #include <utility>
 
