@@ -107,7 +107,7 @@ void BM_CorrectFiles(benchmark::State& state)
     std::size_t warned = 0;
     for (auto _ : state) {
         const std::optional<CheckedBatch> checked =
-            CorrectFiles(files, Tracer{}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
+            CorrectFiles(files, Tracer{}, {}, {}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
         warned = 0;
         for (const std::vector<FitWarning>& warnings : checked->warnings)
             warned += warnings.empty() ? 0 : 1;

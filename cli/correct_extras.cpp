@@ -3,47 +3,30 @@
 #include "calculation_error.h"
 #include "commands.h"
 #include "cluster_groups.h"
-#include "confidence_report.h"
 #include "correction_report.h"
-#include "explain_report.h"
-#include "fit_warnings.h"
 #include "group_report.h"
 #include "message_text.h"
-#include "parallel_uncertainty.h"
 #include "number_text.h"
-#include "residual_noise.h"
 #include "whole_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
-#include <span>
 #include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr char kDecimalMark = '.';
-constexpr std::string_view kAbsoluteSuffix = "abs";
-constexpr std::string_view kWarningStart = "warning: ";
 
 }  // namespace
 
 MeasurementNoise ParseNoiseOption(const std::string& text)
 {
-    MeasurementNoise noise;
-    std::string_view number = text;
-    if (number.size() >= kAbsoluteSuffix.size()
-        && number.substr(number.size() - kAbsoluteSuffix.size()) == kAbsoluteSuffix) {
-        noise.absolute = true;
-        number.remove_suffix(kAbsoluteSuffix.size());
-    }
-    const std::optional<double> sd = TextToNumber(number, kDecimalMark);
-    if (!sd || *sd < 0)
+    const std::optional<MeasurementNoise> noise = ParseNoiseLevel(text, kDecimalMark);
+    if (!noise)
         throw UsageError{"--noise needs a standard deviation of 0 or more, relative to each value (0.02 for 2 %) "
                          "or absolute with the suffix abs (0.001abs), not \"" + InputExcerpt(text) + "\""};
-    noise.sd = *sd;
-    return noise;
+    return *noise;
 }
 
 void CheckCorrectExtraWords(const CorrectionOptions& options)
@@ -74,124 +57,6 @@ std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& opt
         return std::nullopt;
     return ReplicateSetup{ParseNoiseOption(*options.noise), options.replicates.value_or(kDefaultCorrectReplicates),
                           options.seed.value_or(kDefaultSeed)};
-}
-
-ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer,
-                                   CorrectionModel model, NoteRequest request, int jobs)
-    : table_(table), tableName_(std::move(tableName)), tracer_(std::move(tracer)), model_(std::move(model)),
-      request_(std::move(request)), jobs_(jobs)
-{
-    if (request_.explainTsv)
-        explanationTsv_ = std::string(kExplanationTsvHeader) + "\n";
-}
-
-const SpeciesSources& ClusterNoteMaker::sources(const LabeledMolecule& molecule)
-{
-    const std::string key = molecule.formula + '\0' + molecule.derivative + '\0'
-                            + (molecule.labelable ? std::to_string(*molecule.labelable) : std::string());
-    if (const auto found = sources_.find(key); found != sources_.end())
-        return found->second;
-    if (sources_.size() >= kMaxCachedPatterns)
-        sources_.clear();
-    return sources_.emplace(key, BuildSpeciesSources(table_, tableName_, molecule, tracer_)).first->second;
-}
-
-const SpeciesPatternCache::Entry& ClusterNoteMaker::entry(const LabeledMolecule& molecule)
-{
-    if (const SpeciesPatternCache::Entry* found = cache_.find(molecule))
-        return *found;
-    // The correction built the same patterns already, so this does not throw.
-    ModelPatterns built = BuildModelPatterns(table_, tableName_, molecule, tracer_, model_);
-    return cache_.insert(molecule, {std::move(built.patterns), {}, std::move(built.poolingNote)});
-}
-
-bool ClusterNoteMaker::underRunModel(const BatchCluster& cluster)
-{
-    // A resolution column, or a charge column of the metabolites, gives a
-    // cluster a model of its own; its notes then name another resolution,
-    // charge or correction limit than the run's.
-    if (!model_.resolution && cluster.notes.empty())
-        return true;
-    if (model_.resolution && model_.resolution->resolvingPower > 0)
-        return cluster.notes == ModelNotes(model_, entry(cluster.molecule).poolingNote);
-    return false;
-}
-
-namespace {
-
-constexpr const char* kOtherModelNote =
-    "no confidence, fit warnings or explanation: the tables give this cluster a resolving power or charge of its "
-    "own, and these are worked out under the command's options only";
-
-// Whether FitWarnings can warn of the cluster: without a noise level only a
-// residuum beyond kResiduumWarningShare does. Checked first, as most clusters
-// have none, so that their patterns are not looked up.
-bool mayWarn(const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)
-{
-    return noise || std::any_of(correction.residua.begin(), correction.residua.end(),
-                                [](double residuum) { return std::abs(residuum) > kResiduumWarningShare; });
-}
-
-}  // namespace
-
-ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number)
-{
-    ClusterNotes notes;
-    if (cluster.outcome != ClusterOutcome::Corrected)
-        return notes;
-    const ClusterCorrection& correction = *cluster.correction;
-    const std::optional<ReplicateSetup>& replicates = request_.replicates;
-    const std::optional<MeasurementNoise> noise =
-        replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt;
-    if (!underRunModel(cluster)) {
-        // Worked out under the run's model, these notes would speak of
-        // patterns that this cluster was not corrected with.
-        if (!replicates && request_.text)
-            notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
-        if (replicates || request_.explainText || request_.explainTsv || mayWarn(correction, noise)) {
-            notes.text += std::string(kOtherModelNote) + "\n";
-            notes.problems.push_back(kOtherModelNote);
-        }
-        if (!request_.text)
-            notes.text.clear();
-        return notes;
-    }
-    if (!replicates) {
-        if (request_.text)
-            notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
-    } else {
-        // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
-        const UncertaintyCluster one{&patterns(cluster.molecule), &correction, number};
-        const ClusterUncertainty estimate =
-            EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates, replicates->seed,
-                                  jobs_)
-                ->front();
-        if (estimate.uncertainty) {
-            notes.uncertainty = estimate.uncertainty;
-            notes.text += ConfidenceText(*notes.uncertainty, *replicates);
-        } else {
-            const std::string problem = "no confidence: " + estimate.problem;
-            notes.text += problem + "\n";
-            notes.problems.push_back(problem);
-        }
-    }
-    if (mayWarn(correction, noise))
-        for (const FitWarning& warning : FitWarnings(patterns(cluster.molecule), cluster.measured, correction, noise)) {
-            const std::string line = std::string(kWarningStart) + warning.message;
-            notes.text += line + "\n";
-            notes.problems.push_back(line);
-        }
-    if (request_.explainText || request_.explainTsv) {
-        const ClusterExplanation explanation =
-            ExplainCluster(patterns(cluster.molecule), sources(cluster.molecule), correction);
-        if (request_.explainText)
-            notes.text += ExplanationText(explanation);
-        if (request_.explainTsv)
-            explanationTsv_ += ExplanationTsvRows(cluster, explanation);
-    }
-    if (!request_.text)
-        notes.text.clear();
-    return notes;
 }
 
 void WriteExplanationFile(const std::string& path, const std::string& tsv)

@@ -5,6 +5,7 @@
 #include "isotope_table.h"
 #include "option_scanner.h"
 #include "pattern_options.h"
+#include "simulation_report.h"
 
 #include <array>
 #include <cstdint>
@@ -39,8 +40,6 @@ inline constexpr std::array<KnownOption, 15> kSimulateKnownOptions = {{
     kChargeOption,
 }};
 
-// The seed of simulate's noise when --seed is not given.
-inline constexpr std::uint64_t kDefaultSeed = 1;
 
 // The options of correct and simulate, read by ScanWords: anywhere among the
 // words, "--" ends them; the other words (formulas, values such as -3.5, "-"

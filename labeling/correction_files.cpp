@@ -1,7 +1,9 @@
 #include "correction_files.h"
 
 #include "calculation_error.h"
+#include "cluster_notes.h"
 #include "isotope_table.h"
+#include "job_count.h"
 #include "message_text.h"
 #include "species_pattern_cache.h"
 #include "text_file.h"
@@ -25,11 +27,15 @@ class CheckingCollector : public CollectingSink {
 public:
     struct Stopped {};
 
-    CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName, std::stop_token stop,
-                      const ProgressReport& progress)
-        : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(std::move(tableName)),
+    CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
+                      const CorrectionModel& model, const std::optional<ReplicateSetup>& replicates,
+                      std::stop_token stop, const ProgressReport& progress)
+        : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(tableName), model_(model),
           stop_(std::move(stop)), progress_(progress)
     {
+        if (replicates)
+            confidence_.emplace(table, std::move(tableName), checked.batch.tracer, model,
+                                NoteRequest{replicates, false}, DefaultJobCount());
     }
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
@@ -39,6 +45,8 @@ public:
         if (stop_.stop_requested())
             throw Stopped{};
         CollectingSink::cluster(cluster);
+        if (confidence_)
+            checked_.uncertainties.push_back(confidence_->notes(cluster, checked_.warnings.size()).uncertainty);
         checked_.warnings.push_back(warningsOf(cluster));
         ++done_;
         if (progress_)
@@ -56,13 +64,18 @@ private:
         if (entry == nullptr) {
             SpeciesPatternCache::Entry built;
             try {
-                built.patterns = BuildSpeciesPatterns(table_, tableName_, cluster.molecule, checked_.batch.tracer);
+                ModelPatterns model = BuildModelPatterns(table_, tableName_, cluster.molecule, checked_.batch.tracer,
+                                                         model_);
+                built.patterns = std::move(model.patterns);
+                built.poolingNote = std::move(model.poolingNote);
             } catch (const CalculationError& e) {
                 built.problem = e.what();  // cannot happen for a molecule just corrected; no warnings then
             }
             entry = &patterns_.insert(cluster.molecule, std::move(built));
         }
-        if (!entry->patterns)
+        // A resolution or charge column gives a cluster a model of its own,
+        // its notes then not the run's; its fit is not checked against the run's patterns.
+        if (!entry->patterns || cluster.notes != ModelNotes(model_, entry->poolingNote))
             return {};
         return FitWarnings(*entry->patterns, cluster.measured, *cluster.correction);
     }
@@ -70,16 +83,20 @@ private:
     CheckedBatch& checked_;
     const IsotopeTable& table_;
     std::string tableName_;
+    const CorrectionModel& model_;
     std::stop_token stop_;
     const ProgressReport& progress_;
     SpeciesPatternCache patterns_;
+    std::optional<ClusterNoteMaker> confidence_;
     std::size_t total_ = 0;
     std::size_t done_ = 0;
 };
 
 }  // namespace
 
-std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer, std::stop_token stop,
+std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
+                                         const CorrectionModel& model,
+                                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
                                          const ProgressReport& progress)
 {
     if (stop.stop_requested())
@@ -103,9 +120,9 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
         tables.derivatives = *derivatives;
     CheckedBatch checked;
     checked.batch.tracer = tracer;
-    CheckingCollector collector(checked, table, files.table.string(), stop, progress);
+    CheckingCollector collector(checked, table, files.table.string(), model, replicates, stop, progress);
     try {
-        CorrectBatch(table, files.table.string(), tracer, tables, collector);
+        CorrectBatch(table, files.table.string(), tracer, tables, collector, model);
     } catch (const CheckingCollector::Stopped&) {
         return std::nullopt;
     }

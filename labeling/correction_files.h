@@ -2,8 +2,11 @@
 
 #include "correction.h"
 #include "correction_batch.h"
+#include "correction_model.h"
+#include "correction_uncertainty.h"
 #include "fit_warnings.h"
 #include "progress.h"
+#include "simulation_report.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,17 +29,27 @@ struct CorrectionFiles {
 // A corrected batch with the fit warnings of each of its clusters (FitWarnings
 // without a noise level), in the order of the batch's clusters; none for a
 // cluster without a correction.
+// With replicates, uncertainties holds each cluster's confidence as correct
+// --noise works it out (ClusterNoteMaker, the cluster's number its place in
+// the batch), none where there is none; without, it is empty.
 struct CheckedBatch {
     CorrectionBatch batch;
     std::vector<std::vector<FitWarning>> warnings;
+    std::vector<std::optional<CorrectionUncertainty>> uncertainties;
 };
 
 // Loads the isotope table, reads the three tables (each at most
 // kMaxMeasurementFileBytes), corrects them with CorrectBatch and checks each
 // corrected cluster's fit, every file named in messages by its path as given.
+// model is the batch's correction model (CorrectBatch's); a cluster that its
+// tables give another resolution or charge gets no fit warnings. replicates,
+// when set, are drawn on every processor (DefaultJobCount).
 // Returns nullopt once stop is requested; it is checked before each file and
 // between clusters. progress hears, after each cluster, how many of the
 // batch's clusters are done. Throws CalculationError as LoadIsotopeTable,
 // ReadTextFile and CorrectBatch do.
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
-                                         std::stop_token stop = {}, const ProgressReport& progress = {});
+                                         const CorrectionModel& model = {},
+                                         const std::optional<ReplicateSetup>& replicates = std::nullopt,
+                                         std::stop_token stop = {},
+                                         const ProgressReport& progress = {});

@@ -3,7 +3,9 @@
 #include "simulation.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The texts of a simulation, lines ending with LF, '.' as the decimal mark.
@@ -15,6 +17,11 @@ std::string SimulatedClusterText(const std::vector<double>& cluster);
 std::string SimulatedClusterTsv(const std::vector<double>& cluster);
 
 // How the replicates were made, for the text's heading.
+// The seed of the replicates' noise when none is given.
+inline constexpr std::uint64_t kDefaultSeed = 1;
+// How many replicates a correction's confidence draws when not told.
+inline constexpr int kDefaultCorrectReplicates = 1000;
+
 struct ReplicateSetup {
     MeasurementNoise noise;
     int replicates = 0;
@@ -24,6 +31,11 @@ struct ReplicateSetup {
 // "standard deviation 2 % of each value", "standard deviation 0.001 of the
 // cluster's sum of 1": the noise in words.
 std::string NoiseText(const MeasurementNoise& noise);
+
+// A noise level as it is typed: "0.02" is 2 % of each value, "0.001abs" an
+// absolute 0.001 of the cluster's sum of 1, with decimalMark; nullopt for
+// anything else or a level below 0.
+std::optional<MeasurementNoise> ParseNoiseLevel(std::string_view text, char decimalMark = '.');
 
 // The precision estimate: text with a heading naming noise, replicates and
 // seed, then per species and for the mean enrichment the true value and the

@@ -25,12 +25,14 @@ const double* at(const std::vector<double>& values, std::size_t j)
 ClusterIsotopologuesModel::ClusterIsotopologuesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ClusterIsotopologuesModel::setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster,
-                                           const std::vector<FitWarning>* warnings)
+                                           const std::vector<FitWarning>* warnings,
+                                           const CorrectionUncertainty* uncertainty)
 {
     beginResetModel();
     batch_ = std::move(batch);
     cluster_ = batch_ ? cluster : nullptr;
     warnings_ = cluster_ ? warnings : nullptr;
+    uncertainty_ = cluster_ ? uncertainty : nullptr;
     endResetModel();
 }
 
@@ -84,6 +86,8 @@ QVariant ClusterIsotopologuesModel::data(const QModelIndex& index, int role) con
         value = correction ? at(correction->amounts, j) : nullptr;
         return value ? text(LocaleAreaText(*value)) : QVariant();
     case Fraction:
+        if (uncertainty_ != nullptr && j < uncertainty_->fractions.size())
+            return text(UncertaintyText(uncertainty_->fractions[j], LocaleDecimalSeparator()));
         value = correction ? at(correction->fractions, j) : nullptr;
         break;
     case Residuum:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction_batch.h"
+#include "correction_uncertainty.h"
 #include "fit_warnings.h"
 
 #include <QAbstractTableModel>
@@ -12,6 +13,7 @@
 // (empty past n) and the residuum in percent of the measured sum; numbers
 // with the locale's decimal mark. The rows of the positions a fit warning
 // names have kFitWarningBackground and the warning's message as tooltip.
+// With a confidence, a fraction reads as UncertaintyText: "50.01 % ± 0.41 (49.2 – 50.8)".
 class ClusterIsotopologuesModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -21,9 +23,10 @@ public:
     explicit ClusterIsotopologuesModel(QObject* parent = nullptr);
 
     // Shows cluster, which batch holds (nothing for nullptr), with its fit
-    // warnings (none for nullptr), which batch also holds.
+    // warnings (none for nullptr) and confidence (none for nullptr), which batch's owner also holds.
     void setCluster(std::shared_ptr<const CorrectionBatch> batch, const BatchCluster* cluster,
-                    const std::vector<FitWarning>* warnings = nullptr);
+                    const std::vector<FitWarning>* warnings = nullptr,
+                    const CorrectionUncertainty* uncertainty = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,6 +37,7 @@ private:
     std::shared_ptr<const CorrectionBatch> batch_;  // keeps cluster_ alive
     const BatchCluster* cluster_ = nullptr;
     const std::vector<FitWarning>* warnings_ = nullptr;
+    const CorrectionUncertainty* uncertainty_ = nullptr;
 
     // The warning at M+row, nullptr when there is none.
     const FitWarning* warningAt(int row) const;

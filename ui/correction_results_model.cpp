@@ -105,6 +105,14 @@ const std::vector<FitWarning>* CorrectionResultsModel::warnings(int row) const
     return &checked_->warnings[static_cast<std::size_t>(row)];
 }
 
+const CorrectionUncertainty* CorrectionResultsModel::uncertainty(int row) const
+{
+    if (cluster(row) == nullptr || static_cast<std::size_t>(row) >= checked_->uncertainties.size())
+        return nullptr;
+    const std::optional<CorrectionUncertainty>& found = checked_->uncertainties[static_cast<std::size_t>(row)];
+    return found ? &*found : nullptr;
+}
+
 int CorrectionResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !batch_ ? 0 : static_cast<int>(batch_->clusters.size());
@@ -125,6 +133,9 @@ QVariant CorrectionResultsModel::data(const QModelIndex& index, int role) const
     const std::vector<FitWarning>& fitWarnings = found != nullptr ? *found : kNone;
     switch (role) {
     case Qt::DisplayRole:
+        if (const CorrectionUncertainty* sure = uncertainty(index.row());
+            index.column() == MeanEnrichment && sure != nullptr && sure->enrichment)
+            return text(UncertaintyText(*sure->enrichment, LocaleDecimalSeparator()));
         return shown(*shownCluster, fitWarnings, index.column());
     case kSortRole:
         if (index.column() == MeanEnrichment || index.column() == Misfit)

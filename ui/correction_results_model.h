@@ -10,7 +10,8 @@
 #include <memory>
 
 // One row per cluster of a corrected batch (sample, metabolite, derivative),
-// in the batch's order: its status, mean enrichment, misfit and fit warnings.
+// in the batch's order: its status, mean enrichment (with a confidence as
+// UncertaintyText), misfit and fit warnings.
 // A failed cluster is red with its messages as tooltip; a cluster with fit
 // warnings has kFitWarningBackground, the warnings column their messages as
 // tooltip. Numbers are shown in percent
@@ -32,6 +33,8 @@ public:
     const BatchCluster* cluster(int row) const;
     // The fit warnings of the cluster of row, nullptr for a row that is none.
     const std::vector<FitWarning>* warnings(int row) const;
+    // The confidence of the cluster of row, nullptr for none (no noise given, or none could be worked out).
+    const CorrectionUncertainty* uncertainty(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -7,11 +7,14 @@
 #include "figure_content.h"
 #include "figure_file.h"
 #include "figure_view.h"
+#include "locale_number.h"
+#include "number_text.h"
 #include "file_dialogs.h"
 #include "user_prompts.h"
 #include "whole_file.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,12 +35,15 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -70,6 +76,24 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
     {"2H (H=D)", "H", "D"},
     {"18O (O=Q)", "O", "Q"},
 }};
+
+// The resolution list: its rows, and the formulas as correct's --resolution-formula names them.
+enum ResolutionRow { kLowResolutionRow, kHighResolutionRow };
+constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
+constexpr const char* kNoNoise = "none";
+constexpr int kMaxFieldCharacters = 24;  // wide enough for 0.995 or 70000 with room
+
+// The number in field's text with the locale's mark or a point; nullopt for none.
+std::optional<double> fieldNumber(const QLineEdit& field)
+{
+    const std::string text = field.text().trimmed().toStdString();
+    std::optional<double> number = TextToNumber(text, LocaleDecimalSeparator());
+    if (!number)
+        number = TextToNumber(text, '.');
+    if (number && !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
 
 std::filesystem::path pathOf(const QString& text)
 {
@@ -130,6 +154,85 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
                                        "of a labeled atom: the table needs a line for that symbol."));
     files->addWidget(new QLabel(QStringLiteral("tracer:")), 4, 0);
     files->addWidget(tracer_, 4, 1, Qt::AlignLeft);
+
+    purity_ = new QLineEdit;
+    purity_->setObjectName(QStringLiteral("tracerPurity"));
+    purity_->setAccessibleName(QStringLiteral("tracer purity"));
+    purity_->setPlaceholderText(QStringLiteral("as in the isotope table"));
+    purity_->setToolTip(QStringLiteral("The share of the heavy isotope in a labeled atom, above 0 and at most 1 "
+                                       "(0.99 for 99 %); empty: the table's line for the labeled atom."));
+    tracerNaturalAbundance_ = new QCheckBox(QStringLiteral("tracer natural abundance"));
+    tracerNaturalAbundance_->setObjectName(QStringLiteral("tracerNaturalAbundance"));
+    tracerNaturalAbundance_->setChecked(true);
+    tracerNaturalAbundance_->setToolTip(QStringLiteral("Unchecked: the labelable atoms that carry no label are "
+                                                       "taken as the lightest isotope alone."));
+    auto* tracerModel = new QHBoxLayout;
+    tracerModel->addWidget(purity_);
+    tracerModel->addWidget(tracerNaturalAbundance_);
+    tracerModel->addStretch();
+    files->addWidget(new QLabel(QStringLiteral("tracer purity:")), 5, 0);
+    files->addLayout(tracerModel, 5, 1);
+
+    resolution_ = new QComboBox;
+    resolution_->setObjectName(QStringLiteral("resolution"));
+    resolution_->addItems({QStringLiteral("low"), QStringLiteral("high")});
+    resolution_->setToolTip(QStringLiteral("Low: every mass at its nearest whole number. High: the peaks as an "
+                                           "instrument of that resolving power separates them."));
+    resolvingPower_ = new QLineEdit;
+    resolvingPower_->setObjectName(QStringLiteral("resolvingPower"));
+    resolvingPower_->setAccessibleName(QStringLiteral("resolving power"));
+    resolvingPower_->setPlaceholderText(QStringLiteral("R, e.g. 70000"));
+    resolutionAt_ = new QLineEdit(QStringLiteral("400"));
+    resolutionAt_->setObjectName(QStringLiteral("resolutionAt"));
+    resolutionAt_->setAccessibleName(QStringLiteral("at m/z"));
+    for (QLineEdit* field : {purity_, resolvingPower_, resolutionAt_})
+        field->setMaximumWidth(field->fontMetrics().averageCharWidth() * kMaxFieldCharacters);
+    resolutionFormula_ = new QComboBox;
+    resolutionFormula_->setObjectName(QStringLiteral("resolutionFormula"));
+    for (const char* formula : kResolutionFormulas)
+        resolutionFormula_->addItem(QString::fromUtf8(formula));
+    charge_ = new QSpinBox;
+    charge_->setObjectName(QStringLiteral("charge"));
+    charge_->setRange(-kMaxCharge, kMaxCharge);
+    charge_->setValue(1);
+    auto* resolutionRow = new QHBoxLayout;
+    resolutionRow->addWidget(resolution_);
+    resolutionRow->addWidget(resolvingPower_);
+    resolutionRow->addWidget(new QLabel(QStringLiteral("at m/z")));
+    resolutionRow->addWidget(resolutionAt_);
+    resolutionRow->addWidget(resolutionFormula_);
+    resolutionRow->addWidget(new QLabel(QStringLiteral("charge")));
+    resolutionRow->addWidget(charge_);
+    resolutionRow->addStretch();
+    files->addWidget(new QLabel(QStringLiteral("resolution:")), 6, 0);
+    files->addLayout(resolutionRow, 6, 1);
+    noise_ = new QLineEdit(QString::fromUtf8(kNoNoise));
+    noise_->setObjectName(QStringLiteral("noise"));
+    noise_->setAccessibleName(QStringLiteral("noise"));
+    noise_->setToolTip(QStringLiteral("The measurements' standard deviation: relative to each value (0.01 for 1 %) "
+                                      "or absolute with abs (0.002abs, of the cluster's sum of 1); none: no "
+                                      "confidence. Each cluster is corrected again that many times with that noise."));
+    replicates_ = new QSpinBox;
+    replicates_->setObjectName(QStringLiteral("replicates"));
+    replicates_->setRange(kMinReplicates, kMaxReplicates);
+    replicates_->setGroupSeparatorShown(true);
+    replicates_->setValue(kDefaultCorrectReplicates);
+    seed_ = new QLineEdit(QString::number(kDefaultSeed));
+    seed_->setObjectName(QStringLiteral("seed"));
+    seed_->setAccessibleName(QStringLiteral("seed"));
+    for (QLineEdit* field : {noise_, seed_})
+        field->setMaximumWidth(field->fontMetrics().averageCharWidth() * kMaxFieldCharacters);
+    auto* confidenceRow = new QHBoxLayout;
+    confidenceRow->addWidget(noise_);
+    confidenceRow->addWidget(new QLabel(QStringLiteral("replicates")));
+    confidenceRow->addWidget(replicates_);
+    confidenceRow->addWidget(new QLabel(QStringLiteral("seed")));
+    confidenceRow->addWidget(seed_);
+    confidenceRow->addStretch();
+    files->addWidget(new QLabel(QStringLiteral("noise (confidence):")), 7, 0);
+    files->addLayout(confidenceRow, 7, 1);
+    connect(resolution_, &QComboBox::currentIndexChanged, this, &CorrectionWindow::showResolutionFields);
+    showResolutionFields();
 
     correctButton_ = new QPushButton(QStringLiteral("&Correct"));
     correctButton_->setObjectName(QStringLiteral("correctButton"));
@@ -291,6 +394,78 @@ std::optional<CorrectionFiles> CorrectionWindow::filesToCorrect()
     return files;
 }
 
+void CorrectionWindow::showResolutionFields()
+{
+    const bool high = resolution_->currentIndex() == kHighResolutionRow;
+    for (QWidget* field : std::initializer_list<QWidget*>{resolvingPower_, resolutionAt_, resolutionFormula_, charge_})
+        field->setEnabled(high);
+}
+
+std::optional<CorrectionModel> CorrectionWindow::modelToUse()
+{
+    CorrectionModel model;
+    if (!purity_->text().trimmed().isEmpty()) {
+        const std::optional<double> purity = fieldNumber(*purity_);
+        if (!purity || !(*purity > 0) || *purity > 1) {
+            showMessage(QStringLiteral("The tracer purity is the share of the heavy isotope in a labeled atom, "
+                                       "above 0 and at most 1 (0.99 for 99 %), not \"%1\"; leave it empty for the "
+                                       "isotope table's line.")
+                            .arg(purity_->text()));
+            return std::nullopt;
+        }
+        model.tracerOptions.purity = purity;
+    }
+    model.tracerOptions.tracerNaturalAbundance = tracerNaturalAbundance_->isChecked();
+    if (resolution_->currentIndex() != kHighResolutionRow)
+        return model;
+    Resolution& resolution = model.resolution.emplace();
+    const std::optional<double> power = fieldNumber(*resolvingPower_);
+    if (!power || !(*power > 0)) {
+        showMessage(QStringLiteral("High resolution needs a resolving power above 0 (70000), not \"%1\".")
+                        .arg(resolvingPower_->text()));
+        return std::nullopt;
+    }
+    const std::optional<double> at = fieldNumber(*resolutionAt_);
+    if (!at || !(*at > 0)) {
+        showMessage(QStringLiteral("The resolving power holds at an m/z above 0 (400), not \"%1\".")
+                        .arg(resolutionAt_->text()));
+        return std::nullopt;
+    }
+    if (charge_->value() == 0) {
+        showMessage(QStringLiteral("The ions' charge is not 0 (1 or -1 for singly charged ions)."));
+        return std::nullopt;
+    }
+    resolution.resolvingPower = *power;
+    resolution.referenceMz = *at;
+    resolution.formula = ParseResolutionFormula(resolutionFormula_->currentText().toStdString());
+    resolution.charge = charge_->value();
+    return model;
+}
+
+std::optional<std::optional<ReplicateSetup>> CorrectionWindow::replicatesToDraw()
+{
+    const QString noiseText = noise_->text().trimmed();
+    if (noiseText.isEmpty() || noiseText == QString::fromUtf8(kNoNoise))
+        return std::optional<ReplicateSetup>();
+    std::optional<MeasurementNoise> noise = ParseNoiseLevel(noiseText.toStdString(), LocaleDecimalSeparator());
+    if (!noise)
+        noise = ParseNoiseLevel(noiseText.toStdString());
+    if (!noise || !std::isfinite(noise->sd)) {
+        showMessage(QStringLiteral("The noise is a standard deviation of 0 or more, relative to each value (0.01 for "
+                                   "1 %) or absolute with abs (0.002abs), or none; not \"%1\".")
+                        .arg(noise_->text()));
+        return std::nullopt;
+    }
+    const std::string seedText = seed_->text().trimmed().toStdString();
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+    if (seedText.empty() || error != std::errc() || end != seedText.data() + seedText.size()) {
+        showMessage(QStringLiteral("The seed is a whole number of 0 or more (1), not \"%1\".").arg(seed_->text()));
+        return std::nullopt;
+    }
+    return std::optional<ReplicateSetup>(ReplicateSetup{*noise, replicates_->value(), seed});
+}
+
 void CorrectionWindow::correct()
 {
     if (running_)
@@ -298,12 +473,19 @@ void CorrectionWindow::correct()
     const std::optional<CorrectionFiles> files = filesToCorrect();
     if (!files)
         return;
+    const std::optional<CorrectionModel> model = modelToUse();
+    if (!model)
+        return;
+    const std::optional<std::optional<ReplicateSetup>> replicates = replicatesToDraw();
+    if (!replicates)
+        return;
     const TracerChoice& choice = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
     stop_ = std::stop_source();
     progress_->setValue(0);
     setRunning(true);
     status_->setText(QStringLiteral("Correcting..."));
-    watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, stop_.get_token()));
+    watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, *model, *replicates,
+                                       stop_.get_token()));
 }
 
 void CorrectionWindow::cancel()
@@ -360,7 +542,8 @@ const BatchCluster* CorrectionWindow::selectedCluster() const { return results_-
 void CorrectionWindow::showSelected()
 {
     const BatchCluster* cluster = selectedCluster();
-    isotopologues_->setCluster(batch(), cluster, results_->warnings(selectedRow()));
+    isotopologues_->setCluster(batch(), cluster, results_->warnings(selectedRow()),
+                               results_->uncertainty(selectedRow()));
     isotopologuesView_->resizeColumnsToContents();
     std::optional<FigureContent> content;
     if (cluster != nullptr && cluster->correction) {

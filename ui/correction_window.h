@@ -2,6 +2,7 @@
 
 #include "correction_batch.h"
 #include "correction_files.h"
+#include "correction_model.h"
 #include "correction_worker.h"
 
 #include <QFutureWatcher>
@@ -12,6 +13,8 @@
 #include <stop_token>
 
 class ClusterIsotopologuesModel;
+class QCheckBox;
+class QSpinBox;
 class CorrectionResultsModel;
 class FigureView;
 class FileDialogs;
@@ -81,6 +84,14 @@ private:
     QString lastFolder() const;
     void rememberFolder(const QString& file);
     std::optional<CorrectionFiles> filesToCorrect();
+    // The model the fields give, as correct's options do; nullopt, the user
+    // told what is wrong, for a purity or resolution that is no number or out of range.
+    std::optional<CorrectionModel> modelToUse();
+    void showResolutionFields();
+    // The replicates of the confidence the fields ask for: none for "none" or
+    // an empty noise field; nullopt, the user told what is wrong, for a noise
+    // or seed that cannot be read.
+    std::optional<std::optional<ReplicateSetup>> replicatesToDraw();
     // The results model's row of the selected cluster, -1 for none.
     int selectedRow() const;
     const BatchCluster* selectedCluster() const;
@@ -92,6 +103,16 @@ private:
     QLineEdit* metabolitesFile_ = nullptr;
     QLineEdit* derivativesFile_ = nullptr;
     QComboBox* tracer_ = nullptr;
+    QLineEdit* purity_ = nullptr;
+    QCheckBox* tracerNaturalAbundance_ = nullptr;
+    QComboBox* resolution_ = nullptr;
+    QLineEdit* resolvingPower_ = nullptr;
+    QLineEdit* resolutionAt_ = nullptr;
+    QComboBox* resolutionFormula_ = nullptr;
+    QSpinBox* charge_ = nullptr;
+    QLineEdit* noise_ = nullptr;
+    QSpinBox* replicates_ = nullptr;
+    QLineEdit* seed_ = nullptr;
     QPushButton* correctButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* saveResultsButton_ = nullptr;

@@ -10,7 +10,8 @@
 
 namespace {
 
-CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, std::stop_token stop,
+CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, const CorrectionModel& model,
+                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
                          QPromise<CorrectionRunOutcome>& promise)
 {
     CorrectionRunOutcome outcome;
@@ -24,7 +25,7 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, std
         }
     };
     try {
-        std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, stop, progress);
+        std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, model, replicates, stop, progress);
         if (batch)
             outcome.batch = std::make_shared<const CheckedBatch>(std::move(*batch));
     } catch (const CalculationError& e) {
@@ -42,12 +43,14 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, std
 
 }  // namespace
 
-QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, std::stop_token stop)
+QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, CorrectionModel model,
+                                              std::optional<ReplicateSetup> replicates, std::stop_token stop)
 {
     return QtConcurrent::run(
-        [files = std::move(files), tracer = std::move(tracer), stop = std::move(stop)](
+        [files = std::move(files), tracer = std::move(tracer), model = std::move(model),
+         replicates = std::move(replicates), stop = std::move(stop)](
             QPromise<CorrectionRunOutcome>& promise) {
             promise.setProgressRange(0, kCorrectionProgressSteps);
-            promise.addResult(run(files, tracer, stop, promise));
+            promise.addResult(run(files, tracer, model, replicates, stop, promise));
         });
 }

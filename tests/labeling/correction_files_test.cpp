@@ -41,7 +41,7 @@ TEST_F(CorrectFilesTest, EachClusterCarriesItsFitWarningsAndIsReportedAsDone)
 {
     std::vector<std::pair<std::size_t, std::size_t>> reports;
     const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
-    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, progress);
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, {}, {}, progress);
     ASSERT_TRUE(checked.has_value());
     EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3)));
 
@@ -67,9 +67,37 @@ TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
         ++reports;
         stop.request_stop();
     };
-    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, stop.get_token(), progress);
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, {}, stop.get_token(), progress);
     EXPECT_FALSE(checked.has_value());
     EXPECT_EQ(reports, 1U) << "the correction went on past the cluster after the stop";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfidence)
+{
+    // B as above, its rows given a resolving power of their own: its fit is
+    // not checked against the run's nominal patterns, nor its confidence drawn.
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tresolution\n"
+                               "A\tmethane\t0\t80\t\nA\tmethane\t1\t20\t\n";
+    for (const char* row : {"0\t80", "1\t20", "2\t0", "3\t25"})
+        measurements += std::string("B\tmethane\t") + row + "\t70000\n";
+    CorrectionFiles given = files();
+    // kPlainTable with the exact masses that high resolution needs.
+    given.table = directory_.write("exact.txt", "C,12,1,13.0033548,0\nH,1.0078250,1\nX,13.0033548,1\n");
+    given.measurements = directory_.write("own.tsv", measurements);
+    const ReplicateSetup replicates{MeasurementNoise{0.01, false}, 50, 1};
+    const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, {}, replicates);
+    ASSERT_TRUE(checked.has_value());
+    ASSERT_EQ(checked->batch.clusters.size(), 2U);
+    ASSERT_EQ(checked->batch.clusters[1].outcome, ClusterOutcome::Corrected)
+        << (checked->batch.clusters[1].problems.empty() ? "" : checked->batch.clusters[1].problems.front());
+    EXPECT_TRUE(checked->warnings[1].empty()) << checked->warnings[1].front().message;
+    ASSERT_EQ(checked->uncertainties.size(), 2U);
+    EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
+    EXPECT_FALSE(checked->uncertainties[1].has_value());
 }
 
 }  // namespace

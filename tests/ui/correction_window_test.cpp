@@ -9,6 +9,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QBrush>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,149 @@ TEST_F(CorrectionWindowTest, SavedResultsAreTheBytesThatCorrectWrites)
         QTest::mouseClick(&button("copyButton"), Qt::LeftButton);
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), cli.out);
     }
+}
+
+// The window's model fields as a user fills them, and correct's options for the same model.
+struct ModelFields {
+    const char* name;
+    const char* purity;  // "" for the table's line
+    bool tracerNaturalAbundance;
+    const char* resolvingPower;  // "" for low resolution
+    const char* resolutionAt;
+    int formulaChoice;  // row of the formula list: orbitrap, ft-icr, constant
+    int charge;
+    std::vector<std::string> options;
+};
+
+TEST_F(CorrectionWindowTest, TheModelFieldsCorrectAsCorrectsOptionsDo)
+{
+    const CorrectionCase example = exampleCase();
+    CorrectionCase highResolution = exampleCase();
+    highResolution.table = sourceFile("data/QOB_Isotopetable_exact.txt");
+    highResolution.measurements = sourceFile("examples/high-resolution.tsv");
+    highResolution.derivatives.clear();
+    const std::vector<std::pair<CorrectionCase, ModelFields>> cases = {
+        {example, {"purity", "0.98", true, "", "400", 0, 1, {"--tracer-purity", "0.98"}}},
+        {example, {"no tracer natural abundance", "", false, "", "400", 0, 1, {"--no-tracer-natural-abundance"}}},
+        {highResolution,
+         {"orbitrap", "", true, "60000", "200", 0, 1, {"--resolution", "60000", "--resolution-at", "200"}}},
+        {highResolution,
+         {"ft-icr, purity", "0.99", true, "120000", "400", 1, 1,
+          {"--resolution", "120000", "--resolution-formula", "ft-icr", "--tracer-purity", "0.99"}}},
+    };
+    for (const auto& [files, fields] : cases) {
+        SCOPED_TRACE(fields.name);
+        load(files);
+        widget<QLineEdit>("tracerPurity").setText(QString::fromUtf8(fields.purity));
+        widget<QCheckBox>("tracerNaturalAbundance").setChecked(fields.tracerNaturalAbundance);
+        const bool high = *fields.resolvingPower != '\0';
+        widget<QComboBox>("resolution").setCurrentIndex(high ? 1 : 0);
+        widget<QLineEdit>("resolvingPower").setText(QString::fromUtf8(fields.resolvingPower));
+        widget<QLineEdit>("resolutionAt").setText(QString::fromUtf8(fields.resolutionAt));
+        widget<QComboBox>("resolutionFormula").setCurrentIndex(fields.formulaChoice);
+        widget<QSpinBox>("charge").setValue(fields.charge);
+        correctAndWait();
+        ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+        std::vector<std::string> words = correctWords(files);
+        words.insert(words.end() - 1, fields.options.begin(), fields.options.end());
+        const ProgramRun cli = RunProgram(words);
+        ASSERT_EQ(cli.exitCode, 0) << cli.err;
+        const ProgramRun defaults = RunProgram(correctWords(files));
+        ASSERT_NE(cli.out, defaults.out) << "the options do not change correct's figures";
+
+        const std::filesystem::path saved = directory_.path() / (std::string(fields.name) + ".tsv");
+        dialogs_.answers.push_back(qtPath(saved));
+        QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+        EXPECT_EQ(FileContents(saved), cli.out) << "the saved results differ from correct --format tsv";
+    }
+}
+
+TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
+{
+    struct Bad {
+        const char* purity;
+        const char* resolvingPower;  // "" for low resolution
+        const char* resolutionAt;
+        int charge;
+        const char* said;
+        const char* noise = "none";
+        const char* seed = "1";
+    };
+    const std::vector<Bad> bad = {
+        {"0", "", "400", 1, "tracer purity"},
+        {"1.5", "", "400", 1, "tracer purity"},
+        {"high", "", "400", 1, "tracer purity"},
+        {"", "0", "400", 1, "resolving power above 0"},
+        {"", "", "400", 1, "resolving power above 0"},  // high resolution without R
+        {"", "70000", "-5", 1, "m/z above 0"},
+        {"", "70000", "400", 0, "charge"},
+        {"0.99", "", "400", 1, "noise", "-0.01"},
+        {"0.99", "", "400", 1, "noise", "1 %"},
+        {"0.99", "", "400", 1, "seed", "0.01", "-1"},
+    };
+    load(exampleCase());
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(std::string(b.purity) + " " + b.resolvingPower + " " + b.resolutionAt);
+        prompts_.messages.clear();
+        widget<QLineEdit>("tracerPurity").setText(QString::fromUtf8(b.purity));
+        widget<QComboBox>("resolution").setCurrentIndex(*b.purity == '\0' ? 1 : 0);
+        widget<QLineEdit>("resolvingPower").setText(QString::fromUtf8(b.resolvingPower));
+        widget<QLineEdit>("resolutionAt").setText(QString::fromUtf8(b.resolutionAt));
+        widget<QSpinBox>("charge").setValue(b.charge);
+        widget<QLineEdit>("noise").setText(QString::fromUtf8(b.noise));
+        widget<QLineEdit>("seed").setText(QString::fromUtf8(b.seed));
+        QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr(b.said));
+        EXPECT_FALSE(window_.correctionRunning()) << "a run started with a bad field";
+        EXPECT_EQ(window_.batch(), nullptr);
+    }
+}
+
+TEST_F(CorrectionWindowTest, ANoiseLevelGivesCorrectsConfidenceOfEachFractionAndEnrichment)
+{
+    const CorrectionCase c = exampleCase();
+    load(c);
+    widget<QLineEdit>("noise").setText(QStringLiteral("0.01"));
+    widget<QSpinBox>("replicates").setValue(200);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+    std::vector<std::string> words = correctWords(c);
+    words.at(std::find(words.begin(), words.end(), "tsv") - words.begin()) = "text";
+    words.insert(words.end() - 1, {"--noise", "0.01", "--replicates", "200"});
+    const ProgramRun cli = RunProgram(words);
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    // correct's lines "M+0<tab>50.01 % ± 0.36 (49.3 – 50.6)" ... "mean enrichment<tab>...", cluster after cluster.
+    std::vector<std::string> expected;
+    std::istringstream lines(cli.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\xC2\xB1") != std::string::npos)
+            expected.push_back(localized(line.substr(line.find('\t') + 1)));
+    ASSERT_FALSE(expected.empty()) << cli.out;
+
+    std::vector<std::string> shown;
+    const QAbstractItemModel* isotopologues = widget<QTableView>("isotopologues").model();
+    for (int row = 0; row < results().model()->rowCount(); ++row) {
+        results().selectRow(row);
+        const std::size_t species = window_.batch()->clusters[static_cast<std::size_t>(row)].correction->fractions.size();
+        for (int j = 0; j < isotopologues->rowCount(); ++j) {
+            const std::string fraction =
+                isotopologues->index(j, ClusterIsotopologuesModel::Fraction).data().toString().toStdString();
+            if (static_cast<std::size_t>(j) < species)
+                shown.push_back(fraction);
+            else
+                EXPECT_EQ(fraction, "") << "a position past the species has a fraction";
+        }
+        shown.push_back(resultCell(row, CorrectionResultsModel::MeanEnrichment));
+    }
+    EXPECT_EQ(shown, expected);
+
+    // Back to none: the plain fractions again.
+    widget<QLineEdit>("noise").setText(QStringLiteral("none"));
+    correctAndWait();
+    EXPECT_EQ(resultCell(1, CorrectionResultsModel::MeanEnrichment), localized("31.63 %"));
 }
 
 TEST_F(CorrectionWindowTest, TheSelectedClusterShowsItsIsotopologuesAndFigure)

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "correction.h"
+#include "correction_batch.h"
+#include "correction_model.h"
+#include "correction_uncertainty.h"
+#include "isotope_table.h"
+#include "simulation_report.h"
+#include "share_attribution.h"
+#include "species_pattern_cache.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What one corrected cluster adds to the report.
+struct ClusterNotes {
+    std::optional<CorrectionUncertainty> uncertainty;  // with a noise level
+    // The text report's lines after the cluster's table: the confidence, or
+    // without a noise level the noise that the residua show; then a
+    // "warning: " line per position that the fit cannot follow (FitWarnings),
+    // and with explaining for the text the table of ExplanationText.
+    std::string text;
+    // For standard error, without the cluster's name: the warnings, and why
+    // there is no confidence where the replicates could not give one.
+    std::vector<std::string> problems;
+};
+
+// What the notes hold beside the noise line and the warnings, which are always there.
+struct NoteRequest {
+    std::optional<ReplicateSetup> replicates;
+    bool text = true;          // the notes' text is wanted (not for TSV)
+    bool explainText = false;  // the text report gets each cluster's explanation
+    bool explainTsv = false;   // the rows of ExplanationTsvRows are gathered
+};
+
+// The notes of each cluster of a correction: its species patterns built
+// again (kept in a cache) for the clusters that were corrected.
+class ClusterNoteMaker {
+public:
+    // model: the run's correction model, whose patterns the notes are worked
+    // out from; a cluster that its tables gave another resolution or charge
+    // gets none of the notes that need its patterns, and a line saying so.
+    // jobs: how many threads draw a cluster's replicates (kMinJobs ..
+    // kMaxJobs); the figures are the same for any number.
+    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer, CorrectionModel model,
+                     NoteRequest request, int jobs = 1);
+
+    // The notes of the cluster numbered `number` (from 0, in the order of the
+    // batch's clusters: the replicates' seeds depend on it); none for a
+    // cluster that was not corrected.
+    ClusterNotes notes(const BatchCluster& cluster, std::size_t number);
+
+    bool replicated() const { return request_.replicates.has_value(); }
+
+    // The explanation's TSV of every cluster so far, its header first.
+    const std::string& explanationTsv() const { return explanationTsv_; }
+
+private:
+    const SpeciesPatternCache::Entry& entry(const LabeledMolecule& molecule);
+    const SpeciesPatterns& patterns(const LabeledMolecule& molecule) { return *entry(molecule).patterns; }
+    // Whether the cluster was corrected under the run's model, as its report notes show.
+    bool underRunModel(const BatchCluster& cluster);
+    const SpeciesSources& sources(const LabeledMolecule& molecule);
+
+    const IsotopeTable& table_;
+    std::string tableName_;
+    Tracer tracer_;
+    CorrectionModel model_;
+    NoteRequest request_;
+    int jobs_;
+    SpeciesPatternCache cache_;
+    // The sources of the molecules met, by formula, derivative and labelable
+    // atoms; emptied when it holds kMaxCachedPatterns of them.
+    std::map<std::string, SpeciesSources> sources_;
+    std::string explanationTsv_;
+};
