@@ -157,11 +157,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                                            *cluster.correction);
         }
         if (tsv)
-            for (const TwoTracerRow& row : batch.rows) {
-                const TwoTracerCluster& cluster = batch.clusters[row.cluster];
-                out << TwoTracerTsvRow(row.row, cluster.patterns ? &*cluster.patterns : nullptr, labels,
-                                       cluster.correction ? &*cluster.correction : nullptr);
-            }
+            out << TwoTracerTsvRows(batch, labels);
         out << std::flush;
         return failed ? kExitCalculationFailed : kExitOk;
     }

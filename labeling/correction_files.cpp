@@ -94,30 +94,59 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The isotope table and the three tables' texts, read whole.
+struct ReadFiles {
+    IsotopeTable table;
+    std::string measurements;
+    std::string metabolites;
+    std::optional<std::string> derivatives;
+};
+
+// Reads files; nullopt once stop is requested, checked before each file.
+std::optional<ReadFiles> readFiles(const CorrectionFiles& files, const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        return std::nullopt;
+    ReadFiles read{LoadIsotopeTable(files.table), {}, {}, std::nullopt};
+    if (stop.stop_requested())
+        return std::nullopt;
+    read.measurements = readTable("measurements", files.measurements);
+    if (stop.stop_requested())
+        return std::nullopt;
+    read.metabolites = readTable("metabolites", files.metabolites);
+    if (files.derivatives) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        read.derivatives = readTable("derivatives", *files.derivatives);
+    }
+    return read;
+}
+
+// The tables of what read holds; they point into it.
+CorrectionTables tablesOf(const CorrectionFiles& files, const ReadFiles& read)
+{
+    CorrectionTables tables{read.measurements, files.measurements.string(), read.metabolites,
+                            files.metabolites.string(), std::nullopt,
+                            files.derivatives ? files.derivatives->string() : std::string()};
+    if (read.derivatives)
+        tables.derivatives = *read.derivatives;
+    return tables;
+}
+
+}  // namespace
+
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
                                          const CorrectionModel& model,
                                          const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
                                          const ProgressReport& progress)
 {
-    if (stop.stop_requested())
+    const std::optional<ReadFiles> read = readFiles(files, stop);
+    if (!read)
         return std::nullopt;
-    const IsotopeTable table = LoadIsotopeTable(files.table);
-    if (stop.stop_requested())
-        return std::nullopt;
-    const std::string measurements = readTable("measurements", files.measurements);
-    if (stop.stop_requested())
-        return std::nullopt;
-    const std::string metabolites = readTable("metabolites", files.metabolites);
-    std::optional<std::string> derivatives;
-    if (files.derivatives) {
-        if (stop.stop_requested())
-            return std::nullopt;
-        derivatives = readTable("derivatives", *files.derivatives);
-    }
-    CorrectionTables tables{measurements, files.measurements.string(), metabolites, files.metabolites.string(),
-                            std::nullopt, files.derivatives ? files.derivatives->string() : std::string()};
-    if (derivatives)
-        tables.derivatives = *derivatives;
+    const IsotopeTable& table = read->table;
+    const CorrectionTables tables = tablesOf(files, *read);
     CheckedBatch checked;
     checked.batch.tracer = tracer;
     CheckingCollector collector(checked, table, files.table.string(), model, replicates, stop, progress);
@@ -127,4 +156,14 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
         return std::nullopt;
     }
     return checked;
+}
+
+std::optional<TwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
+                                                    const std::array<TracerLabel, 2>& tracers,
+                                                    const CorrectionModel& model, std::stop_token stop)
+{
+    const std::optional<ReadFiles> read = readFiles(files, stop);
+    if (!read)
+        return std::nullopt;
+    return CorrectTwoTracerBatch(read->table, files.table.string(), tracers, tablesOf(files, *read), model);
 }

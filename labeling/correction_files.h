@@ -7,9 +7,11 @@
 #include "fit_warnings.h"
 #include "progress.h"
 #include "simulation_report.h"
+#include "two_tracer_batch.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <array>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -53,3 +55,10 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
                                          const std::optional<ReplicateSetup>& replicates = std::nullopt,
                                          std::stop_token stop = {},
                                          const ProgressReport& progress = {});
+
+// Loads the isotope table and reads the three tables as CorrectFiles does, and
+// corrects them with CorrectTwoTracerBatch. Returns nullopt once stop is
+// requested (checked before each file). Throws CalculationError as CorrectFiles does.
+std::optional<TwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
+                                                    const std::array<TracerLabel, 2>& tracers,
+                                                    const CorrectionModel& model = {}, std::stop_token stop = {});

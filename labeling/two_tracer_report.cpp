@@ -72,3 +72,14 @@ std::string TwoTracerSimulationText(const TwoTracerPatterns& patterns, const std
                 + (tsv ? RoundTripNumberText(cluster[p]) : NumberToText(cluster[p], kDecimalMark)) + "\n";
     return text;
 }
+
+std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers)
+{
+    std::string rows;
+    for (const TwoTracerRow& row : batch.rows) {
+        const TwoTracerCluster& cluster = batch.clusters[row.cluster];
+        rows += TwoTracerTsvRow(row.row, cluster.patterns ? &*cluster.patterns : nullptr, tracers,
+                                cluster.correction ? &*cluster.correction : nullptr);
+    }
+    return rows;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction_batch.h"
+#include "two_tracer_batch.h"
 #include "two_tracer_correction.h"
 #include "two_tracer_species.h"
 
@@ -30,6 +31,9 @@ std::string TwoTracerTsvHeader(const std::array<TracerLabel, 2>& tracers);
 // columns empty. @pre with a correction, row.isotopologue names a peak of patterns
 std::string TwoTracerTsvRow(const BatchRow& row, const TwoTracerPatterns* patterns,
                             const std::array<TracerLabel, 2>& tracers, const TwoTracerCorrection* correction);
+
+// The rows of that TSV for every row of batch, in its order (TwoTracerTsvRow).
+std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers);
 
 // simulate's cluster: isotopologue (the peak's name) and intensity, one row
 // per peak under that header; tsv writes numbers to read back exactly.

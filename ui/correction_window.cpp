@@ -10,6 +10,8 @@
 #include "locale_number.h"
 #include "number_text.h"
 #include "file_dialogs.h"
+#include "two_tracer_report.h"
+#include "two_tracer_tables.h"
 #include "user_prompts.h"
 #include "whole_file.h"
 
@@ -36,6 +38,7 @@
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -81,6 +84,8 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
 enum ResolutionRow { kLowResolutionRow, kHighResolutionRow };
 constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
 constexpr const char* kNoNoise = "none";
+constexpr const char* kNoSecondTracer = "none";
+constexpr int kNoSecondTracerRow = 0;
 constexpr int kMaxFieldCharacters = 24;  // wide enough for 0.995 or 70000 with room
 
 // The number in field's text with the locale's mark or a point; nullopt for none.
@@ -153,7 +158,21 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     tracer_->setToolTip(QStringLiteral("The element whose atoms carry the label, and the isotope table's symbol "
                                        "of a labeled atom: the table needs a line for that symbol."));
     files->addWidget(new QLabel(QStringLiteral("tracer:")), 4, 0);
-    files->addWidget(tracer_, 4, 1, Qt::AlignLeft);
+    secondTracer_ = new QComboBox;
+    secondTracer_->setObjectName(QStringLiteral("secondTracer"));
+    secondTracer_->setAccessibleName(QStringLiteral("second tracer"));
+    secondTracer_->addItem(QString::fromUtf8(kNoSecondTracer));
+    for (const TracerChoice& choice : kTracerChoices)
+        secondTracer_->addItem(QString::fromUtf8(choice.caption));
+    secondTracer_->setToolTip(QStringLiteral("A second label in the same molecules, as correct with two --tracer "
+                                             "options: the isotopologue column then names each peak by its label "
+                                             "counts (C2N1)."));
+    auto* tracerRow = new QHBoxLayout;
+    tracerRow->addWidget(tracer_);
+    tracerRow->addWidget(new QLabel(QStringLiteral("second tracer")));
+    tracerRow->addWidget(secondTracer_);
+    tracerRow->addStretch();
+    files->addLayout(tracerRow, 4, 1);
 
     purity_ = new QLineEdit;
     purity_->setObjectName(QStringLiteral("tracerPurity"));
@@ -233,6 +252,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     files->addLayout(confidenceRow, 7, 1);
     connect(resolution_, &QComboBox::currentIndexChanged, this, &CorrectionWindow::showResolutionFields);
     showResolutionFields();
+    connect(secondTracer_, &QComboBox::currentIndexChanged, this, &CorrectionWindow::showTracerFields);
+    showTracerFields();
 
     correctButton_ = new QPushButton(QStringLiteral("&Correct"));
     correctButton_->setObjectName(QStringLiteral("correctButton"));
@@ -280,6 +301,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     isotopologuesView_->setModel(isotopologues_);
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
+    twoTracerResults_ = new QStandardItemModel(this);
+    twoTracerPeaks_ = new QStandardItemModel(this);
 
     auto* details = new QSplitter(Qt::Horizontal);
     details->addWidget(isotopologuesView_);
@@ -303,6 +326,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     connect(saveFigureButton_, &QPushButton::clicked, this, &CorrectionWindow::saveFigure);
     connect(copyButton_, &QPushButton::clicked, this, &CorrectionWindow::copyAsTable);
     connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::finished, this, &CorrectionWindow::runEnded);
+    connect(&twoTracerWatcher_, &QFutureWatcher<TwoTracerRunOutcome>::finished, this,
+            &CorrectionWindow::twoTracerRunEnded);
     connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::progressValueChanged, progress_,
             &QProgressBar::setValue);
     connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -479,13 +504,45 @@ void CorrectionWindow::correct()
     const std::optional<std::optional<ReplicateSetup>> replicates = replicatesToDraw();
     if (!replicates)
         return;
+    const std::optional<std::optional<std::array<TracerLabel, 2>>> twoTracers = twoTracersToUse(*model);
+    if (!twoTracers)
+        return;
     const TracerChoice& choice = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
     stop_ = std::stop_source();
     progress_->setValue(0);
     setRunning(true);
     status_->setText(QStringLiteral("Correcting..."));
+    if (*twoTracers) {
+        runTracers_ = **twoTracers;
+        twoTracerWatcher_.setFuture(StartTwoTracerCorrection(*files, runTracers_, *model, stop_.get_token()));
+        return;
+    }
     watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, *model, *replicates,
                                        stop_.get_token()));
+}
+
+void CorrectionWindow::showTracerFields()
+{
+    const bool one = secondTracer_->currentIndex() == kNoSecondTracerRow;
+    for (QWidget* field : std::initializer_list<QWidget*>{noise_, replicates_, seed_})
+        field->setEnabled(one);
+}
+
+std::optional<std::optional<std::array<TracerLabel, 2>>> CorrectionWindow::twoTracersToUse(const CorrectionModel& model)
+{
+    if (secondTracer_->currentIndex() == kNoSecondTracerRow)
+        return std::optional<std::array<TracerLabel, 2>>();
+    const TracerChoice& first = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
+    const TracerChoice& second = kTracerChoices.at(static_cast<std::size_t>(secondTracer_->currentIndex() - 1));
+    if (&first == &second) {
+        showMessage(QStringLiteral("The second tracer is the first, %1: choose another element, or none.")
+                        .arg(QString::fromUtf8(first.caption)));
+        return std::nullopt;
+    }
+    const auto label = [&model](const TracerChoice& choice) {
+        return TracerLabel{Tracer{choice.element, choice.labelSymbol}, std::nullopt, model.tracerOptions};
+    };
+    return std::optional<std::array<TracerLabel, 2>>(std::array<TracerLabel, 2>{label(first), label(second)});
 }
 
 void CorrectionWindow::cancel()
@@ -498,17 +555,27 @@ void CorrectionWindow::cancel()
     Q_EMIT correctionEnded();
 }
 
+bool CorrectionWindow::endRun(bool succeeded, const QString& error)
+{
+    setRunning(false);
+    if (!succeeded) {
+        status_->setText(QStringLiteral("The correction failed; the results shown are those of the run before."));
+        showMessage(error);
+        return false;
+    }
+    progress_->setValue(progress_->maximum());
+    return true;
+}
+
 void CorrectionWindow::runEnded()
 {
     if (stop_.stop_requested())
         return;
     const CorrectionRunOutcome outcome = watcher_.result();
-    setRunning(false);
-    if (!outcome.batch) {
-        status_->setText(QStringLiteral("The correction failed; the results shown are those of the run before."));
-        showMessage(outcome.error);
-    } else {
-        progress_->setValue(progress_->maximum());
+    if (endRun(outcome.batch != nullptr, outcome.error)) {
+        twoTracerBatch_.reset();
+        sorted_->setSourceModel(results_);
+        isotopologuesView_->setModel(isotopologues_);
         results_->setBatch(outcome.batch);
         resultsView_->resizeColumnsToContents();
         status_->setText(summaryOf(*outcome.batch));
@@ -518,13 +585,48 @@ void CorrectionWindow::runEnded()
     Q_EMIT correctionEnded();
 }
 
+void CorrectionWindow::twoTracerRunEnded()
+{
+    if (stop_.stop_requested())
+        return;
+    const TwoTracerRunOutcome outcome = twoTracerWatcher_.result();
+    if (endRun(outcome.batch != nullptr, outcome.error)) {
+        results_->setBatch(nullptr);
+        twoTracerBatch_ = outcome.batch;
+        twoTracers_ = runTracers_;
+        FillTwoTracerResults(*twoTracerResults_, *twoTracerBatch_, twoTracers_);
+        isotopologuesView_->setModel(twoTracerPeaks_);
+        sorted_->setSourceModel(twoTracerResults_);
+        resultsView_->resizeColumnsToContents();
+        const auto corrected = std::count_if(twoTracerBatch_->clusters.begin(), twoTracerBatch_->clusters.end(),
+                                             [](const TwoTracerCluster& cluster) { return cluster.correction.has_value(); });
+        status_->setText(QStringLiteral("%1 clusters of two tracers: %2 corrected. A cluster of two tracers has no "
+                                        "figure.")
+                             .arg(twoTracerBatch_->clusters.size())
+                             .arg(corrected));
+        if (sorted_->rowCount() > 0)
+            resultsView_->selectRow(0);
+        showSelected();
+    }
+    Q_EMIT correctionEnded();
+}
+
+bool CorrectionWindow::hasResults() const { return batch() != nullptr || twoTracerBatch_ != nullptr; }
+
+std::string CorrectionWindow::resultsTsv() const
+{
+    if (twoTracerBatch_)
+        return TwoTracerTsvHeader(twoTracers_) + TwoTracerTsvRows(*twoTracerBatch_, twoTracers_);
+    return CorrectionTsv(*batch());
+}
+
 void CorrectionWindow::setRunning(bool running)
 {
     running_ = running;
     correctButton_->setEnabled(!running);
     cancelButton_->setEnabled(running);
     progress_->setVisible(running);
-    const bool results = batch() != nullptr;
+    const bool results = hasResults();
     saveResultsButton_->setEnabled(results);
     copyButton_->setEnabled(results);
     const BatchCluster* selected = selectedCluster();
@@ -541,6 +643,17 @@ const BatchCluster* CorrectionWindow::selectedCluster() const { return results_-
 
 void CorrectionWindow::showSelected()
 {
+    if (twoTracerBatch_) {
+        // The figure draws one tracer's species; a cluster of two has none.
+        const int row = selectedRow();
+        FillTwoTracerPeaks(*twoTracerPeaks_, row >= 0 && static_cast<std::size_t>(row) < twoTracerBatch_->clusters.size()
+                                                 ? &twoTracerBatch_->clusters[static_cast<std::size_t>(row)]
+                                                 : nullptr);
+        isotopologuesView_->resizeColumnsToContents();
+        figure_->setContent(std::nullopt);
+        setRunning(running_);
+        return;
+    }
     const BatchCluster* cluster = selectedCluster();
     isotopologues_->setCluster(batch(), cluster, results_->warnings(selectedRow()),
                                results_->uncertainty(selectedRow()));
@@ -559,14 +672,14 @@ void CorrectionWindow::showSelected()
 
 void CorrectionWindow::saveResults()
 {
-    if (!batch())
+    if (!hasResults())
         return;
     const QString path = askSavePath(QStringLiteral("Save results"), kResultsFileName, kTsvFilter);
     if (path.isEmpty())
         return;
     std::optional<QString> failure;
     try {
-        if (const std::optional<FileWriteFailure> written = WriteWholeFile(pathOf(path), CorrectionTsv(*batch())))
+        if (const std::optional<FileWriteFailure> written = WriteWholeFile(pathOf(path), resultsTsv()))
             failure = qtText(FileWriteFailureText(*written));
     } catch (const std::bad_alloc&) {
         failure = QStringLiteral("there is not enough memory");
@@ -603,10 +716,10 @@ void CorrectionWindow::saveFigure()
 
 void CorrectionWindow::copyAsTable()
 {
-    if (!batch())
+    if (!hasResults())
         return;
     try {
-        QGuiApplication::clipboard()->setText(qtText(CorrectionTsv(*batch())));
+        QGuiApplication::clipboard()->setText(qtText(resultsTsv()));
     } catch (const std::bad_alloc&) {
         showMessage(QStringLiteral("The results are too large for the clipboard; save them instead."));
     }

@@ -4,9 +4,12 @@
 #include "correction_files.h"
 #include "correction_model.h"
 #include "correction_worker.h"
+#include "two_tracer_batch.h"
 
 #include <QFutureWatcher>
 #include <QWidget>
+
+#include <array>
 
 #include <filesystem>
 #include <memory>
@@ -24,6 +27,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
+class QStandardItemModel;
 class QTableView;
 class UserPrompts;
 
@@ -77,7 +81,18 @@ private:
     // The path the user gives to save to, the dialog starting at suggestedName
     // in the last folder; empty when cancelled.
     QString askSavePath(const QString& caption, const char* suggestedName, const char* filter);
+    // Ends the run's display: true when it succeeded; otherwise the user is told error.
+    bool endRun(bool succeeded, const QString& error);
     void runEnded();
+    void twoTracerRunEnded();
+    // The tracers of a run of two (the second tracer chosen), nullopt for one
+    // tracer, or, the user told why, for a second tracer that is the first.
+    std::optional<std::optional<std::array<TracerLabel, 2>>> twoTracersToUse(const CorrectionModel& model);
+    // The options that are for one tracer alone are enabled only without a second.
+    void showTracerFields();
+    // The results as correct --format tsv writes them, one or two tracers.
+    std::string resultsTsv() const;
+    bool hasResults() const;
     void showSelected();
     void setRunning(bool running);
     void showMessage(const QString& message);
@@ -103,6 +118,7 @@ private:
     QLineEdit* metabolitesFile_ = nullptr;
     QLineEdit* derivativesFile_ = nullptr;
     QComboBox* tracer_ = nullptr;
+    QComboBox* secondTracer_ = nullptr;
     QLineEdit* purity_ = nullptr;
     QCheckBox* tracerNaturalAbundance_ = nullptr;
     QComboBox* resolution_ = nullptr;
@@ -126,7 +142,14 @@ private:
     ClusterIsotopologuesModel* isotopologues_ = nullptr;
     QTableView* isotopologuesView_ = nullptr;
     FigureView* figure_ = nullptr;
+    // A run of two tracers: its batch shown in these models in place of the one-tracer ones.
+    QStandardItemModel* twoTracerResults_ = nullptr;
+    QStandardItemModel* twoTracerPeaks_ = nullptr;
+    std::shared_ptr<const TwoTracerBatch> twoTracerBatch_;
+    std::array<TracerLabel, 2> twoTracers_;     // of the batch shown
+    std::array<TracerLabel, 2> runTracers_;     // of the run going
     QFutureWatcher<CorrectionRunOutcome> watcher_;
+    QFutureWatcher<TwoTracerRunOutcome> twoTracerWatcher_;
     std::stop_source stop_;
     bool running_ = false;
 };

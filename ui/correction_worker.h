@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <stop_token>
 
@@ -28,3 +29,13 @@ inline constexpr int kCorrectionProgressSteps = 100;
 // between files and between clusters.
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, CorrectionModel model,
                                               std::optional<ReplicateSetup> replicates, std::stop_token stop);
+
+// What a run of two tracers gives, as CorrectionRunOutcome.
+struct TwoTracerRunOutcome {
+    std::shared_ptr<const TwoTracerBatch> batch;
+    QString error;
+};
+
+// Runs CorrectTwoTracerFiles as StartCorrection runs CorrectFiles; its progress is not reported.
+QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std::array<TracerLabel, 2> tracers,
+                                                      CorrectionModel model, std::stop_token stop);

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +202,80 @@ TEST_F(CorrectionWindowTest, SavedResultsAreTheBytesThatCorrectWrites)
         QTest::mouseClick(&button("copyButton"), Qt::LeftButton);
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), cli.out);
     }
+}
+
+// The README's two-tracer example: alanine of 40 % unlabeled, 20 % 13C2 and
+// 40 % 13C3 15N1 molecules, simulated at Orbitrap 140,000 at m/z 200.
+TEST_F(CorrectionWindowTest, ASecondTracerCorrectsAsCorrectWithTwoTracersDoes)
+{
+    const CorrectionCase alanine{"alanine", sourceFile("examples/isotopes-15N-exact.txt"),
+                                 sourceFile("examples/alanine-13C-15N.tsv"), sourceFile("examples/metabolites.tsv"),
+                                 {}, 0, "C=X"};
+    load(alanine);
+    auto& second = widget<QComboBox>("secondTracer");
+    EXPECT_EQ(second.currentText().toStdString(), "none");
+    second.setCurrentIndex(1);  // 13C, the first tracer again
+    QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_THAT(prompts_.messages.front(), HasSubstr("second tracer is the first"));
+    EXPECT_FALSE(window_.correctionRunning());
+    prompts_.messages.clear();
+
+    second.setCurrentIndex(2);  // 15N
+    for (const char* oneTracerOnly : {"noise", "seed"})
+        EXPECT_FALSE(widget<QLineEdit>(oneTracerOnly).isEnabled()) << oneTracerOnly;
+    EXPECT_FALSE(widget<QSpinBox>("replicates").isEnabled());
+    widget<QComboBox>("resolution").setCurrentIndex(1);
+    widget<QLineEdit>("resolvingPower").setText(QStringLiteral("140000"));
+    widget<QLineEdit>("resolutionAt").setText(QStringLiteral("200"));
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+    std::vector<std::string> words = correctWords(alanine);
+    const std::vector<std::string> twoTracers = {"--tracer", "N=Z", "--resolution", "140000", "--resolution-at", "200"};
+    words.insert(words.end() - 1, twoTracers.begin(), twoTracers.end());
+    const ProgramRun cli = RunProgram(words);
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const std::filesystem::path saved = directory_.path() / "alanine.tsv";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), cli.out) << "the saved results differ from correct --format tsv";
+    QTest::mouseClick(&button("copyButton"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), cli.out);
+
+    // The simulated labels come back: 13C (2 * 20 % + 3 * 40 %) / 3 atoms, 15N 40 %.
+    const QAbstractItemModel& shown = *results().model();
+    ASSERT_EQ(shown.rowCount(), 1);
+    const std::vector<std::pair<std::string, double>> enrichments = {{"mean enrichment C", 1.6 / 3},
+                                                                     {"mean enrichment N", 0.4}};
+    for (const auto& [header, expected] : enrichments) {
+        int column = 0;
+        while (column < shown.columnCount() && shown.headerData(column, Qt::Horizontal).toString().toStdString() != header)
+            ++column;
+        ASSERT_LT(column, shown.columnCount()) << "no column " << header;
+        EXPECT_NEAR(shown.index(0, column).data(Qt::UserRole).toDouble(), expected, 1e-3) << header;
+    }
+    EXPECT_EQ(resultCell(0, 3), "done");
+    const QAbstractItemModel& peaks = *widget<QTableView>("isotopologues").model();
+    std::map<std::string, double> fractions;
+    for (int row = 0; row < peaks.rowCount(); ++row)
+        fractions[peaks.index(row, 0).data().toString().toStdString()] = peaks.index(row, 3).data(Qt::UserRole).toDouble();
+    EXPECT_NEAR(fractions["C0N0"], 0.4, 1e-3);
+    EXPECT_NEAR(fractions["C2N0"], 0.2, 1e-3);
+    EXPECT_NEAR(fractions["C3N1"], 0.4, 1e-3);
+    EXPECT_NEAR(fractions["C1N1"], 0, 1e-3);
+
+    // Back to one tracer, the window shows and saves the one-tracer results again.
+    second.setCurrentIndex(0);
+    widget<QComboBox>("resolution").setCurrentIndex(0);
+    load(exampleCase());
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    ASSERT_NE(window_.batch(), nullptr);
+    const ProgramRun oneTracer = RunProgram(correctWords(exampleCase()));
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), oneTracer.out);
 }
 
 // The window's model fields as a user fills them, and correct's options for the same model.

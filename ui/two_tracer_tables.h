@@ -1,0 +1,26 @@
+#pragma once
+
+#include "two_tracer_batch.h"
+
+#include <QStandardItemModel>
+
+#include <array>
+
+// The correction window's tables for a batch of two tracers, filled into
+// standard item models; numbers in percent or as areas with the locale's
+// decimal mark, the sort role (Qt::UserRole) holding them as numbers.
+
+// The role that holds a cell's value to sort by.
+inline constexpr int kTwoTracerSortRole = Qt::UserRole;
+
+// One row per cluster: sample, metabolite, derivative, status ("done", "not
+// detected", "failed: " and the first problem, its problems as tooltip), the
+// mean enrichment of each tracer and the misfit.
+void FillTwoTracerResults(QStandardItemModel& model, const TwoTracerBatch& batch,
+                          const std::array<TracerLabel, 2>& tracers);
+
+// One row per peak of a cluster (C0N0, C1N0 ...): the measured area, the
+// corrected area and fraction of the species of the peak, the residuum in
+// percent; a cluster without patterns shows its measured rows alone. cluster
+// nullptr: no rows.
+void FillTwoTracerPeaks(QStandardItemModel& model, const TwoTracerCluster* cluster);
