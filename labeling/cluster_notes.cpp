@@ -85,23 +85,20 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     const std::optional<ReplicateSetup>& replicates = request_.replicates;
     const std::optional<MeasurementNoise> noise =
         replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt;
+    if (!replicates && request_.text)
+        notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
+    const bool explain = request_.explainText || request_.explainTsv;
+    // The rest needs the cluster's patterns, which most clusters are spared.
+    if (!replicates && !explain && !mayWarn(correction, noise))
+        return finished(std::move(notes));
     if (!underRunModel(cluster)) {
         // Worked out under the run's model, these notes would speak of
         // patterns that this cluster was not corrected with.
-        if (!replicates && request_.text)
-            notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
-        if (replicates || request_.explainText || request_.explainTsv || mayWarn(correction, noise)) {
-            notes.text += std::string(kOtherModelNote) + "\n";
-            notes.problems.push_back(kOtherModelNote);
-        }
-        if (!request_.text)
-            notes.text.clear();
-        return notes;
+        notes.text += std::string(kOtherModelNote) + "\n";
+        notes.problems.push_back(kOtherModelNote);
+        return finished(std::move(notes));
     }
-    if (!replicates) {
-        if (request_.text)
-            notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
-    } else {
+    if (replicates) {
         // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
         const UncertaintyCluster one{&patterns(cluster.molecule), &correction, number};
         const ClusterUncertainty estimate =
@@ -123,7 +120,7 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
             notes.text += line + "\n";
             notes.problems.push_back(line);
         }
-    if (request_.explainText || request_.explainTsv) {
+    if (explain) {
         const ClusterExplanation explanation =
             ExplainCluster(patterns(cluster.molecule), sources(cluster.molecule), correction);
         if (request_.explainText)
@@ -131,6 +128,12 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         if (request_.explainTsv)
             explanationTsv_ += ExplanationTsvRows(cluster, explanation);
     }
+    return finished(std::move(notes));
+}
+
+ClusterNotes ClusterNoteMaker::finished(ClusterNotes notes) const
+{
+    // Only a text report shows the notes' text; the problems go to every report.
     if (!request_.text)
         notes.text.clear();
     return notes;

@@ -63,6 +63,7 @@ private:
     const SpeciesPatterns& patterns(const LabeledMolecule& molecule) { return *entry(molecule).patterns; }
     // Whether the cluster was corrected under the run's model, as its report notes show.
     bool underRunModel(const BatchCluster& cluster);
+    ClusterNotes finished(ClusterNotes notes) const;
     const SpeciesSources& sources(const LabeledMolecule& molecule);
 
     const IsotopeTable& table_;

@@ -3,6 +3,7 @@
 #include "figure_reading.h"
 #include "program_run.h"
 #include "temp_files.h"
+#include "tsv_words.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,17 +60,9 @@ double number(const std::string& field)
 std::map<std::pair<std::string, std::string>, std::vector<double>> correctedFractions(const std::string& tsv)
 {
     std::map<std::pair<std::string, std::string>, std::vector<double>> fractions;
-    std::istringstream lines(tsv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        std::istringstream cut(line);
-        for (std::string field; std::getline(cut, field, '\t');)
-            fields.push_back(field);
+    for (const std::vector<std::string>& fields : TsvRows(tsv))
         if (fields.size() > 6 && !fields[6].empty())
             fractions[{fields[0], fields[1]}].push_back(number(fields[6]));
-    }
     return fractions;
 }
 
