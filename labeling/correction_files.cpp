@@ -31,7 +31,8 @@ public:
                       const CorrectionModel& model, const std::optional<ReplicateSetup>& replicates,
                       std::stop_token stop, const ProgressReport& progress)
         : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(tableName), model_(model),
-          stop_(std::move(stop)), progress_(progress)
+          stop_(std::move(stop)), progress_(progress),
+          noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
     {
         if (replicates)
             confidence_.emplace(table, std::move(tableName), checked.batch.tracer, model,
@@ -77,7 +78,7 @@ private:
         // its notes then not the run's; its fit is not checked against the run's patterns.
         if (!entry->patterns || cluster.notes != ModelNotes(model_, entry->poolingNote))
             return {};
-        return FitWarnings(*entry->patterns, cluster.measured, *cluster.correction);
+        return FitWarnings(*entry->patterns, cluster.measured, *cluster.correction, noise_);
     }
 
     CheckedBatch& checked_;
@@ -87,6 +88,8 @@ private:
     std::stop_token stop_;
     const ProgressReport& progress_;
     SpeciesPatternCache patterns_;
+    // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
+    std::optional<MeasurementNoise> noise_;
     std::optional<ClusterNoteMaker> confidence_;
     std::size_t total_ = 0;
     std::size_t done_ = 0;

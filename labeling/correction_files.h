@@ -28,9 +28,9 @@ struct CorrectionFiles {
     std::optional<std::filesystem::path> derivatives;
 };
 
-// A corrected batch with the fit warnings of each of its clusters (FitWarnings
-// without a noise level), in the order of the batch's clusters; none for a
-// cluster without a correction.
+// A corrected batch with the fit warnings of each of its clusters (FitWarnings,
+// with the replicates' noise level when there are replicates), in the order of
+// the batch's clusters; none for a cluster without a correction.
 // With replicates, uncertainties holds each cluster's confidence as correct
 // --noise works it out (ClusterNoteMaker, the cluster's number its place in
 // the batch), none where there is none; without, it is empty.

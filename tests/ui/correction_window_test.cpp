@@ -620,6 +620,44 @@ TEST_F(CorrectionWindowTest, FitWarningsMarkTheClusterAndItsIsotopologue)
     EXPECT_FALSE(isotopologues.index(3, 0).data(Qt::BackgroundRole).isValid()) << "A's rows kept B's mark";
 }
 
+TEST_F(CorrectionWindowTest, WithANoiseLevelFitWarningsUseItAsCorrectNoiseDoes)
+{
+    // No natural 13C: methane's M+2, 1 of 101, is unexplained; under the 2 %
+    // of the sum that warns without noise, above 3 SDs of a 0.1 % noise.
+    const CorrectionCase c{"small misfit", directory_.write("plain.txt", "C,12,1,13,0\nH,1,1\nX,13,1\n"),
+                           directory_.write("m.tsv", "sample\tmetabolite\tisotopologue\tarea\n"
+                                                     "A\tmethane\t0\t80\nA\tmethane\t1\t20\nA\tmethane\t2\t1\n"),
+                           directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), {}, 0, "C=X"};
+    load(c);
+    const auto warningsShown = [this] {
+        correctAndWait();
+        EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        return std::make_pair(resultCell(0, CorrectionResultsModel::Warnings),
+                              results()
+                                  .model()
+                                  ->index(0, CorrectionResultsModel::Warnings)
+                                  .data(Qt::ToolTipRole)
+                                  .toString()
+                                  .toStdString());
+    };
+    EXPECT_EQ(warningsShown().first, "");
+
+    widget<QLineEdit>("noise").setText(QStringLiteral("0.001abs"));
+    widget<QSpinBox>("replicates").setValue(20);
+    const auto [column, message] = warningsShown();
+    EXPECT_EQ(column, "residuum at M+2");
+
+    std::vector<std::string> words = correctWords(c);
+    words.insert(words.end() - 1, {"--noise", "0.001abs", "--replicates", "20"});
+    const ProgramRun cli = RunProgram(words);
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const std::string start = "warning: ";
+    ASSERT_NE(cli.err.find(start), std::string::npos) << cli.err;
+    std::string expected = cli.err.substr(cli.err.find(start) + start.size());
+    expected.erase(expected.find_last_not_of('\n') + 1);
+    EXPECT_EQ(message, expected);
+}
+
 TEST(FitWarningsText, NamesEachPositionByItsKind)
 {
     const FitWarning residuum{FitWarningKind::Residuum, 3, 0.2, 0, kResiduumWarningShare, "at M+3"};
