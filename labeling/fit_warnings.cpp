@@ -12,7 +12,8 @@ constexpr int kPercentDecimals = 2;
 const std::string kLikelyCauses =
     " Likely causes: a wrong formula or derivative, a co-eluting peak, or the wrong resolution model.";
 
-std::string percent(double fraction) { return FixedPercentText(fraction, kPercentDecimals) + " %"; }
+// A relative noise on a tiny fitted value gives figures far below 0.01 %; they must not read as 0.
+std::string percent(double fraction) { return ReadablePercentText(fraction, kPercentDecimals) + " %"; }
 
 std::string residuumMessage(const FitWarning& w, const std::optional<MeasurementNoise>& noise)
 {

@@ -1,12 +1,16 @@
 #include "percent_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
 constexpr double kPercent = 100;
 constexpr std::size_t kBufferSize = 400;  // the longest fixed text of a double, with 15 decimals
+constexpr int kMaxDecimals = 15;
+constexpr double kHalf = 0.5;
 
 }  // namespace
 
@@ -22,4 +26,15 @@ std::string FixedPercentText(double fraction, int decimals, char decimalMark)
         if (c == '.')
             c = decimalMark;
     return text;
+}
+
+std::string ReadablePercentText(double fraction, int decimals, char decimalMark)
+{
+    const double percent = std::abs(fraction * kPercent);
+    // Below half of the last decimal shown the value would round to 0.
+    if (percent > 0 && percent < kHalf * std::pow(10.0, -decimals)) {
+        const int firstDigit = static_cast<int>(std::floor(std::log10(percent)));  // -4 for 0.0001
+        decimals = std::min(kMaxDecimals, std::max(decimals, kSmallPercentDigits - 1 - firstDigit));
+    }
+    return FixedPercentText(fraction, decimals, decimalMark);
 }

@@ -100,6 +100,20 @@ TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
     EXPECT_NEAR(noisy[0].limit, 0.015, 1e-15);
     EXPECT_THAT(noisy[0].message, HasSubstr("M+3: the fit leaves 1.96 % of the cluster's sum unexplained (measured "
                                             "1.96 %, fitted 0.00 %), more than 3 noise standard deviations (0.50 %)."));
+
+    // One 13C in a million: species 0 puts 2e-6 of itself at M+1, measured 0
+    // there; a relative noise of 1 % allows 3 % of that. Rounded to 0.00 %
+    // every figure would read as nothing.
+    const char* traceCarbon = "C,12,0.999999,13,0.000001\nH,1,1\nX,13,1\n";
+    const SpeciesPatterns trace = BuildSpeciesPatterns(ParseIsotopeTable(traceCarbon, "fixture.txt"), "fixture.txt",
+                                                       {"C2", "", std::nullopt}, Tracer{});
+    const std::vector<double> unlabeled = {100, 0, 0};
+    const std::vector<FitWarning> tiny =
+        FitWarnings(trace, unlabeled, *CorrectCluster(trace, unlabeled), MeasurementNoise{0.01, false});
+    ASSERT_FALSE(tiny.empty());
+    EXPECT_THAT(tiny[0].message, HasSubstr("M+1: the fit puts 0.00020 % of the cluster's sum more than was measured "
+                                           "(measured 0.00 %, fitted 0.00020 %), more than 3 noise standard "
+                                           "deviations (0.0000020 %)."));
 }
 
 }  // namespace
