@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -583,42 +584,33 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
 TEST_F(CorrectionWindowTest, TheBarShowsTheShareOfClustersCorrected)
 {
     constexpr int kClusters = 3000;
-    load(glucoseBatch(kClusters));
-
+    const struct {
+        const char* name;
+        std::function<void()> load;
+    } runs[] = {
+        {"one tracer", [&] { load(glucoseBatch(kClusters)); }},
+        {"two tracers", [&] { loadTwoTracerAlanine(kClusters); }},
+    };
     QProgressBar& bar = widget<QProgressBar>("progress");
     std::vector<int> whileRunning;
     QObject::connect(&bar, &QProgressBar::valueChanged, &window_, [&](int value) {
         if (window_.correctionRunning())
             whileRunning.push_back(value);
     });
-    correctAndWait();
-    ASSERT_EQ(window_.batch()->clusters.size(), static_cast<std::size_t>(kClusters));
-    EXPECT_TRUE(std::any_of(whileRunning.begin(), whileRunning.end(),
-                            [&](int value) { return value > bar.minimum() && value < bar.maximum(); }))
-        << "no share of the clusters was shown while they were corrected";
-    EXPECT_TRUE(std::is_sorted(whileRunning.begin(), whileRunning.end()));
-    EXPECT_EQ(bar.maximum(), 100) << "the bar counts in percent";
-    EXPECT_EQ(bar.value(), bar.maximum());
-}
-
-TEST_F(CorrectionWindowTest, TheBarFollowsARunOfTwoTracers)
-{
-    constexpr int kSamples = 3000;
-    loadTwoTracerAlanine(kSamples);
-    QProgressBar& bar = widget<QProgressBar>("progress");
-    std::vector<int> whileRunning;
-    QObject::connect(&bar, &QProgressBar::valueChanged, &window_, [&](int value) {
-        if (window_.correctionRunning())
-            whileRunning.push_back(value);
-    });
-    correctAndWait();
-    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
-    ASSERT_EQ(results().model()->rowCount(), kSamples);
-    EXPECT_TRUE(std::any_of(whileRunning.begin(), whileRunning.end(),
-                            [&](int value) { return value > bar.minimum() && value < bar.maximum(); }))
-        << "no share of the clusters was shown while they were corrected";
-    EXPECT_TRUE(std::is_sorted(whileRunning.begin(), whileRunning.end()));
-    EXPECT_EQ(bar.value(), bar.maximum());
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        run.load();
+        whileRunning.clear();
+        correctAndWait();
+        ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        ASSERT_EQ(results().model()->rowCount(), kClusters);
+        EXPECT_TRUE(std::any_of(whileRunning.begin(), whileRunning.end(),
+                                [&](int value) { return value > bar.minimum() && value < bar.maximum(); }))
+            << "no share of the clusters was shown while they were corrected";
+        EXPECT_TRUE(std::is_sorted(whileRunning.begin(), whileRunning.end()));
+        EXPECT_EQ(bar.maximum(), 100) << "the bar counts in percent";
+        EXPECT_EQ(bar.value(), bar.maximum());
+    }
 }
 
 TEST_F(CorrectionWindowTest, CancelEndsARunOfTwoTracersAndKeepsTheResultsBefore)
