@@ -5,6 +5,7 @@
 #include "correction_model.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "progress_bar.h"
 #include "correction_run.h"
 #include "two_tracer_batch.h"
 #include "two_tracer_correction.h"
@@ -127,12 +128,16 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
         out << TwoTracerTsvHeader(labels);
     if (options.metabolites) {
         TwoTracerBatch batch;
+        // The batch is reported once it is whole; the bar is erased before.
+        ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
         try {
             const IsotopeTable table = LoadIsotopeTable(options.table);
             BatchTexts texts;
             batch = CorrectTwoTracerBatch(table, options.table.string(), labels, ReadBatchTables(options, in, texts),
-                                          options.model);
+                                          options.model, bar.report());
+            bar.finish();
         } catch (const CalculationError& e) {
+            bar.finish();
             out << std::flush;
             err << kMessagePrefix << e.what() << '\n';
             return kExitCalculationFailed;

@@ -163,10 +163,24 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
 
 std::optional<TwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
                                                     const std::array<TracerLabel, 2>& tracers,
-                                                    const CorrectionModel& model, std::stop_token stop)
+                                                    const CorrectionModel& model, std::stop_token stop,
+                                                    const ProgressReport& progress)
 {
     const std::optional<ReadFiles> read = readFiles(files, stop);
     if (!read)
         return std::nullopt;
-    return CorrectTwoTracerBatch(read->table, files.table.string(), tracers, tablesOf(files, *read), model);
+    // The batch hears of each cluster done; a stop ends it there, before the next.
+    struct Stopped {};
+    const ProgressReport reportOrStop = [&](std::size_t done, std::size_t total) {
+        if (progress)
+            progress(done, total);
+        if (stop.stop_requested())
+            throw Stopped{};
+    };
+    try {
+        return CorrectTwoTracerBatch(read->table, files.table.string(), tracers, tablesOf(files, *read), model,
+                                     reportOrStop);
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
 }

@@ -58,7 +58,10 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
 
 // Loads the isotope table and reads the three tables as CorrectFiles does, and
 // corrects them with CorrectTwoTracerBatch. Returns nullopt once stop is
-// requested (checked before each file). Throws CalculationError as CorrectFiles does.
+// requested, checked before each file and between clusters; progress hears,
+// after each cluster, how many of the batch's clusters are done. Throws
+// CalculationError as CorrectFiles does.
 std::optional<TwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
                                                     const std::array<TracerLabel, 2>& tracers,
-                                                    const CorrectionModel& model = {}, std::stop_token stop = {});
+                                                    const CorrectionModel& model = {}, std::stop_token stop = {},
+                                                    const ProgressReport& progress = {});

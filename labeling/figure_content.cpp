@@ -118,6 +118,16 @@ std::string labelFractionsText(const std::vector<double>& fractions)
     return text;
 }
 
+// "S1, alanine: C₃H₇NO₂": first (a sample, a group's value) and the
+// metabolite where it is not the formula itself, then the molecule.
+std::string namedTitle(const std::string& first, const std::string& metabolite, const LabeledMolecule& molecule)
+{
+    std::string names = InputExcerpt(first);
+    if (metabolite != molecule.formula)
+        names += (names.empty() ? "" : kNamesJoint) + InputExcerpt(metabolite);
+    return (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(molecule);
+}
+
 std::string statisticText(const GroupStatistic& s)
 {
     std::string text = NumberToText(s.mean, kDecimalMark, kStatisticDigits);
@@ -225,10 +235,40 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
 
 std::string ClusterTitle(const BatchCluster& cluster)
 {
-    std::string names = InputExcerpt(cluster.sample);
-    if (cluster.metabolite != cluster.molecule.formula)
-        names += (names.empty() ? "" : kNamesJoint) + InputExcerpt(cluster.metabolite);
-    return (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(cluster.molecule);
+    return namedTitle(cluster.sample, cluster.metabolite, cluster.molecule);
+}
+
+std::string ClusterTitle(const TwoTracerCluster& cluster)
+{
+    return namedTitle(cluster.sample, cluster.metabolite, cluster.molecule);
+}
+
+FigureContent TwoTracerFigure(const TwoTracerCluster& cluster)
+{
+    if (!cluster.correction || !cluster.patterns)
+        throw CalculationError("The cluster has no corrected distribution to draw.");
+    const TwoTracerCorrection& correction = *cluster.correction;
+    const std::vector<TwoTracerPeak>& peaks = cluster.patterns->peaks;
+    FigureContent content;
+    content.title = ClusterTitle(cluster);
+    content.xTitle = kIsotopologueTitle;
+    content.yTitle = kFractionTitle;
+    content.everySlotLabeled = true;
+    for (std::size_t p = 0; p < peaks.size(); ++p)
+        content.slots.push_back({static_cast<int>(p), peaks[p].name});
+
+    // The correction divides by the same sum; it is above 0 once a cluster is corrected.
+    double sum = 0;
+    for (const std::optional<double>& value : correction.measured)
+        sum += value.value_or(0.0);
+    std::vector<double> measured(peaks.size(), 0.0);
+    for (std::size_t p = 0; p < peaks.size() && p < correction.measured.size(); ++p)
+        measured[p] = correction.measured[p].value_or(0.0) / sum;
+    std::vector<double> corrected = correction.fractions;
+    corrected.resize(peaks.size(), 0.0);
+    content.series.push_back({kMeasuredName, kFigureLabeledPen, std::move(measured)});
+    content.series.push_back({kCorrectedName, kCorrectedBarPen, std::move(corrected)});
+    return content;
 }
 
 FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars)
@@ -259,10 +299,7 @@ FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchClus
 {
     const std::size_t species = group.fractions.size();
     FigureContent content;
-    std::string names = InputExcerpt(group.value);
-    if (group.metabolite != group.molecule.formula)
-        names += (names.empty() ? "" : kNamesJoint) + InputExcerpt(group.metabolite);
-    content.title = (names.empty() ? "" : names + kTitleJoint) + MoleculeTitle(group.molecule);
+    content.title = namedTitle(group.value, group.metabolite, group.molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
     content.slots = shiftSlots(species);

@@ -6,6 +6,7 @@
 #include "figure_layout.h"
 #include "labeled_mixture.h"
 #include "native_calculation.h"
+#include "two_tracer_batch.h"
 
 #include <cstddef>
 #include <string>
@@ -71,6 +72,14 @@ FigureContent CorrectionFigure(const BatchCluster& cluster);
 // "S1, alanine: C₃H₇NO₂": the cluster's sample and metabolite (where it is
 // not the formula itself), then MoleculeTitle with subscripts.
 std::string ClusterTitle(const BatchCluster& cluster);
+std::string ClusterTitle(const TwoTracerCluster& cluster);
+
+// A corrected cluster of two tracers: one slot per peak of its patterns in
+// their order, labelled by the peak's name (C0N0, C1N0, merged ones
+// "C1N0/C0N1") and every one labeled; the measured values as fractions of their
+// sum in red beside the corrected fractions of the peaks' species in blue.
+// Titled as ClusterTitle. Throws CalculationError when the cluster has no correction.
+FigureContent TwoTracerFigure(const TwoTracerCluster& cluster);
 
 // One bar of a stacked figure: its label and the fractions of species 0 .. n.
 struct StackedBar {

@@ -212,11 +212,12 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
     const double plotLeft = margin + labelHeight + gap + valueTextWidth + gap + tickLength;
     const std::size_t slotCount = shown.last - shown.first + 1;
     const bool stacked = content.arrangement == BarArrangement::Stacked;
-    // A stacked figure labels every slot; its labels are turned when they do
+    // A stacked figure labels every slot; such labels are turned when they do
     // not fit side by side in the slots.
+    const bool everySlot = stacked || content.everySlotLabeled;
     const double labelRoom = slotTextWidth + kLabelSpacing * labelPixels;
     const bool turnLabels =
-        stacked && (size.width - margin - slotTextWidth / 2 - plotLeft) / static_cast<double>(slotCount) < labelRoom;
+        everySlot && (size.width - margin - slotTextWidth / 2 - plotLeft) / static_cast<double>(slotCount) < labelRoom;
     // Room for half a label beyond the last slot's centre.
     const double plotRight = size.width - margin - (turnLabels ? labelHeight / 2 : slotTextWidth / 2);
     // Turned labels are written smaller where they would take more than a
@@ -304,7 +305,7 @@ FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const T
     }
 
     const double slotWidth = plot.width / static_cast<double>(slotCount);
-    const int labelStep = stacked ? 1 : NiceLabelStep(slotWidth, labelRoom);
+    const int labelStep = everySlot ? 1 : NiceLabelStep(slotWidth, labelRoom);
     const double tickTop = plotBottom;
     bool anyLabeled = false;
     for (std::size_t i = shown.first; i <= shown.last; ++i)

@@ -49,6 +49,10 @@ struct FigureContent {
     std::vector<FigureSeries> series;
     std::string note;  // written in the legend after the series, such as how they were calculated; may be empty
     BarArrangement arrangement = BarArrangement::SideBySide;
+    // Every slot labeled, as a stacked figure's are, for slots whose labels
+    // cannot be told from their neighbours' (peak names); otherwise the bars
+    // side by side label every few slots where the labels do not fit.
+    bool everySlotLabeled = false;
 };
 
 struct FigureSize {

@@ -33,7 +33,7 @@ std::string describe(const std::string& fileName, std::size_t first, std::size_t
 
 TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::string& tableName,
                                      const std::array<TracerLabel, 2>& tracers, const CorrectionTables& tables,
-                                     const CorrectionModel& model)
+                                     const CorrectionModel& model, const ProgressReport& progress)
 {
     const TsvTable measurements(tables.measurements, tables.measurementsName);
     const std::size_t sampleColumn = measurements.column("sample");
@@ -92,10 +92,16 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
         }
     }
 
+    const auto reportDone = [&](std::size_t c) {
+        if (progress)
+            progress(c + 1, batch.clusters.size());
+    };
     for (std::size_t c = 0; c < batch.clusters.size(); ++c) {
         TwoTracerCluster& cluster = batch.clusters[c];
-        if (!cluster.problems.empty())
+        if (!cluster.problems.empty()) {
+            reportDone(c);
             continue;
+        }
         const std::string where = describe(measurements.fileName(), lines[c].first, lines[c].second, cluster);
         try {
             const TsvRecord& metabolite
@@ -135,6 +141,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
         } catch (const CalculationError& e) {
             cluster.problems.push_back(where + ": " + e.what());
         }
+        reportDone(c);
     }
     return batch;
 }

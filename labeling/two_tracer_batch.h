@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction_batch.h"
+#include "progress.h"
 #include "two_tracer_correction.h"
 #include "two_tracer_species.h"
 
@@ -41,8 +42,10 @@ struct TwoTracerBatch {
 // at the resolving power of its rows' resolution column and its metabolite's
 // charge column, as CorrectBatch takes them; a cluster's failure (an area that
 // is no number, an unknown name, a peak BuildTwoTracerPatterns or
-// CorrectTwoTracerCluster refuses) is in its problems only. Throws
-// CalculationError as CorrectBatch does for the tables.
+// CorrectTwoTracerCluster refuses) is in its problems only. progress hears,
+// after each cluster (corrected or not), how many of the batch's clusters are
+// done. Throws CalculationError as CorrectBatch does for the tables, and what
+// progress throws.
 TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::string& tableName,
                                      const std::array<TracerLabel, 2>& tracers, const CorrectionTables& tables,
-                                     const CorrectionModel& model);
+                                     const CorrectionModel& model, const ProgressReport& progress = {});

@@ -328,8 +328,15 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::finished, this, &CorrectionWindow::runEnded);
     connect(&twoTracerWatcher_, &QFutureWatcher<TwoTracerRunOutcome>::finished, this,
             &CorrectionWindow::twoTracerRunEnded);
-    connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::progressValueChanged, progress_,
-            &QProgressBar::setValue);
+    // A run cancelled may still report until its next cluster; the bar follows the run going alone.
+    connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::progressValueChanged, this, [this](int value) {
+        if (!twoTracerRun_)
+            progress_->setValue(value);
+    });
+    connect(&twoTracerWatcher_, &QFutureWatcher<TwoTracerRunOutcome>::progressValueChanged, this, [this](int value) {
+        if (twoTracerRun_)
+            progress_->setValue(value);
+    });
     connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CorrectionWindow::showSelected);
     connect(sorted_, &QAbstractItemModel::modelReset, this, &CorrectionWindow::showSelected);
@@ -512,6 +519,7 @@ void CorrectionWindow::correct()
     progress_->setValue(0);
     setRunning(true);
     status_->setText(QStringLiteral("Correcting..."));
+    twoTracerRun_ = twoTracers->has_value();
     if (*twoTracers) {
         runTracers_ = **twoTracers;
         twoTracerWatcher_.setFuture(StartTwoTracerCorrection(*files, runTracers_, *model, stop_.get_token()));
@@ -569,7 +577,7 @@ bool CorrectionWindow::endRun(bool succeeded, const QString& error)
 
 void CorrectionWindow::runEnded()
 {
-    if (stop_.stop_requested())
+    if (stop_.stop_requested() || twoTracerRun_)
         return;
     const CorrectionRunOutcome outcome = watcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
@@ -587,7 +595,7 @@ void CorrectionWindow::runEnded()
 
 void CorrectionWindow::twoTracerRunEnded()
 {
-    if (stop_.stop_requested())
+    if (stop_.stop_requested() || !twoTracerRun_)
         return;
     const TwoTracerRunOutcome outcome = twoTracerWatcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
@@ -600,8 +608,7 @@ void CorrectionWindow::twoTracerRunEnded()
         resultsView_->resizeColumnsToContents();
         const auto corrected = std::count_if(twoTracerBatch_->clusters.begin(), twoTracerBatch_->clusters.end(),
                                              [](const TwoTracerCluster& cluster) { return cluster.correction.has_value(); });
-        status_->setText(QStringLiteral("%1 clusters of two tracers: %2 corrected. A cluster of two tracers has no "
-                                        "figure.")
+        status_->setText(QStringLiteral("%1 clusters of two tracers: %2 corrected.")
                              .arg(twoTracerBatch_->clusters.size())
                              .arg(corrected));
         if (sorted_->rowCount() > 0)
@@ -629,8 +636,7 @@ void CorrectionWindow::setRunning(bool running)
     const bool results = hasResults();
     saveResultsButton_->setEnabled(results);
     copyButton_->setEnabled(results);
-    const BatchCluster* selected = selectedCluster();
-    saveFigureButton_->setEnabled(selected != nullptr && selected->correction.has_value());
+    saveFigureButton_->setEnabled(selectedFigure().has_value());
 }
 
 int CorrectionWindow::selectedRow() const
@@ -641,32 +647,42 @@ int CorrectionWindow::selectedRow() const
 
 const BatchCluster* CorrectionWindow::selectedCluster() const { return results_->cluster(selectedRow()); }
 
+const TwoTracerCluster* CorrectionWindow::selectedTwoTracerCluster() const
+{
+    const int row = selectedRow();
+    if (!twoTracerBatch_ || row < 0 || static_cast<std::size_t>(row) >= twoTracerBatch_->clusters.size())
+        return nullptr;
+    return &twoTracerBatch_->clusters[static_cast<std::size_t>(row)];
+}
+
+std::optional<FigureContent> CorrectionWindow::selectedFigure() const
+{
+    try {
+        if (twoTracerBatch_) {
+            const TwoTracerCluster* cluster = selectedTwoTracerCluster();
+            if (cluster != nullptr && cluster->correction)
+                return TwoTracerFigure(*cluster);
+            return std::nullopt;
+        }
+        const BatchCluster* cluster = selectedCluster();
+        if (cluster != nullptr && cluster->correction)
+            return CorrectionFigure(*cluster);
+    } catch (const CalculationError&) {
+        // A corrected cluster always has a figure; without one the view stays white.
+    }
+    return std::nullopt;
+}
+
 void CorrectionWindow::showSelected()
 {
     if (twoTracerBatch_) {
-        // The figure draws one tracer's species; a cluster of two has none.
-        const int row = selectedRow();
-        FillTwoTracerPeaks(*twoTracerPeaks_, row >= 0 && static_cast<std::size_t>(row) < twoTracerBatch_->clusters.size()
-                                                 ? &twoTracerBatch_->clusters[static_cast<std::size_t>(row)]
-                                                 : nullptr);
-        isotopologuesView_->resizeColumnsToContents();
-        figure_->setContent(std::nullopt);
-        setRunning(running_);
-        return;
+        FillTwoTracerPeaks(*twoTracerPeaks_, selectedTwoTracerCluster());
+    } else {
+        isotopologues_->setCluster(batch(), selectedCluster(), results_->warnings(selectedRow()),
+                                   results_->uncertainty(selectedRow()));
     }
-    const BatchCluster* cluster = selectedCluster();
-    isotopologues_->setCluster(batch(), cluster, results_->warnings(selectedRow()),
-                               results_->uncertainty(selectedRow()));
     isotopologuesView_->resizeColumnsToContents();
-    std::optional<FigureContent> content;
-    if (cluster != nullptr && cluster->correction) {
-        try {
-            content = CorrectionFigure(*cluster);
-        } catch (const CalculationError&) {
-            // A corrected cluster always has a figure; without one the view stays white.
-        }
-    }
-    figure_->setContent(std::move(content));
+    figure_->setContent(selectedFigure());
     setRunning(running_);
 }
 
@@ -692,8 +708,8 @@ void CorrectionWindow::saveResults()
 
 void CorrectionWindow::saveFigure()
 {
-    const BatchCluster* cluster = selectedCluster();
-    if (cluster == nullptr || !cluster->correction)
+    const std::optional<FigureContent> content = selectedFigure();
+    if (!content)
         return;
     const QString path = askSavePath(QStringLiteral("Save figure"), kFigureFileName, kFigureFilter);
     if (path.isEmpty())
@@ -705,7 +721,7 @@ void CorrectionWindow::saveFigure()
         return;
     }
     try {
-        WriteFigure(CorrectionFigure(*cluster), kDefaultFigureSize, *format, pathOf(path));
+        WriteFigure(*content, kDefaultFigureSize, *format, pathOf(path));
         status_->setText(QStringLiteral("Figure saved to %1.").arg(path));
     } catch (const CalculationError& e) {
         showMessage(qtText(e.what()));

@@ -4,6 +4,7 @@
 #include "correction_files.h"
 #include "correction_model.h"
 #include "correction_worker.h"
+#include "figure_layout.h"
 #include "two_tracer_batch.h"
 
 #include <QFutureWatcher>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 class ClusterIsotopologuesModel;
@@ -110,6 +112,10 @@ private:
     // The results model's row of the selected cluster, -1 for none.
     int selectedRow() const;
     const BatchCluster* selectedCluster() const;
+    const TwoTracerCluster* selectedTwoTracerCluster() const;
+    // The figure of the selected cluster, of one tracer or two; nullopt for
+    // none selected or one without a correction.
+    std::optional<FigureContent> selectedFigure() const;
 
     UserPrompts& prompts_;
     FileDialogs& dialogs_;
@@ -152,4 +158,7 @@ private:
     QFutureWatcher<TwoTracerRunOutcome> twoTracerWatcher_;
     std::stop_source stop_;
     bool running_ = false;
+    // Whether the run last started is of two tracers: a run cancelled may still
+    // end, or report its progress, while the next is going.
+    bool twoTracerRun_ = false;
 };

@@ -29,20 +29,28 @@ QString failureOf(Run&& run)
     return {};
 }
 
-CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, const CorrectionModel& model,
-                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
-                         QPromise<CorrectionRunOutcome>& promise)
+// A report that sets promise's progress (its range 0 .. kCorrectionProgressSteps)
+// to the whole percent of the clusters done, only when that grows: a million
+// clusters would otherwise post a million progress events.
+template <typename Outcome>
+ProgressReport percentReport(QPromise<Outcome>& promise)
 {
-    CorrectionRunOutcome outcome;
-    int shown = 0;
-    // A million clusters would otherwise post a million progress events.
-    const ProgressReport progress = [&promise, &shown](std::size_t done, std::size_t total) {
+    promise.setProgressRange(0, kCorrectionProgressSteps);
+    return [&promise, shown = 0](std::size_t done, std::size_t total) mutable {
         const auto percent = static_cast<int>(done * kCorrectionProgressSteps / total);
         if (percent > shown) {
             shown = percent;
             promise.setProgressValue(percent);
         }
     };
+}
+
+CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, const CorrectionModel& model,
+                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
+                         QPromise<CorrectionRunOutcome>& promise)
+{
+    CorrectionRunOutcome outcome;
+    const ProgressReport progress = percentReport(promise);
     outcome.error = failureOf([&] {
         std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, model, replicates, stop, progress);
         if (batch)
@@ -60,7 +68,6 @@ QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer trac
         [files = std::move(files), tracer = std::move(tracer), model = std::move(model),
          replicates = std::move(replicates), stop = std::move(stop)](
             QPromise<CorrectionRunOutcome>& promise) {
-            promise.setProgressRange(0, kCorrectionProgressSteps);
             promise.addResult(run(files, tracer, model, replicates, stop, promise));
         });
 }
@@ -69,13 +76,14 @@ QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std
                                                       CorrectionModel model, std::stop_token stop)
 {
     return QtConcurrent::run([files = std::move(files), tracers = std::move(tracers), model = std::move(model),
-                              stop = std::move(stop)] {
+                              stop = std::move(stop)](QPromise<TwoTracerRunOutcome>& promise) {
         TwoTracerRunOutcome outcome;
+        const ProgressReport progress = percentReport(promise);
         outcome.error = failureOf([&] {
-            std::optional<TwoTracerBatch> batch = CorrectTwoTracerFiles(files, tracers, model, stop);
+            std::optional<TwoTracerBatch> batch = CorrectTwoTracerFiles(files, tracers, model, stop, progress);
             if (batch)
                 outcome.batch = std::make_shared<const TwoTracerBatch>(std::move(*batch));
         });
-        return outcome;
+        promise.addResult(std::move(outcome));
     });
 }

@@ -36,6 +36,7 @@ struct TwoTracerRunOutcome {
     QString error;
 };
 
-// Runs CorrectTwoTracerFiles as StartCorrection runs CorrectFiles; its progress is not reported.
+// Runs CorrectTwoTracerFiles as StartCorrection runs CorrectFiles, its progress
+// reported and stop honoured as there.
 QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std::array<TracerLabel, 2> tracers,
                                                       CorrectionModel model, std::stop_token stop);

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stop_token>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,51 @@ TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfide
     ASSERT_EQ(checked->uncertainties.size(), 2U);
     EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
     EXPECT_FALSE(checked->uncertainties[1].has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// Every element of one isotope but the labels, 90 % 13C and 80 % 15N, with
+// exact masses, as high resolution needs; three clusters of HCN, the second
+// naming a metabolite the metabolites table lacks.
+TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextCluster)
+{
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (const char* cluster : {"A\thcn", "B\tnone", "C\thcn"})
+        for (const char* row : {"\tC0N0\t13\n", "\tC0N1\t0\n", "\tC1N0\t27\n", "\tC1N1\t0\n"})
+            measurements += cluster + std::string(row);
+    const CorrectionFiles given{directory_.write("pure.txt", "C,12,1,13.00335483507,0\nH,1.00782503223,1\n"
+                                                             "N,14.00307400443,1,15.00010889888,0\n"
+                                                             "X,12,0.1,13.00335483507,0.9\n"
+                                                             "Z,14.00307400443,0.2,15.00010889888,0.8\n"),
+                                directory_.write("two.tsv", measurements),
+                                directory_.write("hcn.tsv", "name\tformula\nhcn\tHCN\n"), std::nullopt};
+    const std::array<TracerLabel, 2> tracers{TracerLabel{{"C", "X"}, std::nullopt, {}},
+                                             TracerLabel{{"N", "Z"}, std::nullopt, {}}};
+    CorrectionModel model;
+    model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+
+    std::vector<std::pair<std::size_t, std::size_t>> reports;
+    const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
+    const std::optional<TwoTracerBatch> batch = CorrectTwoTracerFiles(given, tracers, model, {}, progress);
+    ASSERT_TRUE(batch.has_value());
+    EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3))) << "a failed cluster is done as well";
+    ASSERT_EQ(batch->clusters.size(), 3U);
+    EXPECT_FALSE(batch->clusters[1].correction.has_value());
+    ASSERT_TRUE(batch->clusters[2].correction.has_value());
+    // 10 unlabeled and 30 C1N0 molecules: 30 * 0.1 show at C0N0.
+    EXPECT_NEAR(batch->clusters[2].correction->fractions[2], 0.75, 1e-9);
+
+    std::stop_source stop;
+    std::size_t stopReports = 0;
+    const ProgressReport stopping = [&](std::size_t, std::size_t) {
+        ++stopReports;
+        stop.request_stop();
+    };
+    EXPECT_FALSE(CorrectTwoTracerFiles(given, tracers, model, stop.get_token(), stopping).has_value());
+    EXPECT_EQ(stopReports, 1U) << "the correction went on past the cluster after the stop";
 }
 
 }  // namespace

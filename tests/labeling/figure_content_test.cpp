@@ -1,10 +1,15 @@
 #include "figure_content.h"
 
 #include "calculation_error_matchers.h"
+#include "isotope_table.h"
+#include "two_tracer_correction.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -254,6 +259,106 @@ TEST(FigureContent, GroupFigureShowsTheMeanTheSdAndEverySample)
     const FigureContent single = GroupFigure(group, clusters);
     EXPECT_FALSE(single.series[0].errors[0].has_value());
     EXPECT_EQ(single.note, "mean of 1 sample, dots: samples");
+}
+
+// Every element of one isotope but the labels: a labeled carbon is 90 % 13C,
+// a labeled nitrogen 80 % 15N, so HCN's peaks hold those shares alone.
+constexpr const char* kPureTwoTracerTable
+    = "C,12,1,13.00335483507,0\n"
+      "H,1.00782503223,1\n"
+      "N,14.00307400443,1,15.00010889888,0\n"
+      "O,15.99491461957,1\n"
+      "X,12,0.1,13.00335483507,0.9\n"
+      "Z,14.00307400443,0.2,15.00010889888,0.8\n";
+// The example table's abundances with exact masses; X is 99 % 13C, Z 99 % 15N.
+constexpr const char* kNaturalTwoTracerTable
+    = "C,12,0.9893,13.00335483507,0.0107\n"
+      "H,1.00782503223,0.999885,2.01410177812,0.000115\n"
+      "N,14.00307400443,0.99636,15.00010889888,0.00364\n"
+      "O,15.99491461957,0.99757,16.9991317565,0.00038,17.99915961286,0.00205\n"
+      "X,12,0.01,13.00335483507,0.99\n"
+      "Z,14.00307400443,0.01,15.00010889888,0.99\n";
+
+// A cluster of formula measured at the named peaks, corrected at resolving
+// power (Orbitrap at m/z 200) with 13C and 15N.
+TwoTracerCluster twoTracerCluster(const char* table, const char* formula, double power,
+                                  const std::vector<std::pair<std::string, double>>& measured)
+{
+    const std::array<TracerLabel, 2> tracers{TracerLabel{{"C", "X"}, std::nullopt, {}},
+                                             TracerLabel{{"N", "Z"}, std::nullopt, {}}};
+    TwoTracerCluster cluster;
+    cluster.sample = "S1";
+    cluster.metabolite = "m";
+    cluster.molecule = {formula, "", std::nullopt};
+    cluster.measured = measured;
+    cluster.patterns = BuildTwoTracerPatterns(ParseIsotopeTable(table, "table.txt"), "table.txt", cluster.molecule,
+                                              tracers, Resolution{power, 200, ResolutionFormula::Orbitrap, 1});
+    cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, {"C", "N"}, measured);
+    return cluster;
+}
+
+TEST(FigureContent, TwoTracersShowEachPeakMeasuredBesideItsCorrectedSpecies)
+{
+    struct Case {
+        const char* what;
+        TwoTracerCluster cluster;
+        std::vector<std::string> names;
+        std::vector<double> measured;   // shares of the sum, by hand
+        std::vector<double> corrected;  // by hand, where known; else empty
+    };
+    const std::vector<Case> cases = {
+        // 10 unlabeled and 30 C1N0 molecules: 30 * 0.1 show at C0N0, 30 * 0.9 at C1N0.
+        {"hand-worked HCN",
+         twoTracerCluster(kPureTwoTracerTable, "HCN", 1e5, {{"C0N0", 13}, {"C0N1", 0}, {"C1N0", 27}, {"C1N1", 0}}),
+         {"C0N0", "C0N1", "C1N0", "C1N1"},
+         {13.0 / 40, 0, 27.0 / 40, 0},
+         {0.25, 0, 0.75, 0}},
+        // At R = 10^4 one more 13C and one more 15N are measured as one peak.
+        {"glycine, peaks merged",
+         twoTracerCluster(kNaturalTwoTracerTable, "C2H5NO2", 1e4,
+                          {{"C0N0", 500}, {"C0N1/C1N0", 140}, {"C1N1/C2N0", 300}, {"C2N1", 60}}),
+         {"C0N0", "C0N1/C1N0", "C1N1/C2N0", "C2N1"},
+         {0.5, 0.14, 0.3, 0.06},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.cluster.correction.has_value());
+        const TwoTracerCorrection& correction = *c.cluster.correction;
+        const FigureContent content = TwoTracerFigure(c.cluster);
+        EXPECT_EQ(content.title, "S1, m: " + SubscriptCounts(c.cluster.molecule.formula));
+        EXPECT_TRUE(content.everySlotLabeled) << "peak names cannot be told from their neighbours'";
+        std::vector<std::string> labels;
+        for (const FigureSlot& slot : content.slots)
+            labels.push_back(slot.label);
+        EXPECT_EQ(labels, c.names);
+        const std::vector<int> slotKeys = keys(content);
+        EXPECT_TRUE(std::is_sorted(slotKeys.begin(), slotKeys.end()));
+        ASSERT_EQ(content.series.size(), 2U);
+        EXPECT_EQ(content.series[0].name, "measured");
+        EXPECT_EQ(FillText(content.series[0].pen), FillText(kFigureLabeledPen));
+        EXPECT_EQ(content.series[1].name, "corrected");
+        EXPECT_EQ(FillText(content.series[1].pen), FillText(kCorrectedBarPen));
+        ASSERT_EQ(content.series[0].values.size(), c.names.size());
+        ASSERT_EQ(content.series[1].values.size(), c.names.size());
+        double measuredSum = 0;
+        for (const std::optional<double>& m : correction.measured)
+            measuredSum += m.value_or(0.0);
+        for (std::size_t p = 0; p < c.names.size(); ++p) {
+            SCOPED_TRACE(c.names[p]);
+            // The correction's own figures: its measured share of the sum and its fraction.
+            ASSERT_TRUE(correction.measured[p].has_value());
+            EXPECT_DOUBLE_EQ(content.series[0].values[p], *correction.measured[p] / measuredSum);
+            EXPECT_DOUBLE_EQ(content.series[1].values[p], correction.fractions[p]);
+            EXPECT_NEAR(content.series[0].values[p], c.measured[p], 1e-12);
+            if (!c.corrected.empty())
+                EXPECT_NEAR(content.series[1].values[p], c.corrected[p], 1e-9);
+        }
+    }
+
+    TwoTracerCluster uncorrected = cases.front().cluster;
+    uncorrected.correction.reset();
+    EXPECT_THAT([&] { TwoTracerFigure(uncorrected); }, ThrowsCalculationError(HasSubstr("no corrected distribution")));
 }
 
 }  // namespace

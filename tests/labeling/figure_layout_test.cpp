@@ -414,6 +414,58 @@ TEST(FigureLayout, StackedLabelsThatDoNotFitSideBySideAreTurnedAndAllShown)
     EXPECT_EQ(turned, samples.size());
 }
 
+// Bars side by side whose every slot is to be named, as a cluster of two
+// tracers' peaks: 21 for 13C6 15N2, some merged ones long, are all named and
+// turned apart; three short ones stay level.
+TEST(FigureLayout, EverySlotLabeledNamesEachSlotWithoutOverlap)
+{
+    std::vector<std::string> lysine;
+    for (int c = 0; c <= 6; ++c)
+        for (int n = 0; n <= 2; ++n)
+            lysine.push_back(c > 0 && n == 0 ? "C" + std::to_string(c) + "N0/C" + std::to_string(c - 1) + "N1"
+                                             : "C" + std::to_string(c) + "N" + std::to_string(n));
+    const std::vector<std::vector<std::string>> clusters = {lysine, {"C0N0", "C1N0", "C0N1"}};
+    for (const std::vector<std::string>& names : clusters) {
+        SCOPED_TRACE(names.size());
+        FigureContent content{"lysine", "isotopologue", "fraction", {}, {}, ""};
+        content.everySlotLabeled = true;
+        FigureSeries measured{"measured", kRed, {}};
+        FigureSeries corrected{"corrected", kGreen, {}};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            content.slots.push_back({static_cast<int>(i), names[i]});
+            measured.values.push_back(0.05);
+            corrected.values.push_back(0.04);
+        }
+        content.series = {measured, corrected};
+        const FigureLayout layout = LayOutFigure(content, kDefaultFigureSize, fakeWidth);
+
+        std::vector<const FigureText*> labels;
+        for (const FigureText& label : layout.tickLabels)
+            if (label.vertical || label.align == TextAlign::Center)
+                labels.push_back(&label);
+        ASSERT_EQ(labels.size(), names.size()) << "a slot is not named";
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i]->text, names[i]);
+            EXPECT_EQ(labels[i]->vertical, names.size() > 3) << names[i];
+            const FigureRect& b = labels[i]->box;
+            // A turned label's extent: its box turned a quarter about its centre.
+            const FigureRect extent = labels[i]->vertical ? FigureRect{b.x + (b.width - b.height) / 2,
+                                                                       b.y + (b.height - b.width) / 2, b.height, b.width}
+                                                          : b;
+            EXPECT_TRUE(inside(extent, kDefaultFigureSize)) << names[i];
+            EXPECT_GE(extent.y, layout.plot.y + layout.plot.height) << names[i];
+            if (i == 0)
+                continue;
+            const FigureRect& before = labels[i - 1]->box;
+            const FigureRect& box = labels[i]->box;
+            if (labels[i]->vertical)  // turned: neighbours' centres at least a text's height apart
+                EXPECT_GE(box.x + box.width / 2 - (before.x + before.width / 2), box.height) << names[i];
+            else
+                EXPECT_LE(before.x + before.width, box.x) << names[i];
+        }
+    }
+}
+
 TEST(FigureLayout, ErrorBarsAndPointsAreDrawnWhereTheirValuesAreAndTheAxisCoversThem)
 {
     FigureContent content = massContent(0, {{0.5, 0.02, 0.48}});

@@ -4,6 +4,7 @@
 #include "correction_window.h"
 #include "figure_view.h"
 #include "figure_content.h"
+#include "figure_reading.h"
 #include "file_dialogs.h"
 #include "temp_files.h"
 #include "window_fixture.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -166,6 +168,28 @@ protected:
         large.measurements = directory_.write("large.tsv", measurements);
         large.derivatives.clear();
         return large;
+    }
+
+    // The README's two-tracer alanine (13C and 15N at Orbitrap 140,000 at m/z
+    // 200), its eight peaks measured in that many samples, the window set for it.
+    void loadTwoTracerAlanine(int samples)
+    {
+        const std::string rows = FileContents(sourceFile("examples/alanine-13C-15N.tsv"));
+        const std::string header = rows.substr(0, rows.find('\n') + 1);
+        std::string measurements = header;
+        for (int s = 0; s < samples; ++s) {
+            std::istringstream lines(rows.substr(header.size()));
+            for (std::string line; std::getline(lines, line);)
+                measurements += "S" + std::to_string(s) + line.substr(line.find('\t')) + "\n";
+        }
+        load({"alanine", sourceFile("examples/isotopes-15N-exact.txt"),
+              samples == 1 ? sourceFile("examples/alanine-13C-15N.tsv")
+                           : directory_.write("alanine-" + std::to_string(samples) + ".tsv", measurements),
+              sourceFile("examples/metabolites.tsv"), {}, 0, "C=X"});
+        widget<QComboBox>("secondTracer").setCurrentIndex(2);  // 15N
+        widget<QComboBox>("resolution").setCurrentIndex(1);
+        widget<QLineEdit>("resolvingPower").setText(QStringLiteral("140000"));
+        widget<QLineEdit>("resolutionAt").setText(QStringLiteral("200"));
     }
 
     TempDir directory_;
@@ -560,22 +584,127 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
 TEST_F(CorrectionWindowTest, TheBarShowsTheShareOfClustersCorrected)
 {
     constexpr int kClusters = 3000;
-    load(glucoseBatch(kClusters));
-
+    const struct {
+        const char* name;
+        std::function<void()> load;
+    } runs[] = {
+        {"one tracer", [&] { load(glucoseBatch(kClusters)); }},
+        {"two tracers", [&] { loadTwoTracerAlanine(kClusters); }},
+    };
     QProgressBar& bar = widget<QProgressBar>("progress");
     std::vector<int> whileRunning;
     QObject::connect(&bar, &QProgressBar::valueChanged, &window_, [&](int value) {
         if (window_.correctionRunning())
             whileRunning.push_back(value);
     });
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        run.load();
+        whileRunning.clear();
+        correctAndWait();
+        ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        ASSERT_EQ(results().model()->rowCount(), kClusters);
+        EXPECT_TRUE(std::any_of(whileRunning.begin(), whileRunning.end(),
+                                [&](int value) { return value > bar.minimum() && value < bar.maximum(); }))
+            << "no share of the clusters was shown while they were corrected";
+        EXPECT_TRUE(std::is_sorted(whileRunning.begin(), whileRunning.end()));
+        EXPECT_EQ(bar.maximum(), 100) << "the bar counts in percent";
+        EXPECT_EQ(bar.value(), bar.maximum());
+    }
+}
+
+TEST_F(CorrectionWindowTest, CancelEndsARunOfTwoTracersAndKeepsTheResultsBefore)
+{
+    loadTwoTracerAlanine(1);
     correctAndWait();
-    ASSERT_EQ(window_.batch()->clusters.size(), static_cast<std::size_t>(kClusters));
-    EXPECT_TRUE(std::any_of(whileRunning.begin(), whileRunning.end(),
-                            [&](int value) { return value > bar.minimum() && value < bar.maximum(); }))
-        << "no share of the clusters was shown while they were corrected";
-    EXPECT_TRUE(std::is_sorted(whileRunning.begin(), whileRunning.end()));
-    EXPECT_EQ(bar.maximum(), 100) << "the bar counts in percent";
-    EXPECT_EQ(bar.value(), bar.maximum());
+    ASSERT_EQ(results().model()->rowCount(), 1);
+
+    // Far more clusters than the correction gets through before the cancel.
+    constexpr int kSamples = 200000;
+    loadTwoTracerAlanine(kSamples);
+    QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+    QProgressBar& bar = widget<QProgressBar>("progress");
+    constexpr int kPollMilliseconds = 10;
+    for (int waited = 0; bar.value() == 0 && waited < kRunTimeoutMilliseconds; waited += kPollMilliseconds)
+        QTest::qWait(kPollMilliseconds);
+    ASSERT_GT(bar.value(), 0) << "the bar did not move";
+    ASSERT_TRUE(window_.correctionRunning());
+    QTest::mouseClick(&button("cancelButton"), Qt::LeftButton);
+    EXPECT_FALSE(window_.correctionRunning());
+    EXPECT_THAT(status(), HasSubstr("Cancelled"));
+    EXPECT_EQ(results().model()->rowCount(), 1) << "the results before were not kept";
+    EXPECT_TRUE(widget<FigureView>("figure").content().has_value());
+
+    // A run of one tracer started at once is not taken for the cancelled one,
+    // which ends meanwhile at its next cluster.
+    widget<QComboBox>("secondTracer").setCurrentIndex(0);
+    widget<QComboBox>("resolution").setCurrentIndex(0);
+    load(exampleCase());
+    correctAndWait();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    ASSERT_NE(window_.batch(), nullptr);
+    EXPECT_EQ(window_.batch()->clusters.size(), 2U);
+    EXPECT_EQ(results().model()->rowCount(), 2);
+    EXPECT_FALSE(window_.correctionRunning());
+}
+
+TEST_F(CorrectionWindowTest, TheSelectedTwoTracerClusterShowsAndSavesItsFigure)
+{
+    loadTwoTracerAlanine(1);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    results().selectRow(0);
+    EXPECT_THAT(status(), ::testing::Not(HasSubstr("figure")));
+
+    // The figure shows the peaks table's own numbers: measured shares and corrected fractions.
+    const QAbstractItemModel& peaks = *widget<QTableView>("isotopologues").model();
+    ASSERT_EQ(peaks.rowCount(), 8);
+    std::vector<std::string> names;
+    std::vector<double> measured;
+    std::vector<double> fractions;
+    double sum = 0;
+    for (int row = 0; row < peaks.rowCount(); ++row) {
+        names.push_back(peaks.index(row, 0).data().toString().toStdString());
+        measured.push_back(peaks.index(row, 1).data(Qt::UserRole).toDouble());
+        fractions.push_back(peaks.index(row, 3).data(Qt::UserRole).toDouble());
+        sum += measured.back();
+    }
+    FigureView& figure = widget<FigureView>("figure");
+    ASSERT_TRUE(figure.content().has_value());
+    EXPECT_EQ(figure.content()->title, "A, alanine: C₃H₇NO₂");
+    ASSERT_EQ(figure.content()->series.size(), 2U);
+    for (std::size_t p = 0; p < names.size(); ++p) {
+        EXPECT_DOUBLE_EQ(figure.content()->series[0].values.at(p), measured[p] / sum) << names[p];
+        EXPECT_DOUBLE_EQ(figure.content()->series[1].values.at(p), fractions[p]) << names[p];
+    }
+    const QImage drawn = figure.grab().toImage();
+    EXPECT_GT(countColor(drawn, drawn.rect(), qRgb(kCorrectedBarPen.red, kCorrectedBarPen.green, kCorrectedBarPen.blue)), 0)
+        << "no corrected bar drawn";
+
+    ASSERT_TRUE(button("saveFigureButton").isEnabled());
+    const std::filesystem::path saved = directory_.path() / "alanine.svg";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveFigureButton"), Qt::LeftButton);
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    const SvgFigure svg = ReadSvgFigure(saved);
+    EXPECT_EQ(svg.title, "A, alanine: C₃H₇NO₂");
+    for (const std::string& name : names)
+        EXPECT_EQ(TextsReading(svg, name).size(), 1U) << "the peak " << name << " is not named once";
+    // One scale for all: each bar's height's share of the first is its value's share.
+    const std::vector<SvgRect> measuredBars = RectsFilled(svg, kFigureLabeledPen);
+    ASSERT_EQ(measuredBars.size(), names.size());
+    for (std::size_t p = 0; p < names.size(); ++p)
+        EXPECT_NEAR(measuredBars[p].height / measuredBars[0].height, measured[p] / measured[0], 1e-4) << names[p];
+    std::vector<double> shown;
+    for (const double f : fractions)
+        if (f != 0)
+            shown.push_back(f);
+    const std::vector<SvgRect> correctedBars = RectsFilled(svg, kCorrectedBarPen);
+    ASSERT_EQ(correctedBars.size(), shown.size());
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        EXPECT_NEAR(correctedBars[k].height / correctedBars[0].height, shown[k] / shown[0], 1e-4) << k;
 }
 
 TEST_F(CorrectionWindowTest, FitWarningsMarkTheClusterAndItsIsotopologue)
