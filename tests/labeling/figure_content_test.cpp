@@ -351,8 +351,9 @@ TEST(FigureContent, TwoTracersShowEachPeakMeasuredBesideItsCorrectedSpecies)
             EXPECT_DOUBLE_EQ(content.series[0].values[p], *correction.measured[p] / measuredSum);
             EXPECT_DOUBLE_EQ(content.series[1].values[p], correction.fractions[p]);
             EXPECT_NEAR(content.series[0].values[p], c.measured[p], 1e-12);
-            if (!c.corrected.empty())
+            if (!c.corrected.empty()) {
                 EXPECT_NEAR(content.series[1].values[p], c.corrected[p], 1e-9);
+            }
         }
     }
 
