@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 #include <stop_token>
+#include <utility>
+#include <vector>
 
 class ClusterIsotopologuesModel;
 class QCheckBox;
@@ -55,6 +57,8 @@ public:
 
     // True from Correct until the run's outcome is shown or it is cancelled.
     bool correctionRunning() const { return running_; }
+    // True from Save all figures... until its outcome is shown.
+    bool figureFolderRunning() const { return savingFigures_; }
     // The batch shown, null before the first successful run.
     const std::shared_ptr<const CorrectionBatch>& batch() const;
 
@@ -63,11 +67,17 @@ public Q_SLOTS:
     void cancel();
     void saveResults();
     void saveFigure();
+    // One figure per corrected cluster of the batch shown into a folder the
+    // user picks, in the format chosen beside the button, off the
+    // user-interface thread.
+    void saveAllFigures();
     void copyAsTable();
 
 Q_SIGNALS:
     // A run's outcome has been shown (results, or a message), or the run was cancelled.
     void correctionEnded();
+    // The outcome of Save all figures... has been shown.
+    void figureFolderEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,6 +95,10 @@ private:
     bool endRun(bool succeeded, const QString& error);
     void runEnded();
     void twoTracerRunEnded();
+    void figureFolderWritten();
+    // The figures of the batch shown, one per cluster that has one, and how
+    // many clusters have none. Throws CalculationError as CorrectionFigure does.
+    std::pair<std::vector<NamedFigure>, std::size_t> figuresOfBatch() const;
     // The tracers of a run of two (the second tracer chosen), nullopt for one
     // tracer, or, the user told why, for a second tracer that is the first.
     std::optional<std::optional<std::array<TracerLabel, 2>>> twoTracersToUse(const CorrectionModel& model);
@@ -98,6 +112,7 @@ private:
     void showMessage(const QString& message);
     QString lastFolder() const;
     void rememberFolder(const QString& file);
+    void rememberFolderItself(const QString& folder);
     std::optional<CorrectionFiles> filesToCorrect();
     // The model the fields give, as correct's options do; nullopt, the user
     // told what is wrong, for a purity or resolution that is no number or out of range.
@@ -133,6 +148,8 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* saveResultsButton_ = nullptr;
     QPushButton* saveFigureButton_ = nullptr;
+    QPushButton* saveAllFiguresButton_ = nullptr;
+    QComboBox* figureFormat_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
@@ -152,4 +169,10 @@ private:
     QFutureWatcher<TwoTracerRunOutcome> twoTracerWatcher_;
     std::stop_source stop_;
     bool running_ = false;
+    QFutureWatcher<FigureFolderRunOutcome> figureFolderWatcher_;
+    std::stop_source figureFolderStop_;  // of its own: a cancelled correction's end must not read it
+    bool savingFigures_ = false;
+    QString figureFolder_;                  // of the save going
+    std::size_t figuresToWrite_ = 0;
+    std::size_t clustersWithoutFigure_ = 0;
 };

@@ -29,22 +29,28 @@ QString failureOf(Run&& run)
     return {};
 }
 
-CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, const CorrectionModel& model,
-                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
-                         QPromise<CorrectionRunOutcome>& promise)
+// Reports to promise the percent of the steps done, once per whole percent:
+// a million clusters would otherwise post a million progress events.
+template <typename Outcome>
+ProgressReport percentProgress(QPromise<Outcome>& promise)
 {
-    CorrectionRunOutcome outcome;
-    int shown = 0;
-    // A million clusters would otherwise post a million progress events.
-    const ProgressReport progress = [&promise, &shown](std::size_t done, std::size_t total) {
+    return [&promise, shown = 0](std::size_t done, std::size_t total) mutable {
         const auto percent = static_cast<int>(done * kCorrectionProgressSteps / total);
         if (percent > shown) {
             shown = percent;
             promise.setProgressValue(percent);
         }
     };
+}
+
+CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, const CorrectionModel& model,
+                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
+                         QPromise<CorrectionRunOutcome>& promise)
+{
+    CorrectionRunOutcome outcome;
     outcome.error = failureOf([&] {
-        std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, model, replicates, stop, progress);
+        std::optional<CheckedBatch> batch =
+            CorrectFiles(files, tracer, model, replicates, stop, percentProgress(promise));
         if (batch)
             outcome.batch = std::make_shared<const CheckedBatch>(std::move(*batch));
     });
@@ -77,5 +83,27 @@ QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std
                 outcome.batch = std::make_shared<const TwoTracerBatch>(std::move(*batch));
         });
         return outcome;
+    });
+}
+
+QFuture<FigureFolderRunOutcome> StartFigureFolder(std::vector<NamedFigure> figures, FigureFormat format,
+                                                  std::filesystem::path folder, std::stop_token stop)
+{
+    return QtConcurrent::run([figures = std::move(figures), format, folder = std::move(folder),
+                              stop = std::move(stop)](QPromise<FigureFolderRunOutcome>& promise) {
+        promise.setProgressRange(0, kCorrectionProgressSteps);
+        FigureFolderRunOutcome outcome;
+        try {
+            outcome.written = WriteFigureFolder(figures, kDefaultFigureSize, format, folder, stop,
+                                                percentProgress(promise));
+        } catch (const std::bad_alloc&) {
+            outcome.error = QStringLiteral("The figures need more memory than there is; the files written so far "
+                                           "are whole.");
+        } catch (const std::exception& e) {
+            outcome.error = QStringLiteral("Writing the figures failed: ") + QString::fromStdString(e.what());
+        } catch (...) {
+            outcome.error = QStringLiteral("Writing the figures failed for a reason it cannot name.");
+        }
+        promise.addResult(std::move(outcome));
     });
 }

@@ -62,6 +62,11 @@ public:
         starts.push_back(start.toStdString());
         return next();
     }
+    QString folderName(QWidget*, const QString&, const QString& folder) override
+    {
+        starts.push_back(folder.toStdString());
+        return next();
+    }
 
     std::deque<QString> answers;
     std::vector<std::string> starts;
