@@ -36,9 +36,11 @@ class UserPrompts;
 // The window that corrects a batch of measured clusters for natural abundance,
 // as isotope-pattern correct does: the isotope table and the three tables as
 // files, the tracer, a table of the clusters' results with their fit
-// warnings, and the selected cluster's isotopologues and figure. The
-// correction runs off the user-interface thread, its progress bar showing the
-// share of clusters corrected; cancelling or closing discards it.
+// warnings, and the selected cluster's isotopologues and figure, or all the
+// batch's figures into a folder. The correction runs off the user-interface
+// thread, its progress bar showing the share of clusters corrected;
+// cancelling or closing discards it. Writing a folder of figures runs so too,
+// never beside a correction, and stops between two files.
 class CorrectionWindow : public QWidget {
     Q_OBJECT
 
