@@ -4,10 +4,12 @@
 #include "correction_options.h"
 #include "correction_files.h"
 #include "correction_run.h"
+#include "cluster_figures.h"
 #include "cluster_groups.h"
 #include "figure_content.h"
 #include "figure_file_names.h"
 #include "figure_file.h"
+#include "figure_folder.h"
 #include "figure_options.h"
 #include "figure_session.h"
 #include "formula_batch.h"
@@ -44,16 +46,9 @@ CalculationError about(const std::string& what, const CalculationError& e)
     return CalculationError(what + ": " + e.what());
 }
 
-// One figure to write: the name its file gets in a folder (without the
-// extension) and what it shows.
-struct PlannedFigure {
-    std::string stem;
-    FigureContent content;
-};
-
 // The figures of a calculation and the failures of the parts that have none.
 struct PlotPlan {
-    std::vector<PlannedFigure> figures;
+    std::vector<NamedFigure> figures;
     std::vector<std::string> failures;
 };
 
@@ -239,6 +234,10 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
         if (cluster.outcome != ClusterOutcome::Corrected)
             plan.failures.push_back(clusterFailure(cluster));
 
+    if (!figure.groupBy && !figure.stacked) {
+        plan.figures = CorrectedClusterFigures(chosen);
+        return plan;
+    }
     if (!figure.groupBy) {
         std::vector<MoleculeKey> keys;
         std::vector<const LabeledMolecule*> molecules;
@@ -246,11 +245,6 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
         for (const BatchCluster& cluster : chosen) {
             if (cluster.outcome != ClusterOutcome::Corrected)
                 continue;
-            if (!figure.stacked) {
-                plan.figures.push_back({SafeFileStem({cluster.sample, cluster.metabolite, cluster.derivative}),
-                                        CorrectionFigure(cluster)});
-                continue;
-            }
             keys.emplace_back(cluster.metabolite, cluster.derivative);
             molecules.push_back(&cluster.molecule);
             bars.push_back({cluster.sample, cluster.correction->fractions});
@@ -399,23 +393,22 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
         const FigureSession session;
         if (figure.toFolder)
             makeFolder(figure.output);
-        std::vector<std::string> stems;
-        for (const PlannedFigure& planned : plan.figures)
-            stems.push_back(planned.stem);
-        stems = UniqueFileStems(stems);
-        for (std::size_t f = 0; f < plan.figures.size(); ++f) {
-            FigureContent& content = plan.figures[f].content;
-            if (figure.title)
-                content.title = *figure.title;
-            const std::filesystem::path path =
-                figure.toFolder ? figure.output / (stems[f] + FigureExtension(figure.format)) : figure.output;
+        if (figure.title)
+            for (NamedFigure& planned : plan.figures)
+                planned.content.title = *figure.title;
+        std::vector<std::string> failures;
+        if (figure.toFolder)
+            failures = WriteFigureFolder(plan.figures, figure.size, figure.format, figure.output).failures;
+        else
             try {
-                WriteFigure(content, figure.size, figure.format, path);
+                WriteFigure(plan.figures.front().content, figure.size, figure.format, figure.output);
             } catch (const CalculationError& e) {
-                // The other figures are still drawn.
-                err << kMessagePrefix << e.what() << '\n';
-                exitCode = kExitCalculationFailed;
+                failures.emplace_back(e.what());
             }
+        // The other figures were still drawn.
+        for (const std::string& failure : failures) {
+            err << kMessagePrefix << failure << '\n';
+            exitCode = kExitCalculationFailed;
         }
     } catch (const CalculationError& e) {
         err << kMessagePrefix << e.what() << '\n';

@@ -1,11 +1,13 @@
 #include "correction_window.h"
 
 #include "calculation_error.h"
+#include "cluster_figures.h"
 #include "cluster_isotopologues_model.h"
 #include "correction_report.h"
 #include "correction_results_model.h"
 #include "figure_content.h"
 #include "figure_file.h"
+#include "figure_folder.h"
 #include "figure_view.h"
 #include "locale_number.h"
 #include "number_text.h"
@@ -60,6 +62,12 @@ constexpr const char* kTsvFilter = "Tab-separated tables (*.tsv *.txt);;All file
 constexpr const char* kFigureFilter = "Figures (*.svg *.png)";
 constexpr const char* kResultsFileName = "corrected.tsv";
 constexpr const char* kFigureFileName = "cluster.svg";
+// The formats that Save all figures... offers, in the order of its list.
+constexpr std::array<std::pair<const char*, FigureFormat>, 2> kFolderFormats = {{
+    {"SVG", FigureFormat::Svg},
+    {"PNG", FigureFormat::Png},
+}};
+constexpr std::size_t kFailuresShown = 5;  // of a folder's figures, in one message box
 constexpr int kDefaultWidth = 1000;
 constexpr int kDefaultHeight = 720;
 constexpr int kResultsStretch = 3;
@@ -264,6 +272,16 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     saveResultsButton_->setObjectName(QStringLiteral("saveResultsButton"));
     saveFigureButton_ = new QPushButton(QStringLiteral("Save &figure..."));
     saveFigureButton_->setObjectName(QStringLiteral("saveFigureButton"));
+    saveAllFiguresButton_ = new QPushButton(QStringLiteral("Save &all figures..."));
+    saveAllFiguresButton_->setObjectName(QStringLiteral("saveAllFiguresButton"));
+    saveAllFiguresButton_->setToolTip(QStringLiteral("One figure per corrected cluster into a folder, named by "
+                                                     "sample, metabolite and derivative as plot correct -o DIR/ "
+                                                     "names them."));
+    figureFormat_ = new QComboBox;
+    figureFormat_->setObjectName(QStringLiteral("figureFormat"));
+    figureFormat_->setAccessibleName(QStringLiteral("format of all figures"));
+    for (const auto& [caption, format] : kFolderFormats)
+        figureFormat_->addItem(QString::fromUtf8(caption));
     copyButton_ = new QPushButton(QStringLiteral("Co&py as table"));
     copyButton_->setObjectName(QStringLiteral("copyButton"));
     progress_ = new QProgressBar;
@@ -273,7 +291,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     progress_->setVisible(false);
     auto* actions = new QHBoxLayout;
     for (QWidget* widget : std::initializer_list<QWidget*>{correctButton_, cancelButton_, progress_,
-                                                           saveResultsButton_, saveFigureButton_, copyButton_})
+                                                           saveResultsButton_, saveFigureButton_,
+                                                           saveAllFiguresButton_, figureFormat_, copyButton_})
         actions->addWidget(widget);
     actions->addStretch();
 
@@ -324,7 +343,12 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     connect(cancelButton_, &QPushButton::clicked, this, &CorrectionWindow::cancel);
     connect(saveResultsButton_, &QPushButton::clicked, this, &CorrectionWindow::saveResults);
     connect(saveFigureButton_, &QPushButton::clicked, this, &CorrectionWindow::saveFigure);
+    connect(saveAllFiguresButton_, &QPushButton::clicked, this, &CorrectionWindow::saveAllFigures);
     connect(copyButton_, &QPushButton::clicked, this, &CorrectionWindow::copyAsTable);
+    connect(&figureFolderWatcher_, &QFutureWatcher<FigureFolderRunOutcome>::finished, this,
+            &CorrectionWindow::figureFolderWritten);
+    connect(&figureFolderWatcher_, &QFutureWatcher<FigureFolderRunOutcome>::progressValueChanged, progress_,
+            &QProgressBar::setValue);
     connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::finished, this, &CorrectionWindow::runEnded);
     connect(&twoTracerWatcher_, &QFutureWatcher<TwoTracerRunOutcome>::finished, this,
             &CorrectionWindow::twoTracerRunEnded);
@@ -350,6 +374,7 @@ CorrectionWindow::~CorrectionWindow()
 {
     // A run still going holds copies of its inputs only; its outcome is dropped.
     stop_.request_stop();
+    figureFolderStop_.request_stop();
 }
 
 QLineEdit* CorrectionWindow::addFileRow(QGridLayout* grid, int row, const char* caption, const char* name,
@@ -380,10 +405,12 @@ QString CorrectionWindow::lastFolder() const
     return settings.value(QString::fromUtf8(kLastFolderKey), QDir::homePath()).toString();
 }
 
-void CorrectionWindow::rememberFolder(const QString& file)
+void CorrectionWindow::rememberFolder(const QString& file) { rememberFolderItself(QFileInfo(file).absolutePath()); }
+
+void CorrectionWindow::rememberFolderItself(const QString& folder)
 {
     QSettings settings(QString::fromUtf8(kSettingsOrganization), QString::fromUtf8(kSettingsApplication));
-    settings.setValue(QString::fromUtf8(kLastFolderKey), QFileInfo(file).absolutePath());
+    settings.setValue(QString::fromUtf8(kLastFolderKey), folder);
 }
 
 void CorrectionWindow::chooseFile(QLineEdit* field, const QString& filter)
@@ -500,7 +527,7 @@ std::optional<std::optional<ReplicateSetup>> CorrectionWindow::replicatesToDraw(
 
 void CorrectionWindow::correct()
 {
-    if (running_)
+    if (running_ || savingFigures_)
         return;
     const std::optional<CorrectionFiles> files = filesToCorrect();
     if (!files)
@@ -555,6 +582,13 @@ std::optional<std::optional<std::array<TracerLabel, 2>>> CorrectionWindow::twoTr
 
 void CorrectionWindow::cancel()
 {
+    if (savingFigures_) {
+        // The file being written is finished; the outcome then tells what was written.
+        figureFolderStop_.request_stop();
+        cancelButton_->setEnabled(false);
+        status_->setText(QStringLiteral("Cancelling..."));
+        return;
+    }
     if (!running_)
         return;
     stop_.request_stop();
@@ -630,12 +664,14 @@ std::string CorrectionWindow::resultsTsv() const
 void CorrectionWindow::setRunning(bool running)
 {
     running_ = running;
-    correctButton_->setEnabled(!running);
-    cancelButton_->setEnabled(running);
-    progress_->setVisible(running);
+    const bool busy = running_ || savingFigures_;
+    correctButton_->setEnabled(!busy);
+    cancelButton_->setEnabled(running_ || (savingFigures_ && !figureFolderStop_.stop_requested()));
+    progress_->setVisible(busy);
     const bool results = hasResults();
     saveResultsButton_->setEnabled(results);
     copyButton_->setEnabled(results);
+    saveAllFiguresButton_->setEnabled(results && !busy);
     saveFigureButton_->setEnabled(selectedFigure().has_value());
 }
 
@@ -730,6 +766,106 @@ void CorrectionWindow::saveFigure()
     }
 }
 
+std::pair<std::vector<NamedFigure>, std::size_t> CorrectionWindow::figuresOfBatch() const
+{
+    const auto named = [](const auto& clusters) {
+        std::vector<NamedFigure> figures = CorrectedClusterFigures(clusters);
+        const std::size_t without = clusters.size() - figures.size();
+        return std::make_pair(std::move(figures), without);
+    };
+    if (twoTracerBatch_)
+        return named(twoTracerBatch_->clusters);
+    if (batch() == nullptr)
+        return {};
+    return named(batch()->clusters);
+}
+
+void CorrectionWindow::saveAllFigures()
+{
+    if (running_ || savingFigures_ || !hasResults())
+        return;
+    std::pair<std::vector<NamedFigure>, std::size_t> figures;
+    try {
+        figures = figuresOfBatch();
+    } catch (const CalculationError& e) {
+        showMessage(qtText(e.what()));
+        return;
+    } catch (const std::bad_alloc&) {
+        showMessage(QStringLiteral("The figures need more memory than there is."));
+        return;
+    }
+    if (figures.first.empty()) {
+        status_->setText(QStringLiteral("No figure written: none of the %1 clusters has one.").arg(figures.second));
+        return;
+    }
+    const QString folder = dialogs_.folderName(this, QStringLiteral("Save all figures into"), lastFolder());
+    if (folder.isEmpty())
+        return;
+    rememberFolderItself(folder);
+    const FigureFormat format =
+        kFolderFormats.at(static_cast<std::size_t>(std::max(0, figureFormat_->currentIndex()))).second;
+
+    // A folder of that name is not replaced either: writing over it fails and says so.
+    std::vector<std::filesystem::path> taken;
+    for (const std::filesystem::path& path : FigureFolderPaths(figures.first, format, pathOf(folder))) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+        if (!error && std::filesystem::exists(status) && !std::filesystem::is_directory(path, error))
+            taken.push_back(path);
+    }
+    if (!taken.empty()
+        && !prompts_.askYesNo(this, QStringLiteral("%1 of the %2 figures' files are in %3 already, such as %4. "
+                                                   "Replace them?")
+                                        .arg(taken.size())
+                                        .arg(figures.first.size())
+                                        .arg(folder, QFile::decodeName(QByteArray::fromStdString(
+                                                         taken.front().filename().native()))))) {
+        status_->setText(QStringLiteral("No figure written; the files in %1 are as they were.").arg(folder));
+        return;
+    }
+
+    figureFolder_ = folder;
+    figuresToWrite_ = figures.first.size();
+    clustersWithoutFigure_ = figures.second;
+    figureFolderStop_ = std::stop_source();
+    savingFigures_ = true;
+    progress_->setValue(0);
+    setRunning(running_);
+    status_->setText(QStringLiteral("Writing %1 figures...").arg(figuresToWrite_));
+    figureFolderWatcher_.setFuture(
+        StartFigureFolder(std::move(figures.first), format, pathOf(folder), figureFolderStop_.get_token()));
+}
+
+void CorrectionWindow::figureFolderWritten()
+{
+    const FigureFolderRunOutcome outcome = figureFolderWatcher_.result();
+    const bool cancelled = outcome.written.stopped;
+    savingFigures_ = false;
+    setRunning(running_);
+    const std::size_t failed = outcome.written.failures.size();
+    QString text = cancelled ? QStringLiteral("Cancelled: %1 of the %2 figures written to %3, each whole")
+                                   .arg(outcome.written.written)
+                                   .arg(figuresToWrite_)
+                                   .arg(figureFolder_)
+                             : QStringLiteral("%1 figures written to %2").arg(outcome.written.written).arg(figureFolder_);
+    if (failed > 0)
+        text += QStringLiteral(", %1 could not be").arg(failed);
+    text += QStringLiteral("; %1 clusters had none (not corrected).").arg(clustersWithoutFigure_);
+    status_->setText(text);
+    // Closed meanwhile: nobody to tell.
+    if (isVisible() && !outcome.error.isEmpty())
+        showMessage(outcome.error);
+    if (isVisible() && failed > 0) {
+        QString message = QStringLiteral("%1 of the figures could not be written:").arg(failed);
+        for (std::size_t f = 0; f < std::min(failed, kFailuresShown); ++f)
+            message += QStringLiteral("\n") + qtText(outcome.written.failures[f]);
+        if (failed > kFailuresShown)
+            message += QStringLiteral("\n... and %1 more.").arg(failed - kFailuresShown);
+        showMessage(message);
+    }
+    Q_EMIT figureFolderEnded();
+}
+
 void CorrectionWindow::copyAsTable()
 {
     if (!hasResults())
@@ -744,6 +880,7 @@ void CorrectionWindow::copyAsTable()
 void CorrectionWindow::closeEvent(QCloseEvent* event)
 {
     stop_.request_stop();
+    figureFolderStop_.request_stop();
     running_ = false;
     event->accept();
 }

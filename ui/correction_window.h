@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <utility>
+#include <vector>
 
 class ClusterIsotopologuesModel;
 class QCheckBox;
@@ -36,9 +38,11 @@ class UserPrompts;
 // The window that corrects a batch of measured clusters for natural abundance,
 // as isotope-pattern correct does: the isotope table and the three tables as
 // files, the tracer, a table of the clusters' results with their fit
-// warnings, and the selected cluster's isotopologues and figure. The
-// correction runs off the user-interface thread, its progress bar showing the
-// share of clusters corrected; cancelling or closing discards it.
+// warnings, and the selected cluster's isotopologues and figure, or all the
+// batch's figures into a folder. The correction runs off the user-interface
+// thread, its progress bar showing the share of clusters corrected;
+// cancelling or closing discards it. Writing a folder of figures runs so too,
+// never beside a correction, and stops between two files.
 class CorrectionWindow : public QWidget {
     Q_OBJECT
 
@@ -57,6 +61,8 @@ public:
 
     // True from Correct until the run's outcome is shown or it is cancelled.
     bool correctionRunning() const { return running_; }
+    // True from Save all figures... until its outcome is shown.
+    bool figureFolderRunning() const { return savingFigures_; }
     // The batch shown, null before the first successful run.
     const std::shared_ptr<const CorrectionBatch>& batch() const;
 
@@ -65,11 +71,17 @@ public Q_SLOTS:
     void cancel();
     void saveResults();
     void saveFigure();
+    // One figure per corrected cluster of the batch shown into a folder the
+    // user picks, in the format chosen beside the button, off the
+    // user-interface thread.
+    void saveAllFigures();
     void copyAsTable();
 
 Q_SIGNALS:
     // A run's outcome has been shown (results, or a message), or the run was cancelled.
     void correctionEnded();
+    // The outcome of Save all figures... has been shown.
+    void figureFolderEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +99,11 @@ private:
     bool endRun(bool succeeded, const QString& error);
     void runEnded();
     void twoTracerRunEnded();
+    void figureFolderWritten();
+    // The figures of the batch shown, one per cluster that has one, and how
+    // many clusters have none, for one tracer or two. Throws CalculationError as
+    // CorrectionFigure and TwoTracerFigure do.
+    std::pair<std::vector<NamedFigure>, std::size_t> figuresOfBatch() const;
     // The tracers of a run of two (the second tracer chosen), nullopt for one
     // tracer, or, the user told why, for a second tracer that is the first.
     std::optional<std::optional<std::array<TracerLabel, 2>>> twoTracersToUse(const CorrectionModel& model);
@@ -100,6 +117,7 @@ private:
     void showMessage(const QString& message);
     QString lastFolder() const;
     void rememberFolder(const QString& file);
+    void rememberFolderItself(const QString& folder);
     std::optional<CorrectionFiles> filesToCorrect();
     // The model the fields give, as correct's options do; nullopt, the user
     // told what is wrong, for a purity or resolution that is no number or out of range.
@@ -139,6 +157,8 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* saveResultsButton_ = nullptr;
     QPushButton* saveFigureButton_ = nullptr;
+    QPushButton* saveAllFiguresButton_ = nullptr;
+    QComboBox* figureFormat_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
@@ -161,4 +181,10 @@ private:
     // Whether the run last started is of two tracers: a run cancelled may still
     // end, or report its progress, while the next is going.
     bool twoTracerRun_ = false;
+    QFutureWatcher<FigureFolderRunOutcome> figureFolderWatcher_;
+    std::stop_source figureFolderStop_;  // of its own: a cancelled correction's end must not read it
+    bool savingFigures_ = false;
+    QString figureFolder_;                  // of the save going
+    std::size_t figuresToWrite_ = 0;
+    std::size_t clustersWithoutFigure_ = 0;
 };

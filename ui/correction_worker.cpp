@@ -52,7 +52,8 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, con
     CorrectionRunOutcome outcome;
     const ProgressReport progress = percentReport(promise);
     outcome.error = failureOf([&] {
-        std::optional<CheckedBatch> batch = CorrectFiles(files, tracer, model, replicates, stop, progress);
+        std::optional<CheckedBatch> batch =
+            CorrectFiles(files, tracer, model, replicates, stop, progress);
         if (batch)
             outcome.batch = std::make_shared<const CheckedBatch>(std::move(*batch));
     });
@@ -84,6 +85,27 @@ QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std
             if (batch)
                 outcome.batch = std::make_shared<const TwoTracerBatch>(std::move(*batch));
         });
+        promise.addResult(std::move(outcome));
+    });
+}
+
+QFuture<FigureFolderRunOutcome> StartFigureFolder(std::vector<NamedFigure> figures, FigureFormat format,
+                                                  std::filesystem::path folder, std::stop_token stop)
+{
+    return QtConcurrent::run([figures = std::move(figures), format, folder = std::move(folder),
+                              stop = std::move(stop)](QPromise<FigureFolderRunOutcome>& promise) {
+        FigureFolderRunOutcome outcome;
+        const ProgressReport progress = percentReport(promise);
+        try {
+            outcome.written = WriteFigureFolder(figures, kDefaultFigureSize, format, folder, stop, progress);
+        } catch (const std::bad_alloc&) {
+            outcome.error = QStringLiteral("The figures need more memory than there is; the files written so far "
+                                           "are whole.");
+        } catch (const std::exception& e) {
+            outcome.error = QStringLiteral("Writing the figures failed: ") + QString::fromStdString(e.what());
+        } catch (...) {
+            outcome.error = QStringLiteral("Writing the figures failed for a reason it cannot name.");
+        }
         promise.addResult(std::move(outcome));
     });
 }

@@ -2,13 +2,16 @@
 
 #include "correction_batch.h"
 #include "correction_files.h"
+#include "figure_folder.h"
 
 #include <QFuture>
 #include <QString>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 // What a correction run off the user-interface thread gives: the batch with
 // its fit warnings, or the message of the failure that abandoned it (batch
@@ -40,3 +43,18 @@ struct TwoTracerRunOutcome {
 // reported and stop honoured as there.
 QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std::array<TracerLabel, 2> tracers,
                                                       CorrectionModel model, std::stop_token stop);
+
+// What writing a folder of figures off the user-interface thread gives: what
+// WriteFigureFolder did, and the message of a failure that ended it early
+// (memory), else empty.
+struct FigureFolderRunOutcome {
+    FigureFolderOutcome written;
+    QString error;
+};
+
+// Runs WriteFigureFolder at the figures' default size on a thread of Qt's
+// global pool, as StartCorrection runs CorrectFiles: no widget touched, no
+// exception let out, the progress value the percent of the files done, stop
+// honoured between files. @pre folder exists; the process has its QApplication.
+QFuture<FigureFolderRunOutcome> StartFigureFolder(std::vector<NamedFigure> figures, FigureFormat format,
+                                                  std::filesystem::path folder, std::stop_token stop);

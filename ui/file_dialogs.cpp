@@ -13,3 +13,8 @@ QString ModalFileDialogs::saveFileName(QWidget* parent, const QString& caption, 
 {
     return QFileDialog::getSaveFileName(parent, caption, start, filter);
 }
+
+QString ModalFileDialogs::folderName(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// The correction window's ways of asking for a file. The program shows Qt's
+// The correction window's ways of asking for a file or a folder. The program shows Qt's
 // file dialogs (ModalFileDialogs); tests put in their own to answer them.
 class FileDialogs {
 public:
@@ -18,6 +18,9 @@ public:
     // start from); empty when cancelled.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
                                  const QString& filter) = 0;
+
+    // The existing folder the user picks, the dialog opened in folder; empty when cancelled.
+    virtual QString folderName(QWidget* parent, const QString& caption, const QString& folder) = 0;
 };
 
 class ModalFileDialogs : public FileDialogs {
@@ -26,4 +29,5 @@ public:
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
                          const QString& filter) override;
+    QString folderName(QWidget* parent, const QString& caption, const QString& folder) override;
 };

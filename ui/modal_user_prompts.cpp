@@ -30,6 +30,16 @@ QString ModalUserPrompts::askText(QWidget* parent, const QString& prompt, const 
     return dialog.textValue();
 }
 
+bool ModalUserPrompts::askYesNo(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kMessageTitle), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void ModalUserPrompts::showAbout(QWidget* parent, const QString& title, const QString& text)
 {
     // QMessageBox::about guesses the text format; a path with '<' in it would

@@ -21,6 +21,10 @@ public:
     // typed text, or an empty text when cancelled.
     virtual QString askText(QWidget* parent, const QString& prompt, const QString& title) = 0;
 
+    // A modal box titled kMessageTitle with question and the buttons Yes and
+    // No (the default); true for Yes, false for No or when closed.
+    virtual bool askYesNo(QWidget* parent, const QString& question) = 0;
+
     // A modal box about the program, titled title, with text (plain text, lines
     // separated by LF) and one OK button; returns once it is closed.
     virtual void showAbout(QWidget* parent, const QString& title, const QString& text) = 0;

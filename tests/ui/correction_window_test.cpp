@@ -64,6 +64,11 @@ public:
         starts.push_back(start.toStdString());
         return next();
     }
+    QString folderName(QWidget*, const QString&, const QString& folder) override
+    {
+        starts.push_back(folder.toStdString());
+        return next();
+    }
 
     std::deque<QString> answers;
     std::vector<std::string> starts;
@@ -192,11 +197,57 @@ protected:
         widget<QLineEdit>("resolutionAt").setText(QStringLiteral("200"));
     }
 
+    // The one-carbon batch: A, B and C corrected, D failed (no formula), E not detected.
+    CorrectionCase mixedBatch() const
+    {
+        return {"mixed", NaturalTablePath(),
+                directory_.write("mixed.tsv", "sample\tmetabolite\tisotopologue\tarea\n"
+                                              "A\tmethane\t0\t90\nA\tmethane\t1\t10\n"
+                                              "B\tmethane\t0\t0\nB\tmethane\t1\t100\n"
+                                              "C\tmethane\t0\t50\nC\tmethane\t1\t50\n"
+                                              "D\tethane\t0\t50\nD\tethane\t1\t50\n"
+                                              "E\tmethane\t0\t0\nE\tmethane\t1\t0\n"),
+                directory_.write("methane.tsv", "name\tformula\nmethane\tCH4\n"), {}, 0, "C=X"};
+    }
+
+    // Save all figures... into folder in the list's format (0 SVG, 1 PNG),
+    // waiting for the outcome when the save starts.
+    void saveAllFigures(const std::filesystem::path& folder, int format = 0)
+    {
+        widget<QComboBox>("figureFormat").setCurrentIndex(format);
+        dialogs_.answers.push_back(qtPath(folder));
+        QSignalSpy ended(&window_, &CorrectionWindow::figureFolderEnded);
+        QTest::mouseClick(&button("saveAllFiguresButton"), Qt::LeftButton);
+        if (window_.figureFolderRunning()) {
+            ASSERT_TRUE(ended.wait(kRunTimeoutMilliseconds)) << "the figures were not written";
+        }
+    }
+
     TempDir directory_;
     RecordingPrompts prompts_;
     AnsweringDialogs dialogs_;
     CorrectionWindow window_;
 };
+
+// Every file in folder by name, with its bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = FileContents(entry.path());
+    return files;
+}
+
+// plot correct's words for the files of c, into folder.
+std::vector<std::string> plotWords(const CorrectionCase& c, const std::filesystem::path& folder, const char* image)
+{
+    std::vector<std::string> words = correctWords(c);
+    const auto format = std::find(words.begin(), words.end(), "--format");
+    words.erase(format, format + 2);
+    words.insert(words.begin(), "plot");
+    words.insert(words.end(), {"-o", folder.string() + "/", "--image", image});
+    return words;
+}
 
 TEST_F(CorrectionWindowTest, SavedResultsAreTheBytesThatCorrectWrites)
 {
@@ -475,6 +526,139 @@ TEST_F(CorrectionWindowTest, TheSelectedClusterShowsItsIsotopologuesAndFigure)
         << "no measured bar drawn";
 }
 
+TEST_F(CorrectionWindowTest, SaveAllFiguresWritesTheFilesThatPlotCorrectWrites)
+{
+    struct Case {
+        CorrectionCase files;
+        int format;  // row of the format list
+        const char* image;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {exampleCase(), 0, "svg", "2 figures written"},
+        // The failed and the undetected cluster get no file.
+        {mixedBatch(), 1, "png", "3 figures written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        load(c.files);
+        correctAndWait();
+        prompts_.messages.clear();
+        const std::filesystem::path folder = directory_.path() / (std::string("window-") + c.image);
+        std::filesystem::create_directory(folder);
+        saveAllFigures(folder, c.format);
+        EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        EXPECT_TRUE(prompts_.questions.empty()) << "asked about replacing in an empty folder";
+        EXPECT_THAT(status(), HasSubstr(c.said));
+        EXPECT_THAT(status(), HasSubstr(std::to_string(window_.batch()->clusters.size() - filesIn(folder).size())
+                                        + " clusters had none"));
+
+        const std::filesystem::path cli = directory_.path() / (std::string("plot-") + c.image);
+        const ProgramRun plot = RunProgram(plotWords(c.files, cli, c.image));
+        ASSERT_TRUE(std::filesystem::is_directory(cli)) << plot.err;
+        const std::map<std::string, std::string> written = filesIn(folder);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written, filesIn(cli)) << "the window's files differ from plot correct -o DIR/";
+    }
+}
+
+TEST_F(CorrectionWindowTest, SaveAllFiguresAsksBeforeReplacingFiles)
+{
+    load(exampleCase());
+    correctAndWait();
+    const std::filesystem::path folder = directory_.path() / "figures";
+    std::filesystem::create_directory(folder);
+    saveAllFigures(folder);
+    const std::map<std::string, std::string> figures = filesIn(folder);
+    ASSERT_EQ(figures.size(), 2U);
+    std::map<std::string, std::string> before;
+    for (const auto& [name, bytes] : figures)
+        before[name] = FileContents(directory_.write("figures/" + name, "an older figure of " + name));
+
+    prompts_.yesNoAnswers = {false};
+    saveAllFigures(folder);
+    ASSERT_EQ(prompts_.questions.size(), 1U);
+    EXPECT_THAT(prompts_.questions.front(), HasSubstr("2 of the 2 figures' files are in"));
+    EXPECT_THAT(prompts_.questions.front(), HasSubstr(figures.begin()->first.substr(0, 2)));
+    EXPECT_EQ(filesIn(folder), before) << "No replaced a file";
+    EXPECT_THAT(status(), HasSubstr("No figure written"));
+
+    prompts_.yesNoAnswers = {true};
+    saveAllFigures(folder);
+    EXPECT_EQ(prompts_.questions.size(), 2U);
+    EXPECT_EQ(filesIn(folder), figures);
+    EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+}
+
+TEST_F(CorrectionWindowTest, AFigureThatCannotBeWrittenIsNamedAndTheOthersAreWritten)
+{
+    load(mixedBatch());
+    correctAndWait();
+    prompts_.messages.clear();
+    const std::filesystem::path folder = directory_.path() / "figures";
+    std::filesystem::create_directories(folder / "B_methane.svg");
+    saveAllFigures(folder);
+    EXPECT_TRUE(prompts_.questions.empty()) << "a folder is no file to replace";
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_THAT(prompts_.messages.front(), HasSubstr("B_methane.svg: it is a directory, not a regular file"));
+    for (const char* written : {"A_methane.svg", "C_methane.svg"})
+        EXPECT_THAT(FileContents(folder / written), HasSubstr("</svg>")) << written;
+    EXPECT_THAT(status(), HasSubstr("2 figures written"));
+    EXPECT_THAT(status(), HasSubstr("1 could not be"));
+}
+
+TEST_F(CorrectionWindowTest, CancelOrClosingEndsALongSaveWithEveryFileWhole)
+{
+    // Far more figures than are written before the stop.
+    constexpr int kClusters = 3000;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (int s = 0; s < kClusters; ++s)
+        measurements += "S" + std::to_string(s) + "\tmethane\t0\t90\nS" + std::to_string(s) + "\tmethane\t1\t10\n";
+    CorrectionCase methane = mixedBatch();
+    methane.measurements = directory_.write("methane-batch.tsv", measurements);
+    load(methane);
+    correctAndWait();
+    ASSERT_EQ(window_.batch()->clusters.size(), static_cast<std::size_t>(kClusters));
+    // The window answers meanwhile; the save is by then well into the files.
+    constexpr int kWhileSavingMilliseconds = 300;
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "cancel");
+        const std::filesystem::path folder = directory_.path() / (closing ? "closed" : "cancelled");
+        std::filesystem::create_directory(folder);
+        QSignalSpy ended(&window_, &CorrectionWindow::figureFolderEnded);
+        dialogs_.answers.push_back(qtPath(folder));
+        QTest::mouseClick(&button("saveAllFiguresButton"), Qt::LeftButton);
+        ASSERT_TRUE(window_.figureFolderRunning()) << status();
+        EXPECT_FALSE(window_.correctionRunning());
+        EXPECT_FALSE(button("correctButton").isEnabled()) << "a correction could start during the save";
+        EXPECT_FALSE(button("saveAllFiguresButton").isEnabled());
+        EXPECT_TRUE(widget<QProgressBar>("progress").isVisible());
+        QTest::qWait(kWhileSavingMilliseconds);
+        ASSERT_TRUE(window_.figureFolderRunning()) << "the save ended before it could be stopped";
+        EXPECT_GT(widget<QProgressBar>("progress").value(), 0) << "the bar shows no share of the files written";
+        if (closing)
+            window_.close();
+        else
+            QTest::mouseClick(&button("cancelButton"), Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(kRunTimeoutMilliseconds));
+        EXPECT_FALSE(window_.figureFolderRunning());
+
+        const std::map<std::string, std::string> written = filesIn(folder);
+        EXPECT_GT(written.size(), 0U);
+        EXPECT_LT(written.size(), static_cast<std::size_t>(kClusters)) << "the save did not stop";
+        for (const auto& [name, bytes] : written) {
+            EXPECT_THAT(name, ::testing::EndsWith(".svg")) << "a file left half-written";
+            EXPECT_THAT(bytes, ::testing::EndsWith("</svg>\n")) << name;
+        }
+        if (!closing) {
+            EXPECT_THAT(status(), HasSubstr("Cancelled: " + std::to_string(written.size()) + " of the "
+                                            + std::to_string(kClusters) + " figures written"));
+            EXPECT_TRUE(button("correctButton").isEnabled());
+        }
+    }
+    EXPECT_TRUE(prompts_.messages.empty());
+}
+
 TEST_F(CorrectionWindowTest, FailedClustersAreRedWithTheirMessageAndSortAsNumbers)
 {
     // A one-carbon metabolite: 90/10 gives an enrichment near 9 %, 50/50 near
@@ -705,6 +889,16 @@ TEST_F(CorrectionWindowTest, TheSelectedTwoTracerClusterShowsAndSavesItsFigure)
     ASSERT_EQ(correctedBars.size(), shown.size());
     for (std::size_t k = 0; k < shown.size(); ++k)
         EXPECT_NEAR(correctedBars[k].height / correctedBars[0].height, shown[k] / shown[0], 1e-4) << k;
+
+    // Save all figures writes the same figure, named by sample and metabolite.
+    const std::filesystem::path folder = directory_.path() / "two-tracer figures";
+    std::filesystem::create_directory(folder);
+    saveAllFigures(folder);
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    const std::map<std::string, std::string> written = filesIn(folder);
+    ASSERT_EQ(written.size(), 1U);
+    EXPECT_EQ(written.begin()->first, "A_alanine.svg");
+    EXPECT_EQ(written.begin()->second, FileContents(saved));
 }
 
 TEST_F(CorrectionWindowTest, FitWarningsMarkTheClusterAndItsIsotopologue)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,37 @@ TEST(ModalUserPrompts, TheInfoButtonOpensTheAboutBox)
     window.findChild<QPushButton*>(QStringLiteral("cmdInfo"))->click();
     EXPECT_EQ(shown.rfind(std::string("isotope-calculator ") + ISOTOPE_VERSION + "\n", 0), 0U) << shown;
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST(ModalUserPrompts, AQuestionIsYesOnlyWhenYesIsPressed)
+{
+    struct Case {
+        const char* why;
+        QMessageBox::StandardButton pressed;  // NoButton: the box closed with Escape
+        bool answer;
+    };
+    const Case cases[] = {
+        {"yes", QMessageBox::Yes, true},
+        {"no", QMessageBox::No, false},
+        {"closed", QMessageBox::NoButton, false},
+    };
+    const QString question = QStringLiteral("2 of the 2 figures' files are in <b> already. Replace them?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        whenModal<QMessageBox>([&](QMessageBox& box) {
+            EXPECT_EQ(box.windowTitle().toStdString(), "Isotope pattern calculator");
+            EXPECT_EQ(box.text(), question);
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No)) << "Return must not replace files";
+            if (c.pressed == QMessageBox::NoButton)
+                QTest::keyClick(&box, Qt::Key_Escape);
+            else
+                box.button(c.pressed)->click();
+        });
+        ModalUserPrompts prompts;
+        EXPECT_EQ(prompts.askYesNo(nullptr, question), c.answer);
+    }
 }
 
 TEST(ModalUserPrompts, PromptReturnsTheTypedTextOrNothingOnCancel)

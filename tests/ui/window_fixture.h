@@ -25,7 +25,8 @@
 #include <vector>
 
 // Stands in for the user at the window's dialogs: records every message,
-// prompt and About box, answers prompts from a queue (an empty text, as on cancel, when empty).
+// prompt, question and About box, answers prompts and questions from queues
+// (an empty text, as on cancel, or No when empty).
 class RecordingPrompts : public UserPrompts {
 public:
     struct Prompt {
@@ -49,10 +50,22 @@ public:
         abouts.push_back({text.toStdString(), title.toStdString()});
     }
 
+    bool askYesNo(QWidget*, const QString& question) override
+    {
+        questions.push_back(question.toStdString());
+        if (yesNoAnswers.empty())
+            return false;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
+    }
+
     std::vector<std::string> messages;
     std::vector<Prompt> prompts;
     std::vector<Prompt> abouts;  // the text as prompt
     std::deque<QString> answers;
+    std::vector<std::string> questions;  // of askYesNo
+    std::deque<bool> yesNoAnswers;       // No, as on Escape, when empty
 };
 
 // A shown window on an engine that reads its own table, written by the test.

@@ -1,0 +1,23 @@
+#include "cluster_figures.h"
+
+#include "figure_file_names.h"
+
+std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<BatchCluster>& clusters)
+{
+    std::vector<NamedFigure> figures;
+    for (const BatchCluster& cluster : clusters)
+        if (cluster.outcome == ClusterOutcome::Corrected)
+            figures.push_back({SafeFileStem({cluster.sample, cluster.metabolite, cluster.derivative}),
+                               CorrectionFigure(cluster)});
+    return figures;
+}
+
+std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<TwoTracerCluster>& clusters)
+{
+    std::vector<NamedFigure> figures;
+    for (const TwoTracerCluster& cluster : clusters)
+        if (cluster.correction)
+            figures.push_back({SafeFileStem({cluster.sample, cluster.metabolite, cluster.derivative}),
+                               TwoTracerFigure(cluster)});
+    return figures;
+}
