@@ -53,7 +53,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
     std::vector<std::pair<std::size_t, std::size_t>> lines;  // first and last line per cluster
     std::vector<ClusterResolution> powers;                   // per cluster
     // Patterns (or why they failed) by formula, derivative and resolution: samples repeat their metabolites.
-    std::map<std::string, std::variant<TwoTracerPatterns, std::string>> kept;
+    std::map<std::string, std::variant<std::shared_ptr<const TwoTracerPatterns>, std::string>> kept;
     const std::vector<TsvRecord> records = measurements.records();
     for (const TsvRecord& record : records) {
         const auto text = [&](std::optional<std::size_t> column) {
@@ -123,8 +123,8 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
                 if (kept.size() >= kKeptPatterns)
                     kept.clear();
                 try {
-                    found = kept.emplace(key, BuildTwoTracerPatterns(table, tableName, cluster.molecule, tracers,
-                                                                     cluster.resolution))
+                    found = kept.emplace(key, std::make_shared<const TwoTracerPatterns>(BuildTwoTracerPatterns(
+                                                  table, tableName, cluster.molecule, tracers, cluster.resolution)))
                                 .first;
                 } catch (const CalculationError& e) {
                     found = kept.emplace(key, std::string(e.what())).first;
@@ -132,7 +132,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
             }
             if (const std::string* problem = std::get_if<std::string>(&found->second))
                 throw CalculationError(*problem);
-            cluster.patterns = std::get<TwoTracerPatterns>(found->second);
+            cluster.patterns = std::get<std::shared_ptr<const TwoTracerPatterns>>(found->second);
             for (const std::string& merged : cluster.patterns->mergedNotes)
                 cluster.warnings.push_back(where + ": " + merged);
             cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, elements, cluster.measured);

@@ -6,6 +6,7 @@
 #include "two_tracer_species.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ struct TwoTracerCluster {
     std::string derivative;
     LabeledMolecule molecule;
     std::vector<std::pair<std::string, double>> measured;  // peak name and area, in the order of the rows
-    std::optional<TwoTracerPatterns> patterns;             // once built
+    std::shared_ptr<const TwoTracerPatterns> patterns;     // once built; shared by the clusters of a molecule
     std::optional<TwoTracerCorrection> correction;         // when corrected
     std::vector<std::string> problems;                     // why there is no correction, naming file and line
     std::vector<std::string> warnings;                     // peaks measured as one, naming the cluster

@@ -136,6 +136,8 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextCluster)
     ASSERT_TRUE(batch->clusters[2].correction.has_value());
     // 10 unlabeled and 30 C1N0 molecules: 30 * 0.1 show at C0N0.
     EXPECT_NEAR(batch->clusters[2].correction->fractions[2], 0.75, 1e-9);
+    // A large batch repeats a few molecules: their clusters hold one copy of the patterns.
+    EXPECT_EQ(batch->clusters[0].patterns, batch->clusters[2].patterns);
 
     std::stop_source stop;
     std::size_t stopReports = 0;

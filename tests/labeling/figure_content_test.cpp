@@ -291,8 +291,9 @@ TwoTracerCluster twoTracerCluster(const char* table, const char* formula, double
     cluster.metabolite = "m";
     cluster.molecule = {formula, "", std::nullopt};
     cluster.measured = measured;
-    cluster.patterns = BuildTwoTracerPatterns(ParseIsotopeTable(table, "table.txt"), "table.txt", cluster.molecule,
-                                              tracers, Resolution{power, 200, ResolutionFormula::Orbitrap, 1});
+    cluster.patterns = std::make_shared<const TwoTracerPatterns>(BuildTwoTracerPatterns(
+        ParseIsotopeTable(table, "table.txt"), "table.txt", cluster.molecule, tracers,
+        Resolution{power, 200, ResolutionFormula::Orbitrap, 1}));
     cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, {"C", "N"}, measured);
     return cluster;
 }
