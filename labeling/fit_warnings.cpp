@@ -15,6 +15,10 @@ const std::string kLikelyCauses =
 // A relative noise on a tiny fitted value gives figures far below 0.01 %; they must not read as 0.
 std::string percent(double fraction) { return ReadablePercentText(fraction, kPercentDecimals) + " %"; }
 
+// A figure with as many decimals as a difference needs to show: the measured and
+// fitted values of a residuum of 0.0016 % differ where it does.
+std::string percent(double fraction, int decimals) { return FixedPercentText(fraction, decimals) + " %"; }
+
 std::string residuumMessage(const FitWarning& w, const std::optional<MeasurementNoise>& noise)
 {
     const double residuum = w.measured - w.fitted;
@@ -22,19 +26,21 @@ std::string residuumMessage(const FitWarning& w, const std::optional<Measurement
                                         + " noise standard deviations (" + percent(w.limit / kResiduumWarningSds)
                                         + ")"
                                   : "more than the " + percent(w.limit) + " that noise explains";
+    const int decimals = ReadablePercentDecimals(residuum, kPercentDecimals);
     return "M+" + std::to_string(w.position) + ": the fit "
-           + (residuum > 0 ? "leaves " + percent(residuum) + " of the cluster's sum unexplained"
-                           : "puts " + percent(-residuum) + " of the cluster's sum more than was measured")
-           + " (measured " + percent(w.measured) + ", fitted " + percent(w.fitted) + "), " + why + "."
-           + kLikelyCauses;
+           + (residuum > 0 ? "leaves " + percent(residuum, decimals) + " of the cluster's sum unexplained"
+                           : "puts " + percent(-residuum, decimals) + " of the cluster's sum more than was measured")
+           + " (measured " + percent(w.measured, decimals) + ", fitted " + percent(w.fitted, decimals) + "), " + why
+           + "." + kLikelyCauses;
 }
 
 std::string zeroSpeciesMessage(const FitWarning& w)
 {
     const std::string position = "M+" + std::to_string(w.position);
+    const int decimals = ReadablePercentDecimals(w.measured - w.fitted, kPercentDecimals);
     return position + ": the species with " + std::to_string(w.position) + " labeled atom"
            + (w.position == 1 ? "" : "s") + " came out 0, though " + position + " was measured at "
-           + percent(w.measured) + " of the cluster's sum, " + percent(w.measured - w.fitted)
+           + percent(w.measured, decimals) + " of the cluster's sum, " + percent(w.measured - w.fitted, decimals)
            + " more than the fit puts there (limit " + percent(w.limit) + ")." + kLikelyCauses;
 }
 

@@ -28,7 +28,7 @@ std::string FixedPercentText(double fraction, int decimals, char decimalMark)
     return text;
 }
 
-std::string ReadablePercentText(double fraction, int decimals, char decimalMark)
+int ReadablePercentDecimals(double fraction, int decimals)
 {
     const double percent = std::abs(fraction * kPercent);
     // Below half of the last decimal shown the value would round to 0.
@@ -36,5 +36,10 @@ std::string ReadablePercentText(double fraction, int decimals, char decimalMark)
         const int firstDigit = static_cast<int>(std::floor(std::log10(percent)));  // -4 for 0.0001
         decimals = std::min(kMaxDecimals, std::max(decimals, kSmallPercentDigits - 1 - firstDigit));
     }
-    return FixedPercentText(fraction, decimals, decimalMark);
+    return decimals;
+}
+
+std::string ReadablePercentText(double fraction, int decimals, char decimalMark)
+{
+    return FixedPercentText(fraction, ReadablePercentDecimals(fraction, decimals), decimalMark);
 }

@@ -13,4 +13,8 @@ std::string FixedPercentText(double fraction, int decimals, char decimalMark = '
 // digits (at most 15): 1e-6 at 2 gives "0.00010", not "0.00".
 std::string ReadablePercentText(double fraction, int decimals, char decimalMark = '.');
 
+// The decimals ReadablePercentText writes fraction with: decimals, or more for
+// a value that is not 0 and would read as 0.
+int ReadablePercentDecimals(double fraction, int decimals);
+
 inline constexpr int kSmallPercentDigits = 2;

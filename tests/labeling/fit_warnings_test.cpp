@@ -112,8 +112,17 @@ TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
         FitWarnings(trace, unlabeled, *CorrectCluster(trace, unlabeled), MeasurementNoise{0.01, false});
     ASSERT_FALSE(tiny.empty());
     EXPECT_THAT(tiny[0].message, HasSubstr("M+1: the fit puts 0.00020 % of the cluster's sum more than was measured "
-                                           "(measured 0.00 %, fitted 0.00020 %), more than 3 noise standard "
+                                           "(measured 0.00000 %, fitted 0.00020 %), more than 3 noise standard "
                                            "deviations (0.0000020 %)."));
+
+    // A residuum of 0.00099999 %: measured and fitted get the decimals that show it.
+    const std::vector<double> speck = {50, 0, 50, 0.001};
+    const std::vector<FitWarning> small =
+        FitWarnings(plain, speck, *CorrectCluster(plain, speck), MeasurementNoise{1e-6, true});
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_THAT(small[0].message, HasSubstr("M+3: the fit leaves 0.00100 % of the cluster's sum unexplained (measured "
+                                            "0.00100 %, fitted 0.00000 %), more than 3 noise standard deviations "
+                                            "(0.00010 %)."));
 }
 
 }  // namespace
