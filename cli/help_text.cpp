@@ -171,8 +171,11 @@ const std::vector<CommandText>& commandTexts()
           "which. plot correct of a measurements table draws a figure per cluster, with --group-by a figure per "
           "group (the mean fraction per species with one standard deviation and a dot per sample), with --stacked "
           "one bar per sample (or group) with the species fractions stacked, each species in the same colour in "
-          "every figure. Colours that colour-blind readers tell apart (Okabe-Ito); counts in formulas as "
-          "subscripts; text in Liberation Sans; needs no display. Several figures go into a folder, -o DIR/, "
+          "every figure. With two --tracer options plot correct draws one place per peak of each cluster (C0N0, "
+          "C1N0 ..., a peak measured as one C0N1/C1N0), the measured share beside the corrected fraction of the "
+          "peak's species; --group-by and --stacked are for one tracer. Colours that colour-blind readers tell "
+          "apart (Okabe-Ito); counts in formulas as subscripts; text in Liberation Sans; needs no display. "
+          "Several figures go into a folder, -o DIR/, "
           "each file named from sample, metabolite and derivative (or group, metabolite and derivative): every "
           "character but ASCII letters, digits, - and . becomes _, and a name that an earlier figure has (in any "
           "case) gets -2, -3 ... A cluster that fails is reported and the others are drawn; the exit code is "
@@ -274,12 +277,13 @@ std::string optionText(std::string_view command, std::string_view name)
                "metabolite the mean, standard deviation and count of each fraction and of the mean enrichment, "
                "after the clusters; with --format tsv this table alone, one row per group, metabolite and species";
     if (name == "--group-by")
-        return "plot correct: a figure per value of this column of the measurements table (such as condition) and "
-               "metabolite: the mean fraction per species over its samples, one standard deviation as error bar, "
+        return "plot correct of one tracer: a figure per value of this column of the measurements table (such as "
+               "condition) and metabolite: the mean fraction per species over its samples, one standard deviation "
+               "as error bar, "
                "a dot per sample, and the mean enrichment in the legend";
     if (name == "--stacked")
-        return "plot correct: one bar per sample (per group with --group-by) of each metabolite, its species "
-               "fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least";
+        return "plot correct of one tracer: one bar per sample (per group with --group-by) of each metabolite, "
+               "its species fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least";
     if (name == "--cut")
         return "native and mixture as the window calculates them, branches cut at 1e-6 (the default is the exact "
                "pattern)";

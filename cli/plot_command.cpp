@@ -22,6 +22,7 @@
 #include "pattern_options.h"
 #include "simulation.h"
 #include "species_fractions.h"
+#include "two_tracer_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -46,10 +47,12 @@ CalculationError about(const std::string& what, const CalculationError& e)
     return CalculationError(what + ": " + e.what());
 }
 
-// The figures of a calculation and the failures of the parts that have none.
+// The figures of a calculation, the failures of the parts that have none, and
+// warnings that fail nothing.
 struct PlotPlan {
     std::vector<NamedFigure> figures;
     std::vector<std::string> failures;
+    std::vector<std::string> notes;
 };
 
 PlotPlan oneFigure(const std::string& name, FigureContent content)
@@ -194,31 +197,13 @@ std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, co
     return std::move(sink.kept);
 }
 
-// correct: a figure per cluster, per group of --group-by, or per metabolite
-// with --stacked; the clusters of --sample and --metabolite alone.
-PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
+// The clusters of --sample and --metabolite alone, in their order. Throws
+// CalculationError when none is left.
+template <typename Cluster>
+std::vector<Cluster> chosenClusters(std::vector<Cluster> clusters, const FigureOptions& figure)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    if (options.tracers.size() > 1)
-        throw UsageError{"plot correct draws the correction of one tracer"};
-    CheckCorrectionWords(options, "plot correct");
-    if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
-        throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
-                         "--explain-file are correct's"};
-    if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
-        throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
-                         "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
-    const IsotopeTable table = LoadIsotopeTable(options.table);
-
-    // The groups' column is read from the measurements as the correction
-    // reads them: standard input is read once and handed on.
-    const std::string& measurementsPath = options.positional.front();
-    std::string measurements;
-    std::istringstream readAgain;
-    std::istream& input = figure.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
-    std::vector<BatchCluster> chosen;
-    for (BatchCluster& cluster : correctedClusters(options, tracer, table, input))
+    std::vector<Cluster> chosen;
+    for (Cluster& cluster : clusters)
         if ((!figure.sample || cluster.sample == TrimBlanks(*figure.sample))
             && (!figure.metabolite || cluster.metabolite == TrimBlanks(*figure.metabolite)))
             chosen.push_back(std::move(cluster));
@@ -228,6 +213,77 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
                                + (figure.metabolite ? " of metabolite " + InputExcerpt(TrimBlanks(*figure.metabolite))
                                                     : std::string())
                                + ".");
+    return chosen;
+}
+
+// correct with two tracers: the figure of each corrected cluster, a failed
+// one's problems in one line as correct gives them, and the peaks measured as
+// one as notes.
+PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& figure, const IsotopeTable& table,
+                       std::istream& in)
+{
+    const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
+    std::vector<TwoTracerCluster> clusters;
+    if (options.metabolites) {
+        BatchTexts texts;
+        clusters = CorrectTwoTracerBatch(table, options.table.string(), labels, ReadBatchTables(options, in, texts),
+                                         options.model)
+                       .clusters;
+    } else {
+        try {
+            clusters.push_back(CorrectTypedTwoTracerCluster(options, labels, table));
+        } catch (const CalculationError& e) {
+            throw about(InputExcerpt(options.positional.front()), e);
+        }
+    }
+    const std::vector<TwoTracerCluster> chosen = chosenClusters(std::move(clusters), figure);
+    PlotPlan plan;
+    for (const TwoTracerCluster& cluster : chosen) {
+        plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
+        if (cluster.correction)
+            continue;
+        std::string problems;
+        for (const std::string& problem : cluster.problems)
+            problems += (problems.empty() ? "" : " ") + problem;
+        plan.failures.push_back(problems);
+    }
+    plan.figures = CorrectedClusterFigures(chosen);
+    return plan;
+}
+
+// correct: a figure per cluster, per group of --group-by, or per metabolite
+// with --stacked; the clusters of --sample and --metabolite alone. With two
+// tracers a figure per cluster alone.
+PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
+{
+    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
+    const Tracer tracer = ParseTracerOption(options.tracer);
+    const bool twoTracers = HasTwoTracers(options);
+    if (twoTracers) {
+        CheckTwoTracerWords(options, "plot correct");
+        if (figure.groupBy || figure.stacked)
+            throw UsageError{"plot correct with two tracers draws a figure per cluster; --group-by and --stacked "
+                             "are for one tracer"};
+    } else {
+        CheckCorrectionWords(options, "plot correct");
+    }
+    if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
+        throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
+                         "--explain-file are correct's"};
+    if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
+        throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
+                         "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
+    const IsotopeTable table = LoadIsotopeTable(options.table);
+    if (twoTracers)
+        return twoTracerPlan(options, figure, table, in);
+
+    // The groups' column is read from the measurements as the correction
+    // reads them: standard input is read once and handed on.
+    const std::string& measurementsPath = options.positional.front();
+    std::string measurements;
+    std::istringstream readAgain;
+    std::istream& input = figure.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, tracer, table, input), figure);
 
     PlotPlan plan;
     for (BatchCluster& cluster : chosen)
@@ -382,6 +438,8 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
                          + std::to_string(plan.figures.size() + plan.failures.size())
                          + "; give -o a folder (ending in /) for one file each, or choose with --sample and "
                            "--metabolite"};
+    for (const std::string& note : plan.notes)
+        err << kMessagePrefix << note << '\n';
     int exitCode = kExitOk;
     for (const std::string& failure : plan.failures) {
         err << kMessagePrefix << failure << '\n';

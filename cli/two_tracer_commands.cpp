@@ -12,6 +12,7 @@
 #include "two_tracer_report.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -19,14 +20,6 @@ namespace {
 
 constexpr char kDecimalMark = '.';
 constexpr char kNameSeparator = '=';
-
-std::array<TracerLabel, 2> tracerLabels(const CorrectionOptions& options)
-{
-    std::array<TracerLabel, 2> labels;
-    for (std::size_t t = 0; t < 2; ++t)
-        labels[t] = {ParseTracerOption(options.tracers[t]), std::nullopt, options.model.tracerOptions};
-    return labels;
-}
 
 std::array<std::string, 2> elementsOf(const std::array<TracerLabel, 2>& labels)
 {
@@ -68,6 +61,35 @@ TwoTracerPatterns buildPatterns(const CorrectionOptions& options, const std::arr
 }
 
 }  // namespace
+
+std::array<TracerLabel, 2> TwoTracerLabels(const CorrectionOptions& options)
+{
+    std::array<TracerLabel, 2> labels;
+    for (std::size_t t = 0; t < 2; ++t)
+        labels[t] = {ParseTracerOption(options.tracers[t]), std::nullopt, options.model.tracerOptions};
+    return labels;
+}
+
+TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
+                                              const std::array<TracerLabel, 2>& labels, const IsotopeTable& table)
+{
+    const std::string& formula = options.positional.front();
+    TwoTracerCluster cluster;
+    cluster.metabolite = formula;
+    cluster.derivative = options.derivative.value_or("");
+    cluster.molecule = {formula, cluster.derivative, std::nullopt};
+    cluster.resolution = options.model.resolution;
+    const auto patterns = std::make_shared<const TwoTracerPatterns>(buildPatterns(options, labels, table));
+    cluster.patterns = patterns;
+    cluster.measured = namedNumbers(namedWords(options), "value");
+    cluster.correction = CorrectTwoTracerCluster(*patterns, elementsOf(labels), cluster.measured);
+    // A peak measured as one is a warning, not a failure: its species are fitted as one.
+    for (const std::string& merged : patterns->mergedNotes)
+        cluster.warnings.push_back(InputExcerpt(formula) + ": " + merged);
+    if (!cluster.correction)
+        cluster.problems.push_back(InputExcerpt(formula) + ": Every measured value is 0, so there is no result.");
+    return cluster;
+}
 
 bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.size() == 2; }
 
@@ -114,7 +136,7 @@ void CheckNoNamedValues(const CorrectionOptions& options, const std::string& com
 
 int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const std::array<TracerLabel, 2> labels = tracerLabels(options);
+    const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     const bool tsv = options.format == OutputFormat::Tsv;
     const auto limitNote = [&](const TwoTracerPatterns& patterns, const std::optional<Resolution>& resolution) {
         std::vector<std::string> all;
@@ -170,22 +192,19 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
     const std::string& formula = options.positional.front();
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const TwoTracerPatterns patterns = buildPatterns(options, labels, table);
-        const std::vector<std::pair<std::string, std::string>> words = namedWords(options);
-        const std::optional<TwoTracerCorrection> correction
-            = CorrectTwoTracerCluster(patterns, elementsOf(labels), namedNumbers(words, "value"));
-        // A peak measured as one is a warning, not a failure: its species are fitted as one.
-        for (const std::string& merged : patterns.mergedNotes)
-            err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + merged + "\n";
-        if (!correction)
-            err << std::string(kMessagePrefix) + InputExcerpt(formula)
-                       + ": Every measured value is 0, so there is no result.\n";
+        const TwoTracerCluster cluster = CorrectTypedTwoTracerCluster(options, labels, table);
+        for (const std::string& line : cluster.warnings)
+            err << std::string(kMessagePrefix) + line + "\n";
+        for (const std::string& line : cluster.problems)
+            err << std::string(kMessagePrefix) + line + "\n";
+        const TwoTracerCorrection* correction = cluster.correction ? &*cluster.correction : nullptr;
         if (tsv) {
-            for (const auto& [name, value] : words)
-                out << TwoTracerTsvRow({"", formula, options.derivative.value_or(""), name, value, 0, std::nullopt},
-                                       &patterns, labels, correction ? &*correction : nullptr);
+            for (const auto& [name, value] : namedWords(options))
+                out << TwoTracerTsvRow({"", formula, cluster.derivative, name, value, 0, std::nullopt},
+                                       cluster.patterns.get(), labels, correction);
         } else if (correction) {
-            out << TwoTracerCorrectionText(InputExcerpt(formula), patterns, labels, limitNote(patterns, options.model.resolution), *correction);
+            out << TwoTracerCorrectionText(InputExcerpt(formula), *cluster.patterns, labels,
+                                           limitNote(*cluster.patterns, options.model.resolution), *correction);
         }
     } catch (const CalculationError& e) {
         out << std::flush;
@@ -198,7 +217,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
 
 int SimulateTwoTracers(const CorrectionOptions& options, std::ostream& out, std::ostream& err)
 {
-    const std::array<TracerLabel, 2> labels = tracerLabels(options);
+    const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     const std::string& formula = options.positional.front();
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "correction_options.h"
+#include "isotope_table.h"
+#include "two_tracer_batch.h"
 
+#include <array>
 #include <iosfwd>
 #include <string>
 
@@ -11,6 +14,19 @@
 // a batch whose isotopologue column holds those names.
 
 bool HasTwoTracers(const CorrectionOptions& options);
+
+// The two --tracer options with the tracer options of the model. Throws
+// UsageError as ParseTracerOption does. @pre HasTwoTracers(options)
+std::array<TracerLabel, 2> TwoTracerLabels(const CorrectionOptions& options);
+
+// The one cluster FORMULA NAME=VALUE... corrected: no sample, the formula as
+// metabolite, the peaks measured as one in its warnings and, when every value
+// is 0, no correction and that in its problems (each line naming the
+// formula). Throws CalculationError as BuildTwoTracerPatterns and
+// CorrectTwoTracerCluster do, and for a value that is no number.
+// @pre the words passed CheckTwoTracerWords
+TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
+                                              const std::array<TracerLabel, 2>& labels, const IsotopeTable& table);
 
 // That the words make a two-tracer command, before any file is read: a batch
 // as CheckCorrectionWords has it, or a formula and NAME=VALUE words; no --labelable, and for simulate no --peaks,

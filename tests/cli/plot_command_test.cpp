@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -336,6 +337,73 @@ TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.svg"));
 }
 
+// The README's alanine of 13C and 15N, as a batch and as one typed cluster:
+// every peak named, its measured share beside the corrected fraction of its
+// species as correct lists them.
+TEST_F(PlotCommand, CorrectDrawsThePeaksOfTwoTracersAsCorrectListsThem)
+{
+    const std::filesystem::path examples = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "examples";
+    const std::vector<std::string> model = {"--table", (examples / "isotopes-15N-exact.txt").string(), "--tracer",
+                                            "C=X", "--tracer", "N=Z", "--resolution", "140000", "--resolution-at",
+                                            "200"};
+    const std::vector<std::string> batch = {"--metabolites", (examples / "metabolites.tsv").string(),
+                                            (examples / "alanine-13C-15N.tsv").string()};
+    std::vector<std::string> list = {"correct", "--format", "tsv"};
+    list.insert(list.end(), model.begin(), model.end());
+    list.insert(list.end(), batch.begin(), batch.end());
+    const ProgramRun listed = RunProgram(list);
+    ASSERT_EQ(listed.exitCode, kExitOk) << listed.err;
+    const std::vector<double> areas = tsvColumn(listed.out, 4);
+    const std::vector<double> fractions = tsvColumn(listed.out, 6);
+    const std::vector<std::string> peaks = {"C0N0", "C0N1", "C1N0", "C1N1", "C2N0", "C2N1", "C3N0", "C3N1"};
+    ASSERT_EQ(areas.size(), peaks.size());
+    std::vector<std::string> typed = {"C3H7NO2"};
+    double sum = 0;
+    for (std::size_t p = 0; p < peaks.size(); ++p) {
+        typed.push_back(peaks[p] + "=" + std::to_string(static_cast<long long>(areas[p])));
+        sum += areas[p];
+    }
+
+    const struct {
+        const char* form;
+        std::vector<std::string> words;
+        std::string title;
+    } forms[] = {{"batch", batch, "A, alanine: C₃H₇NO₂"}, {"typed cluster", typed, "C₃H₇NO₂"}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        const std::filesystem::path figure = dir.path() / "alanine.svg";
+        std::vector<std::string> plot = {"plot", "correct", "-o", figure.string()};
+        plot.insert(plot.end(), model.begin(), model.end());
+        plot.insert(plot.end(), f.words.begin(), f.words.end());
+        const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+        ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+        EXPECT_EQ(plotted.err, "");
+
+        const SvgFigure svg = ReadSvgFigure(figure);
+        EXPECT_EQ(svg.title, f.title);
+        for (const std::string& peak : peaks)
+            EXPECT_EQ(TextsReading(svg, peak).size(), 1U) << peak;
+        const std::vector<SvgRect> measured = RectsFilled(svg, kFigureLabeledPen);
+        const std::vector<SvgRect> corrected = RectsFilled(svg, kCorrectedBarPen);
+        ASSERT_EQ(measured.size(), peaks.size());
+        ASSERT_EQ(corrected.size(), nonZero(fractions).size());
+        const double unit = measured[0].height / (areas[0] / sum);
+        std::size_t bar = 0;
+        for (std::size_t p = 0; p < peaks.size(); ++p) {
+            EXPECT_NEAR(measured[p].height / unit, areas[p] / sum, 1e-5) << peaks[p];
+            if (fractions[p] == 0)
+                continue;
+            // Beside its peak's measured bar, before the next peak's.
+            const SvgRect& c = corrected[bar++];
+            EXPECT_NEAR(c.height / unit, fractions[p], 1e-5) << peaks[p];
+            EXPECT_GT(c.x, measured[p].x) << peaks[p];
+            if (p + 1 < peaks.size()) {
+                EXPECT_LT(c.x, measured[p + 1].x) << peaks[p];
+            }
+        }
+    }
+}
+
 TEST_F(PlotCommand, PngHasTheSizeAskedForWithTheBarsInTheirColours)
 {
     struct Case {
@@ -571,8 +639,8 @@ TEST_F(PlotCommand, RejectsBadUsageAndWritesNothing)
         {{"correct", "C3H7NO2", "1", "2", "--cut", "-o", out}, "plot correct takes no --cut"},
         {{"simulate", "C3H7NO2", "C0N0=1", "--tracer", "C=X", "--tracer", "N=Z", "-o", out},
          "plot simulate draws the cluster of one tracer"},
-        {{"correct", "C3H7NO2", "C0N0=1", "--tracer=C=X", "--tracer", "N=Z", "-o", out},
-         "plot correct draws the correction of one tracer"},
+        {{"correct", "C3H7NO2", "C0N0=1", "--tracer=C=X", "--tracer", "N=Z", "--labelable", "2", "-o", out},
+         "--labelable is for one tracer; with two"},
         {{"native", "CH4", "--cut", "--exact", "-o", out}, "plot takes --cut (the window's calculation) or --exact"},
         {{"native", "CH4", "--cut=yes", "-o", out}, "--cut takes no value"},
     };

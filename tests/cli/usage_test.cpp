@@ -89,6 +89,12 @@ const BadUsage kBadUsage[] = {
     {{"plot", "correct", "CH4", "-o", "figure.svg"}, "plot correct needs a formula and the measured values"},
     {{"plot", "correct", "--metabolites", "m.tsv", "--derivative", "C2H6", "a.tsv", "-o", "figure.svg"},
      "--derivative and --labelable are for one cluster"},
+    {{"plot", "correct", "--tracer", "C=X", "--tracer", "N=Z", "--metabolites", "m.tsv", "a.tsv", "--group-by",
+      "condition", "-o", "figures/"},
+     "plot correct with two tracers draws a figure per cluster; --group-by and --stacked are for one tracer"},
+    {{"plot", "correct", "--tracer", "C=X", "--tracer", "N=Z", "--resolution", "140000", "C3H7NO2", "C0N0=1",
+      "C1N0=2", "--stacked", "-o", "figure.svg"},
+     "plot correct with two tracers draws a figure per cluster; --group-by and --stacked are for one tracer"},
 };
 
 TEST(Usage, BadWordsExitWithTwoBeforeAnyFileIsRead)
