@@ -45,8 +45,7 @@ std::size_t correctBatch(const CorrectionOptions& options, const Tracer& tracer,
     const CorrectionTables tables = ReadBatchTables(options, in, texts);
     const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink, options.model);
     if (clusters == 0)
-        throw CalculationError(tables.measurementsName + " holds a header but no measured rows: there is nothing to "
-                               + std::string(purpose) + ".");
+        throw NothingMeasured(tables.measurementsName, purpose);
     return clusters;
 }
 
@@ -88,4 +87,10 @@ std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& t
 {
     return options.metabolites ? correctBatch(options, tracer, table, in, sink, purpose)
                                : correctOne(options, tracer, table, sink, progress);
+}
+
+CalculationError NothingMeasured(const std::string& measurementsName, std::string_view purpose)
+{
+    return CalculationError(measurementsName + " holds a header but no measured rows: there is nothing to "
+                            + std::string(purpose) + ".");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculation_error.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_options.h"
@@ -35,6 +36,10 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
                                std::istream& in, CorrectionSink& sink, std::string_view purpose,
                                const ProgressReport& progress = {});
+
+// The failure of a measurements table of only its header, named as messages
+// name it: there is nothing to `purpose` ("correct").
+CalculationError NothingMeasured(const std::string& measurementsName, std::string_view purpose);
 
 // What messages call a file named on the command line: "standard input" for "-".
 std::string CommandLineInputName(const std::string& path);

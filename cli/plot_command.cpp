@@ -226,9 +226,10 @@ PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& fi
     std::vector<TwoTracerCluster> clusters;
     if (options.metabolites) {
         BatchTexts texts;
-        clusters = CorrectTwoTracerBatch(table, options.table.string(), labels, ReadBatchTables(options, in, texts),
-                                         options.model)
-                       .clusters;
+        const CorrectionTables tables = ReadBatchTables(options, in, texts);
+        clusters = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model).clusters;
+        if (clusters.empty())
+            throw NothingMeasured(tables.measurementsName, "draw");
     } else {
         try {
             clusters.push_back(CorrectTypedTwoTracerCluster(options, labels, table));

@@ -146,8 +146,6 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
         all.insert(all.end(), patterns.mergedNotes.begin(), patterns.mergedNotes.end());
         return all;
     };
-    if (tsv)
-        out << TwoTracerTsvHeader(labels);
     if (options.metabolites) {
         TwoTracerBatch batch;
         // The batch is reported once it is whole; the bar is erased before.
@@ -155,15 +153,19 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
         try {
             const IsotopeTable table = LoadIsotopeTable(options.table);
             BatchTexts texts;
-            batch = CorrectTwoTracerBatch(table, options.table.string(), labels, ReadBatchTables(options, in, texts),
-                                          options.model, bar.report());
+            const CorrectionTables tables = ReadBatchTables(options, in, texts);
+            batch = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model, bar.report());
             bar.finish();
+            if (batch.clusters.empty())
+                throw NothingMeasured(tables.measurementsName, "correct");
         } catch (const CalculationError& e) {
             bar.finish();
             out << std::flush;
             err << kMessagePrefix << e.what() << '\n';
             return kExitCalculationFailed;
         }
+        if (tsv)
+            out << TwoTracerTsvHeader(labels);
         bool failed = false;
         for (const TwoTracerCluster& cluster : batch.clusters) {
             for (const std::string& line : cluster.warnings)
@@ -199,6 +201,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             err << std::string(kMessagePrefix) + line + "\n";
         const TwoTracerCorrection* correction = cluster.correction ? &*cluster.correction : nullptr;
         if (tsv) {
+            out << TwoTracerTsvHeader(labels);
             for (const auto& [name, value] : namedWords(options))
                 out << TwoTracerTsvRow({"", formula, cluster.derivative, name, value, 0, std::nullopt},
                                        cluster.patterns.get(), labels, correction);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,15 +174,31 @@ TEST_F(CorrectCommand, FilesThatCannotBeReadEndTheRun)
 TEST_F(CorrectCommand, MeasurementsOfOnlyAHeaderHaveNothingToCorrect)
 {
     const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n\n");
-    for (const char* format : {"text", "tsv"}) {
-        SCOPED_TRACE(format);
-        const CommandRun run =
-            runCorrect({"--table", table_, "--metabolites", metabolites_, "--format", format, measurements});
-        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "isotope-pattern: " + measurements
-                               + " holds a header but no measured rows: there is nothing to correct.\n");
-    }
+    const std::string twoLabels = path("two.txt", "C,12,0.99,13,0.01\nH,1,1\nN,14,1,15,0\nO,16,1\nX,12,0.1,13,0.9\n"
+                                                  "Z,14,0.1,15,0.9\n");
+    const std::vector<std::vector<std::string>> tracers = {
+        {"--table", table_},
+        {"--table", twoLabels, "--tracer", "C=X", "--tracer", "N=Z"},
+    };
+    for (const std::vector<std::string>& tracer : tracers)
+        for (const char* format : {"text", "tsv"}) {
+            SCOPED_TRACE(tracer.size() == 2 ? "one tracer" : "two tracers");
+            SCOPED_TRACE(format);
+            std::vector<std::string> words = tracer;
+            words.insert(words.end(), {"--metabolites", metabolites_, "--format", format, measurements});
+            const CommandRun run = runCorrect(words);
+            EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "isotope-pattern: " + measurements
+                                   + " holds a header but no measured rows: there is nothing to correct.\n");
+
+            // A file that cannot be read: no TSV header before the message either.
+            words.back() = path("unread.tsv", "");
+            std::filesystem::remove(words.back());
+            const CommandRun unread = runCorrect(words);
+            EXPECT_EQ(unread.exitCode, kExitCalculationFailed);
+            EXPECT_EQ(unread.out, "");
+        }
 }
 
 TEST_F(CorrectCommand, ClustersOfTooFewPositionsFailBeforeTheirPatternsAreBuilt)

@@ -335,6 +335,16 @@ TEST_F(PlotCommand, CorrectDrawsTheOneClusterOfABatch)
     EXPECT_EQ(none.err, "isotope-pattern: standard input holds a header but no measured rows: there is nothing to "
                         "draw.\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.svg"));
+
+    const std::filesystem::path examples = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "examples";
+    const ProgramRun noneOfTwo =
+        RunProgram({"plot", "correct", "--table", (examples / "isotopes-15N-exact.txt").string(), "--tracer", "C=X",
+                    "--tracer", "N=Z", "--resolution", "140000", "--metabolites", metabolites, "-", "-o",
+                    (dir.path() / "none.svg").string()},
+                   header);
+    EXPECT_EQ(noneOfTwo.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(noneOfTwo.err, none.err) << "two tracers";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.svg"));
 }
 
 // The README's alanine of 13C and 15N, as a batch and as one typed cluster:
