@@ -19,9 +19,7 @@ void appendValues(std::vector<double>& to, std::vector<double>&& from)
         to.insert(to.end(), from.begin(), from.end());
 }
 
-}  // namespace
-
-Uncertainty SummarizeSamples(double value, std::vector<double> samples)
+Uncertainty summarize(double value, std::vector<double> samples)
 {
     const double count = static_cast<double>(samples.size());
     const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / count;
@@ -32,6 +30,8 @@ Uncertainty SummarizeSamples(double value, std::vector<double> samples)
     return {value, std::sqrt(squares / (count - 1)), SortedQuantile(samples, kLowerQuantile),
             SortedQuantile(samples, kUpperQuantile)};
 }
+
+}  // namespace
 
 void CheckReplicateSettings(const MeasurementNoise& noise, int replicates)
 {
@@ -88,24 +88,34 @@ void ReplicateValues::append(ReplicateValues&& later)
     uncorrected += later.uncorrected;
 }
 
-void CheckCorrectedReplicates(const ReplicateValues& values)
+std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values)
 {
     if (values.corrected < kMinReplicates)
         throw CalculationError("Only " + std::to_string(values.corrected) + " of "
                                + std::to_string(values.corrected + values.uncorrected)
                                + " noisy replicates could be corrected: the noise is too large for this cluster.");
+    values.fractions.resize(fractions.size());
+    std::vector<Uncertainty> result;
+    for (std::size_t k = 0; k < fractions.size(); ++k)
+        result.push_back(summarize(fractions[k], std::move(values.fractions[k])));
+    return result;
+}
+
+std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, ReplicateValues& values,
+                                               std::size_t tracer)
+{
+    if (!value || tracer >= values.enrichments.size()
+        || values.enrichments[tracer].size() < static_cast<std::size_t>(kMinReplicates))
+        return std::nullopt;
+    return summarize(*value, std::move(values.enrichments[tracer]));
 }
 
 CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, ReplicateValues values)
 {
-    CheckCorrectedReplicates(values);
     CorrectionUncertainty result;
+    result.fractions = SummarizeFractions(correction.fractions, values);
     result.corrected = values.corrected;
     result.uncorrected = values.uncorrected;
-    values.fractions.resize(correction.fractions.size());
-    for (std::size_t k = 0; k < correction.fractions.size(); ++k)
-        result.fractions.push_back(SummarizeSamples(correction.fractions[k], std::move(values.fractions[k])));
-    if (correction.meanEnrichment && !values.enrichments.empty())
-        result.enrichment = SummarizeSamples(*correction.meanEnrichment, std::move(values.enrichments.front()));
+    result.enrichment = SummarizeEnrichment(correction.meanEnrichment, values, 0);
     return result;
 }

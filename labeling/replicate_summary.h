@@ -36,13 +36,16 @@ struct ReplicateValues {
     void append(ReplicateValues&& later);
 };
 
-// Throws CalculationError for fewer than kMinReplicates corrected replicates,
-// saying how many of all were.
-void CheckCorrectedReplicates(const ReplicateValues& values);
+// Each of fractions (a correction's) with the sample standard deviation and
+// the 95 % interval of its replicates in values, whose values it takes. Throws
+// CalculationError for fewer than kMinReplicates corrected replicates, saying
+// how many of all were.
+std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values);
 
-// value with the sample standard deviation and the 95 % interval of samples
-// (summed in their order). @pre samples holds 2 or more values
-Uncertainty SummarizeSamples(double value, std::vector<double> samples);
+// The same for tracer's mean enrichment, over the replicates that have one;
+// none without a value or with fewer than kMinReplicates of them.
+std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, ReplicateValues& values,
+                                               std::size_t tracer);
 
 // The value of each of correction's fractions and of its enrichment with the
 // replicates' sample standard deviation and 95 % interval (sums taken in the

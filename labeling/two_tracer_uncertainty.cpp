@@ -50,19 +50,13 @@ public:
 
     void finish(std::size_t c, ReplicateValues values) override
     {
-        CheckCorrectedReplicates(values);
         const TwoTracerCorrection& correction = *clusters_[corrected_[c]].correction;
         TwoTracerUncertainty result;
+        result.fractions = SummarizeFractions(correction.fractions, values);
         result.corrected = values.corrected;
         result.uncorrected = values.uncorrected;
-        values.fractions.resize(correction.fractions.size());
-        for (std::size_t k = 0; k < correction.fractions.size(); ++k)
-            result.fractions.push_back(SummarizeSamples(correction.fractions[k], std::move(values.fractions[k])));
-        values.enrichments.resize(correction.meanEnrichment.size());
         for (std::size_t t = 0; t < correction.meanEnrichment.size(); ++t)
-            if (correction.meanEnrichment[t] && values.enrichments[t].size() >= static_cast<std::size_t>(kMinReplicates))
-                result.enrichments[t] =
-                    SummarizeSamples(*correction.meanEnrichment[t], std::move(values.enrichments[t]));
+            result.enrichments[t] = SummarizeEnrichment(correction.meanEnrichment[t], values, t);
         results_[corrected_[c]].uncertainty = std::move(result);
     }
 

@@ -1,6 +1,7 @@
 #include "two_tracer_uncertainty.h"
 
 #include "calculation_error_matchers.h"
+#include "hcn_fixture.h"
 #include "isotope_table.h"
 #include "normal_deviates.h"
 #include "temp_files.h"
@@ -25,16 +26,8 @@ constexpr const char* kPureTable = "C,12,1,13.00335483507,0\n"
                                    "N,14.00307400443,1,15.00010889888,0\n"
                                    "X,13.00335483507,1\n"
                                    "Z,15.00010889888,1\n";
-// As above with 90 % 13C and 80 % 15N labels, so that the correction moves values.
-constexpr const char* kImpureTable = "C,12,1,13.00335483507,0\n"
-                                     "H,1.00782503223,1\n"
-                                     "N,14.00307400443,1,15.00010889888,0\n"
-                                     "X,12,0.1,13.00335483507,0.9\n"
-                                     "Z,14.00307400443,0.2,15.00010889888,0.8\n";
-
-const std::array<TracerLabel, 2> kTracers{TracerLabel{{"C", "X"}, std::nullopt, {}},
-                                          TracerLabel{{"N", "Z"}, std::nullopt, {}}};
-const std::array<std::string, 2> kElements{"C", "N"};
+const std::array<TracerLabel, 2>& kTracers = kCarbonNitrogen;
+const std::array<std::string, 2>& kElements = kCarbonNitrogenElements;
 const Resolution kOrbitrap{140000, 200, ResolutionFormula::Orbitrap, 1};
 
 std::shared_ptr<const TwoTracerPatterns> patternsOf(const IsotopeTable& table, const std::string& formula,
@@ -57,7 +50,7 @@ TwoTracerCluster corrected(std::shared_ptr<const TwoTracerPatterns> patterns, co
 
 TEST(TwoTracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
 {
-    const IsotopeTable table = ParseIsotopeTable(kImpureTable, "fixture.txt");
+    const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
     // 10 unlabeled and 30 of C1N0 (90 % 13C): measured 13 at C0N0 and 27 at C1N0.
     const auto resolved = patternsOf(table, "HCN");
     const TwoTracerCluster exact = corrected(resolved, {13, 0, 27, 0});
@@ -178,7 +171,7 @@ TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
 
 TEST(TwoTracerUncertainty, EachClusterHasItsOwnFiguresOrItsReason)
 {
-    const IsotopeTable table = ParseIsotopeTable(kImpureTable, "fixture.txt");
+    const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
     const auto hcn = patternsOf(table, "HCN");
     const MeasurementNoise noise{0.01, false};
     // A cluster's figures depend on its place alone: one that has no
