@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <span>
 #include <ostream>
+#include <span>
 #include <utility>
 
 namespace {
