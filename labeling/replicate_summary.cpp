@@ -105,6 +105,7 @@ std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& valu
                                                std::size_t tracer)
 {
     if (!value || tracer >= values.enrichments.size()
+        || values.enrichments[tracer].size() != static_cast<std::size_t>(values.corrected)
         || values.enrichments[tracer].size() < static_cast<std::size_t>(kMinReplicates))
         return std::nullopt;
     return summarize(*value, std::move(values.enrichments[tracer]));

@@ -42,8 +42,10 @@ struct ReplicateValues {
 // how many of all were.
 std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values);
 
-// The same for tracer's mean enrichment, over the replicates that have one;
-// none without a value or with fewer than kMinReplicates of them.
+// The same for tracer's mean enrichment; none without a value, and none unless
+// every corrected replicate has one: the replicates without one (a peak measured
+// as one holding species of different counts got an amount) are no random share
+// of them, and the rest alone would give a biased spread.
 std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, ReplicateValues& values,
                                                std::size_t tracer);
 

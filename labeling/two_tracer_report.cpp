@@ -127,8 +127,8 @@ std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std
         if (uncertainty.enrichments[t])
             text += ConfidenceLine(name, *uncertainty.enrichments[t]);
         else if (correction.meanEnrichment[t])
-            text += name + "\tno confidence: fewer than " + std::to_string(kMinReplicates)
-                    + " replicates have one (a peak measured as one holds species of different counts)\n";
+            text += name + "\tno confidence: in some replicates a peak measured as one, which holds species of "
+                            "different counts, takes an amount, so that their mean enrichment is not defined\n";
     }
     return text;
 }

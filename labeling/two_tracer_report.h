@@ -52,7 +52,7 @@ std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<Trace
 // The text report's confidence lines, each ending with LF: ConfidenceHeading,
 // then the peak's name and UncertaintyText per peak, then "mean enrichment
 // <element>" and its UncertaintyText per tracer with a mean enrichment (where
-// too few replicates have one, a line that says so).
+// some replicates have none, a line that says so).
 std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,
                                     const TwoTracerCorrection& correction, const TwoTracerUncertainty& uncertainty,
                                     const ReplicateSetup& setup);

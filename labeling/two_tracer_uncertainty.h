@@ -21,9 +21,9 @@
 
 struct TwoTracerUncertainty {
     std::vector<Uncertainty> fractions;  // per peak of the patterns, as the correction's fractions
-    // Per tracer, where the correction has a mean enrichment; taken over the
-    // replicates that have one too (a merged peak of different counts that
-    // gets an amount has none), and none where fewer than kMinReplicates do.
+    // Per tracer, where the correction and every corrected replicate have a
+    // mean enrichment (a merged peak of different counts that gets an amount
+    // leaves a replicate without one: SummarizeEnrichment).
     std::array<std::optional<Uncertainty>, 2> enrichments;
     int corrected = 0;    // replicates with a result
     int uncorrected = 0;  // replicates whose correction failed or had no result

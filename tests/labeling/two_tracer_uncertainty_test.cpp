@@ -201,6 +201,16 @@ TEST(TwoTracerUncertainty, EachClusterHasItsOwnFiguresOrItsReason)
     EXPECT_FALSE(estimate->front().uncertainty->enrichments[0]);
     EXPECT_FALSE(estimate->front().uncertainty->enrichments[1]);
 
+    // Measured at 0 the merged peak gets no amount and the enrichment is
+    // defined; noise gives it an amount in some replicates, whose enrichment
+    // is then not defined. The others alone are no fair sample: no confidence.
+    const std::vector<TwoTracerCluster> empty = {corrected(merged, {10, 0, 1})};
+    ASSERT_TRUE(empty.front().correction->meanEnrichment[0]);
+    const auto partly = EstimateTwoTracerUncertainties(empty, kElements, noise, 50, 5, 1);
+    ASSERT_TRUE(partly && partly->front().uncertainty);
+    EXPECT_FALSE(partly->front().uncertainty->enrichments[0]);
+    EXPECT_FALSE(partly->front().uncertainty->enrichments[1]);
+
     // The settings are checked as for one tracer, before any work.
     EXPECT_THAT([&] { EstimateTwoTracerUncertainties(clusters, kElements, noise, 1, 5, 1); },
                 ThrowsCalculationError(HasSubstr("The number of replicates, 1, lies outside 2 to 1000000.")));
