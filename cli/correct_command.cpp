@@ -123,6 +123,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (HasTwoTracers(options)) {
         CheckTwoTracerWords(options, "correct");
+        CheckCorrectExtraWords(options);
         return CorrectTwoTracers(options, in, out, err);
     }
     CheckCorrectionWords(options, "correct");

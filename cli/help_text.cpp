@@ -156,7 +156,7 @@ const std::vector<CommandText>& commandTexts()
          "the cluster that species fractions show, and how precisely it is corrected",
          {"The cluster M+0 .. M+K (K = n, the labelable atoms, unless --peaks) that molecules of FORMULA with the "
           "given species fractions (0, 1 ... labels, any unit) show, as fractions of 1. With --noise SD and "
-          "--replicates R, the mean and standard deviation of the fractions that the correction recovers from R "
+          "--replicates R (one tracer), the mean and standard deviation of the fractions that the correction recovers from R "
           "noisy copies of it."}},
         {"plot",
          {"plot KIND -o FILE [OPTION]... WORD..."},
@@ -239,9 +239,10 @@ std::string optionText(std::string_view command, std::string_view name)
         return "the last peak M+K, " + range(0, kMaxPatternRows);
     if (name == "--noise" && command == "correct")
         return "how sure each value is: every cluster's fit measured again R times with this noise and corrected, "
-               "giving each fraction and the mean enrichment a standard deviation and a 95 % interval; the "
-               "standard deviation relative to each value (0.02 for 2 %) or absolute with the suffix abs "
-               "(0.001abs of the cluster's sum of 1)";
+               "giving each fraction and the mean enrichment (with two tracers each peak's fraction and each "
+               "tracer's mean enrichment) a standard deviation and a 95 % interval; the standard deviation "
+               "relative to each value (0.02 for 2 %) or absolute with the suffix abs (0.001abs of the cluster's "
+               "sum of 1)";
     if (name == "--noise")
         return "the noise's standard deviation, relative to each value (0.02 for 2 %) or absolute with the suffix "
                "abs (0.001abs of the cluster's sum of 1)";

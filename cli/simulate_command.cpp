@@ -24,6 +24,9 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (HasTwoTracers(options)) {
         CheckTwoTracerWords(options, "simulate");
+        if (options.noise || options.replicates || options.seed)
+            throw UsageError{"simulate with two tracers prints the cluster of every peak; --noise, --replicates "
+                             "and --seed are for one tracer"};
         return SimulateTwoTracers(options, out, err);
     }
     CheckNoNamedValues(options, "simulate");

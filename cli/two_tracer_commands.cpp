@@ -2,7 +2,9 @@
 
 #include "calculation_error.h"
 #include "commands.h"
+#include "correct_extras.h"
 #include "correction_model.h"
+#include "job_count.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "progress_bar.h"
@@ -10,10 +12,13 @@
 #include "two_tracer_batch.h"
 #include "two_tracer_correction.h"
 #include "two_tracer_report.h"
+#include "two_tracer_uncertainty.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <utility>
 
 namespace {
@@ -60,6 +65,47 @@ TwoTracerPatterns buildPatterns(const CorrectionOptions& options, const std::arr
     return BuildTwoTracerPatterns(table, options.table.string(), molecule, labels, options.model.resolution);
 }
 
+// The confidence of each corrected cluster; nullopt without a noise level.
+std::optional<std::vector<TwoTracerClusterUncertainty>> confidence(const CorrectionOptions& options,
+                                                                   const std::array<TracerLabel, 2>& labels,
+                                                                   const std::optional<ReplicateSetup>& setup,
+                                                                   std::span<const TwoTracerCluster> clusters,
+                                                                   std::ostream& err)
+{
+    if (!setup)
+        return std::nullopt;
+    ProgressBar bar(err, IsTerminalStandardError(err), "confidence");
+    std::optional<std::vector<TwoTracerClusterUncertainty>> estimates =
+        EstimateTwoTracerUncertainties(clusters, elementsOf(labels), setup->noise, setup->replicates, setup->seed,
+                                       options.jobs.value_or(DefaultJobCount()), bar.report());
+    bar.finish();
+    return estimates;
+}
+
+// The confidence lines of one corrected cluster for the text report, and
+// (naming the cluster by heading) for standard error why it has none.
+std::string confidenceText(const TwoTracerCluster& cluster, const std::array<TracerLabel, 2>& labels,
+                           const ReplicateSetup& setup, const TwoTracerClusterUncertainty& estimate,
+                           const std::string& heading, std::ostream& err)
+{
+    if (estimate.uncertainty)
+        return TwoTracerConfidenceText(*cluster.patterns, labels, *cluster.correction, *estimate.uncertainty, setup);
+    const std::string problem = "no confidence: " + estimate.problem;
+    err << std::string(kMessagePrefix) + heading + ": " + problem + "\n";
+    return problem + "\n";
+}
+
+// The TSV's header: with a noise level, the confidence columns too.
+std::string tsvHeader(const std::array<TracerLabel, 2>& labels, bool replicated)
+{
+    std::string header = TwoTracerTsvHeader(labels);
+    if (replicated) {
+        header.pop_back();  // the line break, to append the columns before it
+        header += TwoTracerConfidenceTsvColumns(labels) + "\n";
+    }
+    return header;
+}
+
 }  // namespace
 
 std::array<TracerLabel, 2> TwoTracerLabels(const CorrectionOptions& options)
@@ -95,10 +141,9 @@ bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.si
 
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command)
 {
-    if (options.groupBy || options.explain || options.explainFile
-        || (options.metabolites && (options.noise || options.replicates || options.seed)))
-        throw UsageError{command + " with two tracers reports the corrected species alone; --noise, --replicates, "
-                                   "--seed, --group-by, --explain and --explain-file are for one tracer"};
+    if (options.groupBy || options.explain || options.explainFile)
+        throw UsageError{command + " with two tracers reports the corrected species alone; --group-by, --explain "
+                                   "and --explain-file are for one tracer"};
     if (options.metabolites) {
         CheckCorrectionWords(options, command);  // a batch may take its resolving power from its rows
         return;
@@ -109,9 +154,8 @@ void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& co
     if (options.labelable)
         throw UsageError{"--labelable is for one tracer; with two, every atom of each tracer element can carry "
                          "its label"};
-    if (options.peaks || options.noise || options.replicates || options.seed)
-        throw UsageError{command + " with two tracers prints the cluster of every peak; --peaks, --noise, "
-                                   "--replicates and --seed are for one tracer"};
+    if (options.peaks)
+        throw UsageError{command + " with two tracers prints the cluster of every peak; --peaks is for one tracer"};
     if (options.positional.size() < 2)
         throw UsageError{command + " with two tracers needs a formula and NAME=VALUE words, such as C0N0=100 "
                                    "C1N0=3"};
@@ -138,6 +182,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
 {
     const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     const bool tsv = options.format == OutputFormat::Tsv;
+    const std::optional<ReplicateSetup> setup = CorrectReplicateSetup(options);
     const auto limitNote = [&](const TwoTracerPatterns& patterns, const std::optional<Resolution>& resolution) {
         std::vector<std::string> all;
         if (resolution)
@@ -148,6 +193,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
     };
     if (options.metabolites) {
         TwoTracerBatch batch;
+        std::optional<std::vector<TwoTracerClusterUncertainty>> estimates;
         // The batch is reported once it is whole; the bar is erased before.
         ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
         try {
@@ -158,6 +204,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             bar.finish();
             if (batch.clusters.empty())
                 throw NothingMeasured(tables.measurementsName, "correct");
+            estimates = confidence(options, labels, setup, batch.clusters, err);
         } catch (const CalculationError& e) {
             bar.finish();
             out << std::flush;
@@ -165,7 +212,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             return kExitCalculationFailed;
         }
         if (tsv)
-            out << TwoTracerTsvHeader(labels);
+            out << tsvHeader(labels, setup.has_value());
         bool failed = false;
         for (const TwoTracerCluster& cluster : batch.clusters) {
             for (const std::string& line : cluster.warnings)
@@ -173,7 +220,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             for (const std::string& line : cluster.problems)
                 err << std::string(kMessagePrefix) + line + "\n";
             failed = failed || !cluster.correction;
-            if (tsv || !cluster.correction)
+            if (!cluster.correction)
                 continue;
             std::string heading = (cluster.sample.empty() ? "" : "sample " + InputExcerpt(cluster.sample) + ", ")
                                   + "metabolite " + InputExcerpt(cluster.metabolite) + " ("
@@ -181,12 +228,20 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             if (!cluster.derivative.empty())
                 heading += ", derivative " + InputExcerpt(cluster.derivative) + " ("
                            + InputExcerpt(cluster.molecule.derivative) + ")";
+            const std::string notes =
+                estimates ? confidenceText(cluster, labels, *setup,
+                                           (*estimates)[static_cast<std::size_t>(&cluster - batch.clusters.data())],
+                                           heading, err)
+                          : std::string();
+            if (tsv)
+                continue;
             out << (&cluster == &batch.clusters.front() ? "" : "\n")
                 << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns, cluster.resolution),
-                                           *cluster.correction);
+                                           *cluster.correction)
+                << notes;
         }
         if (tsv)
-            out << TwoTracerTsvRows(batch, labels);
+            out << TwoTracerTsvRows(batch, labels, estimates ? &*estimates : nullptr);
         out << std::flush;
         return failed ? kExitCalculationFailed : kExitOk;
     }
@@ -200,14 +255,24 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
         for (const std::string& line : cluster.problems)
             err << std::string(kMessagePrefix) + line + "\n";
         const TwoTracerCorrection* correction = cluster.correction ? &*cluster.correction : nullptr;
+        const std::optional<std::vector<TwoTracerClusterUncertainty>> estimates =
+            confidence(options, labels, setup, std::span(&cluster, 1), err);
+        std::string notes;
+        std::optional<const TwoTracerUncertainty*> confidenceFields;
+        if (estimates && correction) {
+            notes = confidenceText(cluster, labels, *setup, estimates->front(), InputExcerpt(formula), err);
+            confidenceFields = estimates->front().uncertainty ? &*estimates->front().uncertainty : nullptr;
+        }
         if (tsv) {
-            out << TwoTracerTsvHeader(labels);
+            out << tsvHeader(labels, setup.has_value());
             for (const auto& [name, value] : namedWords(options))
                 out << TwoTracerTsvRow({"", formula, cluster.derivative, name, value, 0, std::nullopt},
-                                       cluster.patterns.get(), labels, correction);
+                                       cluster.patterns.get(), labels, correction,
+                                       setup ? std::optional(confidenceFields.value_or(nullptr)) : std::nullopt);
         } else if (correction) {
             out << TwoTracerCorrectionText(InputExcerpt(formula), *cluster.patterns, labels,
-                                           limitNote(*cluster.patterns, options.model.resolution), *correction);
+                                           limitNote(*cluster.patterns, options.model.resolution), *correction)
+                << notes;
         }
     } catch (const CalculationError& e) {
         out << std::flush;

@@ -29,8 +29,8 @@ TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
                                               const std::array<TracerLabel, 2>& labels, const IsotopeTable& table);
 
 // That the words make a two-tracer command, before any file is read: a batch
-// as CheckCorrectionWords has it, or a formula and NAME=VALUE words; no --labelable, and for simulate no --peaks,
-// --noise, --replicates or --seed; command starts the messages. Throws UsageError.
+// as CheckCorrectionWords has it, or a formula and NAME=VALUE words; no --labelable, --group-by, --explain or
+// --explain-file, and for one cluster no --peaks; command starts the messages. Throws UsageError.
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command);
 
 // That one tracer's values are plain values: a word such as C2N1=40 names a

@@ -6,7 +6,9 @@ namespace {
 
 constexpr char kDecimalMark = '.';
 
-void appendFields(std::string& text, const Uncertainty* uncertainty)
+}  // namespace
+
+void AppendConfidenceTsvFields(std::string& text, const Uncertainty* uncertainty)
 {
     for (const double* value : {uncertainty ? &uncertainty->sd : nullptr, uncertainty ? &uncertainty->low : nullptr,
                                 uncertainty ? &uncertainty->high : nullptr}) {
@@ -16,28 +18,36 @@ void appendFields(std::string& text, const Uncertainty* uncertainty)
     }
 }
 
-}  // namespace
-
 std::string ConfidenceTsvFields(const CorrectionUncertainty* uncertainty, std::optional<std::size_t> position)
 {
     std::string text;
     const bool species = uncertainty != nullptr && position && *position < uncertainty->fractions.size();
-    appendFields(text, species ? &uncertainty->fractions[*position] : nullptr);
-    appendFields(text, uncertainty != nullptr && uncertainty->enrichment ? &*uncertainty->enrichment : nullptr);
+    AppendConfidenceTsvFields(text, species ? &uncertainty->fractions[*position] : nullptr);
+    AppendConfidenceTsvFields(text, uncertainty != nullptr && uncertainty->enrichment ? &*uncertainty->enrichment : nullptr);
     return text;
 }
 
-std::string ConfidenceText(const CorrectionUncertainty& uncertainty, const ReplicateSetup& setup)
+std::string ConfidenceHeading(const ReplicateSetup& setup, int uncorrected)
 {
     std::string text = "confidence (standard deviation and 95 % interval) from " + std::to_string(setup.replicates)
                        + " noisy replicates (" + NoiseText(setup.noise) + ", seed " + std::to_string(setup.seed)
                        + ")";
-    if (uncertainty.uncorrected > 0)
-        text += "; " + std::to_string(uncertainty.uncorrected) + " of them could not be corrected";
-    text += ":\n";
+    if (uncorrected > 0)
+        text += "; " + std::to_string(uncorrected) + " of them could not be corrected";
+    return text + ":\n";
+}
+
+std::string ConfidenceLine(const std::string& name, const Uncertainty& uncertainty)
+{
+    return name + "\t" + UncertaintyText(uncertainty, kDecimalMark) + "\n";
+}
+
+std::string ConfidenceText(const CorrectionUncertainty& uncertainty, const ReplicateSetup& setup)
+{
+    std::string text = ConfidenceHeading(setup, uncertainty.uncorrected);
     for (std::size_t k = 0; k < uncertainty.fractions.size(); ++k)
-        text += "M+" + std::to_string(k) + "\t" + UncertaintyText(uncertainty.fractions[k], kDecimalMark) + "\n";
+        text += ConfidenceLine("M+" + std::to_string(k), uncertainty.fractions[k]);
     if (uncertainty.enrichment)
-        text += "mean enrichment\t" + UncertaintyText(*uncertainty.enrichment, kDecimalMark) + "\n";
+        text += ConfidenceLine("mean enrichment", *uncertainty.enrichment);
     return text;
 }

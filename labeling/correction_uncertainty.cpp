@@ -32,18 +32,29 @@ std::uint64_t ReplicateSeed(std::uint64_t seed, std::uint64_t cluster, std::uint
     return mix(state ^ (replicate + kGoldenGamma));
 }
 
-std::optional<ClusterCorrection> CorrectReplicate(const SpeciesPatterns& patterns, const std::vector<double>& clean,
-                                                  const MeasurementNoise& noise, std::uint64_t replicateSeed)
+std::vector<double> NoisyCluster(const std::vector<double>& clean, const MeasurementNoise& noise,
+                                 std::uint64_t replicateSeed)
 {
     NormalDeviates deviates(replicateSeed);
     std::vector<double> noisy(clean.size());
     for (std::size_t j = 0; j < clean.size(); ++j)
         noisy[j] = clean[j] + noise.sd * (noise.absolute ? 1.0 : clean[j]) * deviates.next();
+    return noisy;
+}
+
+std::optional<ClusterCorrection> CorrectNoisyReplicate(const SpeciesPatterns& patterns, const std::vector<double>& noisy)
+{
     try {
         return CorrectCluster(patterns, noisy);
     } catch (const CalculationError&) {
         return std::nullopt;
     }
+}
+
+std::optional<ClusterCorrection> CorrectReplicate(const SpeciesPatterns& patterns, const std::vector<double>& clean,
+                                                  const MeasurementNoise& noise, std::uint64_t replicateSeed)
+{
+    return CorrectNoisyReplicate(patterns, NoisyCluster(clean, noise, replicateSeed));
 }
 
 CorrectionUncertainty EstimateUncertainty(const SpeciesPatterns& patterns, const ClusterCorrection& correction,

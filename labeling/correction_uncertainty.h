@@ -40,6 +40,15 @@ struct CorrectionUncertainty {
 // numbers, and neighbouring clusters or seeds share no draws.
 std::uint64_t ReplicateSeed(std::uint64_t seed, std::uint64_t cluster, std::uint64_t replicate);
 
+// clean (fractions of a sum of 1) plus noise drawn from
+// NormalDeviates(replicateSeed), one deviate per value in order (absolute: sd,
+// relative: sd times the value).
+std::vector<double> NoisyCluster(const std::vector<double>& clean, const MeasurementNoise& noise,
+                                 std::uint64_t replicateSeed);
+
+// noisy corrected; nullopt where the correction throws or has no result.
+std::optional<ClusterCorrection> CorrectNoisyReplicate(const SpeciesPatterns& patterns, const std::vector<double>& noisy);
+
 // One replicate: clean (fractions of a sum of 1) plus noise drawn from
 // NormalDeviates(replicateSeed), one deviate per value in order (absolute: sd,
 // relative: sd times the value), corrected. nullopt where the correction throws

@@ -41,10 +41,10 @@ std::size_t divideRoundingUp(std::size_t a, std::size_t b)
 // them in order, summarizes and frees them.
 class UncertaintyRun {
 public:
-    UncertaintyRun(std::span<const UncertaintyCluster> clusters, const MeasurementNoise& noise, int replicates,
-                   std::uint64_t seed, int jobs)
+    UncertaintyRun(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                   int jobs)
         : clusters_(clusters), noise_(noise), seed_(seed), replicates_(static_cast<std::size_t>(replicates)),
-          work_(clusters.size()), results_(clusters.size())
+          work_(clusters.size())
     {
         const std::size_t wanted = static_cast<std::size_t>(jobs) * kPiecesPerJob;
         const std::size_t perCluster =
@@ -61,7 +61,6 @@ public:
     std::size_t total() const { return clusters_.size() * replicates_; }
     std::size_t done() const { return done_.load(std::memory_order_relaxed); }
     bool complete() const { return finished_.load() == clusters_.size(); }
-    std::vector<ClusterUncertainty> takeResults() { return std::move(results_); }
 
     // Draws pieces until none is left or stop is requested.
     void work(std::stop_token stop)
@@ -82,13 +81,12 @@ private:
     // False when stopped before the piece's last replicate.
     bool draw(std::size_t c, std::size_t p, std::stop_token stop)
     {
-        const UncertaintyCluster& cluster = clusters_[c];
         Piece& piece = work_[c].pieces[p];
         const std::size_t first = p * pieceSize_;
         const std::size_t last = std::min(replicates_, first + pieceSize_);
         std::vector<double> clean;
         try {
-            clean = FittedCluster(*cluster.patterns, *cluster.correction);
+            clean = clusters_.clean(c);
         } catch (const CalculationError& e) {
             piece.problem = e.what();
             done_.fetch_add(last - first, std::memory_order_relaxed);
@@ -97,8 +95,8 @@ private:
         for (std::size_t r = first; r < last; ++r) {
             if (stop.stop_requested())
                 return false;
-            piece.values.add(
-                CorrectReplicate(*cluster.patterns, clean, noise_, ReplicateSeed(seed_, cluster.cluster, r)));
+            clusters_.addReplicate(c, NoisyCluster(clean, noise_, ReplicateSeed(seed_, clusters_.number(c), r)),
+                                   piece.values);
             done_.fetch_add(1, std::memory_order_relaxed);
         }
         return true;
@@ -107,35 +105,64 @@ private:
     void finish(std::size_t c)
     {
         std::vector<Piece> pieces = std::move(work_[c].pieces);
-        ClusterUncertainty& result = results_[c];
         const auto failed =
             std::find_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.problem.empty(); });
         if (failed != pieces.end()) {
-            result.problem = failed->problem;
+            clusters_.fail(c, failed->problem);
         } else {
             ReplicateValues values = std::move(pieces.front().values);
             for (std::size_t p = 1; p < pieces.size(); ++p)
                 values.append(std::move(pieces[p].values));
             try {
-                result.uncertainty = SummarizeReplicates(*clusters_[c].correction, std::move(values));
+                clusters_.finish(c, std::move(values));
             } catch (const CalculationError& e) {
-                result.problem = e.what();
+                clusters_.fail(c, e.what());
             }
         }
         ++finished_;
     }
 
-    std::span<const UncertaintyCluster> clusters_;
+    ReplicateClusters& clusters_;
     MeasurementNoise noise_;
     std::uint64_t seed_;
     std::size_t replicates_;
     std::size_t pieceSize_ = 1;
     std::size_t piecesPerCluster_ = 1;
     std::vector<ClusterWork> work_;
-    std::vector<ClusterUncertainty> results_;
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> done_{0};
     std::atomic<std::size_t> finished_{0};
+};
+
+// One tracer's clusters: their species patterns and corrections.
+class OneTracerClusters : public ReplicateClusters {
+public:
+    explicit OneTracerClusters(std::span<const UncertaintyCluster> clusters)
+        : clusters_(clusters), results_(clusters.size())
+    {
+    }
+
+    std::size_t size() const override { return clusters_.size(); }
+    std::uint64_t number(std::size_t c) const override { return clusters_[c].cluster; }
+    std::vector<double> clean(std::size_t c) const override
+    {
+        return FittedCluster(*clusters_[c].patterns, *clusters_[c].correction);
+    }
+    void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const override
+    {
+        values.add(CorrectNoisyReplicate(*clusters_[c].patterns, noisy));
+    }
+    void finish(std::size_t c, ReplicateValues values) override
+    {
+        results_[c].uncertainty = SummarizeReplicates(*clusters_[c].correction, std::move(values));
+    }
+    void fail(std::size_t c, std::string problem) override { results_[c].problem = std::move(problem); }
+
+    std::vector<ClusterUncertainty> takeResults() { return std::move(results_); }
+
+private:
+    std::span<const UncertaintyCluster> clusters_;
+    std::vector<ClusterUncertainty> results_;
 };
 
 }  // namespace
@@ -146,12 +173,21 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      const ProgressReport& progress,
                                                                      std::stop_token stop)
 {
+    OneTracerClusters run(clusters);
+    if (!RunReplicates(run, noise, replicates, seed, jobs, progress, stop))
+        return std::nullopt;
+    return run.takeResults();
+}
+
+bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                   int jobs, const ProgressReport& progress, std::stop_token stop)
+{
     CheckReplicateSettings(noise, replicates);
     if (jobs < kMinJobs || jobs > kMaxJobs)
         throw CalculationError("The number of jobs, " + std::to_string(jobs) + ", lies outside "
                                + std::to_string(kMinJobs) + " to " + std::to_string(kMaxJobs) + ".");
-    if (clusters.empty())
-        return std::vector<ClusterUncertainty>();
+    if (clusters.size() == 0)
+        return true;
 
     UncertaintyRun run(clusters, noise, replicates, seed, jobs);
     // The workers end on the caller's stop and on a failure of their own.
@@ -211,8 +247,8 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
     if (failure)
         std::rethrow_exception(failure);
     if (!run.complete())
-        return std::nullopt;
+        return false;
     if (progress)
         progress(run.total(), run.total());
-    return run.takeResults();
+    return true;
 }

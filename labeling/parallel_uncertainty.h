@@ -3,6 +3,7 @@
 #include "correction.h"
 #include "correction_uncertainty.h"
 #include "progress.h"
+#include "replicate_summary.h"
 #include "simulation.h"
 
 #include <chrono>
@@ -52,3 +53,30 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      std::uint64_t seed, int jobs,
                                                                      const ProgressReport& progress = {},
                                                                      std::stop_token stop = {});
+
+// The clusters of one run as the workers see them, for any kind of cluster:
+// its fitted values, the correction of one noisy copy of them, and its
+// summary. clean and addReplicate are called from several threads at once;
+// finish or fail once per cluster, on any thread, never twice at once for one cluster.
+class ReplicateClusters {
+public:
+    virtual ~ReplicateClusters() = default;
+    virtual std::size_t size() const = 0;
+    // Its number in its batch, for ReplicateSeed.
+    virtual std::uint64_t number(std::size_t c) const = 0;
+    // The values the replicates scatter around. May throw CalculationError.
+    virtual std::vector<double> clean(std::size_t c) const = 0;
+    // Corrects noisy (clean plus one replicate's noise) and keeps it in values, or counts it as uncorrected.
+    virtual void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const = 0;
+    // Every replicate of the cluster, in the order of r. May throw CalculationError, which goes to fail.
+    virtual void finish(std::size_t c, ReplicateValues values) = 0;
+    // Why the cluster has no summary: the message of a CalculationError of clean or finish.
+    virtual void fail(std::size_t c, std::string problem) = 0;
+};
+
+// EstimateUncertainties' run for any clusters: every replicate r of cluster c
+// is NoisyCluster(clean(c), noise, ReplicateSeed(seed, number(c), r)), the
+// same whatever the number of jobs; progress, stop and what it throws as
+// there. Returns false when stopped before every cluster is finished.
+bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                   int jobs, const ProgressReport& progress = {}, std::stop_token stop = {});

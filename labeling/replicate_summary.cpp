@@ -11,6 +11,14 @@
 
 namespace {
 
+void appendValues(std::vector<double>& to, std::vector<double>&& from)
+{
+    if (to.empty())
+        to = std::move(from);
+    else
+        to.insert(to.end(), from.begin(), from.end());
+}
+
 Uncertainty summarize(double value, std::vector<double> samples)
 {
     const double count = static_cast<double>(samples.size());
@@ -21,14 +29,6 @@ Uncertainty summarize(double value, std::vector<double> samples)
     std::sort(samples.begin(), samples.end());
     return {value, std::sqrt(squares / (count - 1)), SortedQuantile(samples, kLowerQuantile),
             SortedQuantile(samples, kUpperQuantile)};
-}
-
-void appendValues(std::vector<double>& to, std::vector<double>&& from)
-{
-    if (to.empty())
-        to = std::move(from);
-    else
-        to.insert(to.end(), from.begin(), from.end());
 }
 
 }  // namespace
@@ -56,13 +56,22 @@ void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
         ++uncorrected;
         return;
     }
+    add(replicate->fractions, std::span(&replicate->meanEnrichment, 1));
+}
+
+void ReplicateValues::add(const std::vector<double>& replicateFractions,
+                          std::span<const std::optional<double>> meanEnrichments)
+{
     ++corrected;
-    if (fractions.size() < replicate->fractions.size())
-        fractions.resize(replicate->fractions.size());
-    for (std::size_t k = 0; k < replicate->fractions.size(); ++k)
-        fractions[k].push_back(replicate->fractions[k]);
-    if (replicate->meanEnrichment)
-        enrichments.push_back(*replicate->meanEnrichment);
+    if (fractions.size() < replicateFractions.size())
+        fractions.resize(replicateFractions.size());
+    for (std::size_t k = 0; k < replicateFractions.size(); ++k)
+        fractions[k].push_back(replicateFractions[k]);
+    if (enrichments.size() < meanEnrichments.size())
+        enrichments.resize(meanEnrichments.size());
+    for (std::size_t t = 0; t < meanEnrichments.size(); ++t)
+        if (meanEnrichments[t])
+            enrichments[t].push_back(*meanEnrichments[t]);
 }
 
 void ReplicateValues::append(ReplicateValues&& later)
@@ -71,24 +80,43 @@ void ReplicateValues::append(ReplicateValues&& later)
         fractions.resize(later.fractions.size());
     for (std::size_t k = 0; k < later.fractions.size(); ++k)
         appendValues(fractions[k], std::move(later.fractions[k]));
-    appendValues(enrichments, std::move(later.enrichments));
+    if (enrichments.size() < later.enrichments.size())
+        enrichments.resize(later.enrichments.size());
+    for (std::size_t t = 0; t < later.enrichments.size(); ++t)
+        appendValues(enrichments[t], std::move(later.enrichments[t]));
     corrected += later.corrected;
     uncorrected += later.uncorrected;
 }
 
-CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, ReplicateValues values)
+std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values)
 {
     if (values.corrected < kMinReplicates)
         throw CalculationError("Only " + std::to_string(values.corrected) + " of "
                                + std::to_string(values.corrected + values.uncorrected)
                                + " noisy replicates could be corrected: the noise is too large for this cluster.");
+    values.fractions.resize(fractions.size());
+    std::vector<Uncertainty> result;
+    for (std::size_t k = 0; k < fractions.size(); ++k)
+        result.push_back(summarize(fractions[k], std::move(values.fractions[k])));
+    return result;
+}
+
+std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, ReplicateValues& values,
+                                               std::size_t tracer)
+{
+    if (!value || tracer >= values.enrichments.size()
+        || values.enrichments[tracer].size() != static_cast<std::size_t>(values.corrected)
+        || values.enrichments[tracer].size() < static_cast<std::size_t>(kMinReplicates))
+        return std::nullopt;
+    return summarize(*value, std::move(values.enrichments[tracer]));
+}
+
+CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, ReplicateValues values)
+{
     CorrectionUncertainty result;
+    result.fractions = SummarizeFractions(correction.fractions, values);
     result.corrected = values.corrected;
     result.uncorrected = values.uncorrected;
-    values.fractions.resize(correction.fractions.size());
-    for (std::size_t k = 0; k < correction.fractions.size(); ++k)
-        result.fractions.push_back(summarize(correction.fractions[k], std::move(values.fractions[k])));
-    if (correction.meanEnrichment)
-        result.enrichment = summarize(*correction.meanEnrichment, std::move(values.enrichments));
+    result.enrichment = SummarizeEnrichment(correction.meanEnrichment, values, 0);
     return result;
 }

@@ -51,6 +51,21 @@ std::vector<std::size_t> peakOfSpecies(const TwoTracerPatterns& patterns)
     return peakOf;
 }
 
+// The share of each peak that molecules of these species shares show, summing to 1 over the peaks.
+std::vector<double> clusterOfSpecies(const TwoTracerPatterns& patterns, const std::vector<double>& shares)
+{
+    std::vector<double> cluster(patterns.peaks.size(), 0.0);
+    for (std::size_t s = 0; s < shares.size(); ++s)
+        for (std::size_t p = 0; p < cluster.size(); ++p)
+            cluster[p] += shares[s] * patterns.columns[s][p];
+    double sum = 0;
+    for (double value : cluster)
+        sum += value;
+    for (double& value : cluster)
+        value /= sum;
+    return cluster;
+}
+
 }  // namespace
 
 std::size_t TwoTracerPeakIndex(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
@@ -131,15 +146,15 @@ std::vector<double> SimulateTwoTracerCluster(const TwoTracerPatterns& patterns, 
         bySpecies[speciesIndex(patterns, labelCounts(patterns, elements, name))] += fraction;
     SpeciesPatterns counted;  // only for SpeciesFractions' checks and scaling
     counted.labelable = static_cast<int>(bySpecies.size()) - 1;
-    const std::vector<double> shares = SpeciesFractions(counted, bySpecies);
-    std::vector<double> cluster(patterns.peaks.size(), 0.0);
+    return clusterOfSpecies(patterns, SpeciesFractions(counted, bySpecies));
+}
+
+std::vector<double> FittedTwoTracerCluster(const TwoTracerPatterns& patterns, const TwoTracerCorrection& correction)
+{
+    // A merged peak's fraction is shared equally by its species, as the correction fitted it.
+    const std::vector<std::size_t> peakOf = peakOfSpecies(patterns);
+    std::vector<double> shares(patterns.species.size(), 0.0);
     for (std::size_t s = 0; s < shares.size(); ++s)
-        for (std::size_t p = 0; p < cluster.size(); ++p)
-            cluster[p] += shares[s] * patterns.columns[s][p];
-    double sum = 0;
-    for (double value : cluster)
-        sum += value;
-    for (double& value : cluster)
-        value /= sum;
-    return cluster;
+        shares[s] = correction.fractions[peakOf[s]] / static_cast<double>(patterns.peaks[peakOf[s]].labels.size());
+    return clusterOfSpecies(patterns, shares);
 }

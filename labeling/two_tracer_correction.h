@@ -49,3 +49,8 @@ std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatter
 // CalculationError as TwoTracerPeakIndex and SpeciesFractions do.
 std::vector<double> SimulateTwoTracerCluster(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
                                              const std::vector<std::pair<std::string, double>>& fractions);
+
+// The cluster that correction fitted: the share of each peak (patterns.peaks)
+// that its fractions show, summing to 1, a merged peak's fraction in equal
+// shares of its species. @pre correction = CorrectTwoTracerCluster(patterns, ...)
+std::vector<double> FittedTwoTracerCluster(const TwoTracerPatterns& patterns, const TwoTracerCorrection& correction);

@@ -1,5 +1,6 @@
 #include "two_tracer_report.h"
 
+#include "confidence_report.h"
 #include "correction_report.h"
 #include "number_text.h"
 
@@ -50,18 +51,42 @@ std::string TwoTracerTsvHeader(const std::array<TracerLabel, 2>& tracers)
            + tracers[1].tracer.element + "\n";
 }
 
-std::string TwoTracerTsvRow(const BatchRow& row, const TwoTracerPatterns* patterns,
-                            const std::array<TracerLabel, 2>& tracers, const TwoTracerCorrection* correction)
+std::string TwoTracerConfidenceTsvColumns(const std::array<TracerLabel, 2>& tracers)
 {
-    const std::string text = MeasuredTsvFields(row);
-    if (correction == nullptr || patterns == nullptr)
-        return text + "\t\t\t\t\t\t\n";
-    const std::size_t p = TwoTracerPeakIndex(*patterns, {tracers[0].tracer.element, tracers[1].tracer.element},
-                                             TrimBlanks(row.isotopologue));
-    return text + "\t" + RoundTripNumberText(correction->amounts[p]) + "\t"
-           + RoundTripNumberText(correction->fractions[p]) + "\t" + optionalField(correction->residua[p]) + "\t\t"
-           + optionalField(correction->meanEnrichment[0]) + "\t" + optionalField(correction->meanEnrichment[1])
-           + "\n";
+    std::string text = std::string("\t") + kFractionConfidenceTsvColumns;
+    for (const TracerLabel& tracer : tracers)
+        for (const char* bound : {"_sd", "_low", "_high"})
+            text += "\tmean_enrichment_" + tracer.tracer.element + bound;
+    return text;
+}
+
+std::string TwoTracerTsvRow(const BatchRow& row, const TwoTracerPatterns* patterns,
+                            const std::array<TracerLabel, 2>& tracers, const TwoTracerCorrection* correction,
+                            std::optional<const TwoTracerUncertainty*> confidence)
+{
+    std::string text = MeasuredTsvFields(row);
+    std::optional<std::size_t> p;
+    if (correction == nullptr || patterns == nullptr) {
+        text += "\t\t\t\t\t\t";
+    } else {
+        p = TwoTracerPeakIndex(*patterns, {tracers[0].tracer.element, tracers[1].tracer.element},
+                               TrimBlanks(row.isotopologue));
+        text += "\t" + RoundTripNumberText(correction->amounts[*p]) + "\t"
+                + RoundTripNumberText(correction->fractions[*p]) + "\t" + optionalField(correction->residua[*p])
+                + "\t\t" + optionalField(correction->meanEnrichment[0]) + "\t"
+                + optionalField(correction->meanEnrichment[1]);
+    }
+    if (confidence) {
+        const TwoTracerUncertainty* uncertainty = p ? *confidence : nullptr;
+        AppendConfidenceTsvFields(text, uncertainty != nullptr && *p < uncertainty->fractions.size()
+                                            ? &uncertainty->fractions[*p]
+                                            : nullptr);
+        for (std::size_t t = 0; t < 2; ++t)
+            AppendConfidenceTsvFields(text, uncertainty != nullptr && uncertainty->enrichments[t]
+                                                ? &*uncertainty->enrichments[t]
+                                                : nullptr);
+    }
+    return text + "\n";
 }
 
 std::string TwoTracerSimulationText(const TwoTracerPatterns& patterns, const std::vector<double>& cluster, bool tsv)
@@ -73,13 +98,37 @@ std::string TwoTracerSimulationText(const TwoTracerPatterns& patterns, const std
     return text;
 }
 
-std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers)
+std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers,
+                             const std::vector<TwoTracerClusterUncertainty>* uncertainties)
 {
     std::string rows;
     for (const TwoTracerRow& row : batch.rows) {
         const TwoTracerCluster& cluster = batch.clusters[row.cluster];
+        std::optional<const TwoTracerUncertainty*> confidence;
+        if (uncertainties != nullptr) {
+            const std::optional<TwoTracerUncertainty>& uncertainty = (*uncertainties)[row.cluster].uncertainty;
+            confidence = uncertainty ? &*uncertainty : nullptr;
+        }
         rows += TwoTracerTsvRow(row.row, cluster.patterns ? &*cluster.patterns : nullptr, tracers,
-                                cluster.correction ? &*cluster.correction : nullptr);
+                                cluster.correction ? &*cluster.correction : nullptr, confidence);
     }
     return rows;
+}
+
+std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,
+                                    const TwoTracerCorrection& correction, const TwoTracerUncertainty& uncertainty,
+                                    const ReplicateSetup& setup)
+{
+    std::string text = ConfidenceHeading(setup, uncertainty.uncorrected);
+    for (std::size_t p = 0; p < uncertainty.fractions.size(); ++p)
+        text += ConfidenceLine(patterns.peaks[p].name, uncertainty.fractions[p]);
+    for (std::size_t t = 0; t < 2; ++t) {
+        const std::string name = "mean enrichment " + tracers[t].tracer.element;
+        if (uncertainty.enrichments[t])
+            text += ConfidenceLine(name, *uncertainty.enrichments[t]);
+        else if (correction.meanEnrichment[t])
+            text += name + "\tno confidence: in some replicates a peak measured as one, which holds species of "
+                            "different counts, takes an amount, so that their mean enrichment is not defined\n";
+    }
+    return text;
 }

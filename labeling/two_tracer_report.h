@@ -4,8 +4,12 @@
 #include "two_tracer_batch.h"
 #include "two_tracer_correction.h"
 #include "two_tracer_species.h"
+#include "two_tracer_uncertainty.h"
+
+#include "simulation_report.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,16 +28,34 @@ std::string TwoTracerCorrectionText(const std::string& heading, const TwoTracerP
 // mean_enrichment_<element> per tracer.
 std::string TwoTracerTsvHeader(const std::array<TracerLabel, 2>& tracers);
 
+// The columns that follow those with a noise level: kFractionConfidenceTsvColumns
+// and mean_enrichment_<element>_sd, _low and _high per tracer, each after a tab, no line break.
+std::string TwoTracerConfidenceTsvColumns(const std::array<TracerLabel, 2>& tracers);
+
 // One row of that TSV with its line break: the first five columns as written,
 // then the corrected amount and fraction of the species of the row's peak, its
 // residuum, mean_enrichment empty and each tracer's (empty where there is
 // none); numbers written to read back exactly. correction nullptr: the result
-// columns empty. @pre with a correction, row.isotopologue names a peak of patterns
+// columns empty. With confidence, the fields of TwoTracerConfidenceTsvColumns
+// follow: the sd, low and high of the row's peak's fraction and of each
+// tracer's mean enrichment, empty where the uncertainty (null: none) has none.
+// @pre with a correction, row.isotopologue names a peak of patterns
 std::string TwoTracerTsvRow(const BatchRow& row, const TwoTracerPatterns* patterns,
-                            const std::array<TracerLabel, 2>& tracers, const TwoTracerCorrection* correction);
+                            const std::array<TracerLabel, 2>& tracers, const TwoTracerCorrection* correction,
+                            std::optional<const TwoTracerUncertainty*> confidence = std::nullopt);
 
-// The rows of that TSV for every row of batch, in its order (TwoTracerTsvRow).
-std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers);
+// The rows of that TSV for every row of batch, in its order (TwoTracerTsvRow);
+// with uncertainties (one per cluster) their confidence fields.
+std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers,
+                             const std::vector<TwoTracerClusterUncertainty>* uncertainties = nullptr);
+
+// The text report's confidence lines, each ending with LF: ConfidenceHeading,
+// then the peak's name and UncertaintyText per peak, then "mean enrichment
+// <element>" and its UncertaintyText per tracer with a mean enrichment (where
+// some replicates have none, a line that says so).
+std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,
+                                    const TwoTracerCorrection& correction, const TwoTracerUncertainty& uncertainty,
+                                    const ReplicateSetup& setup);
 
 // simulate's cluster: isotopologue (the peak's name) and intensity, one row
 // per peak under that header; tsv writes numbers to read back exactly.

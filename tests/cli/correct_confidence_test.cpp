@@ -411,7 +411,7 @@ TEST(CorrectUnderAnotherModel, LeavesOutWhatItsPatternsWouldGetWrong)
         {"--explain-file", "e.tsv", "--tracer-purity", "0.9", "CH4", "1", "1"},  // another label line
         {"--explain", "--no-tracer-natural-abundance", "CH4", "1", "1"},
         // two tracers report their species alone, in a batch too
-        {"--tracer", "C=X", "--tracer", "N=Z", "--noise", "0.01", "--metabolites", "m.tsv", "measured.tsv"},
+        {"--tracer", "C=X", "--tracer", "N=Z", "--group-by", "condition", "--metabolites", "m.tsv", "measured.tsv"},
         {"--tracer", "C=X", "--tracer", "N=Z", "--explain", "CH5N", "C0N0=1"},
     };
     for (const std::vector<std::string>& args : refused) {

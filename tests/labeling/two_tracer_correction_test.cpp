@@ -1,6 +1,7 @@
 #include "two_tracer_correction.h"
 
 #include "calculation_error_matchers.h"
+#include "hcn_fixture.h"
 #include "isotope_table.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,13 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Every element of one isotope (13C and 15N listed at 0), the labels impure:
-// a labeled carbon is 90 % 13C, a labeled nitrogen 80 % 15N. HCN's peaks
-// C0N0, C0N1, C1N0, C1N1 then hold products of those shares alone, worked out
-// by hand below.
-constexpr const char* kPureFixture
-    = "C,12,1,13.00335483507,0\n"
-      "H,1.00782503223,1\n"
-      "N,14.00307400443,1,15.00010889888,0\n"
-      "X,12,0.1,13.00335483507,0.9\n"
-      "Z,14.00307400443,0.2,15.00010889888,0.8\n";
-
-const std::array<TracerLabel, 2> kTracers{TracerLabel{{"C", "X"}, std::nullopt, {}},
-                                          TracerLabel{{"N", "Z"}, std::nullopt, {}}};
-const std::array<std::string, 2> kElements{"C", "N"};
+// HCN's shares are worked out by hand below.
+const std::array<TracerLabel, 2>& kTracers = kCarbonNitrogen;
+const std::array<std::string, 2>& kElements = kCarbonNitrogenElements;
 
 TwoTracerPatterns hcn()
 {
-    const IsotopeTable table = ParseIsotopeTable(kPureFixture, "fixture.txt");
+    const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
     return BuildTwoTracerPatterns(table, "fixture.txt", {"HCN", "", std::nullopt}, kTracers,
                                   Resolution{100000, 200, ResolutionFormula::Orbitrap, 1});
 }

@@ -1,0 +1,221 @@
+#include "two_tracer_uncertainty.h"
+
+#include "calculation_error_matchers.h"
+#include "hcn_fixture.h"
+#include "isotope_table.h"
+#include "normal_deviates.h"
+#include "temp_files.h"
+#include "two_tracer_correction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// Every element of one isotope and pure labels: HCN's species are its peaks
+// C0N0, C0N1, C1N0, C1N1 themselves, and the correction is the identity.
+constexpr const char* kPureTable = "C,12,1,13.00335483507,0\n"
+                                   "H,1.00782503223,1\n"
+                                   "N,14.00307400443,1,15.00010889888,0\n"
+                                   "X,13.00335483507,1\n"
+                                   "Z,15.00010889888,1\n";
+const std::array<TracerLabel, 2>& kTracers = kCarbonNitrogen;
+const std::array<std::string, 2>& kElements = kCarbonNitrogenElements;
+const Resolution kOrbitrap{140000, 200, ResolutionFormula::Orbitrap, 1};
+
+std::shared_ptr<const TwoTracerPatterns> patternsOf(const IsotopeTable& table, const std::string& formula,
+                                                    const Resolution& resolution = kOrbitrap)
+{
+    return std::make_shared<const TwoTracerPatterns>(
+        BuildTwoTracerPatterns(table, "fixture.txt", {formula, "", std::nullopt}, kTracers, resolution));
+}
+
+// A corrected cluster of the values, measured at every peak in the order of the peaks.
+TwoTracerCluster corrected(std::shared_ptr<const TwoTracerPatterns> patterns, const std::vector<double>& values)
+{
+    TwoTracerCluster cluster;
+    for (std::size_t p = 0; p < values.size(); ++p)
+        cluster.measured.emplace_back(patterns->peaks[p].name, values[p]);
+    cluster.correction = CorrectTwoTracerCluster(*patterns, kElements, cluster.measured);
+    cluster.patterns = std::move(patterns);
+    return cluster;
+}
+
+TEST(TwoTracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
+{
+    const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
+    // 10 unlabeled and 30 of C1N0 (90 % 13C): measured 13 at C0N0 and 27 at C1N0.
+    const auto resolved = patternsOf(table, "HCN");
+    const TwoTracerCluster exact = corrected(resolved, {13, 0, 27, 0});
+    const std::vector<double> expected = {13.0 / 40, 0, 27.0 / 40, 0};
+    const std::vector<double> fitted = FittedTwoTracerCluster(*resolved, *exact.correction);
+    ASSERT_EQ(fitted.size(), expected.size());
+    for (std::size_t p = 0; p < expected.size(); ++p)
+        EXPECT_NEAR(fitted[p], expected[p], 1e-12) << resolved->peaks[p].name;
+
+    // Below 13C against 15N's 6.3 mDa, C0N1 and C1N0 are one peak: its
+    // species shared equally, the cluster of equal shares is fitted exactly.
+    const auto merged = patternsOf(table, "HCN", {2000, 200, ResolutionFormula::Orbitrap, 1});
+    ASSERT_EQ(merged->peaks.size(), 3u);
+    const std::vector<double> cluster =
+        SimulateTwoTracerCluster(*merged, kElements, {{"C0N0", 0.5}, {"C0N1", 0.2}, {"C1N0", 0.2}, {"C1N1", 0.1}});
+    const TwoTracerCluster two = corrected(merged, cluster);
+    const std::vector<double> refitted = FittedTwoTracerCluster(*merged, *two.correction);
+    for (std::size_t p = 0; p < cluster.size(); ++p)
+        EXPECT_NEAR(refitted[p], cluster[p], 1e-12) << merged->peaks[p].name;
+}
+
+// By hand: with the identity, fraction p is m_p / sum m. At the sum 1 an
+// absolute noise e_q of sd s moves it by e_p - c_p sum e_q, an sd of
+// s sqrt((1 - c_p)^2 + 3 c_p^2) over four peaks; a mean enrichment, the sum S
+// of two fractions, moves by an sd of s sqrt(2 (1 - S)^2 + 2 S^2).
+TEST(TwoTracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation)
+{
+    constexpr double kSd = 0.001;
+    constexpr int kReplicates = 20000;
+    const IsotopeTable table = ParseIsotopeTable(kPureTable, "fixture.txt");
+    const std::vector<double> shares = {0.4, 0.1, 0.2, 0.3};  // C0N0, C0N1, C1N0, C1N1
+    const std::vector<TwoTracerCluster> clusters = {corrected(patternsOf(table, "HCN"), shares)};
+    const auto estimates =
+        EstimateTwoTracerUncertainties(clusters, kElements, {kSd, true}, kReplicates, 3, 4);
+    ASSERT_TRUE(estimates);
+    ASSERT_TRUE(estimates->front().uncertainty) << estimates->front().problem;
+    const TwoTracerUncertainty& u = *estimates->front().uncertainty;
+    EXPECT_EQ(u.corrected, kReplicates);
+    ASSERT_EQ(u.fractions.size(), shares.size());
+    for (std::size_t p = 0; p < shares.size(); ++p) {
+        SCOPED_TRACE(p);
+        const double c = shares[p];
+        const double sd = kSd * std::sqrt((1 - c) * (1 - c) + 3 * c * c);
+        EXPECT_NEAR(u.fractions[p].value, c, 1e-12);
+        EXPECT_NEAR(u.fractions[p].sd / sd, 1, 0.03);
+        EXPECT_NEAR((u.fractions[p].high - u.fractions[p].low) / (2 * 1.96 * sd), 1, 0.05);
+    }
+    const double labeled[] = {0.2 + 0.3, 0.1 + 0.3};  // of C: C1N0 + C1N1; of N: C0N1 + C1N1
+    for (std::size_t t = 0; t < 2; ++t) {
+        SCOPED_TRACE(kElements[t]);
+        ASSERT_TRUE(u.enrichments[t]);
+        const double s = labeled[t];
+        EXPECT_NEAR(u.enrichments[t]->value, s, 1e-12);
+        EXPECT_NEAR(u.enrichments[t]->sd / (kSd * std::sqrt(2 * (1 - s) * (1 - s) + 2 * s * s)), 1, 0.03);
+    }
+}
+
+// 150 experiments of known noise on alanine's eight species, each corrected
+// and its confidence estimated: the reported standard deviations match the
+// spread of the corrected values, and the 95 % intervals hold the truth about
+// 95 % of the time.
+TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
+{
+    constexpr int kExperiments = 150;
+    constexpr int kReplicates = 200;
+    constexpr double kSd = 0.002;
+    const IsotopeTable table = ParseIsotopeTable(FileContents(ExactTablePath())
+                                                     + "Z,14.00307400443,0.01,15.00010889888,0.99\n",
+                                                 "exact.txt");
+    const auto alanine = patternsOf(table, "C3H7NO2");
+    ASSERT_EQ(alanine->peaks.size(), 8u);
+    const std::vector<double> truth = {0.3, 0.05, 0.1, 0.05, 0.15, 0.05, 0.1, 0.2};  // species = peaks
+    std::vector<std::pair<std::string, double>> named;
+    for (std::size_t s = 0; s < truth.size(); ++s)
+        named.emplace_back(alanine->speciesNames[s], truth[s]);
+    const std::vector<double> clean = SimulateTwoTracerCluster(*alanine, kElements, named);
+    std::vector<double> trueValues = truth;
+    for (std::size_t t = 0; t < 2; ++t) {
+        double labeled = 0;
+        for (std::size_t s = 0; s < truth.size(); ++s)
+            labeled += alanine->species[s][t] * truth[s];
+        trueValues.push_back(labeled / alanine->labelable[t]);
+    }
+
+    std::vector<TwoTracerCluster> experiments;
+    NormalDeviates deviates(20261224);
+    for (int e = 0; e < kExperiments; ++e) {
+        std::vector<double> measured = clean;
+        for (double& value : measured)
+            value += kSd * deviates.next();
+        experiments.push_back(corrected(alanine, measured));
+    }
+    const auto estimates = EstimateTwoTracerUncertainties(experiments, kElements, {kSd, true}, kReplicates, 11, 4);
+    ASSERT_TRUE(estimates);
+
+    for (std::size_t q = 0; q < trueValues.size(); ++q) {
+        SCOPED_TRACE(q < truth.size() ? alanine->speciesNames[q] : "enrichment of " + kElements[q - truth.size()]);
+        std::vector<double> values;
+        double reportedSd = 0;
+        int covered = 0;
+        for (const TwoTracerClusterUncertainty& estimate : *estimates) {
+            ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
+            const Uncertainty& u = q < truth.size() ? estimate.uncertainty->fractions[q]
+                                                    : *estimate.uncertainty->enrichments[q - truth.size()];
+            values.push_back(u.value);
+            reportedSd += u.sd / kExperiments;
+            covered += u.low <= trueValues[q] && trueValues[q] <= u.high ? 1 : 0;
+        }
+        const double mean = std::accumulate(values.begin(), values.end(), 0.0) / kExperiments;
+        double squares = 0;
+        for (double value : values)
+            squares += (value - mean) * (value - mean);
+        EXPECT_NEAR(reportedSd / std::sqrt(squares / (kExperiments - 1)), 1, 0.25);
+        EXPECT_GE(covered, kExperiments * 88 / 100);
+        EXPECT_LE(covered, kExperiments * 99 / 100);
+    }
+}
+
+TEST(TwoTracerUncertainty, EachClusterHasItsOwnFiguresOrItsReason)
+{
+    const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
+    const auto hcn = patternsOf(table, "HCN");
+    const MeasurementNoise noise{0.01, false};
+    // A cluster's figures depend on its place alone: one that has no
+    // correction draws nothing, and its neighbours keep their numbers.
+    std::vector<TwoTracerCluster> clusters = {corrected(hcn, {13, 1, 27, 2}), corrected(hcn, {5, 1, 1, 5}),
+                                              corrected(hcn, {40, 2, 3, 1})};
+    const auto all = EstimateTwoTracerUncertainties(clusters, kElements, noise, 50, 5, 2);
+    clusters[1].correction.reset();
+    const auto without = EstimateTwoTracerUncertainties(clusters, kElements, noise, 50, 5, 2);
+    ASSERT_TRUE(all && without);
+    EXPECT_FALSE((*without)[1].uncertainty);
+    EXPECT_EQ((*without)[1].problem, "");
+    for (std::size_t c : {0u, 2u}) {
+        ASSERT_TRUE((*all)[c].uncertainty && (*without)[c].uncertainty);
+        EXPECT_EQ((*all)[c].uncertainty->fractions[2].sd, (*without)[c].uncertainty->fractions[2].sd);
+        EXPECT_EQ((*all)[c].uncertainty->enrichments[1]->high, (*without)[c].uncertainty->enrichments[1]->high);
+    }
+    EXPECT_NE((*all)[0].uncertainty->fractions[2].sd, (*all)[2].uncertainty->fractions[2].sd);
+
+    // A merged peak with an amount that holds species of different counts
+    // leaves the correction without a mean enrichment, and so its confidence.
+    const auto merged = patternsOf(table, "HCN", {2000, 200, ResolutionFormula::Orbitrap, 1});
+    const std::vector<TwoTracerCluster> one = {corrected(merged, {10, 5, 1})};
+    ASSERT_FALSE(one.front().correction->meanEnrichment[0]);
+    const auto estimate = EstimateTwoTracerUncertainties(one, kElements, noise, 50, 5, 1);
+    ASSERT_TRUE(estimate && estimate->front().uncertainty);
+    EXPECT_FALSE(estimate->front().uncertainty->enrichments[0]);
+    EXPECT_FALSE(estimate->front().uncertainty->enrichments[1]);
+
+    // Measured at 0 the merged peak gets no amount and the enrichment is
+    // defined; noise gives it an amount in some replicates, whose enrichment
+    // is then not defined. The others alone are no fair sample: no confidence.
+    const std::vector<TwoTracerCluster> empty = {corrected(merged, {10, 0, 1})};
+    ASSERT_TRUE(empty.front().correction->meanEnrichment[0]);
+    const auto partly = EstimateTwoTracerUncertainties(empty, kElements, noise, 50, 5, 1);
+    ASSERT_TRUE(partly && partly->front().uncertainty);
+    EXPECT_FALSE(partly->front().uncertainty->enrichments[0]);
+    EXPECT_FALSE(partly->front().uncertainty->enrichments[1]);
+
+    // The settings are checked as for one tracer, before any work.
+    EXPECT_THAT([&] { EstimateTwoTracerUncertainties(clusters, kElements, noise, 1, 5, 1); },
+                ThrowsCalculationError(HasSubstr("The number of replicates, 1, lies outside 2 to 1000000.")));
+    EXPECT_THAT([&] { EstimateTwoTracerUncertainties(clusters, kElements, {-1, true}, 10, 5, 1); },
+                ThrowsCalculationError(HasSubstr("is not a number of 0 or more")));
+}
+
+}  // namespace
