@@ -239,9 +239,9 @@ TEST_F(TwoTracers, NoiseGivesEachPeakAndEachTracerAConfidence)
         = runSimulate(Joined(words, {"--format", "tsv", "C3H7NO2", "C0N0=40", "C2N0=20", "C3N1=40"}));
     ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
-    for (const std::string& sample : {"s1", "s3"})
+    for (const char* sample : {"s1", "s3"})
         for (const std::vector<std::string>& peak : TsvRows(simulated.out))
-            measurements += sample + "\tala\t" + peak.at(0) + "\t" + peak.at(1) + "\n";
+            measurements += std::string(sample) + "\tala\t" + peak.at(0) + "\t" + peak.at(1) + "\n";
     measurements += "s2\tala\tC0N0\t1\ns2\tala\tC1N0\tn/a\n";
     const std::vector<std::string> batch
         = Joined(words, {"--format", "tsv", "--metabolites", path("m.tsv", "name\tformula\nala\tC3H7NO2\n"),
