@@ -161,26 +161,45 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
     return checked;
 }
 
-std::optional<TwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
-                                                    const std::array<TracerLabel, 2>& tracers,
-                                                    const CorrectionModel& model, std::stop_token stop,
-                                                    const ProgressReport& progress)
+std::optional<CheckedTwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
+                                                           const std::array<TracerLabel, 2>& tracers,
+                                                           const CorrectionModel& model,
+                                                           const std::optional<ReplicateSetup>& replicates,
+                                                           std::stop_token stop, const ProgressReport& progress)
 {
     const std::optional<ReadFiles> read = readFiles(files, stop);
     if (!read)
         return std::nullopt;
+    // Each step reported as a share of one phase: half of all with replicates.
+    const std::size_t phases = replicates ? 2 : 1;
+    const auto phaseReport = [&](std::size_t phase) {
+        return [&, phase](std::size_t done, std::size_t total) {
+            if (progress && total > 0)
+                progress(phase * total + done, phases * total);
+        };
+    };
     // The batch hears of each cluster done; a stop ends it there, before the next.
     struct Stopped {};
+    const auto clustersDone = phaseReport(0);
     const ProgressReport reportOrStop = [&](std::size_t done, std::size_t total) {
-        if (progress)
-            progress(done, total);
+        clustersDone(done, total);
         if (stop.stop_requested())
             throw Stopped{};
     };
+    CheckedTwoTracerBatch checked;
     try {
-        return CorrectTwoTracerBatch(read->table, files.table.string(), tracers, tablesOf(files, *read), model,
-                                     reportOrStop);
+        checked.batch = CorrectTwoTracerBatch(read->table, files.table.string(), tracers, tablesOf(files, *read),
+                                              model, reportOrStop);
     } catch (const Stopped&) {
         return std::nullopt;
     }
+    if (!replicates)
+        return checked;
+    std::optional<std::vector<TwoTracerClusterUncertainty>> uncertainties = EstimateTwoTracerUncertainties(
+        checked.batch.clusters, {tracers[0].tracer.element, tracers[1].tracer.element}, replicates->noise,
+        replicates->replicates, replicates->seed, DefaultJobCount(), phaseReport(1), stop);
+    if (!uncertainties)
+        return std::nullopt;
+    checked.uncertainties = std::move(*uncertainties);
+    return checked;
 }

@@ -8,6 +8,7 @@
 #include "progress.h"
 #include "simulation_report.h"
 #include "two_tracer_batch.h"
+#include "two_tracer_uncertainty.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -56,12 +57,26 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
                                          std::stop_token stop = {},
                                          const ProgressReport& progress = {});
 
-// Loads the isotope table and reads the three tables as CorrectFiles does, and
-// corrects them with CorrectTwoTracerBatch. Returns nullopt once stop is
-// requested, checked before each file and between clusters; progress hears,
-// after each cluster, how many of the batch's clusters are done. Throws
-// CalculationError as CorrectFiles does.
-std::optional<TwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
-                                                    const std::array<TracerLabel, 2>& tracers,
-                                                    const CorrectionModel& model = {}, std::stop_token stop = {},
-                                                    const ProgressReport& progress = {});
+// A corrected batch of two tracers; with replicates, uncertainties holds each
+// cluster's confidence as correct --noise with two tracers works it out
+// (EstimateTwoTracerUncertainties over the batch's clusters), in their order;
+// without, it is empty.
+struct CheckedTwoTracerBatch {
+    TwoTracerBatch batch;
+    std::vector<TwoTracerClusterUncertainty> uncertainties;
+};
+
+// Loads the isotope table and reads the three tables as CorrectFiles does,
+// corrects them with CorrectTwoTracerBatch and, with replicates, draws them on
+// every processor (DefaultJobCount). Returns nullopt once stop is requested,
+// checked before each file, between clusters and between replicates. progress
+// hears how many of the batch's clusters are done after each; with
+// replicates, the clusters count as the first half of the steps and the
+// replicates as the second. Throws CalculationError as CorrectFiles and
+// EstimateTwoTracerUncertainties do.
+std::optional<CheckedTwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
+                                                           const std::array<TracerLabel, 2>& tracers,
+                                                           const CorrectionModel& model = {},
+                                                           const std::optional<ReplicateSetup>& replicates = std::nullopt,
+                                                           std::stop_token stop = {},
+                                                           const ProgressReport& progress = {});

@@ -260,8 +260,6 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     files->addLayout(confidenceRow, 7, 1);
     connect(resolution_, &QComboBox::currentIndexChanged, this, &CorrectionWindow::showResolutionFields);
     showResolutionFields();
-    connect(secondTracer_, &QComboBox::currentIndexChanged, this, &CorrectionWindow::showTracerFields);
-    showTracerFields();
 
     correctButton_ = new QPushButton(QStringLiteral("&Correct"));
     correctButton_->setObjectName(QStringLiteral("correctButton"));
@@ -549,18 +547,12 @@ void CorrectionWindow::correct()
     twoTracerRun_ = twoTracers->has_value();
     if (*twoTracers) {
         runTracers_ = **twoTracers;
-        twoTracerWatcher_.setFuture(StartTwoTracerCorrection(*files, runTracers_, *model, stop_.get_token()));
+        twoTracerWatcher_.setFuture(
+            StartTwoTracerCorrection(*files, runTracers_, *model, *replicates, stop_.get_token()));
         return;
     }
     watcher_.setFuture(StartCorrection(*files, Tracer{choice.element, choice.labelSymbol}, *model, *replicates,
                                        stop_.get_token()));
-}
-
-void CorrectionWindow::showTracerFields()
-{
-    const bool one = secondTracer_->currentIndex() == kNoSecondTracerRow;
-    for (QWidget* field : std::initializer_list<QWidget*>{noise_, replicates_, seed_})
-        field->setEnabled(one);
 }
 
 std::optional<std::optional<std::array<TracerLabel, 2>>> CorrectionWindow::twoTracersToUse(const CorrectionModel& model)
@@ -616,6 +608,7 @@ void CorrectionWindow::runEnded()
     const CorrectionRunOutcome outcome = watcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
         twoTracerBatch_.reset();
+        twoTracerUncertainties_.reset();
         sorted_->setSourceModel(results_);
         isotopologuesView_->setModel(isotopologues_);
         results_->setBatch(outcome.batch);
@@ -634,9 +627,12 @@ void CorrectionWindow::twoTracerRunEnded()
     const TwoTracerRunOutcome outcome = twoTracerWatcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
         results_->setBatch(nullptr);
-        twoTracerBatch_ = outcome.batch;
+        // Both point into the outcome, which they keep.
+        twoTracerBatch_ = std::shared_ptr<const TwoTracerBatch>(outcome.batch, &outcome.batch->batch);
+        twoTracerUncertainties_ = std::shared_ptr<const std::vector<TwoTracerClusterUncertainty>>(
+            outcome.batch, &outcome.batch->uncertainties);
         twoTracers_ = runTracers_;
-        FillTwoTracerResults(*twoTracerResults_, *twoTracerBatch_, twoTracers_);
+        FillTwoTracerResults(*twoTracerResults_, *twoTracerBatch_, twoTracers_, twoTracerUncertainties_.get());
         isotopologuesView_->setModel(twoTracerPeaks_);
         sorted_->setSourceModel(twoTracerResults_);
         resultsView_->resizeColumnsToContents();
@@ -691,6 +687,16 @@ const TwoTracerCluster* CorrectionWindow::selectedTwoTracerCluster() const
     return &twoTracerBatch_->clusters[static_cast<std::size_t>(row)];
 }
 
+const TwoTracerUncertainty* CorrectionWindow::selectedTwoTracerUncertainty() const
+{
+    const int row = selectedRow();
+    if (selectedTwoTracerCluster() == nullptr || !twoTracerUncertainties_
+        || static_cast<std::size_t>(row) >= twoTracerUncertainties_->size())
+        return nullptr;
+    const std::optional<TwoTracerUncertainty>& found = (*twoTracerUncertainties_)[static_cast<std::size_t>(row)].uncertainty;
+    return found ? &*found : nullptr;
+}
+
 std::optional<FigureContent> CorrectionWindow::selectedFigure() const
 {
     try {
@@ -712,7 +718,7 @@ std::optional<FigureContent> CorrectionWindow::selectedFigure() const
 void CorrectionWindow::showSelected()
 {
     if (twoTracerBatch_) {
-        FillTwoTracerPeaks(*twoTracerPeaks_, selectedTwoTracerCluster());
+        FillTwoTracerPeaks(*twoTracerPeaks_, selectedTwoTracerCluster(), selectedTwoTracerUncertainty());
     } else {
         isotopologues_->setCluster(batch(), selectedCluster(), results_->warnings(selectedRow()),
                                    results_->uncertainty(selectedRow()));

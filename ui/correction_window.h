@@ -107,8 +107,6 @@ private:
     // The tracers of a run of two (the second tracer chosen), nullopt for one
     // tracer, or, the user told why, for a second tracer that is the first.
     std::optional<std::optional<std::array<TracerLabel, 2>>> twoTracersToUse(const CorrectionModel& model);
-    // The options that are for one tracer alone are enabled only without a second.
-    void showTracerFields();
     // The results as correct --format tsv writes them, one or two tracers.
     std::string resultsTsv() const;
     bool hasResults() const;
@@ -131,6 +129,8 @@ private:
     int selectedRow() const;
     const BatchCluster* selectedCluster() const;
     const TwoTracerCluster* selectedTwoTracerCluster() const;
+    // The selected two-tracer cluster's confidence; null for none.
+    const TwoTracerUncertainty* selectedTwoTracerUncertainty() const;
     // The figure of the selected cluster, of one tracer or two; nullopt for
     // none selected or one without a correction.
     std::optional<FigureContent> selectedFigure() const;
@@ -172,6 +172,8 @@ private:
     QStandardItemModel* twoTracerResults_ = nullptr;
     QStandardItemModel* twoTracerPeaks_ = nullptr;
     std::shared_ptr<const TwoTracerBatch> twoTracerBatch_;
+    // Its clusters' confidence, one per cluster; empty without a noise level.
+    std::shared_ptr<const std::vector<TwoTracerClusterUncertainty>> twoTracerUncertainties_;
     std::array<TracerLabel, 2> twoTracers_;     // of the batch shown
     std::array<TracerLabel, 2> runTracers_;     // of the run going
     QFutureWatcher<CorrectionRunOutcome> watcher_;

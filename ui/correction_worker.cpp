@@ -74,16 +74,19 @@ QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer trac
 }
 
 QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std::array<TracerLabel, 2> tracers,
-                                                      CorrectionModel model, std::stop_token stop)
+                                                      CorrectionModel model, std::optional<ReplicateSetup> replicates,
+                                                      std::stop_token stop)
 {
     return QtConcurrent::run([files = std::move(files), tracers = std::move(tracers), model = std::move(model),
+                              replicates = std::move(replicates),
                               stop = std::move(stop)](QPromise<TwoTracerRunOutcome>& promise) {
         TwoTracerRunOutcome outcome;
         const ProgressReport progress = percentReport(promise);
         outcome.error = failureOf([&] {
-            std::optional<TwoTracerBatch> batch = CorrectTwoTracerFiles(files, tracers, model, stop, progress);
+            std::optional<CheckedTwoTracerBatch> batch =
+                CorrectTwoTracerFiles(files, tracers, model, replicates, stop, progress);
             if (batch)
-                outcome.batch = std::make_shared<const TwoTracerBatch>(std::move(*batch));
+                outcome.batch = std::make_shared<const CheckedTwoTracerBatch>(std::move(*batch));
         });
         promise.addResult(std::move(outcome));
     });

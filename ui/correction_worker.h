@@ -35,14 +35,15 @@ QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer trac
 
 // What a run of two tracers gives, as CorrectionRunOutcome.
 struct TwoTracerRunOutcome {
-    std::shared_ptr<const TwoTracerBatch> batch;
+    std::shared_ptr<const CheckedTwoTracerBatch> batch;
     QString error;
 };
 
-// Runs CorrectTwoTracerFiles as StartCorrection runs CorrectFiles, its progress
-// reported and stop honoured as there.
+// Runs CorrectTwoTracerFiles as StartCorrection runs CorrectFiles, with the
+// replicates (none: no confidence), its progress reported and stop honoured as there.
 QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std::array<TracerLabel, 2> tracers,
-                                                      CorrectionModel model, std::stop_token stop);
+                                                      CorrectionModel model, std::optional<ReplicateSetup> replicates,
+                                                      std::stop_token stop);
 
 // What writing a folder of figures off the user-interface thread gives: what
 // WriteFigureFolder did, and the message of a failure that ended it early

@@ -128,8 +128,11 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextCluster)
 
     std::vector<std::pair<std::size_t, std::size_t>> reports;
     const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
-    const std::optional<TwoTracerBatch> batch = CorrectTwoTracerFiles(given, tracers, model, {}, progress);
-    ASSERT_TRUE(batch.has_value());
+    const std::optional<CheckedTwoTracerBatch> checked =
+        CorrectTwoTracerFiles(given, tracers, model, std::nullopt, {}, progress);
+    ASSERT_TRUE(checked.has_value());
+    EXPECT_TRUE(checked->uncertainties.empty());
+    const TwoTracerBatch* batch = &checked->batch;
     EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3))) << "a failed cluster is done as well";
     ASSERT_EQ(batch->clusters.size(), 3U);
     EXPECT_FALSE(batch->clusters[1].correction.has_value());
@@ -139,13 +142,35 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextCluster)
     // A large batch repeats a few molecules: their clusters hold one copy of the patterns.
     EXPECT_EQ(batch->clusters[0].patterns, batch->clusters[2].patterns);
 
+    // With replicates: each cluster's confidence as the batch's own estimate
+    // gives it, the clusters the first half of the progress, the replicates the second.
+    const ReplicateSetup setup{{0.01, false}, 20, 3};
+    reports.clear();
+    const std::optional<CheckedTwoTracerBatch> sure = CorrectTwoTracerFiles(given, tracers, model, setup, {}, progress);
+    ASSERT_TRUE(sure.has_value());
+    const std::optional<std::vector<TwoTracerClusterUncertainty>> expected = EstimateTwoTracerUncertainties(
+        batch->clusters, {"C", "N"}, setup.noise, setup.replicates, setup.seed, 1);
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_EQ(sure->uncertainties.size(), 3U);
+    EXPECT_FALSE(sure->uncertainties[1].uncertainty.has_value());
+    for (std::size_t c : {0U, 2U}) {
+        ASSERT_TRUE(sure->uncertainties[c].uncertainty.has_value()) << sure->uncertainties[c].problem;
+        EXPECT_EQ(sure->uncertainties[c].uncertainty->fractions[2].sd, (*expected)[c].uncertainty->fractions[2].sd);
+    }
+    ASSERT_GE(reports.size(), 4U);
+    EXPECT_THAT(std::vector(reports.begin(), reports.begin() + 3), ElementsAre(Pair(1, 6), Pair(2, 6), Pair(3, 6)));
+    EXPECT_EQ(reports.back().first, reports.back().second) << "the replicates end the progress";
+    for (std::size_t r = 1; r < reports.size(); ++r)
+        EXPECT_LE(reports[r - 1].first * reports[r].second, reports[r].first * reports[r - 1].second)
+            << "the share done went back at report " << r;
+
     std::stop_source stop;
     std::size_t stopReports = 0;
     const ProgressReport stopping = [&](std::size_t, std::size_t) {
         ++stopReports;
         stop.request_stop();
     };
-    EXPECT_FALSE(CorrectTwoTracerFiles(given, tracers, model, stop.get_token(), stopping).has_value());
+    EXPECT_FALSE(CorrectTwoTracerFiles(given, tracers, model, std::nullopt, stop.get_token(), stopping).has_value());
     EXPECT_EQ(stopReports, 1U) << "the correction went on past the cluster after the stop";
 }
 

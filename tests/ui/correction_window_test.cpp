@@ -84,6 +84,18 @@ private:
     }
 };
 
+// The figures of correct's confidence lines ("M+0<TAB>50.01 % ± 0.36 (49.3 – 50.6)")
+// in report, in their order, with the locale's decimal mark as the window writes them.
+std::vector<std::string> confidenceFigures(const std::string& report)
+{
+    std::vector<std::string> figures;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\xC2\xB1") != std::string::npos)
+            figures.push_back(localized(line.substr(line.find('\t') + 1)));
+    return figures;
+}
+
 // The files of one correction and the words that give the command line the same run.
 struct CorrectionCase {
     const char* name;
@@ -297,9 +309,6 @@ TEST_F(CorrectionWindowTest, ASecondTracerCorrectsAsCorrectWithTwoTracersDoes)
     prompts_.messages.clear();
 
     second.setCurrentIndex(2);  // 15N
-    for (const char* oneTracerOnly : {"noise", "seed"})
-        EXPECT_FALSE(widget<QLineEdit>(oneTracerOnly).isEnabled()) << oneTracerOnly;
-    EXPECT_FALSE(widget<QSpinBox>("replicates").isEnabled());
     widget<QComboBox>("resolution").setCurrentIndex(1);
     widget<QLineEdit>("resolvingPower").setText(QStringLiteral("140000"));
     widget<QLineEdit>("resolutionAt").setText(QStringLiteral("200"));
@@ -351,6 +360,49 @@ TEST_F(CorrectionWindowTest, ASecondTracerCorrectsAsCorrectWithTwoTracersDoes)
     dialogs_.answers.push_back(qtPath(saved));
     QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
     EXPECT_EQ(FileContents(saved), oneTracer.out);
+}
+
+TEST_F(CorrectionWindowTest, ANoiseLevelGivesTwoTracersCorrectsConfidence)
+{
+    // Two samples: each cluster's replicates are drawn by its place in the batch.
+    loadTwoTracerAlanine(2);
+    widget<QLineEdit>("noise").setText(QStringLiteral("0.01"));
+    widget<QSpinBox>("replicates").setValue(200);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+    const std::vector<std::string> words = {
+        "correct", "--table", sourceFile("examples/isotopes-15N-exact.txt").string(), "--tracer", "C=X", "--tracer",
+        "N=Z", "--resolution", "140000", "--resolution-at", "200", "--metabolites",
+        sourceFile("examples/metabolites.tsv").string(), "--noise", "0.01", "--replicates", "200",
+        (directory_.path() / "alanine-2.tsv").string()};
+    const ProgramRun cli = RunProgram(words);
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    // correct's lines "C0N0<tab>40.00 % ± 0.31 (39.4 – 40.5)" ... "mean enrichment N<tab>...", cluster after cluster.
+    const std::vector<std::string> expected = confidenceFigures(cli.out);
+    ASSERT_EQ(expected.size(), 2U * (8 + 2)) << cli.out;
+
+    std::vector<std::string> shown;
+    const QAbstractItemModel& peaks = *widget<QTableView>("isotopologues").model();
+    ASSERT_EQ(results().model()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        results().selectRow(row);
+        for (int peak = 0; peak < peaks.rowCount(); ++peak)
+            shown.push_back(peaks.index(peak, 3).data().toString().toStdString());
+        for (int column : {4, 5})  // mean enrichment C, N
+            shown.push_back(resultCell(row, column));
+    }
+    EXPECT_EQ(shown, expected);
+
+    // The saved table holds the corrected values, as correct --format tsv without --noise writes them.
+    std::vector<std::string> plain(words.begin(), words.end() - 5);
+    plain.insert(plain.end(), {"--format", "tsv", words.back()});
+    const ProgramRun tsv = RunProgram(plain);
+    ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+    const std::filesystem::path saved = directory_.path() / "alanine-confidence.tsv";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), tsv.out);
 }
 
 // The window's model fields as a user fills them, and correct's options for the same model.
@@ -466,11 +518,7 @@ TEST_F(CorrectionWindowTest, ANoiseLevelGivesCorrectsConfidenceOfEachFractionAnd
     const ProgramRun cli = RunProgram(words);
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     // correct's lines "M+0<tab>50.01 % ± 0.36 (49.3 – 50.6)" ... "mean enrichment<tab>...", cluster after cluster.
-    std::vector<std::string> expected;
-    std::istringstream lines(cli.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("\xC2\xB1") != std::string::npos)
-            expected.push_back(localized(line.substr(line.find('\t') + 1)));
+    const std::vector<std::string> expected = confidenceFigures(cli.out);
     ASSERT_FALSE(expected.empty()) << cli.out;
 
     std::vector<std::string> shown;
