@@ -241,7 +241,8 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                 << notes;
         }
         if (tsv)
-            out << TwoTracerTsvRows(batch, labels, estimates ? &*estimates : nullptr);
+            ForEachTwoTracerTsvRow(batch, labels, estimates ? &*estimates : nullptr,
+                                   [&out](const std::string& row) { out << row; });
         out << std::flush;
         return failed ? kExitCalculationFailed : kExitOk;
     }

@@ -102,6 +102,14 @@ std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<Trace
                              const std::vector<TwoTracerClusterUncertainty>* uncertainties)
 {
     std::string rows;
+    ForEachTwoTracerTsvRow(batch, tracers, uncertainties, [&rows](const std::string& row) { rows += row; });
+    return rows;
+}
+
+void ForEachTwoTracerTsvRow(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers,
+                            const std::vector<TwoTracerClusterUncertainty>* uncertainties,
+                            const std::function<void(const std::string&)>& take)
+{
     for (const TwoTracerRow& row : batch.rows) {
         const TwoTracerCluster& cluster = batch.clusters[row.cluster];
         std::optional<const TwoTracerUncertainty*> confidence;
@@ -109,10 +117,9 @@ std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<Trace
             const std::optional<TwoTracerUncertainty>& uncertainty = (*uncertainties)[row.cluster].uncertainty;
             confidence = uncertainty ? &*uncertainty : nullptr;
         }
-        rows += TwoTracerTsvRow(row.row, cluster.patterns ? &*cluster.patterns : nullptr, tracers,
-                                cluster.correction ? &*cluster.correction : nullptr, confidence);
+        take(TwoTracerTsvRow(row.row, cluster.patterns ? &*cluster.patterns : nullptr, tracers,
+                             cluster.correction ? &*cluster.correction : nullptr, confidence));
     }
-    return rows;
 }
 
 std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,

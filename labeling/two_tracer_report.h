@@ -9,6 +9,7 @@
 #include "simulation_report.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ std::string TwoTracerTsvRow(const BatchRow& row, const TwoTracerPatterns* patter
 // with uncertainties (one per cluster) their confidence fields.
 std::string TwoTracerTsvRows(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers,
                              const std::vector<TwoTracerClusterUncertainty>* uncertainties = nullptr);
+
+// The same rows handed to take one by one, so that a large batch's TSV need
+// not be held whole.
+void ForEachTwoTracerTsvRow(const TwoTracerBatch& batch, const std::array<TracerLabel, 2>& tracers,
+                            const std::vector<TwoTracerClusterUncertainty>* uncertainties,
+                            const std::function<void(const std::string&)>& take);
 
 // The text report's confidence lines, each ending with LF: ConfidenceHeading,
 // then the peak's name and UncertaintyText per peak, then "mean enrichment
