@@ -132,3 +132,27 @@ std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std
     }
     return text;
 }
+
+PrecisionReport TwoTracerPrecisionReport(const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,
+                                         const TwoTracerPrecision& precision)
+{
+    PrecisionReport report;
+    for (std::size_t p = 0; p < precision.fractions.size(); ++p)
+        report.rows.push_back({patterns.peaks[p].name, "fraction_" + patterns.peaks[p].name,
+                               precision.trueFractions[p], precision.fractions[p], ""});
+    for (std::size_t t = 0; t < 2; ++t) {
+        if (!precision.trueEnrichments[t])
+            continue;
+        const std::string& element = tracers[t].tracer.element;
+        report.rows.push_back({"mean enrichment " + element, "mean_enrichment_" + element,
+                               *precision.trueEnrichments[t], precision.enrichments[t],
+                               "none: in " + std::to_string(precision.withoutEnrichment[t]) + " of the "
+                                   + std::to_string(precision.corrected)
+                                   + " corrected replicates a peak measured as one, which holds species of "
+                                     "different counts, takes an amount, so that their mean enrichment is not "
+                                     "defined"});
+    }
+    report.corrected = precision.corrected;
+    report.uncorrected = precision.uncorrected;
+    return report;
+}
