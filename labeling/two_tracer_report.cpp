@@ -4,6 +4,8 @@
 #include "correction_report.h"
 #include "number_text.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char kDecimalMark = '.';
@@ -144,13 +146,14 @@ PrecisionReport TwoTracerPrecisionReport(const TwoTracerPatterns& patterns, cons
         if (!precision.trueEnrichments[t])
             continue;
         const std::string& element = tracers[t].tracer.element;
-        report.rows.push_back({"mean enrichment " + element, "mean_enrichment_" + element,
-                               *precision.trueEnrichments[t], precision.enrichments[t],
-                               "none: in " + std::to_string(precision.withoutEnrichment[t]) + " of the "
-                                   + std::to_string(precision.corrected)
-                                   + " corrected replicates a peak measured as one, which holds species of "
-                                     "different counts, takes an amount, so that their mean enrichment is not "
-                                     "defined"});
+        PrecisionRow row{"mean enrichment " + element, "mean_enrichment_" + element, *precision.trueEnrichments[t],
+                         precision.enrichments[t], ""};
+        if (!row.recovered)
+            row.noValue = "none: in " + std::to_string(precision.withoutEnrichment[t]) + " of the "
+                          + std::to_string(precision.corrected)
+                          + " corrected replicates a peak measured as one, which holds species of different "
+                            "counts, takes an amount, so that their mean enrichment is not defined";
+        report.rows.push_back(std::move(row));
     }
     report.corrected = precision.corrected;
     report.uncorrected = precision.uncorrected;
