@@ -156,8 +156,9 @@ const std::vector<CommandText>& commandTexts()
          "the cluster that species fractions show, and how precisely it is corrected",
          {"The cluster M+0 .. M+K (K = n, the labelable atoms, unless --peaks) that molecules of FORMULA with the "
           "given species fractions (0, 1 ... labels, any unit) show, as fractions of 1. With --noise SD and "
-          "--replicates R (one tracer), the mean and standard deviation of the fractions that the correction recovers from R "
-          "noisy copies of it."}},
+          "--replicates R, the mean and standard deviation of the fractions that the correction recovers from R "
+          "noisy copies of it. With two --tracer options each species' fraction is named (C0N0=40 C2N0=20), every "
+          "peak is printed, and the noisy copies give each peak's fraction and each tracer's mean enrichment."}},
         {"plot",
          {"plot KIND -o FILE [OPTION]... WORD..."},
          "a figure of what native, mixture, simulate or correct calculate",

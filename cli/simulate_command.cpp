@@ -16,6 +16,20 @@
 
 namespace {
 
+// The replicates asked for: none without --noise. Throws UsageError for
+// --noise or --replicates alone, --seed without them and a bad noise level.
+std::optional<ReplicateSetup> replicateSetup(const CorrectionOptions& options)
+{
+    const bool replicated = options.noise || options.replicates;
+    if (replicated && !(options.noise && options.replicates))
+        throw UsageError{"--noise SD and --replicates R go together"};
+    if (options.seed && !replicated)
+        throw UsageError{"--seed goes with --noise SD and --replicates R"};
+    if (!replicated)
+        return std::nullopt;
+    return ReplicateSetup{ParseNoiseOption(*options.noise), *options.replicates, options.seed.value_or(kDefaultSeed)};
+}
+
 }  // namespace
 
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -24,22 +38,13 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (HasTwoTracers(options)) {
         CheckTwoTracerWords(options, "simulate");
-        if (options.noise || options.replicates || options.seed)
-            throw UsageError{"simulate with two tracers prints the cluster of every peak; --noise, --replicates "
-                             "and --seed are for one tracer"};
-        return SimulateTwoTracers(options, out, err);
+        return SimulateTwoTracers(options, replicateSetup(options), out, err);
     }
     CheckNoNamedValues(options, "simulate");
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};
     CheckResolutionWords(options, "simulate");
-    const bool replicated = options.noise || options.replicates;
-    if (replicated && !(options.noise && options.replicates))
-        throw UsageError{"--noise SD and --replicates R go together"};
-    if (options.seed && !replicated)
-        throw UsageError{"--seed goes with --noise SD and --replicates R"};
-    const std::optional<MeasurementNoise> noise =
-        options.noise ? std::optional<MeasurementNoise>(ParseNoiseOption(*options.noise)) : std::nullopt;
+    const std::optional<ReplicateSetup> replicates = replicateSetup(options);
 
     const std::string& formula = options.positional.front();
     try {
@@ -50,12 +55,12 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
         const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);
-        if (!replicated) {
+        if (!replicates) {
             out << (options.format == OutputFormat::Tsv ? SimulatedClusterTsv(cluster) : SimulatedClusterText(cluster))
                 << std::flush;
             return kExitOk;
         }
-        const ReplicateSetup setup{*noise, *options.replicates, options.seed.value_or(kDefaultSeed)};
+        const ReplicateSetup& setup = *replicates;
         ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
         const ReplicatePrecision precision =
             SimulateReplicates(patterns, fractions, peaks, setup.noise, setup.replicates, setup.seed, bar.report());

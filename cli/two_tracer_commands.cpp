@@ -12,6 +12,7 @@
 #include "two_tracer_batch.h"
 #include "two_tracer_correction.h"
 #include "two_tracer_report.h"
+#include "two_tracer_simulation.h"
 #include "two_tracer_uncertainty.h"
 
 #include <algorithm>
@@ -284,18 +285,34 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
     return kExitOk;
 }
 
-int SimulateTwoTracers(const CorrectionOptions& options, std::ostream& out, std::ostream& err)
+int SimulateTwoTracers(const CorrectionOptions& options, const std::optional<ReplicateSetup>& setup,
+                       std::ostream& out, std::ostream& err)
 {
     const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     const std::string& formula = options.positional.front();
+    const bool tsv = options.format == OutputFormat::Tsv;
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const TwoTracerPatterns patterns = buildPatterns(options, labels, table);
-        const std::vector<double> cluster
-            = SimulateTwoTracerCluster(patterns, elementsOf(labels), namedNumbers(namedWords(options), "fraction"));
+        const std::vector<std::pair<std::string, double>> fractions = namedNumbers(namedWords(options), "fraction");
+        const std::vector<double> cluster = SimulateTwoTracerCluster(patterns, elementsOf(labels), fractions);
         for (const std::string& merged : patterns.mergedNotes)
             err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + merged + "\n";
-        out << TwoTracerSimulationText(patterns, cluster, options.format == OutputFormat::Tsv) << std::flush;
+        if (!setup) {
+            out << TwoTracerSimulationText(patterns, cluster, tsv) << std::flush;
+            return kExitOk;
+        }
+        ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
+        const TwoTracerPrecision precision =
+            SimulateTwoTracerReplicates(patterns, elementsOf(labels), fractions, setup->noise, setup->replicates,
+                                        setup->seed, DefaultJobCount(), bar.report());
+        bar.finish();
+        const PrecisionReport report = TwoTracerPrecisionReport(patterns, labels, precision);
+        if (tsv)
+            out << PrecisionTsv(report);
+        else
+            out << TwoTracerSimulationText(patterns, cluster, false) << '\n' << PrecisionText(report, *setup);
+        out << std::flush;
     } catch (const CalculationError& e) {
         err << kMessagePrefix << InputExcerpt(formula) << ": " << e.what() << '\n';
         return kExitCalculationFailed;

@@ -2,10 +2,12 @@
 
 #include "correction_options.h"
 #include "isotope_table.h"
+#include "simulation_report.h"
 #include "two_tracer_batch.h"
 
 #include <array>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 // correct and simulate with two --tracer options. Peaks and species are named
@@ -39,4 +41,8 @@ void CheckNoNamedValues(const CorrectionOptions& options, const std::string& com
 
 // The commands' work once the words are checked; messages to err, exit code returned.
 int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
-int SimulateTwoTracers(const CorrectionOptions& options, std::ostream& out, std::ostream& err);
+// simulate with setup measures the cluster that many times with its noise and
+// reports how precisely the correction recovers each peak's species and each
+// tracer's mean enrichment, as one tracer's precision estimate.
+int SimulateTwoTracers(const CorrectionOptions& options, const std::optional<ReplicateSetup>& setup,
+                       std::ostream& out, std::ostream& err);

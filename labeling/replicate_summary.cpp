@@ -88,12 +88,17 @@ void ReplicateValues::append(ReplicateValues&& later)
     uncorrected += later.uncorrected;
 }
 
-std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values)
+void CheckCorrectedReplicates(const ReplicateValues& values)
 {
     if (values.corrected < kMinReplicates)
         throw CalculationError("Only " + std::to_string(values.corrected) + " of "
                                + std::to_string(values.corrected + values.uncorrected)
                                + " noisy replicates could be corrected: the noise is too large for this cluster.");
+}
+
+std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values)
+{
+    CheckCorrectedReplicates(values);
     values.fractions.resize(fractions.size());
     std::vector<Uncertainty> result;
     for (std::size_t k = 0; k < fractions.size(); ++k)

@@ -36,6 +36,10 @@ struct ReplicateValues {
     void append(ReplicateValues&& later);
 };
 
+// Throws CalculationError for fewer than kMinReplicates corrected replicates
+// in values, saying how many of all were.
+void CheckCorrectedReplicates(const ReplicateValues& values);
+
 // Each of fractions (a correction's) with the sample standard deviation and
 // the 95 % interval of its replicates in values, whose values it takes. Throws
 // CalculationError for fewer than kMinReplicates corrected replicates, saying

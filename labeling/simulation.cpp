@@ -62,6 +62,24 @@ std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::
     return cluster;
 }
 
+Spread SampleSpread(const std::vector<double>& values)
+{
+    RunningSpread spread;
+    for (double value : values)
+        spread.add(value);
+    return spread.spread();
+}
+
+void CheckSimulatedReplicates(const MeasurementNoise& noise, int replicates)
+{
+    if (!(noise.sd >= 0 && noise.sd <= kMaxNoise))
+        throw CalculationError("The noise's standard deviation, " + NumberToText(noise.sd, '.')
+                               + ", is not a number from 0 to " + NumberToText(kMaxNoise, '.') + ".");
+    if (replicates < kMinReplicates || replicates > kMaxReplicates)
+        throw CalculationError("The number of replicates, " + std::to_string(replicates) + ", lies outside "
+                               + std::to_string(kMinReplicates) + " to " + std::to_string(kMaxReplicates) + ".");
+}
+
 ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
                                       int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
                                       const ProgressReport& progress)
@@ -70,12 +88,7 @@ ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std
         throw CalculationError("Correcting the replicates needs the peaks M+0 to M+"
                                + std::to_string(patterns.labelable) + " at least, one per species; M+0 to M+"
                                + std::to_string(peaks) + " were asked for.");
-    if (!(noise.sd >= 0 && noise.sd <= kMaxNoise))
-        throw CalculationError("The noise's standard deviation, " + NumberToText(noise.sd, '.')
-                               + ", is not a number from 0 to " + NumberToText(kMaxNoise, '.') + ".");
-    if (replicates < kMinReplicates || replicates > kMaxReplicates)
-        throw CalculationError("The number of replicates, " + std::to_string(replicates) + ", lies outside "
-                               + std::to_string(kMinReplicates) + " to " + std::to_string(kMaxReplicates) + ".");
+    CheckSimulatedReplicates(noise, replicates);
     const std::vector<double> clean = SimulateCluster(patterns, fractions, peaks);
     // The noise-free cluster must correct, so that a failing replicate can
     // only be the noise's doing (its errors, as species that cannot be told

@@ -55,6 +55,14 @@ struct ReplicatePrecision {
     int uncorrected = 0;                        // replicates whose correction failed or had no result
 };
 
+// Mean and sample standard deviation of values, summed in their order
+// (Welford's running moments). @pre at least kMinReplicates values
+Spread SampleSpread(const std::vector<double>& values);
+
+// Throws CalculationError for sd outside 0 .. kMaxNoise and replicates
+// outside kMinReplicates .. kMaxReplicates, saying which.
+void CheckSimulatedReplicates(const MeasurementNoise& noise, int replicates);
+
 // Simulates `replicates` noisy measurements of the cluster M+0 .. M+peaks,
 // corrects each and summarizes the recovered fractions and mean enrichment.
 // The noise comes from NormalDeviates(seed), one deviate per value in order, so

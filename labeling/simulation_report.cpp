@@ -34,37 +34,58 @@ std::string SimulatedClusterTsv(const std::vector<double>& cluster)
     return text;
 }
 
-std::string PrecisionText(const ReplicatePrecision& precision, const ReplicateSetup& setup)
+PrecisionReport OneTracerPrecisionReport(const ReplicatePrecision& precision)
+{
+    PrecisionReport report;
+    for (std::size_t k = 0; k < precision.fractions.size(); ++k)
+        report.rows.push_back({std::to_string(k), "fraction_" + std::to_string(k), precision.trueFractions[k],
+                               precision.fractions[k], ""});
+    if (precision.enrichment)
+        report.rows.push_back(
+            {"mean enrichment", "mean_enrichment", *precision.trueEnrichment, precision.enrichment, ""});
+    report.corrected = precision.corrected;
+    report.uncorrected = precision.uncorrected;
+    return report;
+}
+
+std::string PrecisionText(const PrecisionReport& report, const ReplicateSetup& setup)
 {
     std::string text = std::to_string(setup.replicates) + " noisy replicates (" + NoiseText(setup.noise)
-                       + ", seed " + std::to_string(setup.seed) + "), " + std::to_string(precision.corrected)
+                       + ", seed " + std::to_string(setup.seed) + "), " + std::to_string(report.corrected)
                        + " corrected";
-    if (precision.uncorrected > 0)
-        text += "; " + std::to_string(precision.uncorrected)
+    if (report.uncorrected > 0)
+        text += "; " + std::to_string(report.uncorrected)
                 + " could not be corrected and are left out of the figures";
     text += "\nspecies\ttrue\tmean\tsd\n";
-    for (std::size_t k = 0; k < precision.fractions.size(); ++k)
-        text += std::to_string(k) + "\t" + percentText(precision.trueFractions[k]) + "\t"
-                + percentText(precision.fractions[k].mean) + "\t" + percentText(precision.fractions[k].sd) + "\n";
-    if (precision.enrichment)
-        text += "mean enrichment\t" + percentText(*precision.trueEnrichment) + "\t"
-                + percentText(precision.enrichment->mean) + "\t" + percentText(precision.enrichment->sd) + "\n";
+    for (const PrecisionRow& row : report.rows)
+        text += row.name + "\t" + percentText(row.trueValue) + "\t"
+                + (row.recovered ? percentText(row.recovered->mean) + "\t" + percentText(row.recovered->sd)
+                                 : row.noValue)
+                + "\n";
     return text;
+}
+
+std::string PrecisionTsv(const PrecisionReport& report)
+{
+    const std::string corrected = std::to_string(report.corrected);
+    std::string text = kPrecisionTsvHeader;
+    for (const PrecisionRow& row : report.rows)
+        text += row.tsvName + "\t" + RoundTripNumberText(row.trueValue) + "\t"
+                + (row.recovered ? RoundTripNumberText(row.recovered->mean) + "\t"
+                                       + RoundTripNumberText(row.recovered->sd)
+                                 : std::string("\t"))
+                + "\t" + corrected + "\n";
+    return text;
+}
+
+std::string PrecisionText(const ReplicatePrecision& precision, const ReplicateSetup& setup)
+{
+    return PrecisionText(OneTracerPrecisionReport(precision), setup);
 }
 
 std::string PrecisionTsv(const ReplicatePrecision& precision)
 {
-    const std::string corrected = std::to_string(precision.corrected);
-    auto row = [&](const std::string& quantity, double trueValue, const Spread& spread) {
-        return quantity + "\t" + RoundTripNumberText(trueValue) + "\t" + RoundTripNumberText(spread.mean) + "\t"
-               + RoundTripNumberText(spread.sd) + "\t" + corrected + "\n";
-    };
-    std::string text = kPrecisionTsvHeader;
-    for (std::size_t k = 0; k < precision.fractions.size(); ++k)
-        text += row("fraction_" + std::to_string(k), precision.trueFractions[k], precision.fractions[k]);
-    if (precision.enrichment)
-        text += row("mean_enrichment", *precision.trueEnrichment, *precision.enrichment);
-    return text;
+    return PrecisionTsv(OneTracerPrecisionReport(precision));
 }
 
 std::string NoiseText(const MeasurementNoise& noise)

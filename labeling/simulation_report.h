@@ -37,10 +37,34 @@ std::string NoiseText(const MeasurementNoise& noise);
 // anything else or a level below 0.
 std::optional<MeasurementNoise> ParseNoiseLevel(std::string_view text, char decimalMark = '.');
 
+// One recovered quantity of a precision estimate as a report names it.
+struct PrecisionRow {
+    std::string name;     // in the text: "0", "C2N1", "mean enrichment C"
+    std::string tsvName;  // the TSV's quantity: "fraction_0", "fraction_C2N1", "mean_enrichment_C"
+    double trueValue = 0;
+    std::optional<Spread> recovered;  // none where the replicates give no value to summarize
+    std::string noValue;              // then why, in place of the text's mean and sd
+};
+
+// A precision estimate of any tracers: the species' fractions, then the mean
+// enrichments, over the corrected replicates.
+struct PrecisionReport {
+    std::vector<PrecisionRow> rows;
+    int corrected = 0;
+    int uncorrected = 0;
+};
+
+// One tracer's rows: species 0 .. n, then "mean enrichment" where it has one.
+PrecisionReport OneTracerPrecisionReport(const ReplicatePrecision& precision);
+
 // The precision estimate: text with a heading naming noise, replicates and
-// seed, then per species and for the mean enrichment the true value and the
-// mean and standard deviation recovered, in percent; TSV the header
-// "quantity, true, mean, sd, corrected_replicates" and rows fraction_0 ..
-// fraction_n and mean_enrichment, values as fractions of 1.
+// seed (and the replicates left out), then "name, true, mean, sd" per row in
+// percent; TSV the header "quantity, true, mean, sd, corrected_replicates" and
+// a row per row, values as fractions of 1, mean and sd empty where there are none.
+std::string PrecisionText(const PrecisionReport& report, const ReplicateSetup& setup);
+std::string PrecisionTsv(const PrecisionReport& report);
+
+// One tracer's estimate as those texts (OneTracerPrecisionReport): rows
+// 0 .. n and mean enrichment, in the TSV fraction_0 .. fraction_n and mean_enrichment.
 std::string PrecisionText(const ReplicatePrecision& precision, const ReplicateSetup& setup);
 std::string PrecisionTsv(const ReplicatePrecision& precision);

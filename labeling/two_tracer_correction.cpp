@@ -138,15 +138,30 @@ std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatter
     return result;
 }
 
-std::vector<double> SimulateTwoTracerCluster(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
-                                             const std::vector<std::pair<std::string, double>>& fractions)
+std::vector<double> TwoTracerSpeciesShares(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
+                                           const std::vector<std::pair<std::string, double>>& fractions)
 {
     std::vector<double> bySpecies(patterns.species.size(), 0.0);
     for (const auto& [name, fraction] : fractions)
         bySpecies[speciesIndex(patterns, labelCounts(patterns, elements, name))] += fraction;
     SpeciesPatterns counted;  // only for SpeciesFractions' checks and scaling
     counted.labelable = static_cast<int>(bySpecies.size()) - 1;
-    return clusterOfSpecies(patterns, SpeciesFractions(counted, bySpecies));
+    return SpeciesFractions(counted, bySpecies);
+}
+
+std::vector<double> TwoTracerPeakShares(const TwoTracerPatterns& patterns, const std::vector<double>& speciesShares)
+{
+    const std::vector<std::size_t> peakOf = peakOfSpecies(patterns);
+    std::vector<double> peaks(patterns.peaks.size(), 0.0);
+    for (std::size_t s = 0; s < speciesShares.size(); ++s)
+        peaks[peakOf[s]] += speciesShares[s];
+    return peaks;
+}
+
+std::vector<double> SimulateTwoTracerCluster(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
+                                             const std::vector<std::pair<std::string, double>>& fractions)
+{
+    return clusterOfSpecies(patterns, TwoTracerSpeciesShares(patterns, elements, fractions));
 }
 
 std::vector<double> FittedTwoTracerCluster(const TwoTracerPatterns& patterns, const TwoTracerCorrection& correction)

@@ -43,6 +43,16 @@ std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatter
                                                            const std::array<std::string, 2>& elements,
                                                            const std::vector<std::pair<std::string, double>>& measured);
 
+// The named species fractions per species of patterns (patterns.species),
+// scaled to a sum of 1: missing ones 0, a merged peak's species named by any
+// of its names. Throws CalculationError as TwoTracerPeakIndex and SpeciesFractions do.
+std::vector<double> TwoTracerSpeciesShares(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
+                                           const std::vector<std::pair<std::string, double>>& fractions);
+
+// Species shares (per patterns.species) summed per peak (patterns.peaks): a
+// merged peak's species as one.
+std::vector<double> TwoTracerPeakShares(const TwoTracerPatterns& patterns, const std::vector<double>& speciesShares);
+
 // The share of each peak (patterns.peaks) that molecules of the named
 // species fractions show, summing to 1; fractions per species name ("C2N0"),
 // missing ones 0, a merged peak's species named by any of its names. Throws

@@ -4,6 +4,8 @@
 #include "correction_report.h"
 #include "number_text.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char kDecimalMark = '.';
@@ -138,4 +140,29 @@ std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std
                             "different counts, takes an amount, so that their mean enrichment is not defined\n";
     }
     return text;
+}
+
+PrecisionReport TwoTracerPrecisionReport(const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,
+                                         const TwoTracerPrecision& precision)
+{
+    PrecisionReport report;
+    for (std::size_t p = 0; p < precision.fractions.size(); ++p)
+        report.rows.push_back({patterns.peaks[p].name, "fraction_" + patterns.peaks[p].name,
+                               precision.trueFractions[p], precision.fractions[p], ""});
+    for (std::size_t t = 0; t < 2; ++t) {
+        if (!precision.trueEnrichments[t])
+            continue;
+        const std::string& element = tracers[t].tracer.element;
+        PrecisionRow row{"mean enrichment " + element, "mean_enrichment_" + element, *precision.trueEnrichments[t],
+                         precision.enrichments[t], ""};
+        if (!row.recovered)
+            row.noValue = "none: in " + std::to_string(precision.withoutEnrichment[t]) + " of the "
+                          + std::to_string(precision.corrected)
+                          + " corrected replicates a peak measured as one, which holds species of different "
+                            "counts, takes an amount, so that their mean enrichment is not defined";
+        report.rows.push_back(std::move(row));
+    }
+    report.corrected = precision.corrected;
+    report.uncorrected = precision.uncorrected;
+    return report;
 }

@@ -3,6 +3,7 @@
 #include "correction_batch.h"
 #include "two_tracer_batch.h"
 #include "two_tracer_correction.h"
+#include "two_tracer_simulation.h"
 #include "two_tracer_species.h"
 #include "two_tracer_uncertainty.h"
 
@@ -67,3 +68,10 @@ std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std
 // simulate's cluster: isotopologue (the peak's name) and intensity, one row
 // per peak under that header; tsv writes numbers to read back exactly.
 std::string TwoTracerSimulationText(const TwoTracerPatterns& patterns, const std::vector<double>& cluster, bool tsv);
+
+// simulate's precision estimate as PrecisionText and PrecisionTsv write it: a
+// row per peak (its name; fraction_<name> in the TSV), then "mean enrichment
+// <element>" (mean_enrichment_<element>) per tracer with a labelable atom,
+// which says why it has no mean and sd where some replicates have none.
+PrecisionReport TwoTracerPrecisionReport(const TwoTracerPatterns& patterns, const std::array<TracerLabel, 2>& tracers,
+                                         const TwoTracerPrecision& precision);

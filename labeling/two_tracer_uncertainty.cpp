@@ -31,21 +31,7 @@ public:
     void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const override
     {
         const TwoTracerCluster& cluster = clusters_[corrected_[c]];
-        const TwoTracerPatterns& patterns = *cluster.patterns;
-        std::vector<std::pair<std::string, double>> measured;
-        for (std::size_t p = 0; p < noisy.size(); ++p)
-            if (cluster.correction->measured[p])
-                measured.emplace_back(patterns.peaks[p].name, noisy[p]);
-        std::optional<TwoTracerCorrection> replicate;
-        try {
-            replicate = CorrectTwoTracerCluster(patterns, elements_, measured);
-        } catch (const CalculationError&) {
-            // Noise can leave nothing to correct; counted below.
-        }
-        if (replicate)
-            values.add(replicate->fractions, replicate->meanEnrichment);
-        else
-            ++values.uncorrected;
+        AddTwoTracerReplicate(*cluster.patterns, elements_, cluster.correction->measured, noisy, values);
     }
 
     void finish(std::size_t c, ReplicateValues values) override
@@ -72,6 +58,26 @@ private:
 };
 
 }  // namespace
+
+void AddTwoTracerReplicate(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
+                           const std::vector<std::optional<double>>& measured, const std::vector<double>& noisy,
+                           ReplicateValues& values)
+{
+    std::vector<std::pair<std::string, double>> named;
+    for (std::size_t p = 0; p < noisy.size(); ++p)
+        if (measured[p])
+            named.emplace_back(patterns.peaks[p].name, noisy[p]);
+    std::optional<TwoTracerCorrection> replicate;
+    try {
+        replicate = CorrectTwoTracerCluster(patterns, elements, named);
+    } catch (const CalculationError&) {
+        // Noise can leave nothing to correct; counted below.
+    }
+    if (replicate)
+        values.add(replicate->fractions, replicate->meanEnrichment);
+    else
+        ++values.uncorrected;
+}
 
 std::optional<std::vector<TwoTracerClusterUncertainty>> EstimateTwoTracerUncertainties(
     std::span<const TwoTracerCluster> clusters, const std::array<std::string, 2>& elements,

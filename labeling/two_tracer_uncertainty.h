@@ -2,6 +2,7 @@
 
 #include "correction_uncertainty.h"
 #include "progress.h"
+#include "replicate_summary.h"
 #include "simulation.h"
 #include "two_tracer_batch.h"
 
@@ -34,6 +35,13 @@ struct TwoTracerClusterUncertainty {
     std::optional<TwoTracerUncertainty> uncertainty;
     std::string problem;  // empty for a cluster without a correction, which gets none
 };
+
+// noisy (a value per peak of patterns) corrected with CorrectTwoTracerCluster
+// at the peaks where measured has a value, and kept in values, or counted as
+// uncorrected where the correction throws or has no result.
+void AddTwoTracerReplicate(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
+                           const std::vector<std::optional<double>>& measured, const std::vector<double>& noisy,
+                           ReplicateValues& values);
 
 // For each cluster in order (numbered by its place in clusters, for
 // ReplicateSeed), the uncertainty of its correction from `replicates`

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -349,9 +350,91 @@ TEST_F(TwoTracers, ConfidenceOptionsAreCheckedBeforeAnyFileIsRead)
         EXPECT_THROW(runCorrect(Joined(Joined(cn, options), {"--metabolites", "no-such.tsv", "no-such.tsv"})),
                      UsageError);
     }
-    // simulate prints the cluster itself, with no replicates.
-    EXPECT_THROW(runSimulate(Joined(cn, {"--noise", "0.01", "--replicates", "5", "C3H7NO2", "C0N0=1"})), UsageError);
-    EXPECT_THROW(runSimulate(Joined(cn, {"--seed", "5", "C3H7NO2", "C0N0=1"})), UsageError);
+    // simulate: --noise and --replicates together, --seed with them.
+    const std::vector<std::vector<std::string>> simulateCases = {
+        {"--noise", "0.01"},
+        {"--replicates", "100"},
+        {"--seed", "3"},
+        {"--noise", "-0.01", "--replicates", "100"},
+        {"--noise", "0.01", "--replicates", "1"},
+        {"--noise", "0.01", "--replicates", "5", "--peaks", "3"},
+    };
+    for (const std::vector<std::string>& options : simulateCases) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        EXPECT_THROW(runSimulate(Joined(Joined(cn, options), {"C3H7NO2", "C0N0=1"})), UsageError);
+    }
+}
+
+// simulate --noise with two tracers reports as one tracer does: the cluster,
+// then per peak and per tracer's mean enrichment the true value and the mean
+// and sd recovered from the noisy copies; the TSV the same figures by name.
+TEST_F(TwoTracers, SimulatedReplicatesRecoverEveryPeakAndEnrichment)
+{
+    constexpr int kReplicates = 1000;
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
+                                            "140000", "--resolution-at", "200", "--noise", "0.01", "--replicates",
+                                            std::to_string(kReplicates), "--seed", "7", "C3H7NO2", "C0N0=40",
+                                            "C2N0=20", "C3N1=40"};
+    const CommandRun text = runSimulate(words);
+    ASSERT_EQ(text.exitCode, kExitOk) << text.err;
+    EXPECT_THAT(text.out, StartsWith("isotopologue\tintensity\nC0N0\t0.3859"));
+    EXPECT_THAT(text.out, HasSubstr("\n\n1000 noisy replicates (standard deviation 1 % of each value, seed 7), "
+                                    "1000 corrected\nspecies\ttrue\tmean\tsd\nC0N0\t40 %\t"));
+    EXPECT_THAT(text.out, HasSubstr("\nC3N1\t40 %\t"));
+    EXPECT_THAT(text.out, HasSubstr("\nmean enrichment C\t53.3333 %\t"));
+    EXPECT_THAT(text.out, HasSubstr("\nmean enrichment N\t40 %\t"));
+
+    const CommandRun tsv = runSimulate(Joined(words, {"--format", "tsv"}));
+    ASSERT_EQ(tsv.exitCode, kExitOk) << tsv.err;
+    EXPECT_THAT(tsv.out, StartsWith("quantity\ttrue\tmean\tsd\tcorrected_replicates\nfraction_C0N0\t0.4\t"));
+    const std::map<std::string, double> truth = {
+        {"fraction_C0N0", 0.4},     {"fraction_C0N1", 0},          {"fraction_C1N0", 0},
+        {"fraction_C1N1", 0},       {"fraction_C2N0", 0.2},        {"fraction_C2N1", 0},
+        {"fraction_C3N0", 0},       {"fraction_C3N1", 0.4},        {"mean_enrichment_C", 1.6 / 3},
+        {"mean_enrichment_N", 0.4},
+    };
+    const std::vector<std::vector<std::string>> rows = TsvRows(tsv.out);
+    ASSERT_EQ(rows.size(), truth.size());
+    for (const std::vector<std::string>& row : rows) {
+        SCOPED_TRACE(row.at(0));
+        ASSERT_EQ(row.size(), 5u);
+        ASSERT_TRUE(truth.contains(row[0]));
+        EXPECT_NEAR(std::stod(row[1]), truth.at(row[0]), 1e-15);
+        const double sd = std::stod(row[3]);
+        // Species that are absent come back as small positive amounts, clipped at 0.
+        EXPECT_NEAR(std::stod(row[2]), truth.at(row[0]), 4 * sd / std::sqrt(kReplicates) + 2e-4);
+        EXPECT_EQ(row[4], "1000");
+    }
+    // 1 % of each value moves the fraction of 40 % by some tenths of a percent.
+    EXPECT_GT(std::stod(rows[0][3]), 0.001);
+    EXPECT_LT(std::stod(rows[0][3]), 0.01);
+}
+
+// Below 13C against 15N's 6.3 mDa apart, a peak holds C0N1 and C1N0: its row
+// counts them as one, and its amount in every copy leaves the mean
+// enrichments undefined, which the report says in place of their figures.
+TEST_F(TwoTracers, SimulatedReplicatesWithMergedPeaksSayWhyNoEnrichmentIsSummarized)
+{
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
+                                            "10000", "--resolution-at", "200", "--noise", "0.01", "--replicates",
+                                            "200", "C3H7NO2", "C0N0=40", "C1N0=30", "C3N1=30"};
+    const CommandRun text = runSimulate(words);
+    ASSERT_EQ(text.exitCode, kExitOk) << text.err;
+    EXPECT_THAT(text.err, HasSubstr("C0N1 and C1N0 lie 6.32 mDa apart"));
+    EXPECT_THAT(text.out, HasSubstr("\nC0N1/C1N0\t30 %\t"));
+    EXPECT_THAT(text.out, HasSubstr("\nmean enrichment C\t40 %\tnone: in 200 of the 200 corrected replicates a peak "
+                                    "measured as one, which holds species of different counts, takes an amount, so "
+                                    "that their mean enrichment is not defined\n"));
+    const CommandRun tsv = runSimulate(Joined(words, {"--format", "tsv"}));
+    ASSERT_EQ(tsv.exitCode, kExitOk) << tsv.err;
+    EXPECT_THAT(tsv.out, HasSubstr("\nfraction_C0N1/C1N0\t0.3\t"));
+    const std::vector<std::vector<std::string>> rows = TsvRows(tsv.out);
+    ASSERT_EQ(rows.size(), 7u);
+    const std::vector<std::string> noFigures = {"", "", "200"};
+    EXPECT_EQ(rows[5][0], "mean_enrichment_C");
+    EXPECT_NEAR(std::stod(rows[5][1]), 0.4, 1e-15);
+    EXPECT_EQ(std::vector<std::string>(rows[5].begin() + 2, rows[5].end()), noFigures);
+    EXPECT_EQ(rows[6], (std::vector<std::string>{"mean_enrichment_N", "0.3", "", "", "200"}));
 }
 
 }  // namespace
