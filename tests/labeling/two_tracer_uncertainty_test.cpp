@@ -191,25 +191,30 @@ TEST(TwoTracerUncertainty, EachClusterHasItsOwnFiguresOrItsReason)
     }
     EXPECT_NE((*all)[0].uncertainty->fractions[2].sd, (*all)[2].uncertainty->fractions[2].sd);
 
-    // A merged peak with an amount that holds species of different counts
-    // leaves the correction without a mean enrichment, and so its confidence.
+    // A merged peak (C0N1/C1N0) and a mean enrichment: no confidence for it in either case.
     const auto merged = patternsOf(table, "HCN", {2000, 200, ResolutionFormula::Orbitrap, 1});
-    const std::vector<TwoTracerCluster> one = {corrected(merged, {10, 5, 1})};
-    ASSERT_FALSE(one.front().correction->meanEnrichment[0]);
-    const auto estimate = EstimateTwoTracerUncertainties(one, kElements, noise, 50, 5, 1);
-    ASSERT_TRUE(estimate && estimate->front().uncertainty);
-    EXPECT_FALSE(estimate->front().uncertainty->enrichments[0]);
-    EXPECT_FALSE(estimate->front().uncertainty->enrichments[1]);
-
-    // Measured at 0 the merged peak gets no amount and the enrichment is
-    // defined; noise gives it an amount in some replicates, whose enrichment
-    // is then not defined. The others alone are no fair sample: no confidence.
-    const std::vector<TwoTracerCluster> empty = {corrected(merged, {10, 0, 1})};
-    ASSERT_TRUE(empty.front().correction->meanEnrichment[0]);
-    const auto partly = EstimateTwoTracerUncertainties(empty, kElements, noise, 50, 5, 1);
-    ASSERT_TRUE(partly && partly->front().uncertainty);
-    EXPECT_FALSE(partly->front().uncertainty->enrichments[0]);
-    EXPECT_FALSE(partly->front().uncertainty->enrichments[1]);
+    struct MergedCase {
+        const char* why;
+        std::vector<double> measured;
+        bool enrichment;  // whether the correction itself has one
+    };
+    const std::vector<MergedCase> mergedCases = {
+        // With an amount it holds species of different counts: no enrichment at all.
+        {"the merged peak takes an amount", {10, 5, 1}, false},
+        // Measured at 0 it gets none and the enrichment is defined; noise gives
+        // it an amount in some replicates, whose enrichment is then not
+        // defined. The others alone are no fair sample.
+        {"the merged peak takes an amount in some replicates", {10, 0, 1}, true},
+    };
+    for (const MergedCase& m : mergedCases) {
+        SCOPED_TRACE(m.why);
+        const std::vector<TwoTracerCluster> one = {corrected(merged, m.measured)};
+        ASSERT_EQ(one.front().correction->meanEnrichment[0].has_value(), m.enrichment);
+        const auto estimate = EstimateTwoTracerUncertainties(one, kElements, noise, 50, 5, 1);
+        ASSERT_TRUE(estimate && estimate->front().uncertainty);
+        EXPECT_FALSE(estimate->front().uncertainty->enrichments[0]);
+        EXPECT_FALSE(estimate->front().uncertainty->enrichments[1]);
+    }
 
     // The settings are checked as for one tracer, before any work.
     EXPECT_THAT([&] { EstimateTwoTracerUncertainties(clusters, kElements, noise, 1, 5, 1); },
