@@ -45,19 +45,21 @@ ProgressReport percentReport(QPromise<Outcome>& promise)
     };
 }
 
-CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, const CorrectionModel& model,
-                         const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
-                         QPromise<CorrectionRunOutcome>& promise)
+// Runs correct(progress) on a thread of Qt's global pool; its batch (nullopt
+// once stopped) or its failure's message becomes the outcome.
+template <typename Batch, typename Correct>
+QFuture<RunOutcome<Batch>> startRun(Correct correct)
 {
-    CorrectionRunOutcome outcome;
-    const ProgressReport progress = percentReport(promise);
-    outcome.error = failureOf([&] {
-        std::optional<CheckedBatch> batch =
-            CorrectFiles(files, tracer, model, replicates, stop, progress);
-        if (batch)
-            outcome.batch = std::make_shared<const CheckedBatch>(std::move(*batch));
+    return QtConcurrent::run([correct = std::move(correct)](QPromise<RunOutcome<Batch>>& promise) {
+        RunOutcome<Batch> outcome;
+        const ProgressReport progress = percentReport(promise);
+        outcome.error = failureOf([&] {
+            std::optional<Batch> batch = correct(progress);
+            if (batch)
+                outcome.batch = std::make_shared<const Batch>(std::move(*batch));
+        });
+        promise.addResult(std::move(outcome));
     });
-    return outcome;
 }
 
 }  // namespace
@@ -65,30 +67,21 @@ CorrectionRunOutcome run(const CorrectionFiles& files, const Tracer& tracer, con
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, CorrectionModel model,
                                               std::optional<ReplicateSetup> replicates, std::stop_token stop)
 {
-    return QtConcurrent::run(
-        [files = std::move(files), tracer = std::move(tracer), model = std::move(model),
-         replicates = std::move(replicates), stop = std::move(stop)](
-            QPromise<CorrectionRunOutcome>& promise) {
-            promise.addResult(run(files, tracer, model, replicates, stop, promise));
-        });
+    return startRun<CheckedBatch>([files = std::move(files), tracer = std::move(tracer), model = std::move(model),
+                                   replicates = std::move(replicates),
+                                   stop = std::move(stop)](const ProgressReport& progress) {
+        return CorrectFiles(files, tracer, model, replicates, stop, progress);
+    });
 }
 
 QFuture<TwoTracerRunOutcome> StartTwoTracerCorrection(CorrectionFiles files, std::array<TracerLabel, 2> tracers,
                                                       CorrectionModel model, std::optional<ReplicateSetup> replicates,
                                                       std::stop_token stop)
 {
-    return QtConcurrent::run([files = std::move(files), tracers = std::move(tracers), model = std::move(model),
-                              replicates = std::move(replicates),
-                              stop = std::move(stop)](QPromise<TwoTracerRunOutcome>& promise) {
-        TwoTracerRunOutcome outcome;
-        const ProgressReport progress = percentReport(promise);
-        outcome.error = failureOf([&] {
-            std::optional<CheckedTwoTracerBatch> batch =
-                CorrectTwoTracerFiles(files, tracers, model, replicates, stop, progress);
-            if (batch)
-                outcome.batch = std::make_shared<const CheckedTwoTracerBatch>(std::move(*batch));
-        });
-        promise.addResult(std::move(outcome));
+    return startRun<CheckedTwoTracerBatch>([files = std::move(files), tracers = std::move(tracers),
+                                            model = std::move(model), replicates = std::move(replicates),
+                                            stop = std::move(stop)](const ProgressReport& progress) {
+        return CorrectTwoTracerFiles(files, tracers, model, replicates, stop, progress);
     });
 }
 

@@ -16,10 +16,13 @@
 // What a correction run off the user-interface thread gives: the batch with
 // its fit warnings, or the message of the failure that abandoned it (batch
 // then null); a run that was asked to stop gives neither.
-struct CorrectionRunOutcome {
-    std::shared_ptr<const CheckedBatch> batch;
+template <typename Batch>
+struct RunOutcome {
+    std::shared_ptr<const Batch> batch;
     QString error;
 };
+using CorrectionRunOutcome = RunOutcome<CheckedBatch>;
+using TwoTracerRunOutcome = RunOutcome<CheckedTwoTracerBatch>;
 
 // The progress range of a run's future: the percent of its clusters corrected.
 inline constexpr int kCorrectionProgressSteps = 100;
@@ -32,12 +35,6 @@ inline constexpr int kCorrectionProgressSteps = 100;
 // between files and between clusters.
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, CorrectionModel model,
                                               std::optional<ReplicateSetup> replicates, std::stop_token stop);
-
-// What a run of two tracers gives, as CorrectionRunOutcome.
-struct TwoTracerRunOutcome {
-    std::shared_ptr<const CheckedTwoTracerBatch> batch;
-    QString error;
-};
 
 // Runs CorrectTwoTracerFiles as StartCorrection runs CorrectFiles, with the
 // replicates (none: no confidence), its progress reported and stop honoured as there.
