@@ -6,8 +6,6 @@
 #include "parallel_uncertainty.h"
 #include "residual_noise.h"
 
-#include <algorithm>
-#include <cmath>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -15,6 +13,10 @@
 namespace {
 
 constexpr std::string_view kWarningStart = "warning: ";
+
+constexpr const char* kOtherModelNote =
+    "no confidence, fit warnings or explanation: the tables give this cluster a resolving power or charge of its "
+    "own, and these are worked out under the command's options only";
 
 }  // namespace
 
@@ -59,23 +61,6 @@ bool ClusterNoteMaker::underRunModel(const BatchCluster& cluster)
     return false;
 }
 
-namespace {
-
-constexpr const char* kOtherModelNote =
-    "no confidence, fit warnings or explanation: the tables give this cluster a resolving power or charge of its "
-    "own, and these are worked out under the command's options only";
-
-// Whether FitWarnings can warn of the cluster: without a noise level only a
-// residuum beyond kResiduumWarningShare does. Checked first, as most clusters
-// have none, so that their patterns are not looked up.
-bool mayWarn(const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)
-{
-    return noise || std::any_of(correction.residua.begin(), correction.residua.end(),
-                                [](double residuum) { return std::abs(residuum) > kResiduumWarningShare; });
-}
-
-}  // namespace
-
 ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number)
 {
     ClusterNotes notes;
@@ -89,7 +74,7 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
     const bool explain = request_.explainText || request_.explainTsv;
     // The rest needs the cluster's patterns, which most clusters are spared.
-    if (!replicates && !explain && !mayWarn(correction, noise))
+    if (!replicates && !explain && !MayWarn(correction, noise))
         return finished(std::move(notes));
     if (!underRunModel(cluster)) {
         // Worked out under the run's model, these notes would speak of
@@ -114,7 +99,7 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
             notes.problems.push_back(problem);
         }
     }
-    if (mayWarn(correction, noise))
+    if (MayWarn(correction, noise))
         for (const FitWarning& warning : FitWarnings(patterns(cluster.molecule), cluster.measured, correction, noise)) {
             const std::string line = std::string(kWarningStart) + warning.message;
             notes.text += line + "\n";

@@ -59,7 +59,7 @@ private:
     // molecule while it stays in the cache, to point at the misfit positions.
     std::vector<FitWarning> warningsOf(const BatchCluster& cluster)
     {
-        if (!cluster.correction)
+        if (!cluster.correction || !MayWarn(*cluster.correction, noise_))
             return {};
         const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule);
         if (entry == nullptr) {

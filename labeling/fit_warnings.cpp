@@ -2,6 +2,7 @@
 
 #include "percent_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -45,6 +46,12 @@ std::string zeroSpeciesMessage(const FitWarning& w)
 }
 
 }  // namespace
+
+bool MayWarn(const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)
+{
+    return noise || std::any_of(correction.residua.begin(), correction.residua.end(),
+                                [](double residuum) { return std::abs(residuum) > kResiduumWarningShare; });
+}
 
 std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                     const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)

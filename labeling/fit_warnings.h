@@ -44,3 +44,9 @@ struct FitWarning {
 std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                     const ClusterCorrection& correction,
                                     const std::optional<MeasurementNoise>& noise = std::nullopt);
+
+// Whether FitWarnings can warn of the cluster at all, told without its
+// patterns: with a noise level always, without one only where a residuum is
+// beyond kResiduumWarningShare. Most clusters have none, and so are spared the
+// patterns' lookup.
+bool MayWarn(const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise);
