@@ -61,16 +61,19 @@ public:
     const double* abundances(std::int16_t line) const { return abundances_.data() + at(line).first; }
     const std::int64_t* masses(std::int16_t line) const { return masses_.data() + at(line).first; }
 
-    // The multisets of `size` (from 1) isotopes of line whose product is above
-    // kDeadMultiset, in order of falling product, each made from the one that
-    // lacks one atom of its last isotope. previous holds those of size - 1 as
-    // this returned them (Empty() for size 1), from which those not kept are
-    // made, in scratch, which must not hold previous. nullopt where there are more
-    // than limit of them. The result stays valid until the next call.
+    // The multisets of `size` (from 1) isotopes of line that are still needed,
+    // in order of falling product q (ties in a fixed order), each made from the
+    // one that lacks one atom of its last isotope: all those whose q is above
+    // kDeadMultiset and has largest * q >= below (as doubles: no factor up to
+    // largest carries the others to `below`), and after them, where the size is
+    // kept, the rest of it. previous holds those of size - 1 as this returned
+    // them with the same largest and below (Empty() for size 1); those not kept
+    // are made from it in scratch, which must not hold previous. nullopt where
+    // more than limit are needed. The result stays valid until the next call.
     // @pre groupable(line)
     std::optional<std::span<const IsotopeMultiset>> Multisets(std::int16_t line, std::uint64_t size,
                                                               std::span<const IsotopeMultiset> previous,
-                                                              std::size_t limit,
+                                                              double largest, double below, std::size_t limit,
                                                               std::vector<IsotopeMultiset>& scratch);
 
     // The one multiset of size 0: product 1, mass 0, one ordering.
@@ -85,8 +88,12 @@ private:
         // size s end at keptEnds[s - 1].
         std::vector<IsotopeMultiset> kept;
         std::vector<std::size_t> keptEnds;
+        bool full = false;  // a size did not fit in the room left: none after it is kept
     };
     const Line& at(std::int16_t line) const { return lines_[static_cast<std::size_t>(line - 1)]; }
+    // The multisets of the next size of line, all those above kDeadMultiset,
+    // into scratch and kept; false where they do not fit in the room left.
+    bool keepNextSize(Line& line, std::vector<IsotopeMultiset>& scratch);
 
     std::vector<Line> lines_;
     std::vector<double> abundances_;

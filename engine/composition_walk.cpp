@@ -228,6 +228,13 @@ bool CompositionWalker::walkRun(const Line& line, std::int16_t atoms, bool lastR
 {
     // The compositions are made after the last atom of the run that is not a leaf.
     const auto made = static_cast<std::uint64_t>(lastRun ? atoms - 1 : atoms);
+    // Only multisets that the largest composition so far carries to the lowest
+    // edge of the band of the run are made: no composition carries the others
+    // into the band or above it. With no composition alive, none are made.
+    double largest = 0;
+    for (std::size_t s = 0; s < current().size; ++s)
+        largest = std::max(largest, current().rows[s].abundance);
+    const double lowestBelow = kAbundanceThreshold - bandFor(d + static_cast<std::size_t>(atoms));
     std::span<const IsotopeMultiset> multisets = CompositionLines::Empty();
     std::uint64_t alive = current().orderings;
     for (std::uint64_t t = 0; t < static_cast<std::uint64_t>(atoms); ++t) {
@@ -242,7 +249,7 @@ bool CompositionWalker::walkRun(const Line& line, std::int16_t atoms, bool lastR
             break;
         }
         const std::optional<std::span<const IsotopeMultiset>> larger =
-            lines.Multisets(line.line, t + 1, multisets, maxRows_, scratch_[(t + 1) % 2]);
+            lines.Multisets(line.line, t + 1, multisets, largest, lowestBelow, maxRows_, scratch_[(t + 1) % 2]);
         if (!larger)
             return false;
         multisets = *larger;

@@ -176,6 +176,55 @@ TEST(WalkCompositions, GivesTheSameWithWhatEarlierWalksKept)
     }
 }
 
+// A line's multisets of each size start with those some composition can still
+// carry to the band, the first of the whole size in its order, whether the size
+// was kept or made again; what may follow them (of a kept size) is needed by
+// none. Equal abundances make ties, whose order must not depend on what was made.
+TEST(CompositionLines, GivesFirstTheMultisetsACompositionCanCarry)
+{
+    const IsotopeTable table = ParseIsotopeTable("Q,1,0.5,2,0.5,3,0.25,4,0.5\nR,1,1", "t.txt");
+    constexpr std::int16_t kQ = 1;
+    constexpr std::uint64_t kSizes = 24;
+    constexpr double kLargest = 0.01;
+    constexpr double kBelow = 1e-6;
+    constexpr std::size_t kNoLimit = 1'000'000;
+    const auto neededBy = [](double largest, const IsotopeMultiset& m) { return largest * m.abundance >= kBelow; };
+    for (const std::size_t kept : {std::size_t{0}, std::size_t{40}, kMaxKeptMultisets}) {
+        SCOPED_TRACE(std::to_string(kept) + " multisets kept");
+        CompositionLines whole(table.ElementInfo, table.IsotopeData);
+        CompositionLines lines(table.ElementInfo, table.IsotopeData, kept);
+        CompositionLines noneAlive(table.ElementInfo, table.IsotopeData, kept);
+        std::vector<IsotopeMultiset> scratch[3][2];
+        std::span<const IsotopeMultiset> wholeSize = CompositionLines::Empty();
+        std::span<const IsotopeMultiset> size = CompositionLines::Empty();
+        std::span<const IsotopeMultiset> none = CompositionLines::Empty();
+        for (std::uint64_t s = 1; s <= kSizes; ++s) {
+            SCOPED_TRACE("size " + std::to_string(s));
+            wholeSize = *whole.Multisets(kQ, s, wholeSize, 1, kDeadMultiset, kNoLimit, scratch[0][s % 2]);
+            std::vector<IsotopeMultiset> expected;
+            for (const IsotopeMultiset& m : wholeSize)
+                if (neededBy(kLargest, m))
+                    expected.push_back(m);
+            size = *lines.Multisets(kQ, s, size, kLargest, kBelow, kNoLimit, scratch[1][s % 2]);
+            ASSERT_GE(size.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(size[i].abundance, expected[i].abundance);
+                EXPECT_EQ(size[i].mass, expected[i].mass);
+                EXPECT_EQ(size[i].orderings, expected[i].orderings);
+            }
+            for (std::size_t i = expected.size(); i < size.size(); ++i)
+                EXPECT_FALSE(neededBy(kLargest, size[i]));
+            none = *noneAlive.Multisets(kQ, s, none, 0, kBelow, kNoLimit, scratch[2][s % 2]);
+            for (const IsotopeMultiset& m : none)
+                EXPECT_FALSE(neededBy(0, m));
+            if (kept == 0)
+                EXPECT_TRUE(none.empty());
+        }
+        if (kept == 0)
+            EXPECT_TRUE(size.empty());  // 0.5^24 is below what 0.01 carries to 1e-6
+    }
+}
+
 // The engine decides between the two: its pattern and counts are the walk's,
 // whichever of them made it.
 TEST(WalkCompositions, LeavesTheEngineWithTheWalksResult)
