@@ -123,4 +123,3 @@ ClusterNotes ClusterNoteMaker::finished(ClusterNotes notes) const
         notes.text.clear();
     return notes;
 }
-

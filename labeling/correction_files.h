@@ -10,9 +10,9 @@
 #include "two_tracer_batch.h"
 #include "two_tracer_uncertainty.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <array>
 #include <optional>
 #include <stop_token>
 #include <vector>

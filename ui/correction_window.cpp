@@ -9,9 +9,9 @@
 #include "figure_file.h"
 #include "figure_folder.h"
 #include "figure_view.h"
+#include "file_dialogs.h"
 #include "locale_number.h"
 #include "number_text.h"
-#include "file_dialogs.h"
 #include "two_tracer_report.h"
 #include "two_tracer_tables.h"
 #include "user_prompts.h"
@@ -40,8 +40,8 @@
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -106,6 +106,19 @@ std::optional<double> fieldNumber(const QLineEdit& field)
     if (number && !std::isfinite(*number))
         return std::nullopt;
     return number;
+}
+
+// A caption beside the fields of a row.
+QLabel* captionLabel(const char* caption) { return new QLabel(QString::fromUtf8(caption)); }
+
+// widgets side by side from the left, the room left over at the right.
+QHBoxLayout* rowOf(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* widget : widgets)
+        row->addWidget(widget);
+    row->addStretch();
+    return row;
 }
 
 std::filesystem::path pathOf(const QString& text)
@@ -175,12 +188,7 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     secondTracer_->setToolTip(QStringLiteral("A second label in the same molecules, as correct with two --tracer "
                                              "options: the isotopologue column then names each peak by its label "
                                              "counts (C2N1)."));
-    auto* tracerRow = new QHBoxLayout;
-    tracerRow->addWidget(tracer_);
-    tracerRow->addWidget(new QLabel(QStringLiteral("second tracer")));
-    tracerRow->addWidget(secondTracer_);
-    tracerRow->addStretch();
-    files->addLayout(tracerRow, 4, 1);
+    files->addLayout(rowOf({tracer_, captionLabel("second tracer"), secondTracer_}), 4, 1);
 
     purity_ = new QLineEdit;
     purity_->setObjectName(QStringLiteral("tracerPurity"));
@@ -193,12 +201,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     tracerNaturalAbundance_->setChecked(true);
     tracerNaturalAbundance_->setToolTip(QStringLiteral("Unchecked: the labelable atoms that carry no label are "
                                                        "taken as the lightest isotope alone."));
-    auto* tracerModel = new QHBoxLayout;
-    tracerModel->addWidget(purity_);
-    tracerModel->addWidget(tracerNaturalAbundance_);
-    tracerModel->addStretch();
     files->addWidget(new QLabel(QStringLiteral("tracer purity:")), 5, 0);
-    files->addLayout(tracerModel, 5, 1);
+    files->addLayout(rowOf({purity_, tracerNaturalAbundance_}), 5, 1);
 
     resolution_ = new QComboBox;
     resolution_->setObjectName(QStringLiteral("resolution"));
@@ -222,17 +226,10 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     charge_->setObjectName(QStringLiteral("charge"));
     charge_->setRange(-kMaxCharge, kMaxCharge);
     charge_->setValue(1);
-    auto* resolutionRow = new QHBoxLayout;
-    resolutionRow->addWidget(resolution_);
-    resolutionRow->addWidget(resolvingPower_);
-    resolutionRow->addWidget(new QLabel(QStringLiteral("at m/z")));
-    resolutionRow->addWidget(resolutionAt_);
-    resolutionRow->addWidget(resolutionFormula_);
-    resolutionRow->addWidget(new QLabel(QStringLiteral("charge")));
-    resolutionRow->addWidget(charge_);
-    resolutionRow->addStretch();
     files->addWidget(new QLabel(QStringLiteral("resolution:")), 6, 0);
-    files->addLayout(resolutionRow, 6, 1);
+    files->addLayout(rowOf({resolution_, resolvingPower_, captionLabel("at m/z"), resolutionAt_, resolutionFormula_,
+                            captionLabel("charge"), charge_}),
+                     6, 1);
     noise_ = new QLineEdit(QString::fromUtf8(kNoNoise));
     noise_->setObjectName(QStringLiteral("noise"));
     noise_->setAccessibleName(QStringLiteral("noise"));
@@ -249,15 +246,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     seed_->setAccessibleName(QStringLiteral("seed"));
     for (QLineEdit* field : {noise_, seed_})
         field->setMaximumWidth(field->fontMetrics().averageCharWidth() * kMaxFieldCharacters);
-    auto* confidenceRow = new QHBoxLayout;
-    confidenceRow->addWidget(noise_);
-    confidenceRow->addWidget(new QLabel(QStringLiteral("replicates")));
-    confidenceRow->addWidget(replicates_);
-    confidenceRow->addWidget(new QLabel(QStringLiteral("seed")));
-    confidenceRow->addWidget(seed_);
-    confidenceRow->addStretch();
     files->addWidget(new QLabel(QStringLiteral("noise (confidence):")), 7, 0);
-    files->addLayout(confidenceRow, 7, 1);
+    files->addLayout(rowOf({noise_, captionLabel("replicates"), replicates_, captionLabel("seed"), seed_}), 7, 1);
     connect(resolution_, &QComboBox::currentIndexChanged, this, &CorrectionWindow::showResolutionFields);
     showResolutionFields();
 
@@ -287,12 +277,8 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     // The share of the batch's clusters corrected; the files are read before the first.
     progress_->setRange(0, kCorrectionProgressSteps);
     progress_->setVisible(false);
-    auto* actions = new QHBoxLayout;
-    for (QWidget* widget : std::initializer_list<QWidget*>{correctButton_, cancelButton_, progress_,
-                                                           saveResultsButton_, saveFigureButton_,
-                                                           saveAllFiguresButton_, figureFormat_, copyButton_})
-        actions->addWidget(widget);
-    actions->addStretch();
+    QHBoxLayout* actions = rowOf({correctButton_, cancelButton_, progress_, saveResultsButton_, saveFigureButton_,
+                                  saveAllFiguresButton_, figureFormat_, copyButton_});
 
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("status"));
@@ -668,7 +654,7 @@ void CorrectionWindow::setRunning(bool running)
     saveResultsButton_->setEnabled(results);
     copyButton_->setEnabled(results);
     saveAllFiguresButton_->setEnabled(results && !busy);
-    saveFigureButton_->setEnabled(selectedFigure().has_value());
+    saveFigureButton_->setEnabled(selectedCorrected());
 }
 
 int CorrectionWindow::selectedRow() const
@@ -697,18 +683,22 @@ const TwoTracerUncertainty* CorrectionWindow::selectedTwoTracerUncertainty() con
     return found ? &*found : nullptr;
 }
 
+bool CorrectionWindow::selectedCorrected() const
+{
+    if (twoTracerBatch_) {
+        const TwoTracerCluster* cluster = selectedTwoTracerCluster();
+        return cluster != nullptr && cluster->correction.has_value();
+    }
+    const BatchCluster* cluster = selectedCluster();
+    return cluster != nullptr && cluster->correction.has_value();
+}
+
 std::optional<FigureContent> CorrectionWindow::selectedFigure() const
 {
+    if (!selectedCorrected())
+        return std::nullopt;
     try {
-        if (twoTracerBatch_) {
-            const TwoTracerCluster* cluster = selectedTwoTracerCluster();
-            if (cluster != nullptr && cluster->correction)
-                return TwoTracerFigure(*cluster);
-            return std::nullopt;
-        }
-        const BatchCluster* cluster = selectedCluster();
-        if (cluster != nullptr && cluster->correction)
-            return CorrectionFigure(*cluster);
+        return twoTracerBatch_ ? TwoTracerFigure(*selectedTwoTracerCluster()) : CorrectionFigure(*selectedCluster());
     } catch (const CalculationError&) {
         // A corrected cluster always has a figure; without one the view stays white.
     }

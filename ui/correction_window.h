@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include <array>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,17 +19,17 @@
 #include <vector>
 
 class ClusterIsotopologuesModel;
-class QCheckBox;
-class QSpinBox;
 class CorrectionResultsModel;
 class FigureView;
 class FileDialogs;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
+class QSpinBox;
 class QStandardItemModel;
 class QTableView;
 class UserPrompts;
@@ -131,6 +130,9 @@ private:
     const TwoTracerCluster* selectedTwoTracerCluster() const;
     // The selected two-tracer cluster's confidence; null for none.
     const TwoTracerUncertainty* selectedTwoTracerUncertainty() const;
+    // Whether a cluster with a correction, of one tracer or two, is selected:
+    // it has a figure.
+    bool selectedCorrected() const;
     // The figure of the selected cluster, of one tracer or two; nullopt for
     // none selected or one without a correction.
     std::optional<FigureContent> selectedFigure() const;

@@ -28,11 +28,12 @@ using TwoTracerRunOutcome = RunOutcome<CheckedTwoTracerBatch>;
 inline constexpr int kCorrectionProgressSteps = 100;
 
 // Runs CorrectFiles on a thread of Qt's global pool with copies of files,
-// tracer, model and replicates (none: no confidence). Touches no widget and lets no exception out: every failure becomes
-// the outcome's error. The future's progress value (0 .. kCorrectionProgressSteps)
-// changes only when another whole percent of the clusters is done, so a
-// QFutureWatcher hears of it, queued, at most that often. stop is honoured
-// between files and between clusters.
+// tracer, model and replicates (none: no confidence). Touches no widget and
+// lets no exception out: every failure becomes the outcome's error. The
+// future's progress value (0 .. kCorrectionProgressSteps) changes only when
+// another whole percent of the clusters is done, so a QFutureWatcher hears of
+// it, queued, at most that often. stop is honoured between files and between
+// clusters.
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, CorrectionModel model,
                                               std::optional<ReplicateSetup> replicates, std::stop_token stop);
 
