@@ -15,7 +15,6 @@ std::string percentText(double fraction)
     return NumberToText(fraction * kPercent, kDecimalMark, kPercentDigits) + " %";
 }
 
-
 }  // namespace
 
 std::string SimulatedClusterText(const std::vector<double>& cluster)

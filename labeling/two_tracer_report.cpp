@@ -10,6 +10,9 @@ namespace {
 
 constexpr char kDecimalMark = '.';
 constexpr const char* kNoValue = "-";
+// Why replicates can lack a tracer's mean enrichment.
+constexpr const char* kUndefinedEnrichment = "a peak measured as one, which holds species of different counts, "
+                                             "takes an amount, so that their mean enrichment is not defined";
 
 std::string optionalField(const std::optional<double>& value)
 {
@@ -136,8 +139,7 @@ std::string TwoTracerConfidenceText(const TwoTracerPatterns& patterns, const std
         if (uncertainty.enrichments[t])
             text += ConfidenceLine(name, *uncertainty.enrichments[t]);
         else if (correction.meanEnrichment[t])
-            text += name + "\tno confidence: in some replicates a peak measured as one, which holds species of "
-                            "different counts, takes an amount, so that their mean enrichment is not defined\n";
+            text += name + "\tno confidence: in some replicates " + kUndefinedEnrichment + "\n";
     }
     return text;
 }
@@ -158,8 +160,7 @@ PrecisionReport TwoTracerPrecisionReport(const TwoTracerPatterns& patterns, cons
         if (!row.recovered)
             row.noValue = "none: in " + std::to_string(precision.withoutEnrichment[t]) + " of the "
                           + std::to_string(precision.corrected)
-                          + " corrected replicates a peak measured as one, which holds species of different "
-                            "counts, takes an amount, so that their mean enrichment is not defined";
+                          + " corrected replicates " + kUndefinedEnrichment;
         report.rows.push_back(std::move(row));
     }
     report.corrected = precision.corrected;
