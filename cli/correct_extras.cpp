@@ -69,19 +69,12 @@ void WriteExplanationFile(const std::string& path, const std::string& tsv)
 bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,
                  std::vector<BatchCluster> clusters, OutputFormat format, std::ostream& out, std::ostream& err)
 {
-    const std::vector<ClusterColumnValue> columnValues =
-        ClusterColumnValues(measurements, measurementsName, column, clusters);
-    std::vector<std::string> values;
     bool disputed = false;
-    for (std::size_t c = 0; c < clusters.size(); ++c) {
-        values.push_back(columnValues[c].value);
-        if (!columnValues[c].problem.empty() && clusters[c].outcome == ClusterOutcome::Corrected) {
-            clusters[c].outcome = ClusterOutcome::Failed;  // left out of every group
-            err << std::string(kMessagePrefix) + ClusterHeading(clusters[c]) + ": " + columnValues[c].problem + '\n';
+    const std::vector<ClusterGroup> groups = GroupClustersByColumn(
+        measurements, measurementsName, column, clusters, [&](const BatchCluster& cluster, const std::string& problem) {
+            err << std::string(kMessagePrefix) + ClusterHeading(cluster) + ": " + problem + '\n';
             disputed = true;
-        }
-    }
-    const std::vector<ClusterGroup> groups = GroupClusters(clusters, values);
+        });
     out << (format == OutputFormat::Tsv ? GroupTsv(groups) : GroupText(groups, column));
     return disputed;
 }

@@ -310,18 +310,11 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
         return plan;
     }
 
-    const std::vector<ClusterColumnValue> columnValues =
-        ClusterColumnValues(measurements, CommandLineInputName(measurementsPath), *figure.groupBy, chosen);
-    std::vector<std::string> values;
-    for (std::size_t c = 0; c < chosen.size(); ++c) {
-        values.push_back(columnValues[c].value);
-        if (!columnValues[c].problem.empty() && chosen[c].outcome == ClusterOutcome::Corrected) {
-            // Left out of every group: its samples' value is not known.
-            chosen[c].outcome = ClusterOutcome::Failed;
-            plan.failures.push_back(clusterPlace(chosen[c]) + ": " + columnValues[c].problem);
-        }
-    }
-    const std::vector<ClusterGroup> groups = GroupClusters(chosen, values);
+    const std::vector<ClusterGroup> groups =
+        GroupClustersByColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy, chosen,
+                              [&plan](const BatchCluster& cluster, const std::string& problem) {
+                                  plan.failures.push_back(clusterPlace(cluster) + ": " + problem);
+                              });
     std::vector<MoleculeKey> keys;
     std::vector<const LabeledMolecule*> molecules;
     std::vector<StackedBar> bars;

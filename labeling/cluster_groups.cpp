@@ -106,3 +106,22 @@ std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& cluster
     }
     return groups;
 }
+
+std::vector<ClusterGroup> GroupClustersByColumn(
+    std::string_view measurements, const std::string& measurementsName, std::string_view column,
+    std::vector<BatchCluster>& clusters,
+    const std::function<void(const BatchCluster& cluster, const std::string& problem)>& disputed)
+{
+    const std::vector<ClusterColumnValue> columnValues =
+        ClusterColumnValues(measurements, measurementsName, column, clusters);
+    std::vector<std::string> values;
+    for (std::size_t c = 0; c < clusters.size(); ++c) {
+        values.push_back(columnValues[c].value);
+        if (!columnValues[c].problem.empty() && clusters[c].outcome == ClusterOutcome::Corrected) {
+            // Left out of every group: its samples' value is not known.
+            clusters[c].outcome = ClusterOutcome::Failed;
+            disputed(clusters[c], columnValues[c].problem);
+        }
+    }
+    return GroupClusters(clusters, values);
+}

@@ -3,6 +3,7 @@
 #include "correction_batch.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,3 +49,12 @@ struct ClusterGroup {
 // out. @pre values holds one value per cluster.
 std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& clusters,
                                         const std::vector<std::string>& values);
+
+// GroupClusters by each cluster's value of column (ClusterColumnValues). A
+// Corrected cluster whose rows give different values is made Failed first, so
+// that no group holds it, and disputed hears of it with the problem. Throws
+// CalculationError as ClusterColumnValues does.
+std::vector<ClusterGroup> GroupClustersByColumn(
+    std::string_view measurements, const std::string& measurementsName, std::string_view column,
+    std::vector<BatchCluster>& clusters,
+    const std::function<void(const BatchCluster& cluster, const std::string& problem)>& disputed);
