@@ -5,11 +5,10 @@
 #include "formula_batch.h"
 #include "formula_parser.h"
 #include "job_count.h"
-#include "pattern.h"
-#include "simulation.h"
-
 #include "message_text.h"
 #include "number_text.h"
+#include "pattern.h"
+#include "simulation.h"
 
 #include <algorithm>
 #include <cmath>
