@@ -107,6 +107,11 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
             const TsvRecord& metabolite
                 = metabolites.find(cluster.metabolite, measurements, lines[c].first, metaboliteColumn);
             cluster.molecule.formula = metabolites.formula(metabolite);
+            // Read and dropped, a count meant for one tracer would change nothing and say nothing.
+            if (metabolites.wholeNumber(metabolite, "labelable", 0, kMaxLabelableAtoms, "a number of labelable atoms"))
+                throw CalculationError(metabolites.place(metabolite, "labelable")
+                                       + ": a number of labelable atoms is for one tracer; with two, every atom of "
+                                         "each tracer element can carry its label, so leave the field empty.");
             cluster.resolution = ClusterModel(model, powers[c], MetaboliteCharge(metabolites, metabolite)).resolution;
             if (!cluster.derivative.empty()) {
                 if (!derivatives)

@@ -43,7 +43,8 @@ struct TwoTracerBatch {
 // at the resolving power of its rows' resolution column and its metabolite's
 // charge column, as CorrectBatch takes them; a cluster's failure (an area that
 // is no number, an unknown name, a peak BuildTwoTracerPatterns or
-// CorrectTwoTracerCluster refuses) is in its problems only. progress hears,
+// CorrectTwoTracerCluster refuses, a labelable count in the metabolites
+// table, which is for one tracer) is in its problems only. progress hears,
 // after each cluster (corrected or not), how many of the batch's clusters are
 // done. Throws CalculationError as CorrectBatch does for the tables, and what
 // progress throws.

@@ -179,6 +179,30 @@ TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
     EXPECT_THAT(text.out, HasSubstr("resolving power 280000 at m/z 200, charge 1.\nCorrection limit 0.35 mDa.\n"));
 }
 
+// A metabolites table that also serves one tracer may have a labelable
+// column: an empty field is no count, a count fails its cluster, since two
+// tracers label every atom of their elements.
+TEST_F(TwoTracers, ALabelableCountInTheMetabolitesFailsItsCluster)
+{
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z",
+                                            "--resolution", "140000", "--resolution-at", "200", "--format", "tsv"};
+    const CommandRun simulated = runSimulate(Joined(words, {"C3H7NO2", "C0N0=50", "C3N1=50"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (const std::vector<std::string>& peak : TsvRows(simulated.out))
+        measurements += "s1\tala\t" + peak.at(0) + "\t" + peak.at(1) + "\ns1\tser\t" + peak.at(0) + "\t"
+                        + peak.at(1) + "\n";
+    const std::string metabolites = path("m.tsv", "name\tformula\tlabelable\nala\tC3H7NO2\t\nser\tC3H7NO2\t2\n");
+    const CommandRun run = runCorrect(Joined(words, {"--metabolites", metabolites, path("x.tsv", measurements)}));
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(run.err, HasSubstr("m.tsv, line 3, column 3 (labelable): a number of labelable atoms is for one "
+                                   "tracer"));
+    const std::vector<std::vector<std::string>> rows = TsvRows(run.out);
+    ASSERT_EQ(rows.size(), 16u) << run.out;
+    EXPECT_NEAR(std::stod(rows[0][6]), 0.5, 1e-9) << "ala, its field empty, is corrected";
+    EXPECT_EQ(rows[1][5], "") << "ser has no result";
+}
+
 TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
 {
     const std::vector<std::string> cn = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z"};
