@@ -667,8 +667,6 @@ TEST_F(CorrectionWindowTest, CancelOrClosingEndsALongSaveWithEveryFileWhole)
     load(methane);
     correctAndWait();
     ASSERT_EQ(window_.batch()->clusters.size(), static_cast<std::size_t>(kClusters));
-    // The window answers meanwhile; the save is by then well into the files.
-    constexpr int kWhileSavingMilliseconds = 300;
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "closing" : "cancel");
         const std::filesystem::path folder = directory_.path() / (closing ? "closed" : "cancelled");
@@ -681,9 +679,12 @@ TEST_F(CorrectionWindowTest, CancelOrClosingEndsALongSaveWithEveryFileWhole)
         EXPECT_FALSE(button("correctButton").isEnabled()) << "a correction could start during the save";
         EXPECT_FALSE(button("saveAllFiguresButton").isEnabled());
         EXPECT_TRUE(widget<QProgressBar>("progress").isVisible());
-        QTest::qWait(kWhileSavingMilliseconds);
+        // The window answers meanwhile, until the save is into the files: a
+        // whole percent of them takes longer under a sanitizer or a busy machine.
+        QProgressBar& bar = widget<QProgressBar>("progress");
+        QTest::qWaitFor([&] { return bar.value() > 0 || !window_.figureFolderRunning(); }, kRunTimeoutMilliseconds);
         ASSERT_TRUE(window_.figureFolderRunning()) << "the save ended before it could be stopped";
-        EXPECT_GT(widget<QProgressBar>("progress").value(), 0) << "the bar shows no share of the files written";
+        EXPECT_GT(bar.value(), 0) << "the bar shows no share of the files written";
         if (closing)
             window_.close();
         else
@@ -851,8 +852,10 @@ TEST_F(CorrectionWindowTest, CancelEndsARunOfTwoTracersAndKeepsTheResultsBefore)
     correctAndWait();
     ASSERT_EQ(results().model()->rowCount(), 1);
 
-    // Far more clusters than the correction gets through before the cancel.
-    constexpr int kSamples = 200000;
+    // Far more clusters than the correction gets through before the cancel,
+    // and few enough that a sanitized build on a busy machine reads them all
+    // (before the first is corrected) well within the timeout.
+    constexpr int kSamples = 50000;
     loadTwoTracerAlanine(kSamples);
     QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
     QProgressBar& bar = widget<QProgressBar>("progress");
