@@ -24,7 +24,7 @@ inline constexpr double kUpperQuantile = 0.975;
 struct Uncertainty {
     double value = 0;  // as the correction gave it, a fraction of 1
     double sd = 0;     // sample standard deviation over the corrected replicates
-    double low = 0;    // kLowerQuantile of the replicates (SortedQuantile, type 7)
+    double low = 0;    // kLowerQuantile of the replicates (type 7, quantile.h)
     double high = 0;   // kUpperQuantile
 };
 
@@ -58,12 +58,12 @@ std::optional<ClusterCorrection> CorrectReplicate(const SpeciesPatterns& pattern
 
 // `replicates` replicates of the cluster that correction fitted (its fractions'
 // cluster over its positions, SimulateCluster), replicate r drawn with
-// ReplicateSeed(seed, cluster, r), summarized in the order of r; cluster is the
-// cluster's number in its batch, so a cluster's figures do not depend on which
-// other clusters were run. The same
-// arguments give the same result. Throws CalculationError for sd negative or
-// not finite, replicates outside 2 .. kMaxReplicates, and fewer than 2
-// corrected replicates. @pre correction = CorrectCluster(patterns, ...).
+// ReplicateSeed(seed, cluster, r); cluster is the cluster's number in its
+// batch, so a cluster's figures do not depend on which other clusters were
+// run. The same arguments give the same result. Throws CalculationError for
+// sd negative or not finite, replicates outside 2 .. kMaxReplicates, fewer
+// than 2 corrected replicates, and a summary beyond kReplicateSummaryBytes
+// (CheckReplicateSummaryMemory). @pre correction = CorrectCluster(patterns, ...).
 CorrectionUncertainty EstimateUncertainty(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
                                           const MeasurementNoise& noise, int replicates, std::uint64_t seed,
                                           std::uint64_t cluster);
