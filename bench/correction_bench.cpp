@@ -10,6 +10,7 @@
 // 4 times the measurements plus 100 MB.
 // Run on demand: build/bench/correction_bench
 #include "bench_clusters.h"
+#include "child_measurement.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_files.h"
@@ -19,10 +20,6 @@
 #include "simulation.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -210,36 +207,25 @@ struct MemoryFigures {
 // In a child process of its own, so that its peak is not another case's.
 MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const IsotopeTable table = LoadIsotopeTable(kTable);
-        const std::string measurements = largeMeasurements(shape, megabytes);
-        const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
-        DiscardingSink sink;
-        const auto start = std::chrono::steady_clock::now();
-        MemoryFigures figures;
-        figures.clusters = static_cast<double>(CorrectBatch(
-            table, kTable.string(), Tracer{}, {measurements, "measurements", metabolites, "metabolites", std::nullopt, ""},
-            sink));
-        figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) * 1024 / kMegabyte;  // ru_maxrss is in KiB
-        figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
-        const bool written = write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-        _exit(written && sink.failed == 0 ? 0 : 1);
-    }
-    close(channel[1]);
-    MemoryFigures figures;
-    const bool read = ::read(channel[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? figures : MemoryFigures{};
+    return MeasureInChild<MemoryFigures>([&]() -> std::optional<MemoryFigures> {
+               const IsotopeTable table = LoadIsotopeTable(kTable);
+               const std::string measurements = largeMeasurements(shape, megabytes);
+               const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
+               DiscardingSink sink;
+               const auto start = std::chrono::steady_clock::now();
+               MemoryFigures figures;
+               figures.clusters = static_cast<double>(CorrectBatch(table, kTable.string(), Tracer{},
+                                                                   {measurements, "measurements", metabolites,
+                                                                    "metabolites", std::nullopt, ""},
+                                                                   sink));
+               figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+               figures.peakMegabytes = PeakResidentMegabytes();
+               figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
+               if (sink.failed != 0)
+                   return std::nullopt;
+               return figures;
+           })
+        .value_or(MemoryFigures{});
 }
 
 void BM_BatchMemory(benchmark::State& state)
