@@ -21,9 +21,19 @@ std::vector<QuantitySummary> summaries(const std::vector<double>& centres, std::
     return result;
 }
 
+// The interval of Uncertainty: the basic bootstrap interval, and where the
+// replicates pile up at a bound, their own quantile on the other side.
 Uncertainty summarize(double value, const QuantitySummary& replicates)
 {
-    return {value, replicates.sampleSd(), replicates.quantile(kLowerQuantile), replicates.quantile(kUpperQuantile)};
+    const double lowest = replicates.quantile(kLowerQuantile);
+    const double highest = replicates.quantile(kUpperQuantile);
+    double low = 2 * value - highest;
+    double high = 2 * value - lowest;
+    if (lowest <= 0)
+        high = std::max(high, highest);
+    if (highest >= 1)
+        low = std::min(low, lowest);
+    return {value, replicates.sampleSd(), std::clamp(low, 0.0, 1.0), std::clamp(high, 0.0, 1.0)};
 }
 
 std::string megabytes(std::size_t bytes)

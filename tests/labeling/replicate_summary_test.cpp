@@ -104,6 +104,45 @@ TEST(QuantitySummary, TailsGiveTheQuantilesOfEveryValue)
     EXPECT_THROW(many.quantile(0.5), std::logic_error);
 }
 
+// The interval is the basic bootstrap interval, 2 value - q97.5 to 2 value -
+// q2.5; where the replicates pile up at 0 (or 1) it reaches to their own
+// quantile on the other side; it stays within 0 .. 1.
+TEST(ReplicateSummary, IntervalsMirrorTheReplicatesAroundTheValue)
+{
+    struct Case {
+        const char* why;
+        double value;
+        std::vector<double> replicates;  // 41: the quantiles at 2.5 % and 97.5 % are the 2nd and 40th
+        double low;
+        double high;
+    };
+    const auto spread = [](double first, double step, int zeros) {
+        std::vector<double> values(41);
+        for (int i = 0; i < 41; ++i)
+            values[static_cast<std::size_t>(i)] = i < zeros ? 0 : first + step * (i - zeros);
+        return values;
+    };
+    const std::vector<Case> cases = {
+        // The replicates from 0.39 to 0.43 lie 0.01 low: the interval lies as far high of 0.40.
+        {"replicates biased low of the value", 0.40, spread(0.39, 0.001, 0), 0.40 * 2 - 0.429, 0.40 * 2 - 0.391},
+        {"half the replicates at 0: the upper end at least their 97.5 %", 0.001, spread(0.0001, 0.0002, 20), 0,
+         0.0001 + 0.0002 * 19},
+        {"a wide spread stays within 0 .. 1", 0.2, spread(0, 0.025, 0), 0, 0.2 * 2 - 0.025},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ReplicateSummary summary({{c.value}, {}}, static_cast<int>(c.replicates.size()));
+        ReplicateValues values;
+        for (double replicate : c.replicates)
+            values.add({replicate}, {});
+        summary.add(values);
+        const Uncertainty u = SummarizeFractions({c.value}, summary).front();
+        EXPECT_EQ(u.value, c.value);
+        EXPECT_NEAR(u.low, c.low, 1e-15);
+        EXPECT_NEAR(u.high, c.high, 1e-15);
+    }
+}
+
 TEST(ReplicateSummary, MemoryGrowsWithTheReplicatesAndIsBounded)
 {
     // C100 with a million replicates: 102 quantities keep 25,002 values at
