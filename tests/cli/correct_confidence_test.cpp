@@ -1,12 +1,16 @@
 #include "command_run.h"
 #include "commands.h"
 #include "number_text.h"
+#include "program_run.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -361,6 +365,31 @@ TEST_F(CorrectConfidence, AnExplanationFileIsWrittenWholeOrNotAtAll)
     // Text only: the TSV's explanation has its file.
     EXPECT_THROW(runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--explain", "--format", "tsv"}),
                  UsageError);
+}
+
+// The explanation is written to a new file beside its place from the start;
+// an interrupt ends the program and takes that file with it.
+TEST_F(CorrectConfidence, AnInterruptedExplanationLeavesTheOldFileAndNothingBeside)
+{
+    const std::filesystem::path folder = std::filesystem::path(table_).parent_path();
+    const std::string explained = path("e.tsv", "as it was\n");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::vector<std::string> before = NamesIn(folder);
+        ProgramSetup setup;
+        // Measurements whose end never comes: the correction waits for them.
+        setup.input = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+        setup.endlessInput = "S1\tmethane\t\t0\t545\n";
+        setup.signalWhen = [&] { return NamesIn(folder).size() > before.size(); };
+        setup.signalSent = signal;
+        setup.timeout = std::chrono::seconds(20);
+        const ProgramRun run = RunProgram(
+            {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.signal, signal) << "the signal ends the program as it would any other";
+        EXPECT_EQ(FileContents(explained), "as it was\n");
+        EXPECT_EQ(NamesIn(folder), before);
+    }
 }
 
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
