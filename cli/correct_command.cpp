@@ -2,12 +2,14 @@
 
 #include "calculation_error.h"
 #include "checked_output.h"
+#include "command_inputs.h"
 #include "confidence_report.h"
 #include "correct_extras.h"
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
 #include "job_count.h"
+#include "message_text.h"
 #include "progress_bar.h"
 #include "two_tracer_commands.h"
 
@@ -133,6 +135,9 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     CheckCorrectionWords(options, "correct");
     CheckNoNamedValues(options, "correct");
     CheckCorrectExtraWords(options);
+    if (options.explainFile)
+        RefuseWritingOverInput("--explain-file " + PathForMessage(*options.explainFile), *options.explainFile,
+                               CorrectionInputs(options));
     const std::optional<ReplicateSetup> replicates = CorrectReplicateSetup(options);
     ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
     bool failed = false;

@@ -367,6 +367,59 @@ TEST_F(CorrectConfidence, AnExplanationFileIsWrittenWholeOrNotAtAll)
                  UsageError);
 }
 
+// Whatever name leads to it, a file that the run reads is refused as the
+// explanation's before anything is read, and stays as it was.
+TEST_F(CorrectConfidence, TheExplanationNeverReplacesAFileTheRunReads)
+{
+    const std::filesystem::path folder = std::filesystem::path(table_).parent_path();
+    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                                   "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n");
+    const std::string derivatives = path("d.tsv", "name\tformula\n");
+    std::filesystem::create_symlink("m.tsv", folder / "latest.tsv");
+    std::filesystem::create_hard_link(metabolites_, folder / "same.tsv");
+    const std::vector<std::string> inputs = {table_, measurements, metabolites_, derivatives};
+    std::vector<std::string> before;
+    for (const std::string& input : inputs)
+        before.push_back(FileContents(input));
+
+    const struct {
+        std::string explained;
+        std::string overwritten;  // as the message names it
+    } cases[] = {
+        {measurements, "the measurements file " + measurements},
+        {(folder / "latest.tsv").string(), "the measurements file " + measurements},  // a symbolic link
+        {(folder / "same.tsv").string(), "the metabolites file " + metabolites_},     // a hard link
+        {(folder / "." / "t.txt").string(), "the isotope table " + table_},           // another spelling
+        {derivatives, "the derivatives file " + derivatives},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.explained);
+        try {
+            runCorrect({"--table", table_, "--metabolites", metabolites_, "--derivatives", derivatives, measurements,
+                        "--explain-file", c.explained});
+            ADD_FAILURE() << "no usage error";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.message, "--explain-file " + c.explained + " would write over " + c.overwritten
+                                     + ", which this run reads: give the output another name");
+        }
+    }
+    // Standard input read from the file, as `< m.tsv` does.
+    ProgramSetup setup;
+    setup.inputFile = measurements;
+    const ProgramRun piped = RunProgram(
+        {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", measurements}, setup);
+    EXPECT_EQ(piped.exitCode, kExitUsage);
+    EXPECT_THAT(piped.err, HasSubstr("would write over the measurements file on standard input, which this run reads"));
+
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(FileContents(inputs[i]), before[i]) << inputs[i];
+    // The explanation beside them is written.
+    const CommandRun beside = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements,
+                                          "--explain-file", (folder / "e.tsv").string()});
+    EXPECT_EQ(beside.exitCode, kExitOk) << beside.err;
+    EXPECT_THAT(FileContents(folder / "e.tsv"), HasSubstr("S1\tmethane\t\t0\t"));
+}
+
 // The explanation is written to a new file beside its place from the start;
 // an interrupt ends the program and takes that file with it.
 TEST_F(CorrectConfidence, AnInterruptedExplanationLeavesTheOldFileAndNothingBeside)
