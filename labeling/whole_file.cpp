@@ -199,7 +199,6 @@ std::optional<FileWriteFailure> WholeFileWriter::open(const std::filesystem::pat
         if (::fchmod(temporary.fd(), destination.info.st_mode & kPermissionBits) != 0)
             return state_->failed(failureOf(errno));
     }
-    state_->buffer.reserve(kWholeFileBufferBytes);
     return std::nullopt;
 }
 
