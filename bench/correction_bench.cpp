@@ -10,6 +10,7 @@
 // 4 times the measurements plus 100 MB.
 // Run on demand: build/bench/correction_bench
 #include "bench_clusters.h"
+#include "bench_memory.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_files.h"
@@ -158,10 +159,6 @@ public:
 // to the end, so that every other cluster waits for it.
 enum class BatchShape { OneRowClusters, SevenRowClusters, ByIsotopologue, FirstClusterLast };
 
-constexpr std::size_t kMegabyte = 1024 * 1024;
-constexpr double kMemoryGoalFactor = 4;         // times the measurements' size,
-constexpr double kMemoryGoalExtraMegabytes = 100;  // plus this
-
 // Measurements of about megabytes MB: one-row clusters of water (no carbon,
 // so one position is its whole cluster) for millions of samples, or glucose
 // M+0 .. M+6 clusters, one per sample.
@@ -228,7 +225,7 @@ MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
         figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) * 1024 / kMegabyte;  // ru_maxrss is in KiB
+        figures.peakMegabytes = PeakMegabytes(usage);
         figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
         const bool written = write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
         _exit(written && sink.failed == 0 ? 0 : 1);
@@ -254,9 +251,7 @@ void BM_BatchMemory(benchmark::State& state)
     if (figures.clusters == 0)
         state.SkipWithError("the batch did not run through");
     state.counters["clusters"] = figures.clusters;
-    state.counters["input_MB"] = figures.inputMegabytes;
-    state.counters["peak_MB"] = figures.peakMegabytes;
-    state.counters["goal_MB"] = kMemoryGoalFactor * figures.inputMegabytes + kMemoryGoalExtraMegabytes;
+    SetMemoryCounters(state, figures.inputMegabytes, figures.peakMegabytes);
 }
 
 }  // namespace

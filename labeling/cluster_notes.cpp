@@ -25,8 +25,6 @@ ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableN
     : table_(table), tableName_(std::move(tableName)), tracer_(std::move(tracer)), model_(std::move(model)),
       request_(std::move(request)), jobs_(jobs)
 {
-    if (request_.explainTsv)
-        explanationTsv_ = std::string(kExplanationTsvHeader) + "\n";
 }
 
 const SpeciesSources& ClusterNoteMaker::sources(const LabeledMolecule& molecule)
@@ -111,7 +109,7 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         if (request_.explainText)
             notes.text += ExplanationText(explanation);
         if (request_.explainTsv)
-            explanationTsv_ += ExplanationTsvRows(cluster, explanation);
+            notes.explanationTsv = ExplanationTsvRows(cluster, explanation);
     }
     return finished(std::move(notes));
 }

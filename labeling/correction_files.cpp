@@ -140,6 +140,15 @@ CorrectionTables tablesOf(const CorrectionFiles& files, const ReadFiles& read)
 
 }  // namespace
 
+void AddCorrectionInputs(const CorrectionFiles& files, InputFiles& inputs)
+{
+    inputs.add(kIsotopeTableRole, files.table);
+    inputs.add(kMeasurementsRole, files.measurements);
+    inputs.add(kMetabolitesRole, files.metabolites);
+    if (files.derivatives)
+        inputs.add(kDerivativesRole, *files.derivatives);
+}
+
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
                                          const CorrectionModel& model,
                                          const std::optional<ReplicateSetup>& replicates, std::stop_token stop,

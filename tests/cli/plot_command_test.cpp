@@ -595,6 +595,72 @@ TEST_F(PlotCommand, WritesOnlyRegularFilesAndThroughLinksOnlyToThem)
     EXPECT_EQ(ReadSvgFigure(target).title, "C₆H₁₂O₆");
 }
 
+TEST_F(PlotCommand, AReadOnlyFileIsRefusedWhoeverRuns)
+{
+    // Root too, whom the system would let replace it.
+    const std::filesystem::path figure = dir.write("ro.svg", "an old figure");
+    ::chmod(figure.c_str(), 0444);
+    const ProgramRun run = RunProgram({"plot", "native", "--table", table, "CH4", "-o", figure.string()});
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(run.err, "isotope-pattern: The figure could not be written to " + figure.string()
+                           + ": Permission denied.\n");
+    EXPECT_EQ(FileContents(figure), "an old figure");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"ro.svg"});
+}
+
+// Whatever name leads to it, a file that the calculation reads is refused as
+// the figure's (exit 2) before anything is read or written.
+TEST_F(PlotCommand, NeverWritesOverAFileTheRunReads)
+{
+    const std::filesystem::path ownTable = dir.write("table.txt", FileContents(table));
+    std::filesystem::create_symlink("table.txt", dir.path() / "table.svg");
+    const std::filesystem::path formula = dir.write("formula.svg", "C6H12O6\n");
+    const std::filesystem::path metabolites = dir.write("metabolites.tsv", "name\tformula\nmethane\tCH4\n");
+    // Measurements named as their one figure in the folder would be.
+    std::filesystem::create_directory(dir.path() / "figures");
+    const std::filesystem::path measurements =
+        dir.write("figures/S1_methane.svg", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                            "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n");
+    const std::vector<std::filesystem::path> inputs = {ownTable, formula, metabolites, measurements};
+    std::vector<std::string> before;
+    for (const std::filesystem::path& input : inputs)
+        before.push_back(FileContents(input));
+
+    struct Case {
+        std::vector<std::string> args;  // after "plot"
+        std::string message;
+        bool formulaOnStandardInput = false;
+    };
+    const std::string svgLink = (dir.path() / "table.svg").string();
+    const Case cases[] = {
+        {{"native", "--table", svgLink, "CH4", "-o", svgLink},
+         "-o " + svgLink + " would write over the isotope table " + svgLink},
+        {{"simulate", "--table", ownTable.string(), "C6H12O6", "1", "0", "-o", svgLink},
+         "-o " + svgLink + " would write over the isotope table " + ownTable.string()},
+        {{"native", "--table", ownTable.string(), "-", "-o", formula.string()},
+         "-o " + formula.string() + " would write over the formula on standard input",
+         true},
+        {{"correct", "--table", ownTable.string(), "--metabolites", metabolites.string(), measurements.string(), "-o",
+          (dir.path() / "figures").string() + "/"},
+         "the figure " + measurements.string() + " of -o " + (dir.path() / "figures").string()
+             + "/ would write over the measurements file " + measurements.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {"plot"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramSetup setup;
+        if (c.formulaOnStandardInput)
+            setup.inputFile = formula.string();
+        const ProgramRun run = RunProgram(args, setup);
+        EXPECT_EQ(run.exitCode, kExitUsage);
+        EXPECT_THAT(run.err, HasSubstr("isotope-pattern: " + c.message + ", which this run reads"));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(FileContents(inputs[i]), before[i]) << inputs[i];
+    EXPECT_EQ(NamesIn(dir.path() / "figures"), std::vector<std::string>{"S1_methane.svg"});
+}
+
 TEST_F(PlotCommand, WritesAFileNameThatIsNotUtf8AsGiven)
 {
     const std::string name = "n\xff.svg";
