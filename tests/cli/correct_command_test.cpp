@@ -1,5 +1,6 @@
 #include "command_run.h"
 #include "commands.h"
+#include "number_text.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -300,6 +302,76 @@ TEST_F(CorrectCommand, HugeValuesPrintFiniteNumbersOrFailWithAMessage)
             }
         }
     }
+}
+
+// values, each times 2^exponent (exact), as words that read back exactly.
+std::vector<std::string> scaledWords(const std::vector<double>& values, int exponent)
+{
+    std::vector<std::string> words;
+    for (const double value : values)
+        words.push_back(RoundTripNumberText(std::ldexp(value, exponent)));
+    return words;
+}
+
+// The report without the columns that have the unit of the values (area,
+// corrected area): what scaling every value by a power of two leaves alone.
+std::string unitFreeReport(const std::string& text)
+{
+    std::string kept;
+    for (const std::string& line : lines(text))
+        kept += (line.starts_with("M+") ? fieldOf(line, 0) + "\t" + fieldOf(line, 3) + "\t" + fieldOf(line, 4) : line)
+                + "\n";
+    return kept;
+}
+
+// Values whose sum lies beyond the largest double are summed as the fit sums
+// them, scaled by a power of two: their warnings, confidence and noise limits
+// are those of the same values near 1, where their shares once came out 0.
+TEST_F(CorrectCommand, ValuesNearTheLargestDoubleReportAsTheSameValuesNearOne)
+{
+    const std::string natural = NaturalTablePath().string();
+    const std::vector<double> alanine = {1.5, 1, 1, 0.5, 1};  // 5 times 2^1023 is beyond a double
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--noise", "0.01", "--replicates", "50"}}) {
+        SCOPED_TRACE(options.empty() ? "without noise" : "with noise");
+        std::vector<std::string> args = {"--table", natural};
+        args.insert(args.end(), options.begin(), options.end());
+        args.emplace_back("C3H7NO2");
+        std::vector<std::string> nearOne = args;
+        std::vector<std::string> huge = args;
+        for (const std::string& word : scaledWords(alanine, 0))
+            nearOne.push_back(word);
+        for (const std::string& word : scaledWords(alanine, 1023))
+            huge.push_back(word);
+        const CommandRun expected = runCorrect(nearOne);
+        ASSERT_EQ(expected.exitCode, kExitOk) << expected.err;
+        EXPECT_THAT(expected.err, HasSubstr("warning: M+4: the fit leaves 19.")) << "the case warns";
+        const CommandRun run = runCorrect(huge);
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_EQ(run.err, expected.err);
+        EXPECT_EQ(unitFreeReport(run.out), unitFreeReport(expected.out));
+    }
+}
+
+// Below the smallest double of full precision the corrected amounts would
+// lose their digits (4.9e-324 gave an amount of 4.9e-324 where 1.04 times it
+// was due, and a fit warning of 0.00 %): such values are refused.
+TEST_F(CorrectCommand, ValuesTooSmallForTheirAmountsAreRefused)
+{
+    for (const std::vector<std::string>& values :
+         {std::vector<std::string>{"4.9e-324", "0", "0", "0"}, scaledWords({1, 0.25, 0.25, 0.25}, -1024)}) {
+        SCOPED_TRACE(values.front());
+        std::vector<std::string> args = {"--table", NaturalTablePath().string(), "C3H7NO2"};
+        args.insert(args.end(), values.begin(), values.end());
+        const CommandRun run = runCorrect(args);
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, StartsWith("isotope-pattern: C3H7NO2: The measured values are too small: they add up to "));
+        EXPECT_THAT(run.err, HasSubstr(", below about 2.2e-308, where numbers lose their digits"));
+    }
+    const CommandRun smallest = runCorrect(
+        {"--table", NaturalTablePath().string(), "C3H7NO2", RoundTripNumberText(std::ldexp(1.0, -1022)), "0", "0", "0"});
+    EXPECT_EQ(smallest.exitCode, kExitOk) << "a sum of the smallest normal double is corrected: " << smallest.err;
 }
 
 TEST_F(CorrectCommand, TheProgramRunsCorrectAndSimulate)
