@@ -172,13 +172,18 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
 
 MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions)
 {
+    MatrixColumns matrix = FitMatrix(patterns, positions);
+    for (std::vector<double>& column : matrix)
+        column.resize(positions, 0.0);
+    return matrix;
+}
+
+MatrixColumns FitMatrix(const SpeciesPatterns& patterns, std::size_t positions)
+{
     MatrixColumns matrix;
     matrix.reserve(patterns.species.size());
-    for (const std::vector<double>& column : patterns.species) {
-        std::vector<double> cut(positions, 0.0);
-        std::copy_n(column.begin(), std::min(positions, column.size()), cut.begin());
-        matrix.push_back(std::move(cut));
-    }
+    for (const std::vector<double>& column : patterns.species)
+        matrix.emplace_back(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())));
     return matrix;
 }
 
@@ -235,7 +240,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     const double unit = std::max(sum, std::ldexp(largest, -exponent));
     for (double& value : scaled)
         value /= unit;
-    const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
+    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
     const std::vector<double> x = SolveNnls(matrix, scaled, progress);
     const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
@@ -260,7 +265,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     for (std::size_t j = 0; j < measured.size(); ++j) {
         double fitted = 0;
         for (std::size_t k = 0; k < x.size(); ++k)
-            fitted += matrix[k][j] * x[k];
+            fitted += j < matrix[k].size() ? matrix[k][j] * x[k] : 0.0;
         const double residuum = scaled[j] - fitted;
         result.residua.push_back(residuum * perSum);
         squares += residuum * residuum;

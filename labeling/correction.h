@@ -127,3 +127,9 @@ ScaledCluster ScaleCluster(const std::vector<double>& measured, const ClusterCor
 // The correction matrix for positions 0 .. positions - 1: one column per
 // species, cut or padded with 0 to that length.
 MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions);
+
+// The same without the padding: each column cut to positions, or as long as
+// its pattern where that is shorter (the rows after it are 0, as SolveNnls
+// takes them), so that positions measured far past the species' reach cost
+// no memory per species.
+MatrixColumns FitMatrix(const SpeciesPatterns& patterns, std::size_t positions);

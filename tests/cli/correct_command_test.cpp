@@ -1,6 +1,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "number_text.h"
+#include "pattern.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -249,6 +250,53 @@ TEST_F(CorrectCommand, ALargeBatchRunsInMemoryInProportionToIt)
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, kExitOk) << run.err.substr(0, 1000);
     EXPECT_EQ(run.err, "") << rows << " rows";
+}
+
+// Input that costs far more to read than its bytes, each under a limit on the
+// address space that the reading once passed: a row of 16 MB of empty fields
+// (a view of each, 268 MB), an isotope table line of 16 MB of commas and one of
+// 16 MB of empty lines (the same), and C2000 typed with every value a cluster
+// may have (its species padded to 32,768 positions, 780 MB).
+TEST_F(CorrectCommand, WideLinesAndLongClustersTakeMemoryInProportionToTheirInput)
+{
+    if (SanitizedBuild())
+        GTEST_SKIP() << "a sanitized build's memory and pace are not the program's";
+    constexpr std::size_t kLineBytes = 16 * 1000 * 1000;
+    const std::string natural = NaturalTablePath().string();
+    const std::string alanine = path("alanine.tsv", "name\tformula\nalanine\tC3H7NO2\n");
+    const std::string wideRow =
+        path("wide.tsv", "sample\tmetabolite\tisotopologue\tarea\ns\talanine\t0\t90" + std::string(kLineBytes, '\t')
+                             + "\ns\talanine\t1\t3\ns\talanine\t2\t1\ns\talanine\t3\t1\n");
+    const std::string tableText = "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n";
+    const std::string commas = path("commas.txt", tableText + "Q" + std::string(kLineBytes, ',') + "\n");
+    const std::string emptyLines = path("empty-lines.txt", tableText + std::string(kLineBytes, '\n'));
+    std::vector<std::string> everyPosition = {"correct", "--table", natural, "C2000"};
+    everyPosition.insert(everyPosition.end(), kMaxPatternRows + 1, "1");
+    struct Case {
+        const char* why;
+        std::vector<std::string> words;
+        std::size_t memoryBytes;
+        int exitCode;
+        const char* message;  // the start of standard error
+    };
+    const std::vector<Case> cases = {
+        {"a row of empty fields", {"correct", "--table", natural, "--metabolites", alanine, wideRow}, 256u << 20,
+         kExitOk, ""},
+        {"a table line of commas", {"correct", "--table", commas, "CH4", "3", "1"}, 256u << 20, kExitCalculationFailed,
+         "isotope-pattern: The isotope table "},
+        {"a table of empty lines", {"correct", "--table", emptyLines, "CH4", "3", "1"}, 256u << 20, kExitOk, ""},
+        {"C2000 at every position", everyPosition, 512u << 20, kExitOk, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ProgramSetup setup;
+        setup.memoryLimitBytes = c.memoryBytes;
+        setup.outputFile = "/dev/null";
+        const ProgramRun run = RunProgram(c.words, setup);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.substr(0, 1000);
+        EXPECT_EQ(run.err.substr(0, std::string_view(c.message).size()), c.message) << run.err.substr(0, 1000);
+    }
 }
 
 TEST_F(CorrectCommand, BadWordsAreUsageErrors)
