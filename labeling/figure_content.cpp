@@ -6,6 +6,7 @@
 #include "number_text.h"
 #include "percent_text.h"
 #include "precondition.h"
+#include "scaled_values.h"
 
 #include <algorithm>
 #include <array>
@@ -118,8 +119,6 @@ std::string labelFractionsText(const std::vector<double>& fractions)
     return text;
 }
 
-// "S1, alanine: C₃H₇NO₂": first (a sample, a group's value) and the
-// metabolite where it is not the formula itself, then the molecule.
 // Each measured value as a share of their sum, the sum taken as the correction
 // takes it (of the values scaled by MeasuredScaleExponent), so that values near
 // the largest double give the bars of the same values near 1; the sum is above
@@ -135,6 +134,8 @@ std::vector<double> measuredShares(const std::vector<double>& values)
     return shares;
 }
 
+// "S1, alanine: C₃H₇NO₂": first (a sample, a group's value) and the
+// metabolite where it is not the formula itself, then the molecule.
 std::string namedTitle(const std::string& first, const std::string& metabolite, const LabeledMolecule& molecule)
 {
     std::string names = InputExcerpt(first);

@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "correction.h"
 #include "nnls.h"
+#include "scaled_values.h"
 #include "user_messages.h"
 
 #include <cmath>
