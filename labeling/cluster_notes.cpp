@@ -97,12 +97,15 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
             notes.problems.push_back(problem);
         }
     }
-    if (MayWarn(correction, noise))
-        for (const FitWarning& warning : FitWarnings(patterns(cluster.molecule), cluster.measured, correction, noise)) {
+    if (MayWarn(correction, noise)) {
+        const ScaledCluster scaled = ScaleCluster(cluster.measured, correction);
+        for (const FitWarning& warning : FitWarnings(patterns(cluster.molecule), scaled.measured, scaled.correction,
+                                                     noise)) {
             const std::string line = std::string(kWarningStart) + warning.message;
             notes.text += line + "\n";
             notes.problems.push_back(line);
         }
+    }
     if (explain) {
         const ClusterExplanation explanation =
             ExplainCluster(patterns(cluster.molecule), sources(cluster.molecule), correction);

@@ -78,7 +78,8 @@ private:
         // its notes then not the run's; its fit is not checked against the run's patterns.
         if (!entry->patterns || cluster.notes != ModelNotes(model_, entry->poolingNote))
             return {};
-        return FitWarnings(*entry->patterns, cluster.measured, *cluster.correction, noise_);
+        const ScaledCluster scaled = ScaleCluster(cluster.measured, *cluster.correction);
+        return FitWarnings(*entry->patterns, scaled.measured, scaled.correction, noise_);
     }
 
     CheckedBatch& checked_;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -411,6 +412,44 @@ TEST_F(PlotCommand, CorrectDrawsThePeaksOfTwoTracersAsCorrectListsThem)
                 EXPECT_LT(c.x, measured[p + 1].x) << peaks[p];
             }
         }
+    }
+}
+
+// Values whose sum lies beyond the largest double draw the figure of the same
+// values near 1, where the measured bars once came out 0 and the last
+// position was left out: their shares are taken as the fit takes them,
+// scaled by a power of two. One tracer and two.
+TEST_F(PlotCommand, CorrectValuesNearTheLargestDoubleDrawTheFigureOfTheSameValuesNearOne)
+{
+    const std::filesystem::path examples = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "examples";
+    const std::vector<double> values = {1.5, 1, 1, 0.5, 1, 0.25, 0.5, 1};  // times 2^1023, their sum is beyond a double
+    const struct {
+        const char* why;
+        std::vector<std::string> words;
+        std::vector<std::string> names;  // before each value, for two tracers
+    } cases[] = {
+        {"one tracer", {"--table", table, "C3H7NO2"}, {"", "", "", "", ""}},
+        {"two tracers",
+         {"--table", (examples / "isotopes-15N-exact.txt").string(), "--tracer", "C=X", "--tracer", "N=Z",
+          "--resolution", "140000", "--resolution-at", "200", "C3H7NO2"},
+         {"C0N0=", "C0N1=", "C1N0=", "C1N1=", "C2N0=", "C2N1=", "C3N0=", "C3N1="}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string figures[2];
+        for (const int exponent : {0, 1023}) {
+            const std::filesystem::path figure = dir.path() / ("scaled" + std::to_string(exponent) + ".svg");
+            std::vector<std::string> plot = {"plot", "correct", "-o", figure.string()};
+            plot.insert(plot.end(), c.words.begin(), c.words.end());
+            for (std::size_t j = 0; j < c.names.size(); ++j)
+                plot.push_back(c.names[j] + RoundTripNumberText(std::ldexp(values[j], exponent)));
+            const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+            ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+            std::ifstream in(figure, std::ios::binary);
+            figures[exponent == 0 ? 0 : 1].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_FALSE(RectsFilled(ReadSvgFigure(dir.path() / "scaled0.svg"), kFigureLabeledPen).empty());
+        EXPECT_EQ(figures[1], figures[0]);
     }
 }
 
