@@ -280,8 +280,9 @@ TEST(SolveNnls, ColumnsCutWhereTheyEndFitAsTheColumnsPaddedWithZero)
                 value = value * (1 + noise(random)) + 1e-4 * share(random);  // something past every pattern too
             const MatrixColumns cut = FitMatrix(patterns, cluster.size());
             const MatrixColumns padded = CorrectionMatrix(patterns, cluster.size());
-            if (extra == 400)
+            if (extra == 400) {
                 EXPECT_LT(cut.front().size(), padded.front().size()) << "the cut columns hold no rows past their pattern";
+            }
             EXPECT_EQ(SolveNnls(cut, cluster), SolveNnls(padded, cluster));
         }
     }
