@@ -7,6 +7,7 @@
 #include "nnls.h"
 #include "nominal_species.h"
 #include "number_text.h"
+#include "species_atoms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,10 +31,8 @@ std::string massText(std::int64_t mass) { return std::to_string(mass); }
 
 // The masses of the isotopes of table line `line` (from 0) at their nearest
 // whole numbers, ascending, read as ExactAbundances reads the line: those of
-// positive abundance (never none), or with listedToo also those listed with an
-// abundance of 0. Exact masses serve as well as nominal ones.
-std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t line, const std::string& tableName,
-                                        bool listedToo = false)
+// positive abundance (never none). Exact masses serve as well as nominal ones.
+std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t line, const std::string& tableName)
 {
     const IsotopeRow& cells = table.IsotopeData[line];
     const int isotopes = ToInt16(table.ElementInfo[line].isotopeCount);
@@ -42,7 +41,7 @@ std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t l
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
-        if (!(abundance > 0) && !(listedToo && abundance == 0))
+        if (!(abundance > 0))
             continue;
         if (!(std::abs(mass) <= kMaxExactMass))
             throw CalculationError("The isotope table " + tableName + " gives " + where + " the isotope mass "
@@ -55,14 +54,6 @@ std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t l
                                + " (line " + std::to_string(line + 1) + ").");
     std::sort(masses.begin(), masses.end());
     return masses;
-}
-
-std::string massList(const std::vector<std::int64_t>& masses)
-{
-    std::string text;
-    for (std::int64_t mass : masses)
-        text += (text.empty() ? "" : ", ") + massText(mass);
-    return text;
 }
 
 // The table line (from 0) of symbol; throws with message when there is none.
@@ -150,18 +141,15 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
     const std::size_t labelLine = tableLine(table, tracer.labelSymbol, missingLabelMessage(tracer, tableName));
     const std::vector<std::int64_t> element = isotopeMasses(table, elementLine, tableName);
     const std::vector<std::int64_t> label = isotopeMasses(table, labelLine, tableName);
-    const std::vector<std::int64_t> listed = isotopeMasses(table, elementLine, tableName, true);
     const std::string inTable = " in the isotope table " + tableName;
     // A label line is the same element with other abundances: a mass that is
     // no isotope of the element means the symbol names another element (the
     // example table's Y is yttrium), whose masses would shift every position.
-    for (std::int64_t mass : label)
-        if (std::find(listed.begin(), listed.end(), mass) == listed.end())
-            throw CalculationError("The label symbol " + tracer.labelSymbol + " (line " + std::to_string(labelLine + 1)
-                                   + ") has the isotope mass " + massText(mass) + ", which is no isotope of "
-                                   + tracer.element + " (" + massList(listed) + ")" + inTable
-                                   + ": give the labeled atom a line of its own under a free symbol (only the first line of a "
-                                     "symbol is read).");
+    const IsotopeRow& labelCells = table.IsotopeData[labelLine];
+    for (int i = 0; i < ToInt16(table.ElementInfo[labelLine].isotopeCount); ++i)
+        if (labelCells[static_cast<std::size_t>(2 * i + 1)] > 0)
+            LabelIsotopeMass(table, tableName, tracer, elementLine, labelLine, labelCells[static_cast<std::size_t>(2 * i)],
+                             LabelMassMatch::NearestWholeNumber);
     if (label.back() <= element.front())
         throw CalculationError("The heaviest isotope of the label symbol " + tracer.labelSymbol + " ("
                                + massText(label.back()) + ") is not heavier than the lightest of " + tracer.element

@@ -140,7 +140,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
                                                      const LabeledMolecule& molecule, const Tracer& tracer,
                                                      const TracerOptions& options, const Resolution& resolution)
 {
-    SpeciesAtoms atoms = ReadSpeciesAtoms(table, tableName, molecule, tracer, options);
+    SpeciesAtoms atoms = ReadSpeciesAtoms(table, tableName, molecule, tracer, options, LabelMassMatch::Exact);
     std::vector<const AtomKind*> used{&atoms.labeled, &atoms.unlabeled};
     for (const AtomKind& kind : atoms.fixed)
         used.push_back(&kind);

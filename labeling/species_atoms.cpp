@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numeric>
 
 namespace {
 
 constexpr char kDecimalPoint = '.';
+constexpr int kDistanceDigits = 4;  // of a label mass's distance from its element's isotope, in messages
 
 // " (line 3)": the file line of table row `line` (from 0).
 std::string lineText(const IsotopeTable& table, std::size_t line)
@@ -109,8 +111,44 @@ void addAtoms(std::vector<AtomKind>& kinds, const IsotopeTable& table, const std
 
 }  // namespace
 
+double LabelIsotopeMass(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                        std::size_t elementLine, std::size_t labelLine, double labelMass, LabelMassMatch match)
+{
+    const IsotopeRow& cells = table.IsotopeData[elementLine];
+    const bool whole = match == LabelMassMatch::NearestWholeNumber;
+    std::vector<double> listed;
+    for (int i = 0; i < ToInt16(table.ElementInfo[elementLine].isotopeCount); ++i)
+        listed.push_back(cells[static_cast<std::size_t>(2 * i)]);
+    std::sort(listed.begin(), listed.end());
+    const auto nearest = std::min_element(listed.begin(), listed.end(), [&](double a, double b) {
+        if (whole && (std::round(a) == std::round(labelMass)) != (std::round(b) == std::round(labelMass)))
+            return std::round(a) == std::round(labelMass);
+        return std::abs(a - labelMass) < std::abs(b - labelMass);
+    });
+    if (nearest == listed.end())
+        throw CalculationError("The element " + tracer.element + " has no isotope in the isotope table " + tableName
+                               + lineText(table, elementLine) + ".");
+    const double distance = std::abs(*nearest - labelMass);
+    if (whole ? std::round(*nearest) == std::round(labelMass) : distance <= kLabelMassTolerance)
+        return *nearest;
+    std::string masses;
+    for (double mass : listed)
+        masses += (masses.empty() ? "" : ", ") + NumberToText(whole ? std::round(mass) : mass, kDecimalPoint);
+    const std::string nearestText = NumberToText(whole ? std::round(*nearest) : *nearest, kDecimalPoint);
+    std::string message = "The label symbol " + tracer.labelSymbol + lineText(table, labelLine)
+                          + " has the isotope mass " + NumberToText(labelMass, kDecimalPoint)
+                          + ", which is no isotope of " + tracer.element + " (" + masses + ") in the isotope table "
+                          + tableName + ": the nearest is " + nearestText;
+    if (!whole)
+        message += ", " + NumberToText(distance, kDecimalPoint, kDistanceDigits)
+                   + " u away, and at high resolution a label's mass must lie within "
+                   + NumberToText(kLabelMassTolerance, kDecimalPoint) + " u of its element's isotope";
+    throw CalculationError(message + ". Give the labeled atom a line of its own under a free symbol, with its "
+                                     "element's masses (only the first line of a symbol is read).");
+}
+
 SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
-                              const Tracer& tracer, const TracerOptions& options)
+                              const Tracer& tracer, const TracerOptions& options, LabelMassMatch match)
 {
     const std::vector<std::string> atoms = ParseFormula(molecule.formula).AtomSymbols;
     const std::string_view derivativeText = TrimBlanks(molecule.derivative);
@@ -146,19 +184,21 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
                                + " atom (its masses those of " + tracer.element + ").");
 
     const AtomKind element = lineIsotopes(table, *elementLine, tableName);
-    const AtomKind label = lineIsotopes(table, *labelLine, tableName);
-    // A label line is its element with other abundances: compared by their
-    // nearest whole numbers, its masses are the element's isotopes.
-    std::vector<double> listedMasses;
-    const IsotopeRow& elementCells = table.IsotopeData[*elementLine];
-    for (int i = 0; i < ToInt16(table.ElementInfo[*elementLine].isotopeCount); ++i)
-        listedMasses.push_back(std::round(elementCells[static_cast<std::size_t>(2 * i)]));
-    for (double mass : label.masses)
-        if (std::find(listedMasses.begin(), listedMasses.end(), std::round(mass)) == listedMasses.end())
-            throw CalculationError("The label symbol " + tracer.labelSymbol + lineText(table, *labelLine)
-                                   + " has the isotope mass " + NumberToText(mass, kDecimalPoint)
-                                   + ", which is no isotope of " + tracer.element + " in the isotope table " + tableName
-                                   + ": a labeled atom needs a line of its own with its element's masses.");
+    AtomKind label = lineIsotopes(table, *labelLine, tableName);
+    // A label line is its element with other abundances: its masses are the
+    // element's isotopes and are taken as the element gives them, so that a
+    // label written with fewer digits models the same atoms.
+    for (double& mass : label.masses)
+        mass = LabelIsotopeMass(table, tableName, tracer, *elementLine, *labelLine, mass, match);
+    for (std::size_t i = 1; i < label.masses.size();) {
+        if (label.masses[i] == label.masses[i - 1]) {
+            label.abundances[i - 1] += label.abundances[i];
+            label.masses.erase(label.masses.begin() + static_cast<std::ptrdiff_t>(i));
+            label.abundances.erase(label.abundances.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
     if (label.masses.front() < element.masses.front())
         throw CalculationError("The lightest isotope of the label symbol " + tracer.labelSymbol + " ("
                                + NumberToText(label.masses.front(), kDecimalPoint)

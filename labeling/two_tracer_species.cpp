@@ -59,7 +59,8 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
     for (std::size_t t = 0; t < 2; ++t) {
         LabeledMolecule own = molecule;
         own.labelable = tracers[t].labelable;
-        atoms[t] = ReadSpeciesAtoms(table, tableName, own, tracers[t].tracer, tracers[t].options);
+        atoms[t] = ReadSpeciesAtoms(table, tableName, own, tracers[t].tracer, tracers[t].options,
+                                    resolution ? LabelMassMatch::Exact : LabelMassMatch::NearestWholeNumber);
     }
     // The first read's fixed atoms hold every atom of the second element; its
     // labelable ones are the second tracer's.

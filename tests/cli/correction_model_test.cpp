@@ -227,6 +227,57 @@ TEST_F(CorrectionModel, RefusalsSayWhatIsWrong)
     }
 }
 
+// A label line's masses name isotopes of its element: at high resolution to
+// within 1e-5 u, where a heavy mass of 13.01 would move every labeled peak by
+// 6.6 mDa per atom and give other fractions without a word; at low
+// resolution by their nearest whole numbers.
+TEST_F(CorrectionModel, ALabelMassThatIsNoIsotopeOfItsElementIsRefused)
+{
+    const std::string exactText = FileContents(exact_);
+    const std::string exactLabel = "X,12,0.01,13.00335483507,0.99";
+    ASSERT_NE(exactText.find(exactLabel), std::string::npos);
+    const auto tableWith = [&](const std::string& label) {
+        std::string text = exactText;
+        text.replace(text.find(exactLabel), exactLabel.size(), label);
+        return path("label.txt", text);
+    };
+    const std::vector<std::string> high = {"--resolution", "60000", "--resolution-at", "200"};
+    const std::vector<std::string> cluster = {"C3H7NO2", "387999", "113696", "204947", "293133", "224"};
+    const CommandRun reference = runCorrect(Joined(Joined({"--table", exact_}, high), cluster));
+    ASSERT_EQ(reference.exitCode, kExitOk) << reference.err;
+    const CommandRun lowReference = runCorrect(Joined({"--table", exact_}, cluster));
+    struct Case {
+        const char* heavy;
+        bool atHigh;
+        std::string refusal;  // "": corrected as with the exact label
+    };
+    const std::string nearest = "which is no isotope of C (12, 13.00335483507) in the isotope table ";
+    const std::vector<Case> cases = {
+        {"13.01", true, "X (line 85) has the isotope mass 13.01, " + nearest},
+        {"13.1", true, "the nearest is 13.00335483507, 0.09665 u away"},
+        {"13.49", true, "has the isotope mass 13.49"},
+        {"12.51", true, "has the isotope mass 12.51"},
+        {"14.0032", true, "has the isotope mass 14.0032"},
+        {"13.0033550", true, ""},  // 1.6e-7 u off: the element's isotope, written with fewer digits
+        {"13.01", false, ""},
+        {"14.0032", false, "has the isotope mass 14.0032, which is no isotope of C (12, 13) in the isotope table "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.heavy) + (c.atHigh ? " at high resolution" : " at low resolution"));
+        const std::string table = tableWith(std::string("X,12,0.01,") + c.heavy + ",0.99");
+        const CommandRun run
+            = runCorrect(Joined(Joined({"--table", table}, c.atHigh ? high : std::vector<std::string>{}), cluster));
+        if (c.refusal.empty()) {
+            EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+            EXPECT_EQ(run.out, (c.atHigh ? reference : lowReference).out);
+        } else {
+            EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+            EXPECT_THAT(run.err, HasSubstr(c.refusal));
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
 TEST_F(CorrectionModel, BadModelOptionsAreUsageErrorsBeforeAnyFileIsRead)
 {
     // The table named does not exist: a usage error comes first.
