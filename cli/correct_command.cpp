@@ -37,6 +37,18 @@ public:
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
 
+    // The text report opens with the line; the TSV, a table alone, leaves it
+    // to standard error.
+    void note(const std::string& line) override
+    {
+        if (format_ == OutputFormat::Text) {
+            out_ << line << '\n';
+            first_ = false;
+        } else {
+            err_ << std::string(kMessagePrefix) + line + '\n';
+        }
+    }
+
     void cluster(const BatchCluster& cluster) override
     {
         // A message starts on a line of its own, not after the bar.

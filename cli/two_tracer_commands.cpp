@@ -212,6 +212,12 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             err << kMessagePrefix << e.what() << '\n';
             return kExitCalculationFailed;
         }
+        for (const std::string& line : batch.notes) {
+            if (tsv)
+                err << std::string(kMessagePrefix) + line + "\n";
+            else
+                out << line << '\n';
+        }
         if (tsv)
             out << tsvHeader(labels, setup.has_value());
         bool failed = false;
@@ -236,7 +242,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                           : std::string();
             if (tsv)
                 continue;
-            out << (&cluster == &batch.clusters.front() ? "" : "\n")
+            out << (&cluster == &batch.clusters.front() && batch.notes.empty() ? "" : "\n")
                 << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns, cluster.resolution),
                                            *cluster.correction)
                 << notes;

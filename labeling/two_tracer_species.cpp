@@ -74,7 +74,7 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
     for (const AtomKind& kind : fixed)
         used.push_back(&kind);
     if (resolution) {
-        RequireExactMasses(used, tableName);
+        RequireExactMasses(used, tableName, *resolution);
     } else {
         for (AtomKind& kind : fixed)
             roundMasses(kind);

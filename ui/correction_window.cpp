@@ -90,6 +90,8 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
 
 // The resolution list: its rows, and the formulas as correct's --resolution-formula names them.
 enum ResolutionRow { kLowResolutionRow, kHighResolutionRow };
+// What asks for high resolution in the window, as a refusal names it.
+constexpr const char* kHighResolutionChoice = "the resolution choice high";
 constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
 constexpr const char* kNoNoise = "none";
 constexpr const char* kNoSecondTracer = "none";
@@ -151,6 +153,8 @@ QString summaryOf(const CheckedBatch& checked)
     if (warned > 0)
         text += QStringLiteral(" %1 with fit warnings, their rows amber; point at the warnings to read them.")
                     .arg(warned);
+    for (const std::string& note : batch.notes)
+        text += QStringLiteral(" ") + qtText(note);
     return text;
 }
 
@@ -478,6 +482,7 @@ std::optional<CorrectionModel> CorrectionWindow::modelToUse()
         showMessage(QStringLiteral("The ions' charge is not 0 (1 or -1 for singly charged ions)."));
         return std::nullopt;
     }
+    resolution.askedBy = kHighResolutionChoice;
     resolution.resolvingPower = *power;
     resolution.referenceMz = *at;
     resolution.formula = ParseResolutionFormula(resolutionFormula_->currentText().toStdString());
@@ -624,9 +629,12 @@ void CorrectionWindow::twoTracerRunEnded()
         resultsView_->resizeColumnsToContents();
         const auto corrected = std::count_if(twoTracerBatch_->clusters.begin(), twoTracerBatch_->clusters.end(),
                                              [](const TwoTracerCluster& cluster) { return cluster.correction.has_value(); });
-        status_->setText(QStringLiteral("%1 clusters of two tracers: %2 corrected.")
-                             .arg(twoTracerBatch_->clusters.size())
-                             .arg(corrected));
+        QString summary = QStringLiteral("%1 clusters of two tracers: %2 corrected.")
+                              .arg(twoTracerBatch_->clusters.size())
+                              .arg(corrected);
+        for (const std::string& note : twoTracerBatch_->notes)
+            summary += QStringLiteral(" ") + qtText(note);
+        status_->setText(summary);
         if (sorted_->rowCount() > 0)
             resultsView_->selectRow(0);
         showSelected();
