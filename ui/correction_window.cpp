@@ -498,10 +498,10 @@ std::optional<std::optional<ReplicateSetup>> CorrectionWindow::replicatesToDraw(
     std::optional<MeasurementNoise> noise = ParseNoiseLevel(noiseText.toStdString(), LocaleDecimalSeparator());
     if (!noise)
         noise = ParseNoiseLevel(noiseText.toStdString());
-    if (!noise || !std::isfinite(noise->sd)) {
-        showMessage(QStringLiteral("The noise is a standard deviation of 0 or more, relative to each value (0.01 for "
-                                   "1 %) or absolute with abs (0.002abs), or none; not \"%1\".")
-                        .arg(noise_->text()));
+    if (!noise) {
+        showMessage(QStringLiteral("The noise is a standard deviation from 0 to %1, relative to each value (0.01 for "
+                                   "1 %) or absolute with abs (0.002abs), or none; not \"%2\".")
+                        .arg(qtText(NumberToText(kMaxNoise, LocaleDecimalSeparator())), noise_->text()));
         return std::nullopt;
     }
     const std::string seedText = seed_->text().trimmed().toStdString();

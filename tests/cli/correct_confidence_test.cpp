@@ -370,6 +370,8 @@ TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
         {"--noise", "0.01", "--replicates", "1"}, {"--noise", "0.01", "--replicates", "1000001"},
         {"--replicates", "100"},       {"--seed", "3"},             {"--noise", "0.01", "--seed", "-1"},
         {"--group-by", ""},
+        // A deviation whose percentage could not be printed: 1e308 is "inf %".
+        {"--noise", "1e301"},          {"--noise", "1e308"},        {"--noise", "1e308abs"},
     };
     for (std::vector<std::string> args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);

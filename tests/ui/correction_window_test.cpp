@@ -510,6 +510,7 @@ TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
         {"", "70000", "400", 0, "charge"},
         {"0.99", "", "400", 1, "noise", "-0.01"},
         {"0.99", "", "400", 1, "noise", "1 %"},
+        {"0.99", "", "400", 1, "standard deviation from 0 to 1e+300", "1e308"},  // "inf %" in a report
         {"0.99", "", "400", 1, "seed", "0.01", "-1"},
     };
     load(exampleCase());
