@@ -142,6 +142,9 @@ bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.si
 
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command)
 {
+    const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
+    if (const std::string problem = TwoTracerPairProblem(labels[0].tracer, labels[1].tracer); !problem.empty())
+        throw UsageError{command + " --tracer: " + problem};
     if (options.groupBy || options.explain || options.explainFile)
         throw UsageError{command + " with two tracers reports the corrected species alone; --group-by, --explain "
                                    "and --explain-file are for one tracer"};
