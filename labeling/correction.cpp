@@ -36,7 +36,8 @@ std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t l
 {
     const IsotopeRow& cells = table.IsotopeData[line];
     const int isotopes = ToInt16(table.ElementInfo[line].isotopeCount);
-    const std::string where = table.ElementInfo[line].symbol + " (line " + std::to_string(line + 1) + ")";
+    const std::string where
+        = table.ElementInfo[line].symbol + " (line " + std::to_string(table.ElementInfo[line].fileLine) + ")";
     std::vector<std::int64_t> masses;
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
@@ -51,7 +52,7 @@ std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t l
     if (masses.empty())
         throw CalculationError("The element " + table.ElementInfo[line].symbol
                                + " has no isotope with a positive abundance in the isotope table " + tableName
-                               + " (line " + std::to_string(line + 1) + ").");
+                               + " (line " + std::to_string(table.ElementInfo[line].fileLine) + ").");
     std::sort(masses.begin(), masses.end());
     return masses;
 }

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "formula_parser.h"
+#include "isotope_checks.h"
 #include "message_text.h"
 #include "number_text.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -33,9 +35,6 @@ AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::st
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
-        if (abundance < 0)
-            throw CalculationError("The isotope table " + tableName + " gives " + symbol + lineText(table, line)
-                                   + " the negative abundance " + NumberToText(abundance, kDecimalPoint) + ".");
         if (abundance > 0)
             listed.emplace_back(mass, abundance);
     }
@@ -46,6 +45,12 @@ AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::st
     std::sort(listed.begin(), listed.end());
     const double total = std::accumulate(listed.begin(), listed.end(), 0.0,
                                          [](double sum, const auto& isotope) { return sum + isotope.second; });
+    // Below the smallest normal double the abundances have lost their digits:
+    // 1e-320 and 1e-320 would be read as half and half.
+    if (total < std::numeric_limits<double>::min())
+        throw CalculationError("The isotope table " + tableName + " gives " + symbol + lineText(table, line)
+                               + " abundances that add up to " + NumberToText(total, kDecimalPoint)
+                               + ", too small a number to keep their digits: abundances are fractions of 1 (0.9893).");
     AtomKind kind;
     kind.symbol = symbol;
     for (const auto& [mass, abundance] : listed) {
@@ -172,7 +177,8 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
 
     std::vector<std::string> everyAtom = atoms;
     everyAtom.insert(everyAtom.end(), derivative.begin(), derivative.end());
-    CheckAtomIndices(everyAtom, StringToIndices(everyAtom, table.ElementInfo), table.ElementInfo, tableName);
+    std::vector<std::int16_t> lines = StringToIndices(everyAtom, table.ElementInfo);
+    CheckAtomIndices(everyAtom, lines, table.ElementInfo, tableName);
     const std::optional<std::size_t> elementLine = findLine(table, tracer.element);
     if (!elementLine)
         throw CalculationError("The element " + tracer.element + " that carries the label is not in the isotope table "
@@ -182,6 +188,11 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
         throw CalculationError("The isotope table " + tableName + " has no line for the label symbol "
                                + tracer.labelSymbol + ": add one with the isotopes of a labeled " + tracer.element
                                + " atom (its masses those of " + tracer.element + ").");
+    // The lines' numbers as every calculation checks them (negative
+    // abundances, sums beyond a double), before any is scaled to a sum of 1.
+    for (const std::size_t line : {*elementLine, *labelLine})
+        lines.push_back(static_cast<std::int16_t>(line + 1));
+    CheckIsotopeNumbers(lines, table.ElementInfo, table.IsotopeData, tableName);
 
     const AtomKind element = lineIsotopes(table, *elementLine, tableName);
     AtomKind label = lineIsotopes(table, *labelLine, tableName);

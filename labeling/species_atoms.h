@@ -43,7 +43,8 @@ double LabelIsotopeMass(const IsotopeTable& table, const std::string& tableName,
 // Reads molecule and tracer from table. Throws CalculationError (tableName in the
 // messages) for a formula or derivative the parser refuses, a formula that writes
 // the label symbol, labelable outside 0 .. the element's atoms, a symbol on no
-// table line or without isotopes, a negative abundance, a label line whose
+// table line or without isotopes, a line that CheckIsotopeNumbers refuses or
+// whose abundances add up to less than the smallest normal double, a label line whose
 // isotopes are not the element's (LabelIsotopeMass under match; the labeled
 // atom then takes the element's masses) or whose heaviest is not heavier than
 // the element's lightest, and a purity outside (0, 1].
