@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -20,6 +21,10 @@ namespace {
 
 constexpr char kTracerSeparator = '=';
 constexpr int kRangeDigits = 2;  // of the largest double, in messages
+constexpr int kShareDigits = 2;  // of a share of molecules, in messages
+// Species that put less than this share of their molecules on the measured
+// positions are not measured there at all.
+constexpr double kMeasurableShare = 1e-6;
 
 bool isElementSymbol(std::string_view symbol)
 {
@@ -85,6 +90,28 @@ std::string sumText(double scaledSum, int exponent)
     if (std::isfinite(sum))
         return NumberToText(sum, '.');
     return (sum > 0 ? "more than " : "less than -") + largestNumberText();
+}
+
+// Why a fit gives every species the amount 0: the species put next to none
+// of their molecules on the measured positions (a molecule whose unlabeled
+// atoms shift its pattern far above them), or the values, with their signs,
+// lie against every species' pattern.
+std::string noFitReason(const SpeciesPatterns& patterns, std::size_t positions)
+{
+    double share = 0;  // the largest share of one species' molecules on the measured positions
+    for (const std::vector<double>& column : patterns.species)
+        share = std::max(share, std::accumulate(column.begin(),
+                                                column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())),
+                                                0.0));
+    if (share >= kMeasurableShare || patterns.species.empty() || patterns.species.front().empty())
+        return "With their signs, the measured values lie against every species' pattern.";
+    const std::vector<double>& unlabeled = patterns.species.front();
+    const auto peak = static_cast<std::size_t>(std::max_element(unlabeled.begin(), unlabeled.end()) - unlabeled.begin());
+    return "M+0 to M+" + std::to_string(positions - 1) + " hold "
+           + (share > 0 ? "at most " + NumberToText(share, '.', kShareDigits) + " of the molecules of any species"
+                        : std::string("no molecule of any species"))
+           + ": the patterns lie further up (the unlabeled species peaks at M+" + std::to_string(peak)
+           + "); measure the positions where they lie.";
 }
 
 std::vector<std::string> parsedAtoms(std::string_view formula)
@@ -224,7 +251,8 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     const std::vector<double> x = SolveNnls(matrix, scaled, progress);
     const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
-        throw CalculationError("No species fits the measured values: every corrected amount comes out 0.");
+        throw CalculationError("No species fits the measured values: every corrected amount comes out 0. "
+                               + noFitReason(patterns, measured.size()));
 
     ClusterCorrection result;
     double labeledAtoms = 0;

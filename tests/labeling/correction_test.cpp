@@ -248,12 +248,22 @@ TEST(Correction, RefusesClustersItCannotCorrect)
         {"a total of 0 with values", {1, -1, 0, 0, 0, 0, 0}, "add up to 0, 0 or less"},
         {"no amount fits: the only positive value lies where no species shows",
          {-5, -5, -5, -5, -5, -5, -5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40},
-         "every corrected amount comes out 0"},
+         "every corrected amount comes out 0. With their signs, the measured values lie against every species' "
+         "pattern."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_THAT([&] { CorrectCluster(glucose, c.measured); }, ThrowsCalculationError(HasSubstr(c.message)));
     }
+    // 5 labelable atoms of 10,000: natural 13C (1.07 %) puts the unlabeled
+    // species' most frequent isotopologue at 10,001 x 0.0107 = 107.01, M+107,
+    // far above M+0 to M+5.
+    LabeledMolecule large{"C10000", "", 5};
+    const SpeciesPatterns far = patternsOf(LoadIsotopeTable(NaturalTablePath()), large);
+    EXPECT_THAT([&] { CorrectCluster(far, {1, 1, 1, 1, 1, 1}); },
+                ThrowsCalculationError(HasSubstr("every corrected amount comes out 0. M+0 to M+5 hold no molecule of "
+                                                 "any species: the patterns lie further up (the unlabeled species "
+                                                 "peaks at M+107)")));
 }
 
 TEST(Correction, ValuesOfAnyFiniteSizeGiveFiniteResultsOrAMessage)
