@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "checked_output.h"
+#include "cluster_groups.h"
 #include "confidence_report.h"
 #include "correct_extras.h"
 #include "correction_options.h"
@@ -160,6 +161,9 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
             writer.keepClusters();
         std::istream& input =
             options.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+        // A column that is not there fails the run before any cluster is reported.
+        if (options.groupBy)
+            CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
         CorrectFromOptions(options, tracer, table, input, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();

@@ -291,6 +291,8 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     std::string measurements;
     std::istringstream readAgain;
     std::istream& input = figure.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+    if (figure.groupBy)
+        CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy);
     PlotPlan plan;
     std::vector<BatchCluster> chosen
         = chosenClusters(correctedClusters(options, tracer, table, input, plan.notes), figure);

@@ -299,6 +299,7 @@ TEST_F(CorrectGroups, ASampleOfTwoValuesIsLeftOutAndAMissingColumnEndsTheRun)
                                           measurements_);
     EXPECT_EQ(missing.exitCode, kExitCalculationFailed);
     EXPECT_THAT(missing.err, HasSubstr("dose"));
+    EXPECT_EQ(missing.out, "") << "a column that is not there is found before any cluster is reported";
 }
 
 // Half of each species, measured 0.545, 0.455, corrects to 0.5 and 0.5. By
