@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "commands.h"
+#include "correction_batch.h"
 #include "formula_batch.h"
 #include "formula_parser.h"
 #include "job_count.h"
@@ -108,6 +109,8 @@ void CheckCorrectionWords(const CorrectionOptions& options, const std::string& c
         if (options.derivatives)
             throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative "
                              "FORMULA"};
+        if (const std::string problem = ValueCountProblem(options.positional.size() - 1); !problem.empty())
+            throw UsageError{command + ": " + problem};
         CheckResolutionWords(options, command);
         return;
     }

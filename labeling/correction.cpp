@@ -80,7 +80,7 @@ std::string missingLabelMessage(const Tracer& tracer, const std::string& tableNa
     return message + ".";
 }
 
-std::string largestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+std::string smallestNumberText() { return NumberToText(std::numeric_limits<double>::min(), '.', kRangeDigits); }
 
 // The sum of the measured values, given as scaledSum times 2^exponent, for a
 // message; one beyond the range of a double is said to be so.
@@ -89,7 +89,7 @@ std::string sumText(double scaledSum, int exponent)
     const double sum = std::ldexp(scaledSum, exponent);
     if (std::isfinite(sum))
         return NumberToText(sum, '.');
-    return (sum > 0 ? "more than " : "less than -") + largestNumberText();
+    return (sum > 0 ? "more than " : "less than -") + LargestNumberText();
 }
 
 // Why a fit gives every species the amount 0: the species put next to none
@@ -188,13 +188,18 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
 
 MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions)
 {
+    MatrixColumns matrix = FitMatrix(patterns, positions);
+    for (std::vector<double>& column : matrix)
+        column.resize(positions, 0.0);
+    return matrix;
+}
+
+MatrixColumns FitMatrix(const SpeciesPatterns& patterns, std::size_t positions)
+{
     MatrixColumns matrix;
     matrix.reserve(patterns.species.size());
-    for (const std::vector<double>& column : patterns.species) {
-        std::vector<double> cut(positions, 0.0);
-        std::copy_n(column.begin(), std::min(positions, column.size()), cut.begin());
-        matrix.push_back(std::move(cut));
-    }
+    for (const std::vector<double>& column : patterns.species)
+        matrix.emplace_back(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())));
     return matrix;
 }
 
@@ -228,18 +233,22 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     if (largest == 0)
         return std::nullopt;
 
-    // The values are scaled by a power of two near the largest magnitude
-    // (exact: no digit changes), so that no sum or product of the fit can
-    // leave the range of a double, whatever finite values came in.
-    const int exponent = std::ilogb(largest);
-    std::vector<double> scaled(measured.size());
-    for (std::size_t j = 0; j < measured.size(); ++j)
-        scaled[j] = std::ldexp(measured[j], -exponent);
+    // Scaled, no sum or product of the fit can leave the range of a double,
+    // whatever finite values came in.
+    const int exponent = MeasuredScaleExponent(measured);
+    std::vector<double> scaled = ScaledByPowerOfTwo(measured, exponent);
     const double sum = std::accumulate(scaled.begin(), scaled.end(), 0.0);
     if (!(sum > 0))
         throw CalculationError("The measured values add up to " + sumText(sum, exponent)
                                + ", 0 or less: there is nothing to correct. Negative values are allowed, "
                                  "a total of 0 or less is not.");
+    // Below the smallest normal double an amount keeps fewer digits than the
+    // fit gives it, down to none at 4.9e-324.
+    if (std::ilogb(sum) + exponent < std::numeric_limits<double>::min_exponent - 1)
+        throw CalculationError("The measured values are too small: they add up to " + sumText(sum, exponent)
+                               + ", below about " + smallestNumberText()
+                               + ", where numbers lose their digits, so the corrected amounts cannot be given in "
+                                 "their unit. Multiply the values by a power of ten: the fractions stay the same.");
     // The fit runs on values of a sum of 1, which makes the solver's tolerances
     // independent of the unit they were measured in; where the values cancel
     // out so far that their sum is below the largest of them, on values of
@@ -247,7 +256,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     const double unit = std::max(sum, std::ldexp(largest, -exponent));
     for (double& value : scaled)
         value /= unit;
-    const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
+    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
     const std::vector<double> x = SolveNnls(matrix, scaled, progress);
     const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
@@ -261,7 +270,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         if (!std::isfinite(result.amounts.back()))
             throw CalculationError("The measured values are too large: the corrected amount of species "
                                    + std::to_string(k) + " lies beyond the range of numbers (about "
-                                   + largestNumberText() + ").");
+                                   + LargestNumberText() + ").");
         result.fractions.push_back(x[k] / total);
         labeledAtoms += static_cast<double>(k) * x[k];
     }
@@ -273,7 +282,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     for (std::size_t j = 0; j < measured.size(); ++j) {
         double fitted = 0;
         for (std::size_t k = 0; k < x.size(); ++k)
-            fitted += matrix[k][j] * x[k];
+            fitted += j < matrix[k].size() ? matrix[k][j] * x[k] : 0.0;
         const double residuum = scaled[j] - fitted;
         result.residua.push_back(residuum * perSum);
         squares += residuum * residuum;
@@ -285,4 +294,14 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
                                + NumberToText(largest, '.')
                                + ", and the misfit as a share of that sum lies beyond the range of numbers.");
     return result;
+}
+
+std::string LargestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+
+ScaledCluster ScaleCluster(const std::vector<double>& measured, const ClusterCorrection& correction)
+{
+    const int exponent = MeasuredScaleExponent(measured);
+    ScaledCluster scaled{ScaledByPowerOfTwo(measured, exponent), correction};
+    scaled.correction.amounts = ScaledByPowerOfTwo(std::move(scaled.correction.amounts), exponent);
+    return scaled;
 }

@@ -40,6 +40,27 @@ std::string numberProblem(std::string_view text)
     return quotedInput(text) + " is not a number." + (hint.empty() ? " Numbers use '.' as the decimal mark." : hint);
 }
 
+// Whether text is "k" or "M+k" (blanks around allowed) for a whole number k,
+// however large.
+bool isWrittenPosition(std::string_view text)
+{
+    text = TrimBlanks(text);
+    if (text.starts_with(kPositionPrefix))
+        text.remove_prefix(kPositionPrefix.size());
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why an isotopologue field gives no position.
+std::string isotopologueProblem(std::string_view text)
+{
+    if (TrimBlanks(text).empty())
+        return "the isotopologue is empty: write k or M+k for M+k (0, 1, M+2 ...).";
+    if (isWrittenPosition(text))
+        return quotedInput(text) + " lies beyond M+" + std::to_string(kMaxPatternRows)
+               + ", the last isotopologue a cluster may have.";
+    return quotedInput(text) + " is not an isotopologue: write k or M+k for M+k (0, 1, M+2 ...).";
+}
+
 // Throws the parser's reason when a derivative's formula cannot be read.
 void checkDerivativeFormula(std::string_view formula)
 {
@@ -257,10 +278,7 @@ private:
         const std::optional<double> value = TextToNumber(area, kDecimalMark);
         if (!position)
             open.problems.push_back(measurements_.place(record, columns_.isotopologue) + ": "
-                                    + (TrimBlanks(isotopologue).empty()
-                                           ? std::string("the isotopologue is empty")
-                                           : quotedInput(isotopologue) + " is not an isotopologue")
-                                    + ": write k or M+k for M+k (0, 1, M+2 ...).");
+                                    + isotopologueProblem(isotopologue));
         if (!value)
             open.problems.push_back(measurements_.place(record, columns_.area) + ": "
                                     + (TrimBlanks(area).empty() ? std::string("the area is empty.")
@@ -570,6 +588,14 @@ std::optional<std::size_t> ReadIsotopologue(std::string_view text)
     return position;
 }
 
+std::string ValueCountProblem(std::size_t values)
+{
+    if (values <= kMaxClusterPositions)
+        return {};
+    return std::to_string(values) + " values were given, more than the " + std::to_string(kMaxClusterPositions)
+           + " (M+0 to M+" + std::to_string(kMaxPatternRows) + ") a cluster may have.";
+}
+
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                          const CorrectionTables& tables, CorrectionSink& sink, const CorrectionModel& model)
 {
@@ -605,6 +631,8 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
                                   const LabeledMolecule& molecule, const std::vector<std::string>& values,
                                   const CorrectionModel& model, const ProgressReport& progress)
 {
+    if (const std::string problem = ValueCountProblem(values.size()); !problem.empty())
+        throw CalculationError(problem);
     BatchCluster cluster;
     cluster.metabolite = molecule.formula;
     cluster.derivative = molecule.derivative;

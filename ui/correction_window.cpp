@@ -441,6 +441,23 @@ std::optional<CorrectionFiles> CorrectionWindow::filesToCorrect()
     return files;
 }
 
+bool CorrectionWindow::mayWriteOver(const std::filesystem::path& path, const QString& shown)
+{
+    InputFiles inputs;
+    if (shownFiles_)
+        AddCorrectionInputs(*shownFiles_, inputs);
+    CorrectionFiles fields{pathOf(tableFile_->text()), pathOf(measurementsFile_->text()),
+                           pathOf(metabolitesFile_->text()), pathOf(derivativesFile_->text())};
+    AddCorrectionInputs(fields, inputs);
+    const std::string* input = inputs.find(path);
+    if (input == nullptr)
+        return true;
+    showMessage(QStringLiteral("Nothing was saved: %1 would write over %2, which the correction reads. Choose another "
+                               "name.")
+                    .arg(shown, qtText(*input)));
+    return false;
+}
+
 void CorrectionWindow::showResolutionFields()
 {
     const bool high = resolution_->currentIndex() == kHighResolutionRow;
@@ -531,6 +548,7 @@ void CorrectionWindow::correct()
     if (!twoTracers)
         return;
     const TracerChoice& choice = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
+    runFiles_ = *files;
     stop_ = std::stop_source();
     progress_->setValue(0);
     setRunning(true);
@@ -598,6 +616,7 @@ void CorrectionWindow::runEnded()
         return;
     const CorrectionRunOutcome outcome = watcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
+        shownFiles_ = runFiles_;
         twoTracerBatch_.reset();
         twoTracerUncertainties_.reset();
         sorted_->setSourceModel(results_);
@@ -617,6 +636,7 @@ void CorrectionWindow::twoTracerRunEnded()
         return;
     const TwoTracerRunOutcome outcome = twoTracerWatcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
+        shownFiles_ = runFiles_;
         results_->setBatch(nullptr);
         // Both point into the outcome, which they keep.
         twoTracerBatch_ = std::shared_ptr<const TwoTracerBatch>(outcome.batch, &outcome.batch->batch);
@@ -733,6 +753,8 @@ void CorrectionWindow::saveResults()
     const QString path = askSavePath(QStringLiteral("Save results"), kResultsFileName, kTsvFilter);
     if (path.isEmpty())
         return;
+    if (!mayWriteOver(pathOf(path), path))
+        return;
     std::optional<QString> failure;
     try {
         if (const std::optional<FileWriteFailure> written = WriteWholeFile(pathOf(path), resultsTsv()))
@@ -760,6 +782,8 @@ void CorrectionWindow::saveFigure()
                         .arg(path));
         return;
     }
+    if (!mayWriteOver(pathOf(path), path))
+        return;
     try {
         WriteFigure(*content, kDefaultFigureSize, *format, pathOf(path));
         status_->setText(QStringLiteral("Figure saved to %1.").arg(path));
@@ -810,8 +834,12 @@ void CorrectionWindow::saveAllFigures()
         kFolderFormats.at(static_cast<std::size_t>(std::max(0, figureFormat_->currentIndex()))).second;
 
     // A folder of that name is not replaced either: writing over it fails and says so.
+    const std::vector<std::filesystem::path> paths = FigureFolderPaths(figures.first, format, pathOf(folder));
+    for (const std::filesystem::path& path : paths)
+        if (!mayWriteOver(path, QFile::decodeName(QByteArray::fromStdString(path.native()))))
+            return;
     std::vector<std::filesystem::path> taken;
-    for (const std::filesystem::path& path : FigureFolderPaths(figures.first, format, pathOf(folder))) {
+    for (const std::filesystem::path& path : paths) {
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
         if (!error && std::filesystem::exists(status) && !std::filesystem::is_directory(path, error))

@@ -1,11 +1,13 @@
 #include "correction_files.h"
 
+#include "number_text.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -59,6 +61,41 @@ TEST_F(CorrectFilesTest, EachClusterCarriesItsFitWarningsAndIsReportedAsDone)
     EXPECT_EQ(m3.kind, FitWarningKind::Residuum);
     EXPECT_EQ(m3.position, 3);
     EXPECT_THAT(m3.message, HasSubstr("M+3: the fit leaves 20.00 % of the cluster's sum unexplained"));
+}
+
+// What the window warns of: values whose sum is beyond the largest double are
+// summed as the fit sums them, scaled by a power of two, and warn as the same
+// values near 1 do (their shares once came out 0 % of a sum of inf).
+TEST_F(CorrectFilesTest, ValuesNearTheLargestDoubleWarnAsTheSameValuesNearOne)
+{
+    const std::vector<double> values = {1.5, 1.5, 0, 0.5};  // M+3 unexplained; times 2^1023 beyond a double
+    std::vector<FitWarning> warnings[2];
+    for (const int exponent : {0, 1023}) {
+        std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+        for (std::size_t j = 0; j < values.size(); ++j)
+            measurements += "B\tmethane\t" + std::to_string(j) + "\t" + RoundTripNumberText(std::ldexp(values[j], exponent))
+                            + "\n";
+        const CorrectionFiles given{directory_.write("table.txt", kPlainTable),
+                                    directory_.write("huge.tsv", measurements),
+                                    directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), std::nullopt};
+        for (const std::optional<ReplicateSetup>& replicates :
+             {std::optional<ReplicateSetup>{}, std::optional<ReplicateSetup>{ReplicateSetup{{0.01, false}, 20, 1}}}) {
+            const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, {}, replicates);
+            ASSERT_TRUE(checked.has_value());
+            ASSERT_EQ(checked->warnings.size(), 1U);
+            ASSERT_EQ(checked->warnings[0].size(), 1U) << "noise " << replicates.has_value();
+            warnings[exponent == 0 ? 0 : 1].push_back(checked->warnings[0].front());
+        }
+    }
+    ASSERT_EQ(warnings[1].size(), warnings[0].size());
+    for (std::size_t w = 0; w < warnings[0].size(); ++w) {
+        EXPECT_EQ(warnings[1][w].position, 3);
+        EXPECT_EQ(warnings[1][w].measured, warnings[0][w].measured);
+        EXPECT_EQ(warnings[1][w].fitted, warnings[0][w].fitted);
+        EXPECT_EQ(warnings[1][w].limit, warnings[0][w].limit);
+        EXPECT_EQ(warnings[1][w].message, warnings[0][w].message);
+    }
+    EXPECT_THAT(warnings[1].front().message, HasSubstr("M+3: the fit leaves 14.29 % of the cluster's sum unexplained"));
 }
 
 TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)

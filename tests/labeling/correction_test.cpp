@@ -282,8 +282,11 @@ TEST(Correction, ValuesOfAnyFiniteSizeGiveFiniteResultsOrAMessage)
         {"values whose sum is beyond a double", {kLargest, kLargest, kLargest}, "lies beyond the range of numbers"},
         {"huge values that cancel down to 1", {1.7e308, -1.7e308, 1}, "cancel out too far: they add up to 1"},
         {"a huge negative total", {-kLargest, -kLargest, 1}, "add up to less than -1.8e+308, 0 or less"},
-        {"subnormal values", {1e-320, 1e-321, 0}, nullptr},
-        {"the smallest double", {0, kSmallest, 0}, nullptr},
+        // Amounts below the smallest normal double keep fewer digits than the
+        // fit gives them (the smallest double none): refused, not printed wrong.
+        {"subnormal values", {1e-320, 1e-321, 0}, "too small: they add up to 1.09979012764261e-320, below about 2.2e-308"},
+        {"the smallest double", {0, kSmallest, 0}, "too small: they add up to 4.94065645841247e-324"},
+        {"a sum of the smallest normal double", {0, std::numeric_limits<double>::min(), 0}, nullptr},
         {"values 600 orders of magnitude apart", {1e300, 1e-300, 1e-300}, nullptr},
     };
     for (const Case& c : cases) {

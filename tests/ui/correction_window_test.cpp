@@ -684,6 +684,52 @@ TEST_F(CorrectionWindowTest, AFigureThatCannotBeWrittenIsNamedAndTheOthersAreWri
     EXPECT_THAT(status(), HasSubstr("1 could not be"));
 }
 
+// No save writes over a file that the results shown were read from, nor over
+// one that the fields name for the next run, whatever name leads there.
+TEST_F(CorrectionWindowTest, NoSaveWritesOverAFileTheCorrectionReads)
+{
+    CorrectionCase c = mixedBatch();
+    c.table = directory_.write("table.txt", FileContents(NaturalTablePath()));
+    load(c);
+    correctAndWait();
+    results().selectRow(0);
+    const std::filesystem::path next = directory_.write("next.tsv", FileContents(c.measurements));
+    window_.setMeasurementsFile(qtPath(next));
+    std::filesystem::create_symlink(c.measurements, directory_.path() / "latest.tsv");
+    std::filesystem::create_hard_link(c.table, directory_.path() / "table.svg");
+    const std::filesystem::path folder = directory_.path() / "figures";
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_hard_link(c.metabolites, folder / "A_methane.svg");
+    const std::vector<std::filesystem::path> inputs = {c.table, c.measurements, c.metabolites, next};
+    std::vector<std::string> before;
+    for (const std::filesystem::path& input : inputs)
+        before.push_back(FileContents(input));
+
+    const struct {
+        const char* button;
+        std::filesystem::path answer;  // what the dialog gives
+        std::string said;
+    } cases[] = {
+        {"saveResultsButton", directory_.path() / "latest.tsv", "the measurements file " + c.measurements.string()},
+        {"saveResultsButton", next, "the measurements file " + next.string()},  // the next run's
+        {"saveFigureButton", directory_.path() / "table.svg", "the isotope table " + c.table.string()},
+        {"saveAllFiguresButton", folder, "the metabolites file " + c.metabolites.string()},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.answer.string());
+        prompts_.messages.clear();
+        dialogs_.answers.push_back(qtPath(refused.answer));
+        QTest::mouseClick(&button(refused.button), Qt::LeftButton);
+        EXPECT_FALSE(window_.figureFolderRunning());
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr("Nothing was saved: "));
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr(" would write over " + refused.said + ", which the correction reads"));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(FileContents(inputs[i]), before[i]) << inputs[i];
+    EXPECT_EQ(filesIn(folder).size(), 1U);
+}
+
 TEST_F(CorrectionWindowTest, CancelOrClosingEndsALongSaveWithEveryFileWhole)
 {
     // Far more figures than are written before the stop.
