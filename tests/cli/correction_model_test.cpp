@@ -230,7 +230,7 @@ TEST_F(CorrectionModel, BadTableFieldsFailTheirClusterSayingWhere)
         std::string metabolite;  // the metabolites table's row of gly
         std::string resolution;  // the resolution column's three fields
         std::string message;
-        std::vector<std::string> model;  // none: low resolution
+        std::vector<std::string> model{};  // none: low resolution
     };
     const std::vector<Case> cases = {
         {"labelable not a count", "gly\tC2H5NO2\tall\t", "\t\t", "m.tsv, line 2, column 3 (labelable): \"all\" is not"},
