@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "checked_output.h"
+#include "cluster_groups.h"
 #include "command_inputs.h"
 #include "confidence_report.h"
 #include "correct_extras.h"
@@ -39,6 +40,18 @@ public:
     std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
+
+    // The text report opens with the line; the TSV, a table alone, leaves it
+    // to standard error.
+    void note(const std::string& line) override
+    {
+        if (format_ == OutputFormat::Text) {
+            out_ << line << '\n';
+            first_ = false;
+        } else {
+            err_ << std::string(kMessagePrefix) + line + '\n';
+        }
+    }
 
     void cluster(const BatchCluster& cluster) override
     {
@@ -161,6 +174,9 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
             writer.keepClusters();
         std::istream& input =
             options.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+        // A column that is not there fails the run before any cluster is reported.
+        if (options.groupBy)
+            CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
         CorrectFromOptions(options, tracer, table, input, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();

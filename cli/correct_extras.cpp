@@ -25,8 +25,9 @@ MeasurementNoise ParseNoiseOption(const std::string& text)
 {
     const std::optional<MeasurementNoise> noise = ParseNoiseLevel(text, kDecimalMark);
     if (!noise)
-        throw UsageError{"--noise needs a standard deviation of 0 or more, relative to each value (0.02 for 2 %) "
-                         "or absolute with the suffix abs (0.001abs), not \"" + InputExcerpt(text) + "\""};
+        throw UsageError{"--noise needs a standard deviation from 0 to " + NumberToText(kMaxNoise, kDecimalMark)
+                         + ", relative to each value (0.02 for 2 %) or absolute with the suffix abs (0.001abs), not \""
+                         + InputExcerpt(text) + "\""};
     return *noise;
 }
 

@@ -49,6 +49,10 @@ CorrectionModel parseModel(const ScannedWords& scanned)
     if (!power && !at && !formula && !charge)
         return model;
     Resolution& resolution = model.resolution.emplace();
+    for (const KnownOption& option : {kResolutionOption, kResolutionAtOption, kResolutionFormulaOption})
+        if (const std::optional<std::string> text = scanned.value(option.name))
+            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option.name) + " "
+                                  + InputExcerpt(*text);
     resolution.resolvingPower = power.value_or(0);
     resolution.referenceMz = at.value_or(resolution.referenceMz);
     if (formula) {
@@ -115,6 +119,9 @@ void CheckCorrectionWords(const CorrectionOptions& options, const std::string& c
     if (options.derivative || options.labelable)
         throw UsageError{"--derivative and --labelable are for one cluster; a batch names its derivatives in "
                          "the measurements and --derivatives FILE"};
+    if (options.model.resolution && options.model.resolution->askedBy.empty())
+        throw UsageError{command + ": --charge gives the ions' charge at high resolution, which --resolution, "
+                                   "--resolution-at or --resolution-formula asks for"};
     const std::string* const inputs[] = {&options.positional.front(), &*options.metabolites,
                                          options.derivatives ? &*options.derivatives : nullptr};
     if (std::count_if(std::begin(inputs), std::end(inputs),

@@ -150,7 +150,9 @@ const std::vector<CommandText>& commandTexts()
               + ") follow it. A cluster that fails is reported on standard error and the others go on; the exit "
                 "code is then 1.",
           "MEASUREMENTS may add a column resolution (the resolving power of a cluster's rows, in place of "
-          "--resolution), the metabolites file the columns labelable and charge. At high resolution the report "
+          "--resolution), the metabolites file the columns labelable and charge. High resolution is asked for by "
+          "--resolution, --resolution-at or --resolution-formula alone; at low resolution the resolution and "
+          "charge columns are read, checked and left out, with a line saying so. At high resolution the report "
           "names the resolution model, the correction limit of each cluster and what each peak pools.",
           "Without --noise the text report estimates the noise from a cluster's residua where it has more "
           "positions than species. A position that the fit cannot follow is warned of on standard error and in "

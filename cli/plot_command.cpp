@@ -210,15 +210,20 @@ void addStackedFigures(PlotPlan& plan, const std::vector<MoleculeKey>& keys,
 // Every cluster of a batch as it is corrected; the rows are not drawn.
 struct KeptClusters : CorrectionSink {
     std::vector<BatchCluster> kept;
+    std::vector<std::string> notes;
     void cluster(const BatchCluster& done) override { kept.push_back(done); }
     void row(const BatchRow&, const ClusterCorrection*) override {}
+    void note(const std::string& line) override { notes.push_back(line); }
 };
 
+// The clusters, and the batch's notes added to notes.
 std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const Tracer& tracer,
-                                            const IsotopeTable& table, std::istream& in)
+                                            const IsotopeTable& table, std::istream& in,
+                                            std::vector<std::string>& notes)
 {
     KeptClusters sink;
     CorrectFromOptions(options, tracer, table, in, sink, "draw");
+    notes.insert(notes.end(), sink.notes.begin(), sink.notes.end());
     return std::move(sink.kept);
 }
 
@@ -249,10 +254,13 @@ PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& fi
 {
     const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     std::vector<TwoTracerCluster> clusters;
+    PlotPlan plan;
     if (options.metabolites) {
         BatchTexts texts;
         const CorrectionTables tables = ReadBatchTables(options, in, texts);
-        clusters = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model).clusters;
+        TwoTracerBatch batch = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model);
+        plan.notes = std::move(batch.notes);
+        clusters = std::move(batch.clusters);
         if (clusters.empty())
             throw NothingMeasured(tables.measurementsName, "draw");
     } else {
@@ -263,7 +271,6 @@ PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& fi
         }
     }
     const std::vector<TwoTracerCluster> chosen = chosenClusters(std::move(clusters), figure);
-    PlotPlan plan;
     for (const TwoTracerCluster& cluster : chosen) {
         plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
         if (cluster.correction)
@@ -287,9 +294,12 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
     std::string measurements;
     std::istringstream readAgain;
     std::istream& input = figure.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
-    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, tracer, table, input), figure);
-
+    if (figure.groupBy)
+        CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy);
     PlotPlan plan;
+    std::vector<BatchCluster> chosen
+        = chosenClusters(correctedClusters(options, tracer, table, input, plan.notes), figure);
+
     for (BatchCluster& cluster : chosen)
         if (cluster.outcome != ClusterOutcome::Corrected)
             plan.failures.push_back(clusterFailure(cluster));

@@ -7,6 +7,7 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "packed_cluster.h"
+#include "resolved_species.h"
 #include "pattern.h"
 #include "species_pattern_cache.h"
 #include "tsv_table.h"
@@ -147,7 +148,8 @@ public:
           columns_{measurements_.column("sample"), measurements_.column("metabolite"),
                    measurements_.findColumn("derivative"), measurements_.column("isotopologue"),
                    measurements_.column("area"), measurements_.findColumn("resolution")},
-          metabolites_(tables.metabolites, tables.metabolitesName, "metabolite")
+          metabolites_(tables.metabolites, tables.metabolitesName, "metabolite"),
+          metabolitesName_(tables.metabolitesName)
     {
         if (tables.measurements.size() > std::numeric_limits<std::uint32_t>::max())
             throw CalculationError("The measurements " + tables.measurementsName + " are larger than 4 GB.");
@@ -158,6 +160,11 @@ public:
     std::size_t run()
     {
         index_ = indexClusters();
+        if (const std::string note
+            = LowResolutionColumnsNote(model_, columns_.resolution.has_value(), measurements_.fileName(),
+                                       metabolites_.hasColumn("charge"), metabolitesName_);
+            !note.empty())
+            sink_.note(note);
         sink_.clusterCount(index_.rowCount.size());
         readCursor_ = sendCursor_ = measurements_.firstRecord();
         TsvRecord record;
@@ -411,6 +418,17 @@ private:
             cluster.problems.push_back(describe(cluster, open) + ": " + problem);
             return nullptr;
         }
+        if ((entry == nullptr || !entry->patterns) && model.resolution && open.resolution.power) {
+            // A resolving power of the rows too low to resolve the peaks is
+            // the field's to answer for, not the formula's.
+            try {
+                ResolvedCorrectionLimit(table_, tableName_, cluster.molecule, tracer_, model.tracerOptions,
+                                        *model.resolution);
+            } catch (const CalculationError& e) {
+                throw CalculationError(measurements_.place(open.resolution.line, *columns_.resolution) + ": "
+                                       + e.what());
+            }
+        }
         if (entry == nullptr) {
             SpeciesPatternCache::Entry built;
             try {
@@ -524,6 +542,7 @@ private:
     TsvTable measurements_;
     MeasurementColumns columns_;
     Definitions metabolites_;
+    std::string metabolitesName_;
     std::optional<Definitions> derivatives_;
 
     ClusterIndex index_;
@@ -548,6 +567,11 @@ void CollectingSink::cluster(const BatchCluster& cluster)
 void CollectingSink::row(const BatchRow& row, const ClusterCorrection*)
 {
     batch_.rows.push_back(row);
+}
+
+void CollectingSink::note(const std::string& line)
+{
+    batch_.notes.push_back(line);
 }
 
 std::optional<std::size_t> ReadIsotopologue(std::string_view text)
@@ -590,6 +614,8 @@ CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& table
 
 void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
 {
+    for (const std::string& line : batch.notes)
+        sink.note(line);
     std::size_t sent = 0;
     for (const BatchRow& row : batch.rows) {
         for (; sent <= row.cluster && sent < batch.clusters.size(); ++sent)

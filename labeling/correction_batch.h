@@ -72,6 +72,9 @@ public:
     // How many clusters the batch holds, once it knows, before the first
     // cluster; for a progress report.
     virtual void clusterCount(std::size_t /*clusters*/) {}
+    // A line of the report on the whole batch (LowResolutionColumnsNote),
+    // before the first cluster.
+    virtual void note(const std::string& /*line*/) {}
 };
 
 // Reads the tables and corrects every cluster, handing each on to sink as soon
@@ -93,6 +96,7 @@ std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName
 // in the order of their first rows.
 struct CorrectionBatch {
     Tracer tracer;
+    std::vector<std::string> notes;  // the report's lines on the whole batch
     std::vector<BatchRow> rows;
     std::vector<BatchCluster> clusters;
 };
@@ -108,6 +112,7 @@ public:
     explicit CollectingSink(CorrectionBatch& batch) : batch_(batch) {}
     void cluster(const BatchCluster& cluster) override;
     void row(const BatchRow& row, const ClusterCorrection* correction) override;
+    void note(const std::string& line) override;
 
 private:
     CorrectionBatch& batch_;

@@ -70,7 +70,7 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
         if (noise)
             w.limit = kResiduumWarningSds * noise->sd * (noise->absolute ? 1.0 : std::abs(fitted[j]));
         const double residuum = correction.residua[j];
-        if (!(std::abs(residuum) > w.limit))
+        if (!(std::abs(residuum) > std::max(w.limit, kResiduumRoundingShare)))
             continue;
         if (residuum > 0 && j < correction.amounts.size() && correction.amounts[j] == 0) {
             w.kind = FitWarningKind::ZeroSpecies;

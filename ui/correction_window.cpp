@@ -90,6 +90,8 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
 
 // The resolution list: its rows, and the formulas as correct's --resolution-formula names them.
 enum ResolutionRow { kLowResolutionRow, kHighResolutionRow };
+// What asks for high resolution in the window, as a refusal names it.
+constexpr const char* kHighResolutionChoice = "the resolution choice high";
 constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
 constexpr const char* kNoNoise = "none";
 constexpr const char* kNoSecondTracer = "none";
@@ -151,6 +153,8 @@ QString summaryOf(const CheckedBatch& checked)
     if (warned > 0)
         text += QStringLiteral(" %1 with fit warnings, their rows amber; point at the warnings to read them.")
                     .arg(warned);
+    for (const std::string& note : batch.notes)
+        text += QStringLiteral(" ") + qtText(note);
     return text;
 }
 
@@ -495,6 +499,7 @@ std::optional<CorrectionModel> CorrectionWindow::modelToUse()
         showMessage(QStringLiteral("The ions' charge is not 0 (1 or -1 for singly charged ions)."));
         return std::nullopt;
     }
+    resolution.askedBy = kHighResolutionChoice;
     resolution.resolvingPower = *power;
     resolution.referenceMz = *at;
     resolution.formula = ParseResolutionFormula(resolutionFormula_->currentText().toStdString());
@@ -510,10 +515,10 @@ std::optional<std::optional<ReplicateSetup>> CorrectionWindow::replicatesToDraw(
     std::optional<MeasurementNoise> noise = ParseNoiseLevel(noiseText.toStdString(), LocaleDecimalSeparator());
     if (!noise)
         noise = ParseNoiseLevel(noiseText.toStdString());
-    if (!noise || !std::isfinite(noise->sd)) {
-        showMessage(QStringLiteral("The noise is a standard deviation of 0 or more, relative to each value (0.01 for "
-                                   "1 %) or absolute with abs (0.002abs), or none; not \"%1\".")
-                        .arg(noise_->text()));
+    if (!noise) {
+        showMessage(QStringLiteral("The noise is a standard deviation from 0 to %1, relative to each value (0.01 for "
+                                   "1 %) or absolute with abs (0.002abs), or none; not \"%2\".")
+                        .arg(qtText(NumberToText(kMaxNoise, LocaleDecimalSeparator())), noise_->text()));
         return std::nullopt;
     }
     const std::string seedText = seed_->text().trimmed().toStdString();
@@ -644,9 +649,12 @@ void CorrectionWindow::twoTracerRunEnded()
         resultsView_->resizeColumnsToContents();
         const auto corrected = std::count_if(twoTracerBatch_->clusters.begin(), twoTracerBatch_->clusters.end(),
                                              [](const TwoTracerCluster& cluster) { return cluster.correction.has_value(); });
-        status_->setText(QStringLiteral("%1 clusters of two tracers: %2 corrected.")
-                             .arg(twoTracerBatch_->clusters.size())
-                             .arg(corrected));
+        QString summary = QStringLiteral("%1 clusters of two tracers: %2 corrected.")
+                              .arg(twoTracerBatch_->clusters.size())
+                              .arg(corrected);
+        for (const std::string& note : twoTracerBatch_->notes)
+            summary += QStringLiteral(" ") + qtText(note);
+        status_->setText(summary);
         if (sorted_->rowCount() > 0)
             resultsView_->selectRow(0);
         showSelected();

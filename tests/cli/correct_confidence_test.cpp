@@ -303,6 +303,7 @@ TEST_F(CorrectGroups, ASampleOfTwoValuesIsLeftOutAndAMissingColumnEndsTheRun)
                                           measurements_);
     EXPECT_EQ(missing.exitCode, kExitCalculationFailed);
     EXPECT_THAT(missing.err, HasSubstr("dose"));
+    EXPECT_EQ(missing.out, "") << "a column that is not there is found before any cluster is reported";
 }
 
 // Half of each species, measured 0.545, 0.455, corrects to 0.5 and 0.5. By
@@ -452,6 +453,8 @@ TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
         {"--noise", "0.01", "--replicates", "1"}, {"--noise", "0.01", "--replicates", "1000001"},
         {"--replicates", "100"},       {"--seed", "3"},             {"--noise", "0.01", "--seed", "-1"},
         {"--group-by", ""},
+        // A deviation whose percentage could not be printed: 1e308 is "inf %".
+        {"--noise", "1e301"},          {"--noise", "1e308"},        {"--noise", "1e308abs"},
     };
     for (std::vector<std::string> args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);

@@ -117,8 +117,10 @@ namespace {
 
 TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfidence)
 {
-    // B as above, its rows given a resolving power of their own: its fit is
-    // not checked against the run's nominal patterns, nor its confidence drawn.
+    // B as above, its rows given a resolving power of their own: at high
+    // resolution its fit is not checked against the run's patterns, nor its
+    // confidence drawn; at low resolution the column is left out, and B is
+    // the run's own cluster, its M+3 unexplained.
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tresolution\n"
                                "A\tmethane\t0\t80\t\nA\tmethane\t1\t20\t\n";
     for (const char* row : {"0\t80", "1\t20", "2\t0", "3\t25"})
@@ -128,15 +130,25 @@ TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfide
     given.table = directory_.write("exact.txt", "C,12,1,13.0033548,0\nH,1.0078250,1\nX,13.0033548,1\n");
     given.measurements = directory_.write("own.tsv", measurements);
     const ReplicateSetup replicates{MeasurementNoise{0.01, false}, 50, 1};
-    const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, {}, replicates);
-    ASSERT_TRUE(checked.has_value());
-    ASSERT_EQ(checked->batch.clusters.size(), 2U);
-    ASSERT_EQ(checked->batch.clusters[1].outcome, ClusterOutcome::Corrected)
-        << (checked->batch.clusters[1].problems.empty() ? "" : checked->batch.clusters[1].problems.front());
-    EXPECT_TRUE(checked->warnings[1].empty()) << checked->warnings[1].front().message;
-    ASSERT_EQ(checked->uncertainties.size(), 2U);
-    EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
-    EXPECT_FALSE(checked->uncertainties[1].has_value());
+    CorrectionModel high;
+    high.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    for (const CorrectionModel& model : {high, CorrectionModel{}}) {
+        const bool own = model.resolution.has_value();
+        SCOPED_TRACE(own ? "high resolution" : "low resolution");
+        const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, model, replicates);
+        ASSERT_TRUE(checked.has_value());
+        ASSERT_EQ(checked->batch.clusters.size(), 2U);
+        ASSERT_EQ(checked->batch.clusters[1].outcome, ClusterOutcome::Corrected)
+            << (checked->batch.clusters[1].problems.empty() ? "" : checked->batch.clusters[1].problems.front());
+        EXPECT_EQ(checked->warnings[1].empty(), own);
+        ASSERT_EQ(checked->uncertainties.size(), 2U);
+        EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
+        EXPECT_EQ(checked->uncertainties[1].has_value(), !own);
+        ASSERT_EQ(checked->batch.notes.size(), own ? 0U : 1U);
+        if (!own) {
+            EXPECT_THAT(checked->batch.notes.front(), HasSubstr("Low resolution: the resolution column of "));
+        }
+    }
 }
 
 }  // namespace

@@ -248,12 +248,22 @@ TEST(Correction, RefusesClustersItCannotCorrect)
         {"a total of 0 with values", {1, -1, 0, 0, 0, 0, 0}, "add up to 0, 0 or less"},
         {"no amount fits: the only positive value lies where no species shows",
          {-5, -5, -5, -5, -5, -5, -5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40},
-         "every corrected amount comes out 0"},
+         "every corrected amount comes out 0. With their signs, the measured values lie against every species' "
+         "pattern."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_THAT([&] { CorrectCluster(glucose, c.measured); }, ThrowsCalculationError(HasSubstr(c.message)));
     }
+    // 5 labelable atoms of 10,000: natural 13C (1.07 %) puts the unlabeled
+    // species' most frequent isotopologue at 10,001 x 0.0107 = 107.01, M+107,
+    // far above M+0 to M+5.
+    LabeledMolecule large{"C10000", "", 5};
+    const SpeciesPatterns far = patternsOf(LoadIsotopeTable(NaturalTablePath()), large);
+    EXPECT_THAT([&] { CorrectCluster(far, {1, 1, 1, 1, 1, 1}); },
+                ThrowsCalculationError(HasSubstr("every corrected amount comes out 0. M+0 to M+5 hold no molecule of "
+                                                 "any species: the patterns lie further up (the unlabeled species "
+                                                 "peaks at M+107)")));
 }
 
 TEST(Correction, ValuesOfAnyFiniteSizeGiveFiniteResultsOrAMessage)
@@ -327,6 +337,10 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
     const IsotopeTable noLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\n");
     const IsotopeTable lightLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\nX,11,0.1,13,0.9\n");
     const IsotopeTable twelveLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\nX,12,1\n");
+    // Carbon on file line 4, after two empty lines that the table skips.
+    const IsotopeTable hugeCarbon = fixtureTable("\n\nH,1,1\nC,12,1e308,13,1e308\nX,12,0.01,13,0.99\n");
+    const IsotopeTable noCarbon = fixtureTable("\n\nH,1,1\nC,12,0,13,0\nX,12,0.01,13,0.99\n");
+    const IsotopeTable tinyCarbon = fixtureTable("H,1,1\nC,12,1e-320,13,1e-320\nX,12,0.01,13,0.99\n");
     struct Case {
         const char* why;
         const IsotopeTable& table;
@@ -351,6 +365,13 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
          "The label symbol X (line 3) has the isotope mass 11, which is no isotope of C (12, 13)"},
         {"a label symbol that is another element: the shipped table's Y is yttrium", natural,
          {"C5H10N2O3", "", {}}, {"N", "Y"}, "has the isotope mass 89, which is no isotope of N (14, 15)"},
+        {"abundances that add up beyond a double", hugeCarbon, {"CH4", "", {}}, {},
+         "The isotope table table.txt, line 4 (C), has abundances that add up beyond the largest number"},
+        {"no abundance, named by its file line", noCarbon, {"CH4", "", {}}, {},
+         "The element C has no isotope with a positive abundance in the isotope table table.txt (line 4)."},
+        // Half and half once scaled to a sum of 1, where native refuses them.
+        {"abundances too small to keep their digits", tinyCarbon, {"CH4", "", {}}, {},
+         "gives C (line 2) abundances that add up to"},
         {"an incorrect formula", natural, {"c6", "", {}}, {}, "ERROR: The formula is incorrect."},
         {"an element of the derivative missing from the table", natural, {"C3H7NO2", "Qq2", {}}, {},
          "The element Qq is not in the isotope table"},

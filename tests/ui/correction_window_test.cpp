@@ -461,6 +461,34 @@ TEST_F(CorrectionWindowTest, TheModelFieldsCorrectAsCorrectsOptionsDo)
     }
 }
 
+// At low resolution a resolution column is read and left out, as correct
+// leaves it out without an option that asks for high resolution; the high
+// choice is what asks, and a refusal names it.
+TEST_F(CorrectionWindowTest, OnlyTheHighChoiceGivesAClusterTheResolutionOfItsRows)
+{
+    CorrectionCase columns = exampleCase();
+    columns.measurements = sourceFile("examples/high-resolution.tsv");
+    columns.derivatives.clear();
+    load(columns);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    EXPECT_THAT(status(), HasSubstr("2 corrected, 0 not detected, 0 failed. Low resolution: the resolution column of "
+                                    + columns.measurements.string() + " is read and checked but left out"));
+    const ProgramRun cli = RunProgram(correctWords(columns));
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const std::filesystem::path saved = directory_.path() / "low.tsv";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), cli.out);
+
+    widget<QComboBox>("resolution").setCurrentIndex(1);
+    widget<QLineEdit>("resolvingPower").setText(QStringLiteral("60000"));
+    correctAndWait();
+    EXPECT_THAT(status(), HasSubstr("0 corrected, 0 not detected, 2 failed."));
+    EXPECT_THAT(results().model()->index(0, CorrectionResultsModel::Status).data(Qt::ToolTipRole).toString().toStdString(),
+                HasSubstr("but high resolution (asked for by the resolution choice high) needs their exact masses"));
+}
+
 TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
 {
     struct Bad {
@@ -482,6 +510,7 @@ TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
         {"", "70000", "400", 0, "charge"},
         {"0.99", "", "400", 1, "noise", "-0.01"},
         {"0.99", "", "400", 1, "noise", "1 %"},
+        {"0.99", "", "400", 1, "standard deviation from 0 to 1e+300", "1e308"},  // "inf %" in a report
         {"0.99", "", "400", 1, "seed", "0.01", "-1"},
     };
     load(exampleCase());
