@@ -10,7 +10,7 @@
 // Run on demand: build/bench/uncertainty_bench
 #include "bench_formulas.h"
 #include "bench_clusters.h"
-#include "child_measurement.h"
+#include "bench_memory.h"
 #include "correction.h"
 #include "isotope_table.h"
 #include "job_count.h"
@@ -133,7 +133,7 @@ void BM_UncertaintyMemory(benchmark::State& state)
                 EstimateUncertainties(std::span(&one, 1), MeasurementNoise{0.001, true}, kManyReplicates, kSeed, jobs);
             if (!results || !results->front().uncertainty)
                 return std::nullopt;
-            return ReplicateMemory{PeakResidentMegabytes(),
+            return ReplicateMemory{PeakMegabytesSoFar(),
                                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
         });
         state.SetIterationTime(figures ? figures->seconds : 0);

@@ -18,9 +18,10 @@ inline constexpr double kResiduumWarningShare = 0.02;
 // the fit), z chosen so that noise alone takes some position of a cluster
 // beyond it in at most this share of clusters.
 inline constexpr double kFalseWarningShare = 0.005;
-// A residuum of at most this share of the sum never warns: the fit's rounding
-// reaches that far on long clusters, and no instrument measures so finely.
-inline constexpr double kRoundingShare = 1e-9;
+// A residuum below this share of the sum is the fit's rounding, never a
+// misfit: with relative noise a position measured 0 would otherwise warn of
+// any tail the fit puts there, down to figures no report can show.
+inline constexpr double kResiduumRoundingShare = 1e-12;
 
 enum class FitWarningKind {
     Residuum,     // |measured - fitted| at a position beyond the limit
@@ -47,7 +48,7 @@ double ResiduumWarningSds(std::size_t positions);
 // larger of the residuum's under that noise (ResiduumDeviations, the fit taken
 // as the least squares on the species with an amount above 0) and that of the
 // noise at the position itself (absolute: noise.sd; relative: noise.sd times
-// the fitted value); never at or below kRoundingShare.
+// the fitted value); never at or below kResiduumRoundingShare.
 // Such a residuum at M+k that is positive while species k's amount is exactly 0
 // is a ZeroSpecies warning: M+k counts as measured high where the fit leaves
 // more there unexplained than the limit, since a plain share of the sum would
