@@ -123,10 +123,12 @@ void BM_UncertaintyMemory(benchmark::State& state)
     for (auto _ : state) {
         figures = MeasureInChild<ReplicateMemory>([jobs]() -> std::optional<ReplicateMemory> {
             const IsotopeTable table = LoadIsotopeTable(kBenchTable);
-            const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table", {"C100H202", "", std::nullopt}, Tracer{});
+            const SpeciesPatterns patterns =
+                BuildSpeciesPatterns(table, "table", {"C100H202", "", std::nullopt}, Tracer{});
             std::vector<double> fractions(kCarbons + 1, 0.0);
             fractions.front() = fractions.back() = 1;
-            const ClusterCorrection correction = *CorrectCluster(patterns, SimulateCluster(patterns, fractions, kCarbons));
+            const ClusterCorrection correction =
+                *CorrectCluster(patterns, SimulateCluster(patterns, fractions, kCarbons));
             const UncertaintyCluster one{&patterns, &correction, 0};
             const auto start = std::chrono::steady_clock::now();
             const auto results =

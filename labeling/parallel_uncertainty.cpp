@@ -119,7 +119,8 @@ private:
             done_.fetch_add(last - first, std::memory_order_relaxed);
             return true;
         }
-        const std::size_t handover = std::max<std::size_t>(1, kValuesPerHandover / std::max<std::size_t>(work.quantities, 1));
+        const std::size_t handover =
+            std::max<std::size_t>(1, kValuesPerHandover / std::max<std::size_t>(work.quantities, 1));
         ReplicateValues values;
         for (std::size_t r = first; r < last; ++r) {
             if (stop.stop_requested())

@@ -114,7 +114,8 @@ void ReplicateSummary::add(const ReplicateValues& values)
 
 std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates)
 {
-    return sizeof(ReplicateSummary) + quantities * QuantitySummary::BytesFor(ReplicateTailSize(replicates, kLowerQuantile));
+    return sizeof(ReplicateSummary)
+           + quantities * QuantitySummary::BytesFor(ReplicateTailSize(replicates, kLowerQuantile));
 }
 
 void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit)

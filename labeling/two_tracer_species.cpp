@@ -190,8 +190,9 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
                     const double rest = offset - a * result.steps[0];
                     const int b = std::clamp(static_cast<int>(std::lround(rest / result.steps[1])), 0, n2);
                     const double distance = std::abs(rest - b * result.steps[1]);
+                    const auto grid = static_cast<std::size_t>(gridIndex(a, b));
                     if (distance <= result.limit)
-                        within.emplace_back(distance, static_cast<std::size_t>(peakOf[static_cast<std::size_t>(gridIndex(a, b))]));
+                        within.emplace_back(distance, static_cast<std::size_t>(peakOf[grid]));
                 }
                 if (within.empty())
                     return;
@@ -236,6 +237,7 @@ std::string SharedIsotopologueNote(const TwoTracerPatterns& patterns, const std:
     const TwoTracerPeak& other = patterns.peaks[most->first.second];
     return ReadablePercentText(within / measured, kSharedPercentDecimals) + " % of the cluster's sum lies within "
            + "the correction limit of " + CorrectionLimitText(patterns.limit) + " of two peak centres, most of it "
-           + "between " + peak.name + " and " + other.name + " (" + CorrectionLimitText(std::abs(peak.centre - other.centre))
+           + "between " + peak.name + " and " + other.name + " ("
+           + CorrectionLimitText(std::abs(peak.centre - other.centre))
            + " apart): each such isotopologue is counted in the nearer peak only.";
 }

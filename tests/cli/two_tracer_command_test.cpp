@@ -134,7 +134,8 @@ TEST_F(TwoTracers, AShareWithinTheLimitsOfTwoPeaksIsWarnedOf)
         const bool shared = std::string(resolution) == "20000";
         const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z",
                                                 "--resolution", resolution, "--resolution-at", "200", "C3H7NO2"};
-        const CommandRun simulated = runSimulate(Joined(Joined(words, {"--format", "tsv"}), {"C0N0=40", "C2N0=20", "C3N1=40"}));
+        const CommandRun simulated =
+            runSimulate(Joined(Joined(words, {"--format", "tsv"}), {"C0N0=40", "C2N0=20", "C3N1=40"}));
         ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
         EXPECT_EQ(simulated.err, shared ? note : "");
         const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));

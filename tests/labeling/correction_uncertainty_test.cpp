@@ -221,7 +221,8 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
     const IsotopeTable table = LoadIsotopeTable(NaturalTablePath());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table.txt", {c.formula, "", std::nullopt}, Tracer{});
+        const SpeciesPatterns patterns =
+            BuildSpeciesPatterns(table, "table.txt", {c.formula, "", std::nullopt}, Tracer{});
         std::vector<double> trueValues = c.truth;
         double trueEnrichment = 0;
         for (std::size_t k = 0; k < c.truth.size(); ++k)

@@ -274,7 +274,8 @@ TEST(FitWarnings, ClustersThatFollowTheNoiseModelSeldomWarn)
     // of the sum below the fit, 4 of its own noise's deviations but within
     // the residuum's.
     const std::vector<double> example = {465120, 31790, 6710, 402, 771, 28250, 466890};
-    EXPECT_TRUE(FitWarnings(glucose, example, *CorrectCluster(glucose, example), MeasurementNoise{0.01, false}).empty());
+    const ClusterCorrection exampleCorrection = *CorrectCluster(glucose, example);
+    EXPECT_TRUE(FitWarnings(glucose, example, exampleCorrection, MeasurementNoise{0.01, false}).empty());
 }
 
 // With a single residual direction every position's residuum is as many of

@@ -158,7 +158,8 @@ TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
         ASSERT_TRUE(estimates);
 
         for (std::size_t q = 0; q < trueValues.size(); ++q) {
-            SCOPED_TRACE(q < shares.size() ? patterns->speciesNames[q] : "enrichment of " + kElements[q - shares.size()]);
+            SCOPED_TRACE(q < shares.size() ? patterns->speciesNames[q]
+                                           : "enrichment of " + kElements[q - shares.size()]);
             std::vector<double> values;
             double reportedSd = 0;
             int covered = 0;
