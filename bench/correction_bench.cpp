@@ -21,16 +21,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,36 +217,25 @@ struct MemoryFigures {
 // In a child process of its own, so that its peak is not another case's.
 MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const IsotopeTable table = LoadIsotopeTable(kTable);
-        const std::string measurements = largeMeasurements(shape, megabytes);
-        const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
-        DiscardingSink sink;
-        const auto start = std::chrono::steady_clock::now();
-        MemoryFigures figures;
-        figures.clusters = static_cast<double>(CorrectBatch(
-            table, kTable.string(), Tracer{}, {measurements, "measurements", metabolites, "metabolites", std::nullopt, ""},
-            sink));
-        figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        figures.peakMegabytes = PeakMegabytes(usage);
-        figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
-        const bool written = write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-        _exit(written && sink.failed == 0 ? 0 : 1);
-    }
-    close(channel[1]);
-    MemoryFigures figures;
-    const bool read = ::read(channel[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? figures : MemoryFigures{};
+    return MeasureInChild<MemoryFigures>([&]() -> std::optional<MemoryFigures> {
+               const IsotopeTable table = LoadIsotopeTable(kTable);
+               const std::string measurements = largeMeasurements(shape, megabytes);
+               const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
+               DiscardingSink sink;
+               const auto start = std::chrono::steady_clock::now();
+               MemoryFigures figures;
+               figures.clusters = static_cast<double>(CorrectBatch(table, kTable.string(), Tracer{},
+                                                                   {measurements, "measurements", metabolites,
+                                                                    "metabolites", std::nullopt, ""},
+                                                                   sink));
+               figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+               figures.peakMegabytes = PeakMegabytesSoFar();
+               figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
+               if (sink.failed != 0)
+                   return std::nullopt;
+               return figures;
+           })
+        .value_or(MemoryFigures{});
 }
 
 void BM_BatchMemory(benchmark::State& state)

@@ -6,9 +6,11 @@
 // of 500 clusters is timed and `seconds_for_10000` extrapolates it. One large
 // cluster (C100, 1,000 replicates) shows that a single cluster also spreads
 // over every worker. Wall-clock time: the work is on the workers.
+// BM_UncertaintyMemory measures the peak memory of a million replicates of C100.
 // Run on demand: build/bench/uncertainty_bench
 #include "bench_formulas.h"
 #include "bench_clusters.h"
+#include "bench_memory.h"
 #include "correction.h"
 #include "isotope_table.h"
 #include "job_count.h"
@@ -20,7 +22,9 @@
 #include <chrono>
 #include <deque>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,48 @@ void BM_UncertaintyOneLargeCluster(benchmark::State& state)
     timeEstimates(state, batch, jobsOf(state, 0));
 }
 
+// The peak memory of a million replicates of C100 (half unlabeled, half
+// U-13C100, measured exactly, absolute noise 0.001), in a child process of
+// its own: the replicates' figures are kept in a summary of their 2.5 %
+// smallest and largest values, not as every copy.
+struct ReplicateMemory {
+    double peakMegabytes = 0;
+    double seconds = 0;
+};
+
+void BM_UncertaintyMemory(benchmark::State& state)
+{
+    constexpr int kManyReplicates = 1'000'000;
+    constexpr int kCarbons = 100;
+    const int jobs = jobsOf(state, 0);
+    std::optional<ReplicateMemory> figures;
+    for (auto _ : state) {
+        figures = MeasureInChild<ReplicateMemory>([jobs]() -> std::optional<ReplicateMemory> {
+            const IsotopeTable table = LoadIsotopeTable(kBenchTable);
+            const SpeciesPatterns patterns =
+                BuildSpeciesPatterns(table, "table", {"C100H202", "", std::nullopt}, Tracer{});
+            std::vector<double> fractions(kCarbons + 1, 0.0);
+            fractions.front() = fractions.back() = 1;
+            const ClusterCorrection correction =
+                *CorrectCluster(patterns, SimulateCluster(patterns, fractions, kCarbons));
+            const UncertaintyCluster one{&patterns, &correction, 0};
+            const auto start = std::chrono::steady_clock::now();
+            const auto results =
+                EstimateUncertainties(std::span(&one, 1), MeasurementNoise{0.001, true}, kManyReplicates, kSeed, jobs);
+            if (!results || !results->front().uncertainty)
+                return std::nullopt;
+            return ReplicateMemory{PeakMegabytesSoFar(),
+                                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+        });
+        state.SetIterationTime(figures ? figures->seconds : 0);
+    }
+    if (!figures)
+        state.SkipWithError("the replicates did not run through");
+    else
+        state.counters["peak_MB"] = figures->peakMegabytes;
+    state.counters["jobs"] = jobs;
+}
+
 }  // namespace
 
 BENCHMARK(BM_UncertaintyBatch)
@@ -114,6 +160,13 @@ BENCHMARK(BM_UncertaintyBatch)
 BENCHMARK(BM_UncertaintyOneLargeCluster)
     ->ArgNames({"jobs"})
     ->Arg(1)
+    ->Arg(kEveryProcessor)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_UncertaintyMemory)
+    ->ArgNames({"jobs"})
     ->Arg(kEveryProcessor)
     ->Iterations(1)
     ->UseManualTime()

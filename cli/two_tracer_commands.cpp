@@ -131,8 +131,8 @@ TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
     cluster.measured = namedNumbers(namedWords(options), "value");
     cluster.correction = CorrectTwoTracerCluster(*patterns, elementsOf(labels), cluster.measured);
     // A peak measured as one is a warning, not a failure: its species are fitted as one.
-    for (const std::string& merged : patterns->mergedNotes)
-        cluster.warnings.push_back(InputExcerpt(formula) + ": " + merged);
+    for (const std::string& note : TwoTracerPeakNotes(*patterns, cluster.correction))
+        cluster.warnings.push_back(InputExcerpt(formula) + ": " + note);
     if (!cluster.correction)
         cluster.problems.push_back(InputExcerpt(formula) + ": Every measured value is 0, so there is no result.");
     return cluster;
@@ -187,12 +187,13 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
     const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     const bool tsv = options.format == OutputFormat::Tsv;
     const std::optional<ReplicateSetup> setup = CorrectReplicateSetup(options);
-    const auto limitNote = [&](const TwoTracerPatterns& patterns, const std::optional<Resolution>& resolution) {
+    const auto limitNote = [&](const TwoTracerCluster& cluster, const std::optional<Resolution>& resolution) {
         std::vector<std::string> all;
         if (resolution)
             all = {"High resolution: " + ResolutionText(*resolution) + ".",
-                   "Correction limit " + CorrectionLimitText(patterns.limit) + "."};
-        all.insert(all.end(), patterns.mergedNotes.begin(), patterns.mergedNotes.end());
+                   "Correction limit " + CorrectionLimitText(cluster.patterns->limit) + "."};
+        const std::vector<std::string> notes = TwoTracerPeakNotes(*cluster.patterns, cluster.correction);
+        all.insert(all.end(), notes.begin(), notes.end());
         return all;
     };
     if (options.metabolites) {
@@ -246,7 +247,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             if (tsv)
                 continue;
             out << (&cluster == &batch.clusters.front() && batch.notes.empty() ? "" : "\n")
-                << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns, cluster.resolution),
+                << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(cluster, cluster.resolution),
                                            *cluster.correction)
                 << notes;
         }
@@ -282,7 +283,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                                        setup ? std::optional(confidenceFields.value_or(nullptr)) : std::nullopt);
         } else if (correction) {
             out << TwoTracerCorrectionText(InputExcerpt(formula), *cluster.patterns, labels,
-                                           limitNote(*cluster.patterns, options.model.resolution), *correction)
+                                           limitNote(cluster, options.model.resolution), *correction)
                 << notes;
         }
     } catch (const CalculationError& e) {
@@ -305,8 +306,12 @@ int SimulateTwoTracers(const CorrectionOptions& options, const std::optional<Rep
         const TwoTracerPatterns patterns = buildPatterns(options, labels, table);
         const std::vector<std::pair<std::string, double>> fractions = namedNumbers(namedWords(options), "fraction");
         const std::vector<double> cluster = SimulateTwoTracerCluster(patterns, elementsOf(labels), fractions);
+        const std::string shared =
+            SharedIsotopologueNote(patterns, TwoTracerSpeciesShares(patterns, elementsOf(labels), fractions));
         for (const std::string& merged : patterns.mergedNotes)
             err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + merged + "\n";
+        if (!shared.empty())
+            err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + shared + "\n";
         if (!setup) {
             out << TwoTracerSimulationText(patterns, cluster, tsv) << std::flush;
             return kExitOk;

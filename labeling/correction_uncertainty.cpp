@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "normal_deviates.h"
+#include "parallel_uncertainty.h"
 #include "percent_text.h"
 #include "replicate_summary.h"
 
@@ -62,12 +63,13 @@ CorrectionUncertainty EstimateUncertainty(const SpeciesPatterns& patterns, const
                                           std::uint64_t cluster)
 {
     CheckReplicateSettings(noise, replicates);
-    const std::vector<double> clean = FittedCluster(patterns, correction);
-    ReplicateValues values;
-    for (int r = 0; r < replicates; ++r)
-        values.add(
-            CorrectReplicate(patterns, clean, noise, ReplicateSeed(seed, cluster, static_cast<std::uint64_t>(r))));
-    return SummarizeReplicates(correction, std::move(values));
+    const UncertaintyCluster one{&patterns, &correction, cluster};
+    const std::optional<std::vector<ClusterUncertainty>> results =
+        EstimateUncertainties(std::span(&one, 1), noise, replicates, seed, 1);
+    const ClusterUncertainty& result = results->front();
+    if (!result.uncertainty)
+        throw CalculationError(result.problem);
+    return *result.uncertainty;
 }
 
 std::string UncertaintyText(const Uncertainty& uncertainty, char decimalMark)

@@ -20,12 +20,21 @@
 inline constexpr double kLowerQuantile = 0.025;
 inline constexpr double kUpperQuantile = 0.975;
 
-// One quantity of a cluster: its corrected value and its spread over the replicates.
+// One quantity of a cluster: its corrected value and its spread over the
+// replicates. The interval is the basic bootstrap interval: from 2 value - q
+// to 2 value - q' for q and q' the kUpperQuantile and kLowerQuantile of the
+// replicates (type 7, quantile.h), since the replicates lie around the value
+// as the value lies around the truth, the bias that the fit's bound of 0 gives
+// it included. Where q' is 0 (the fit holds the species at 0 in at least
+// 2.5 % of the replicates), the upper end is at least q itself: the
+// replicates pile up at the bound, and the mirror image of their short tail
+// there would end the interval too soon on the other side; the same with q
+// at 1 for the lower end. Both ends lie within 0 .. 1.
 struct Uncertainty {
     double value = 0;  // as the correction gave it, a fraction of 1
     double sd = 0;     // sample standard deviation over the corrected replicates
-    double low = 0;    // kLowerQuantile of the replicates (SortedQuantile, type 7)
-    double high = 0;   // kUpperQuantile
+    double low = 0;    // the 95 % interval's lower end
+    double high = 0;   // and upper end
 };
 
 struct CorrectionUncertainty {
@@ -58,12 +67,12 @@ std::optional<ClusterCorrection> CorrectReplicate(const SpeciesPatterns& pattern
 
 // `replicates` replicates of the cluster that correction fitted (its fractions'
 // cluster over its positions, SimulateCluster), replicate r drawn with
-// ReplicateSeed(seed, cluster, r), summarized in the order of r; cluster is the
-// cluster's number in its batch, so a cluster's figures do not depend on which
-// other clusters were run. The same
-// arguments give the same result. Throws CalculationError for sd negative or
-// not finite, replicates outside 2 .. kMaxReplicates, and fewer than 2
-// corrected replicates. @pre correction = CorrectCluster(patterns, ...).
+// ReplicateSeed(seed, cluster, r); cluster is the cluster's number in its
+// batch, so a cluster's figures do not depend on which other clusters were
+// run. The same arguments give the same result. Throws CalculationError for
+// sd negative or not finite, replicates outside 2 .. kMaxReplicates, fewer
+// than 2 corrected replicates, and a summary beyond kReplicateSummaryBytes
+// (CheckReplicateSummaryMemory). @pre correction = CorrectCluster(patterns, ...).
 CorrectionUncertainty EstimateUncertainty(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
                                           const MeasurementNoise& noise, int replicates, std::uint64_t seed,
                                           std::uint64_t cluster);

@@ -13,8 +13,11 @@
 // A residuum larger than this share of the cluster's measured sum is more than
 // noise, when no noise level is known.
 inline constexpr double kResiduumWarningShare = 0.02;
-// With a known noise level: a residuum beyond this many of its standard deviations.
-inline constexpr double kResiduumWarningSds = 3;
+// With a known noise level a residuum warns beyond z of its own standard
+// deviations (ResiduumDeviations: the noise of every position carried through
+// the fit), z chosen so that noise alone takes some position of a cluster
+// beyond it in at most this share of clusters.
+inline constexpr double kFalseWarningShare = 0.005;
 // A residuum below this share of the sum is the fit's rounding, never a
 // misfit: with relative noise a position measured 0 would otherwise warn of
 // any tail the fit puts there, down to figures no report can show.
@@ -34,11 +37,18 @@ struct FitWarning {
     std::string message;  // one sentence naming the position, then the likely causes
 };
 
+// z for a cluster of `positions` (at least 1) positions: each position's two
+// tails beyond z hold kFalseWarningShare / positions of the normal
+// distribution (Bonferroni), 3.38 for 7 positions, 3.65 for 19.
+double ResiduumWarningSds(std::size_t positions);
+
 // The warnings of one corrected cluster, at most one per position, by
 // position. A residuum warns above kResiduumWarningShare of the sum, or with
-// noise given above kResiduumWarningSds standard deviations of that noise at the
-// position (absolute: noise.sd; relative: noise.sd times the fitted value),
-// and never at or below kResiduumRoundingShare.
+// noise given above ResiduumWarningSds(positions) standard deviations: the
+// larger of the residuum's under that noise (ResiduumDeviations, the fit taken
+// as the least squares on the species with an amount above 0) and that of the
+// noise at the position itself (absolute: noise.sd; relative: noise.sd times
+// the fitted value); never at or below kResiduumRoundingShare.
 // Such a residuum at M+k that is positive while species k's amount is exactly 0
 // is a ZeroSpecies warning: M+k counts as measured high where the fit leaves
 // more there unexplained than the limit, since a plain share of the sum would

@@ -19,14 +19,19 @@ namespace {
 // a few (or one) would leave workers idle. This many pieces per worker keep
 // the last ones to finish from holding the others up for long.
 constexpr std::size_t kPiecesPerJob = 8;
-
-struct Piece {
-    ReplicateValues values;
-    std::string problem;  // why the cluster's replicates could not be drawn
-};
+// A worker hands the values of its replicates to the cluster's summary once
+// it holds this many (or its piece is done): few enough to add no memory to
+// speak of, enough that the workers of one cluster seldom wait for each other.
+constexpr std::size_t kValuesPerHandover = 8192;
 
 struct ClusterWork {
-    std::vector<Piece> pieces;
+    std::mutex mutex;                         // guards summary and problem while its pieces are drawn
+    std::optional<ReplicateSummary> summary;  // from the cluster's admission to its finish
+    std::string problem;                      // why its replicates could not be drawn
+    std::string refusal;                      // set before any work: its summary alone would need too much
+    std::size_t quantities = 0;
+    std::size_t bytes = 0;  // what its summary may hold
+    bool admitted = false;  // guarded by UncertaintyRun::admission_
     std::atomic<std::size_t> remaining{0};
 };
 
@@ -35,30 +40,45 @@ std::size_t divideRoundingUp(std::size_t a, std::size_t b)
     return (a + b - 1) / b;
 }
 
-// Everything the workers share. Each piece is written by the worker that
-// draws it; the worker that finishes a cluster's last piece (its remaining
-// count's release and acquire make the others' pieces visible to it) gathers
-// them in order, summarizes and frees them.
+// Everything the workers share. The workers of a cluster hand their values
+// to its summary under its mutex; the worker that finishes a cluster's last
+// piece (its remaining count's release and acquire make the others' work
+// visible to it) summarizes it and gives its room back.
 class UncertaintyRun {
 public:
     UncertaintyRun(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
-                   int jobs)
-        : clusters_(clusters), noise_(noise), seed_(seed), replicates_(static_cast<std::size_t>(replicates)),
+                   int jobs, std::size_t summaryBytes)
+        : clusters_(clusters), noise_(noise), seed_(seed), replicates_(replicates), room_(summaryBytes),
           work_(clusters.size())
     {
-        const std::size_t wanted = static_cast<std::size_t>(jobs) * kPiecesPerJob;
-        const std::size_t perCluster =
-            std::clamp<std::size_t>(divideRoundingUp(wanted, clusters.size()), 1, replicates_);
-        pieceSize_ = divideRoundingUp(replicates_, perCluster);
-        piecesPerCluster_ = divideRoundingUp(replicates_, pieceSize_);
-        for (ClusterWork& work : work_) {
-            work.pieces.resize(piecesPerCluster_);
-            work.remaining = piecesPerCluster_;
+        std::size_t largest = 1;
+        for (std::size_t c = 0; c < work_.size(); ++c) {
+            ClusterWork& work = work_[c];
+            const ReplicateCentres centres = clusters.centres(c);
+            work.quantities = centres.fractions.size() + centres.enrichments.size();
+            work.bytes = ReplicateSummaryBytes(work.quantities, replicates);
+            try {
+                CheckReplicateSummaryMemory(work.quantities, replicates, summaryBytes);
+                largest = std::max(largest, work.bytes);
+            } catch (const CalculationError& e) {
+                work.refusal = e.what();
+            }
         }
+        // Where the summaries of few clusters fit at once, each is cut into
+        // more pieces, so that the workers share those few.
+        const std::size_t together = std::max<std::size_t>(1, summaryBytes / largest);
+        const std::size_t wanted = static_cast<std::size_t>(jobs) * kPiecesPerJob;
+        const auto count = static_cast<std::size_t>(replicates);
+        const std::size_t perCluster =
+            std::clamp<std::size_t>(divideRoundingUp(wanted, std::min(clusters.size(), together)), 1, count);
+        pieceSize_ = divideRoundingUp(count, perCluster);
+        piecesPerCluster_ = divideRoundingUp(count, pieceSize_);
+        for (ClusterWork& work : work_)
+            work.remaining = piecesPerCluster_;
     }
 
     std::size_t pieces() const { return clusters_.size() * piecesPerCluster_; }
-    std::size_t total() const { return clusters_.size() * replicates_; }
+    std::size_t total() const { return clusters_.size() * static_cast<std::size_t>(replicates_); }
     std::size_t done() const { return done_.load(std::memory_order_relaxed); }
     bool complete() const { return finished_.load() == clusters_.size(); }
 
@@ -81,57 +101,102 @@ private:
     // False when stopped before the piece's last replicate.
     bool draw(std::size_t c, std::size_t p, std::stop_token stop)
     {
-        Piece& piece = work_[c].pieces[p];
+        ClusterWork& work = work_[c];
         const std::size_t first = p * pieceSize_;
-        const std::size_t last = std::min(replicates_, first + pieceSize_);
+        const std::size_t last = std::min(static_cast<std::size_t>(replicates_), first + pieceSize_);
+        if (!work.refusal.empty()) {
+            done_.fetch_add(last - first, std::memory_order_relaxed);
+            return true;
+        }
+        if (!admit(c, stop))
+            return false;
         std::vector<double> clean;
         try {
             clean = clusters_.clean(c);
         } catch (const CalculationError& e) {
-            piece.problem = e.what();
+            const std::lock_guard lock(work.mutex);
+            work.problem = e.what();
             done_.fetch_add(last - first, std::memory_order_relaxed);
             return true;
         }
+        const std::size_t handover =
+            std::max<std::size_t>(1, kValuesPerHandover / std::max<std::size_t>(work.quantities, 1));
+        ReplicateValues values;
         for (std::size_t r = first; r < last; ++r) {
             if (stop.stop_requested())
                 return false;
             clusters_.addReplicate(c, NoisyCluster(clean, noise_, ReplicateSeed(seed_, clusters_.number(c), r)),
-                                   piece.values);
+                                   values);
             done_.fetch_add(1, std::memory_order_relaxed);
+            if (static_cast<std::size_t>(values.replicates()) >= handover || r + 1 == last) {
+                const std::lock_guard lock(work.mutex);
+                work.summary->add(values);
+                values.clear();
+            }
+        }
+        return true;
+    }
+
+    // Waits until the cluster's summary fits beside those of the clusters
+    // being worked on (or none is), then makes it; false when stopped first.
+    bool admit(std::size_t c, std::stop_token stop)
+    {
+        ClusterWork& work = work_[c];
+        std::unique_lock lock(admission_);
+        if (!roomFreed_.wait(lock, stop, [&] {
+                return work.admitted || inFlight_ == 0 || used_ + work.bytes <= room_;
+            }))
+            return false;
+        if (!work.admitted) {
+            work.summary.emplace(clusters_.centres(c), replicates_);
+            work.admitted = true;
+            used_ += work.bytes;
+            ++inFlight_;
         }
         return true;
     }
 
     void finish(std::size_t c)
     {
-        std::vector<Piece> pieces = std::move(work_[c].pieces);
-        const auto failed =
-            std::find_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.problem.empty(); });
-        if (failed != pieces.end()) {
-            clusters_.fail(c, failed->problem);
+        ClusterWork& work = work_[c];
+        if (!work.refusal.empty()) {
+            clusters_.fail(c, work.refusal);
+        } else if (!work.problem.empty()) {
+            clusters_.fail(c, work.problem);
         } else {
-            ReplicateValues values = std::move(pieces.front().values);
-            for (std::size_t p = 1; p < pieces.size(); ++p)
-                values.append(std::move(pieces[p].values));
             try {
-                clusters_.finish(c, std::move(values));
+                clusters_.finish(c, std::move(*work.summary));
             } catch (const CalculationError& e) {
                 clusters_.fail(c, e.what());
             }
         }
+        work.summary.reset();
+        {
+            const std::lock_guard lock(admission_);
+            if (work.admitted) {
+                used_ -= work.bytes;
+                --inFlight_;
+            }
+        }
+        roomFreed_.notify_all();
         ++finished_;
     }
 
     ReplicateClusters& clusters_;
     MeasurementNoise noise_;
     std::uint64_t seed_;
-    std::size_t replicates_;
+    int replicates_;
+    std::size_t room_;  // for the summaries of the clusters being worked on
     std::size_t pieceSize_ = 1;
     std::size_t piecesPerCluster_ = 1;
     std::vector<ClusterWork> work_;
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> done_{0};
     std::atomic<std::size_t> finished_{0};
+    std::mutex admission_;  // guards used_, inFlight_ and every ClusterWork's admitted
+    std::condition_variable_any roomFreed_;
+    std::size_t used_ = 0;
+    std::size_t inFlight_ = 0;
 };
 
 // One tracer's clusters: their species patterns and corrections.
@@ -148,13 +213,14 @@ public:
     {
         return FittedCluster(*clusters_[c].patterns, *clusters_[c].correction);
     }
+    ReplicateCentres centres(std::size_t c) const override { return CorrectionCentres(*clusters_[c].correction); }
     void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const override
     {
         values.add(CorrectNoisyReplicate(*clusters_[c].patterns, noisy));
     }
-    void finish(std::size_t c, ReplicateValues values) override
+    void finish(std::size_t c, ReplicateSummary summary) override
     {
-        results_[c].uncertainty = SummarizeReplicates(*clusters_[c].correction, std::move(values));
+        results_[c].uncertainty = SummarizeReplicates(*clusters_[c].correction, summary);
     }
     void fail(std::size_t c, std::string problem) override { results_[c].problem = std::move(problem); }
 
@@ -171,16 +237,16 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      const MeasurementNoise& noise, int replicates,
                                                                      std::uint64_t seed, int jobs,
                                                                      const ProgressReport& progress,
-                                                                     std::stop_token stop)
+                                                                     std::stop_token stop, std::size_t summaryBytes)
 {
     OneTracerClusters run(clusters);
-    if (!RunReplicates(run, noise, replicates, seed, jobs, progress, stop))
+    if (!RunReplicates(run, noise, replicates, seed, jobs, progress, stop, summaryBytes))
         return std::nullopt;
     return run.takeResults();
 }
 
 bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
-                   int jobs, const ProgressReport& progress, std::stop_token stop)
+                   int jobs, const ProgressReport& progress, std::stop_token stop, std::size_t summaryBytes)
 {
     CheckReplicateSettings(noise, replicates);
     if (jobs < kMinJobs || jobs > kMaxJobs)
@@ -189,7 +255,7 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
     if (clusters.size() == 0)
         return true;
 
-    UncertaintyRun run(clusters, noise, replicates, seed, jobs);
+    UncertaintyRun run(clusters, noise, replicates, seed, jobs, summaryBytes);
     // The workers end on the caller's stop and on a failure of their own.
     std::stop_source end;
     const std::stop_callback follow(stop, [&end] { end.request_stop(); });

@@ -17,8 +17,13 @@
 // The uncertainty of many corrected clusters (or of one large one) estimated
 // on several worker threads, with the same result bit for bit for every
 // number of them: each replicate's noise is fixed by ReplicateSeed, and each
-// cluster's replicates are summarized in the order of r once all are done.
-// A batch estimated in blocks of clusters gets the same figures as in one call.
+// cluster's summary gives the same figures whatever the order its replicates
+// come in. A batch estimated in blocks of clusters gets the same figures as
+// in one call. No run holds its replicates: each worker hands the values of
+// a few at a time to its cluster's summary, and the summaries of the
+// clusters being worked on hold at most kReplicateSummaryBytes together (a
+// cluster waits for room); a cluster whose summary alone would need more
+// fails with CheckReplicateSummaryMemory's message, before any of its work.
 
 // One corrected cluster to estimate. @pre patterns and correction are not
 // null and stay valid during the call; correction = CorrectCluster(*patterns, ...).
@@ -44,20 +49,24 @@ inline constexpr std::chrono::milliseconds kUncertaintyProgressInterval{100};
 // called on the calling thread with the replicates done of clusters.size() *
 // replicates, every kUncertaintyProgressInterval in which some were done, and
 // last with done = total. Returns nullopt when stop is requested before every
-// cluster is done; the workers stop between replicates. Throws
+// cluster is done; the workers stop between replicates and while a cluster
+// waits for room. Throws
 // CalculationError, before any work, as CheckReplicateSettings and for jobs
 // out of range; anything else a worker throws (as std::bad_alloc) ends the
 // run and is rethrown here.
+// summaryBytes: the room of the summaries, kReplicateSummaryBytes but in tests.
 std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
                                                                      const MeasurementNoise& noise, int replicates,
                                                                      std::uint64_t seed, int jobs,
                                                                      const ProgressReport& progress = {},
-                                                                     std::stop_token stop = {});
+                                                                     std::stop_token stop = {},
+                                                                     std::size_t summaryBytes = kReplicateSummaryBytes);
 
 // The clusters of one run as the workers see them, for any kind of cluster:
 // its fitted values, the correction of one noisy copy of them, and its
-// summary. clean and addReplicate are called from several threads at once;
-// finish or fail once per cluster, on any thread, never twice at once for one cluster.
+// summary. clean, centres and addReplicate are called from several threads
+// at once; finish or fail once per cluster, on any thread, never twice at
+// once for one cluster.
 class ReplicateClusters {
 public:
     virtual ~ReplicateClusters() = default;
@@ -66,10 +75,13 @@ public:
     virtual std::uint64_t number(std::size_t c) const = 0;
     // The values the replicates scatter around. May throw CalculationError.
     virtual std::vector<double> clean(std::size_t c) const = 0;
+    // The corrected values the replicates' figures are centred on, one per
+    // quantity of the summary.
+    virtual ReplicateCentres centres(std::size_t c) const = 0;
     // Corrects noisy (clean plus one replicate's noise) and keeps it in values, or counts it as uncorrected.
     virtual void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const = 0;
-    // Every replicate of the cluster, in the order of r. May throw CalculationError, which goes to fail.
-    virtual void finish(std::size_t c, ReplicateValues values) = 0;
+    // Every replicate of the cluster. May throw CalculationError, which goes to fail.
+    virtual void finish(std::size_t c, ReplicateSummary summary) = 0;
     // Why the cluster has no summary: the message of a CalculationError of clean or finish.
     virtual void fail(std::size_t c, std::string problem) = 0;
 };
@@ -79,4 +91,5 @@ public:
 // same whatever the number of jobs; progress, stop and what it throws as
 // there. Returns false when stopped before every cluster is finished.
 bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
-                   int jobs, const ProgressReport& progress = {}, std::stop_token stop = {});
+                   int jobs, const ProgressReport& progress = {}, std::stop_token stop = {},
+                   std::size_t summaryBytes = kReplicateSummaryBytes);

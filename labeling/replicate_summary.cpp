@@ -2,33 +2,43 @@
 
 #include "calculation_error.h"
 #include "number_text.h"
-#include "quantile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <string>
 
 namespace {
 
-void appendValues(std::vector<double>& to, std::vector<double>&& from)
+constexpr double kBytesPerMegabyte = 1 << 20;
+constexpr int kMegabyteDigits = 3;
+
+std::vector<QuantitySummary> summaries(const std::vector<double>& centres, std::size_t tail)
 {
-    if (to.empty())
-        to = std::move(from);
-    else
-        to.insert(to.end(), from.begin(), from.end());
+    std::vector<QuantitySummary> result;
+    result.reserve(centres.size());
+    for (double centre : centres)
+        result.emplace_back(centre, tail);
+    return result;
 }
 
-Uncertainty summarize(double value, std::vector<double> samples)
+// The interval of Uncertainty: the basic bootstrap interval, and where the
+// replicates pile up at a bound, their own quantile on the other side.
+Uncertainty summarize(double value, const QuantitySummary& replicates)
 {
-    const double count = static_cast<double>(samples.size());
-    const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / count;
-    double squares = 0;
-    for (double sample : samples)
-        squares += (sample - mean) * (sample - mean);
-    std::sort(samples.begin(), samples.end());
-    return {value, std::sqrt(squares / (count - 1)), SortedQuantile(samples, kLowerQuantile),
-            SortedQuantile(samples, kUpperQuantile)};
+    const double lowest = replicates.quantile(kLowerQuantile);
+    const double highest = replicates.quantile(kUpperQuantile);
+    double low = 2 * value - highest;
+    double high = 2 * value - lowest;
+    if (lowest <= 0)
+        high = std::max(high, highest);
+    if (highest >= 1)
+        low = std::min(low, lowest);
+    return {value, replicates.sampleSd(), std::clamp(low, 0.0, 1.0), std::clamp(high, 0.0, 1.0)};
+}
+
+std::string megabytes(std::size_t bytes)
+{
+    return NumberToText(static_cast<double>(bytes) / kBytesPerMegabyte, '.', kMegabyteDigits) + " MB";
 }
 
 }  // namespace
@@ -74,54 +84,98 @@ void ReplicateValues::add(const std::vector<double>& replicateFractions,
             enrichments[t].push_back(*meanEnrichments[t]);
 }
 
-void ReplicateValues::append(ReplicateValues&& later)
+void ReplicateValues::clear()
 {
-    if (fractions.size() < later.fractions.size())
-        fractions.resize(later.fractions.size());
-    for (std::size_t k = 0; k < later.fractions.size(); ++k)
-        appendValues(fractions[k], std::move(later.fractions[k]));
-    if (enrichments.size() < later.enrichments.size())
-        enrichments.resize(later.enrichments.size());
-    for (std::size_t t = 0; t < later.enrichments.size(); ++t)
-        appendValues(enrichments[t], std::move(later.enrichments[t]));
-    corrected += later.corrected;
-    uncorrected += later.uncorrected;
+    for (std::vector<double>& values : fractions)
+        values.clear();
+    for (std::vector<double>& values : enrichments)
+        values.clear();
+    corrected = 0;
+    uncorrected = 0;
 }
 
-void CheckCorrectedReplicates(const ReplicateValues& values)
+ReplicateSummary::ReplicateSummary(const ReplicateCentres& centres, int replicates)
+    : fractions(summaries(centres.fractions, ReplicateTailSize(replicates, kLowerQuantile))),
+      enrichments(summaries(centres.enrichments, ReplicateTailSize(replicates, kLowerQuantile)))
 {
-    if (values.corrected < kMinReplicates)
-        throw CalculationError("Only " + std::to_string(values.corrected) + " of "
-                               + std::to_string(values.corrected + values.uncorrected)
+}
+
+void ReplicateSummary::add(const ReplicateValues& values)
+{
+    for (std::size_t k = 0; k < std::min(fractions.size(), values.fractions.size()); ++k)
+        for (double value : values.fractions[k])
+            fractions[k].add(value);
+    for (std::size_t t = 0; t < std::min(enrichments.size(), values.enrichments.size()); ++t)
+        for (double value : values.enrichments[t])
+            enrichments[t].add(value);
+    corrected += values.corrected;
+    uncorrected += values.uncorrected;
+}
+
+std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates)
+{
+    return sizeof(ReplicateSummary)
+           + quantities * QuantitySummary::BytesFor(ReplicateTailSize(replicates, kLowerQuantile));
+}
+
+void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit)
+{
+    const std::size_t bytes = ReplicateSummaryBytes(quantities, replicates);
+    if (bytes <= limit)
+        return;
+    // The most replicates that stay within the limit, by bisection on the count.
+    int fits = kMinReplicates - 1;
+    int fails = replicates;
+    while (fails - fits > 1) {
+        const int middle = fits + (fails - fits) / 2;
+        (ReplicateSummaryBytes(quantities, middle) <= limit ? fits : fails) = middle;
+    }
+    throw CalculationError("The 95 % intervals of " + std::to_string(replicates) + " replicates of this cluster's "
+                           + std::to_string(quantities) + " values need " + megabytes(bytes)
+                           + " to keep the replicates' smallest and largest values, more than the "
+                           + megabytes(limit) + " a run may use for them"
+                           + (fits >= kMinReplicates ? ": give at most " + std::to_string(fits) + " replicates."
+                                                     : "."));
+}
+
+void CheckCorrectedReplicates(const ReplicateSummary& summary)
+{
+    if (summary.corrected < kMinReplicates)
+        throw CalculationError("Only " + std::to_string(summary.corrected) + " of "
+                               + std::to_string(summary.corrected + summary.uncorrected)
                                + " noisy replicates could be corrected: the noise is too large for this cluster.");
 }
 
-std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values)
+std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, const ReplicateSummary& summary)
 {
-    CheckCorrectedReplicates(values);
-    values.fractions.resize(fractions.size());
+    CheckCorrectedReplicates(summary);
     std::vector<Uncertainty> result;
     for (std::size_t k = 0; k < fractions.size(); ++k)
-        result.push_back(summarize(fractions[k], std::move(values.fractions[k])));
+        result.push_back(summarize(fractions[k], summary.fractions.at(k)));
     return result;
 }
 
-std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, ReplicateValues& values,
+std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, const ReplicateSummary& summary,
                                                std::size_t tracer)
 {
-    if (!value || tracer >= values.enrichments.size()
-        || values.enrichments[tracer].size() != static_cast<std::size_t>(values.corrected)
-        || values.enrichments[tracer].size() < static_cast<std::size_t>(kMinReplicates))
+    if (!value || tracer >= summary.enrichments.size()
+        || summary.enrichments[tracer].count() != static_cast<std::size_t>(summary.corrected)
+        || summary.enrichments[tracer].count() < static_cast<std::size_t>(kMinReplicates))
         return std::nullopt;
-    return summarize(*value, std::move(values.enrichments[tracer]));
+    return summarize(*value, summary.enrichments[tracer]);
 }
 
-CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, ReplicateValues values)
+CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, const ReplicateSummary& summary)
 {
     CorrectionUncertainty result;
-    result.fractions = SummarizeFractions(correction.fractions, values);
-    result.corrected = values.corrected;
-    result.uncorrected = values.uncorrected;
-    result.enrichment = SummarizeEnrichment(correction.meanEnrichment, values, 0);
+    result.fractions = SummarizeFractions(correction.fractions, summary);
+    result.corrected = summary.corrected;
+    result.uncorrected = summary.uncorrected;
+    result.enrichment = SummarizeEnrichment(correction.meanEnrichment, summary, 0);
     return result;
+}
+
+ReplicateCentres CorrectionCentres(const ClusterCorrection& correction)
+{
+    return {correction.fractions, {correction.meanEnrichment.value_or(0)}};
 }

@@ -2,15 +2,17 @@
 
 #include "correction.h"
 #include "correction_uncertainty.h"
+#include "quantity_summary.h"
 #include "simulation.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
 
 // The pieces of an uncertainty estimate that do not depend on how its
-// replicates are run: one cluster's replicates gathered in the order of r,
-// whether on one thread or in pieces on many, give the same summary bit for bit.
+// replicates are run: one cluster's replicates summarized on one thread or
+// in pieces on many, in any order, give the same figures bit for bit.
 
 // Throws CalculationError for sd negative or not finite and replicates
 // outside kMinReplicates .. kMaxReplicates, saying which.
@@ -21,7 +23,8 @@ void CheckReplicateSettings(const MeasurementNoise& noise, int replicates);
 // as SimulateCluster. @pre correction = CorrectCluster(patterns, ...).
 std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction);
 
-// The corrected values of consecutive replicates, in their order.
+// The corrected values of some replicates, before they go into a
+// ReplicateSummary: a few at a time, so that no run holds them all.
 struct ReplicateValues {
     std::vector<std::vector<double>> fractions;    // per species, one value per corrected replicate
     std::vector<std::vector<double>> enrichments;  // per tracer, one per corrected replicate with an enrichment
@@ -32,29 +35,66 @@ struct ReplicateValues {
     void add(const std::optional<ClusterCorrection>& replicate);
     // Keeps the next corrected replicate's fractions and each tracer's mean enrichment (where it has one).
     void add(const std::vector<double>& replicateFractions, std::span<const std::optional<double>> meanEnrichments);
-    // Keeps the values of the replicates that follow these, in their order.
-    void append(ReplicateValues&& later);
+    int replicates() const { return corrected + uncorrected; }
+    // Forgets every value, keeping the room they took.
+    void clear();
 };
 
+// The values the figures of a cluster's replicates are centred on: its
+// corrected fractions, then its mean enrichments (0 for a tracer without one).
+struct ReplicateCentres {
+    std::vector<double> fractions;
+    std::vector<double> enrichments;
+};
+
+// Every replicate of one cluster, summarized as they come in.
+struct ReplicateSummary {
+    // Room for `replicates` replicates (the run's count) of these quantities.
+    ReplicateSummary(const ReplicateCentres& centres, int replicates);
+
+    // Takes in every value of values.
+    void add(const ReplicateValues& values);
+
+    std::vector<QuantitySummary> fractions;    // per species
+    std::vector<QuantitySummary> enrichments;  // per tracer
+    int corrected = 0;
+    int uncorrected = 0;
+};
+
+// The most memory a run may give the summaries of its clusters at once: the
+// interval of a quantity keeps the 2.5 % smallest and largest of its
+// replicates (C100 with a million replicates needs 41 MB).
+inline constexpr std::size_t kReplicateSummaryBytes = std::size_t{64} << 20;
+
+// What a ReplicateSummary of `quantities` quantities over `replicates` replicates may hold at most.
+std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates);
+
+// Throws CalculationError where ReplicateSummaryBytes is above limit, naming
+// the limit and the most replicates that keep within it.
+void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit = kReplicateSummaryBytes);
+
 // Throws CalculationError for fewer than kMinReplicates corrected replicates
-// in values, saying how many of all were.
-void CheckCorrectedReplicates(const ReplicateValues& values);
+// in summary, saying how many of all were.
+void CheckCorrectedReplicates(const ReplicateSummary& summary);
 
 // Each of fractions (a correction's) with the sample standard deviation and
-// the 95 % interval of its replicates in values, whose values it takes. Throws
-// CalculationError for fewer than kMinReplicates corrected replicates, saying
-// how many of all were.
-std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, ReplicateValues& values);
+// the 95 % interval of its replicates in summary (as Uncertainty states it).
+// Throws CalculationError for fewer than kMinReplicates corrected
+// replicates, saying how many of all were.
+std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, const ReplicateSummary& summary);
 
 // The same for tracer's mean enrichment; none without a value, and none unless
 // every corrected replicate has one: the replicates without one (a peak measured
 // as one holding species of different counts got an amount) are no random share
 // of them, and the rest alone would give a biased spread.
-std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, ReplicateValues& values,
+std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& value, const ReplicateSummary& summary,
                                                std::size_t tracer);
 
 // The value of each of correction's fractions and of its enrichment with the
-// replicates' sample standard deviation and 95 % interval (sums taken in the
-// order of the replicates). Throws CalculationError for fewer than
-// kMinReplicates corrected replicates, saying how many of all were.
-CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, ReplicateValues values);
+// replicates' sample standard deviation and 95 % interval. Throws
+// CalculationError for fewer than kMinReplicates corrected replicates, saying
+// how many of all were.
+CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, const ReplicateSummary& summary);
+
+// The centres of a correction's replicates: its fractions and its mean enrichment.
+ReplicateCentres CorrectionCentres(const ClusterCorrection& correction);

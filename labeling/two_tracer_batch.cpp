@@ -142,9 +142,9 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
             if (const std::string* problem = std::get_if<std::string>(&found->second))
                 throw CalculationError(*problem);
             cluster.patterns = std::get<std::shared_ptr<const TwoTracerPatterns>>(found->second);
-            for (const std::string& merged : cluster.patterns->mergedNotes)
-                cluster.warnings.push_back(where + ": " + merged);
             cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, elements, cluster.measured);
+            for (const std::string& note : TwoTracerPeakNotes(*cluster.patterns, cluster.correction))
+                cluster.warnings.push_back(where + ": " + note);
             if (!cluster.correction)
                 cluster.problems.push_back(where + ": every measured value is 0, so there is no result.");
         } catch (const CalculationError& e) {

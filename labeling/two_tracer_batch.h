@@ -24,7 +24,7 @@ struct TwoTracerCluster {
     std::shared_ptr<const TwoTracerPatterns> patterns;     // once built; shared by the clusters of a molecule
     std::optional<TwoTracerCorrection> correction;         // when corrected
     std::vector<std::string> problems;                     // why there is no correction, naming file and line
-    std::vector<std::string> warnings;                     // peaks measured as one, naming the cluster
+    std::vector<std::string> warnings;                     // TwoTracerPeakNotes, naming the cluster
     std::optional<Resolution> resolution;                  // the cluster's, when high
 };
 

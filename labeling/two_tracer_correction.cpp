@@ -164,12 +164,27 @@ std::vector<double> SimulateTwoTracerCluster(const TwoTracerPatterns& patterns, 
     return clusterOfSpecies(patterns, TwoTracerSpeciesShares(patterns, elements, fractions));
 }
 
-std::vector<double> FittedTwoTracerCluster(const TwoTracerPatterns& patterns, const TwoTracerCorrection& correction)
+std::vector<double> CorrectedSpeciesShares(const TwoTracerPatterns& patterns, const TwoTracerCorrection& correction)
 {
-    // A merged peak's fraction is shared equally by its species, as the correction fitted it.
     const std::vector<std::size_t> peakOf = peakOfSpecies(patterns);
     std::vector<double> shares(patterns.species.size(), 0.0);
     for (std::size_t s = 0; s < shares.size(); ++s)
         shares[s] = correction.fractions[peakOf[s]] / static_cast<double>(patterns.peaks[peakOf[s]].labels.size());
-    return clusterOfSpecies(patterns, shares);
+    return shares;
+}
+
+std::vector<std::string> TwoTracerPeakNotes(const TwoTracerPatterns& patterns,
+                                            const std::optional<TwoTracerCorrection>& correction)
+{
+    std::vector<std::string> notes = patterns.mergedNotes;
+    if (correction)
+        if (std::string shared = SharedIsotopologueNote(patterns, CorrectedSpeciesShares(patterns, *correction));
+            !shared.empty())
+            notes.push_back(std::move(shared));
+    return notes;
+}
+
+std::vector<double> FittedTwoTracerCluster(const TwoTracerPatterns& patterns, const TwoTracerCorrection& correction)
+{
+    return clusterOfSpecies(patterns, CorrectedSpeciesShares(patterns, correction));
 }

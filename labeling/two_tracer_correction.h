@@ -60,6 +60,17 @@ std::vector<double> TwoTracerPeakShares(const TwoTracerPatterns& patterns, const
 std::vector<double> SimulateTwoTracerCluster(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
                                              const std::vector<std::pair<std::string, double>>& fractions);
 
+// The share of each species (patterns.species) that correction gives: a
+// merged peak's fraction in equal shares of its species, as it was fitted.
+// @pre correction = CorrectTwoTracerCluster(patterns, ...)
+std::vector<double> CorrectedSpeciesShares(const TwoTracerPatterns& patterns, const TwoTracerCorrection& correction);
+
+// What a cluster's report notes of its peaks: each peak measured as one
+// (patterns.mergedNotes), then, with a correction, SharedIsotopologueNote of
+// its species shares where it has one.
+std::vector<std::string> TwoTracerPeakNotes(const TwoTracerPatterns& patterns,
+                                            const std::optional<TwoTracerCorrection>& correction);
+
 // The cluster that correction fitted: the share of each peak (patterns.peaks)
 // that its fractions show, summing to 1, a merged peak's fraction in equal
 // shares of its species. @pre correction = CorrectTwoTracerCluster(patterns, ...)

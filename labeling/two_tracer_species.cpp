@@ -2,13 +2,18 @@
 
 #include "calculation_error.h"
 #include "fine_structure.h"
+#include "percent_text.h"
 #include "resolved_species.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
+#include <utility>
 
 namespace {
+
+constexpr int kSharedPercentDecimals = 2;
 
 std::string labelName(const std::array<TracerLabel, 2>& tracers, const std::array<int, 2>& counts)
 {
@@ -162,6 +167,7 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
     }
 
     const std::string what = MoleculeForMessage(molecule);
+    std::vector<std::pair<double, std::size_t>> within;  // distance and peak of each centre within the limit
     for (const auto& [i, j] : result.species) {
         std::vector<AtomKind> kinds = fixed;
         const std::array<int, 2> counts{i, j};
@@ -172,28 +178,66 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
             kinds.back().count = result.labelable[t] - counts[t];
         }
         std::vector<double> column(result.peaks.size(), 0.0);
+        std::map<std::pair<std::size_t, std::size_t>, double> shared;
         const double total = VisitFineStructure(
             kinds, what + " (species " + labelName(tracers, counts) + ")", [&](double mass, double probability) {
-                // The grid point nearest to the isotopologue: for each a, the
-                // nearest b.
+                // The grid points whose centres lie within the limit: for
+                // each a only the nearest b can, the steps of one tracer
+                // being more than twice the limit apart.
                 const double offset = mass - result.monoisotopicMass;
-                double nearest = result.limit + 1;
-                int at = -1;
+                within.clear();
                 for (int a = 0; a <= n1; ++a) {
                     const double rest = offset - a * result.steps[0];
                     const int b = std::clamp(static_cast<int>(std::lround(rest / result.steps[1])), 0, n2);
                     const double distance = std::abs(rest - b * result.steps[1]);
-                    if (distance < nearest) {
-                        nearest = distance;
-                        at = gridIndex(a, b);
-                    }
+                    const auto grid = static_cast<std::size_t>(gridIndex(a, b));
+                    if (distance <= result.limit)
+                        within.emplace_back(distance, static_cast<std::size_t>(peakOf[grid]));
                 }
-                if (at >= 0 && nearest <= result.limit)
-                    column[static_cast<std::size_t>(peakOf[static_cast<std::size_t>(at)])] += probability;
+                if (within.empty())
+                    return;
+                const auto nearest = std::min_element(within.begin(), within.end());
+                column[nearest->second] += probability;
+                // The nearest centre of another peak, if any lies within the limit.
+                const std::pair<double, std::size_t>* other = nullptr;
+                for (const auto& candidate : within)
+                    if (candidate.second != nearest->second && (other == nullptr || candidate < *other))
+                        other = &candidate;
+                if (other != nullptr)
+                    shared[{nearest->second, other->second}] += probability;
             });
         for (double& value : column)
             value /= total;
         result.columns.push_back(std::move(column));
+        std::vector<SharedIsotopologues>& sharedOfSpecies = result.shared.emplace_back();
+        for (const auto& [pair, probability] : shared)
+            sharedOfSpecies.push_back({pair.first, pair.second, probability / total});
     }
     return result;
+}
+
+std::string SharedIsotopologueNote(const TwoTracerPatterns& patterns, const std::vector<double>& speciesShares)
+{
+    double measured = 0;
+    double within = 0;
+    std::map<std::pair<std::size_t, std::size_t>, double> byPair;
+    for (std::size_t s = 0; s < speciesShares.size() && s < patterns.columns.size(); ++s) {
+        for (double value : patterns.columns[s])
+            measured += speciesShares[s] * value;
+        for (const SharedIsotopologues& shared : patterns.shared[s]) {
+            within += speciesShares[s] * shared.share;
+            byPair[{shared.peak, shared.other}] += speciesShares[s] * shared.share;
+        }
+    }
+    if (!(measured > 0) || !(within > kSharedIsotopologueWarningShare * measured))
+        return {};
+    const auto most = std::max_element(byPair.begin(), byPair.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const TwoTracerPeak& peak = patterns.peaks[most->first.first];
+    const TwoTracerPeak& other = patterns.peaks[most->first.second];
+    return ReadablePercentText(within / measured, kSharedPercentDecimals) + " % of the cluster's sum lies within "
+           + "the correction limit of " + CorrectionLimitText(patterns.limit) + " of two peak centres, most of it "
+           + "between " + peak.name + " and " + other.name + " ("
+           + CorrectionLimitText(std::abs(peak.centre - other.centre))
+           + " apart): each such isotopologue is counted in the nearer peak only.";
 }

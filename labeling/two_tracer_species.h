@@ -32,6 +32,18 @@ struct TwoTracerPeak {
     double centre = 0;                       // of its first grid point (u)
 };
 
+// Isotopologues of a species that lie within the correction limit of two
+// peak centres that are not merged: measured in the nearer peak only.
+struct SharedIsotopologues {
+    std::size_t peak = 0;   // the nearer peak, where they are counted
+    std::size_t other = 0;  // the other peak whose limit they lie within
+    double share = 0;       // of the species' molecules
+};
+
+// A share of a cluster's sum above this lying within the limits of two peak
+// centres is worth a warning.
+inline constexpr double kSharedIsotopologueWarningShare = 0.001;
+
 struct TwoTracerPatterns {
     std::array<int, 2> labelable{};
     std::vector<std::array<int, 2>> species;  // (i, j) of each column: i = 0..n1, for each i j = 0..n2
@@ -44,6 +56,8 @@ struct TwoTracerPatterns {
     // One sentence per merged peak: "C1N0 and C0N1 lie 6.32 mDa apart, within the
     // correction limit of 7.63 mDa: they are measured as one peak."
     std::vector<std::string> mergedNotes;
+    // Per species, its isotopologues within the limits of two peak centres, by pair of peaks.
+    std::vector<std::vector<SharedIsotopologues>> shared;
 };
 
 // Why two tracers cannot label one molecule together (one element or one
@@ -53,7 +67,9 @@ std::string TwoTracerPairProblem(const Tracer& first, const Tracer& second);
 
 // Builds the columns from each species' fine structure: at high resolution
 // (resolution given) from the exact masses, each isotopologue in the peak whose
-// centre is nearest, if within the correction limit; at low resolution (none)
+// centre is nearest, if within the correction limit (one within the limits of
+// two centres is counted in the nearer one only, never twice, and noted in
+// shared); at low resolution (none)
 // from the masses taken to their nearest whole numbers, peaks of equal nominal
 // mass merged. Grid points beyond the label counts are not measured. Throws
 // CalculationError with ReadSpeciesAtoms's, BuildResolvedSpeciesPatterns's and
@@ -62,3 +78,11 @@ std::string TwoTracerPairProblem(const Tracer& first, const Tracer& second);
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
                                          const std::optional<Resolution>& resolution);
+
+// Where the molecules of these species shares (per patterns.species, any
+// unit) put more than kSharedIsotopologueWarningShare of the cluster's sum
+// within the correction limits of two peak centres: "0.35 % of the cluster's
+// sum lies within the correction limit of 4.10 mDa of two peak centres, most
+// of it between C1N1 and C2N0 (6.32 mDa apart): each such isotopologue is
+// counted in the nearer peak only." Empty otherwise.
+std::string SharedIsotopologueNote(const TwoTracerPatterns& patterns, const std::vector<double>& speciesShares);

@@ -34,15 +34,24 @@ public:
         AddTwoTracerReplicate(*cluster.patterns, elements_, cluster.correction->measured, noisy, values);
     }
 
-    void finish(std::size_t c, ReplicateValues values) override
+    ReplicateCentres centres(std::size_t c) const override
+    {
+        const TwoTracerCorrection& correction = *clusters_[corrected_[c]].correction;
+        ReplicateCentres centres{correction.fractions, {}};
+        for (const std::optional<double>& enrichment : correction.meanEnrichment)
+            centres.enrichments.push_back(enrichment.value_or(0));
+        return centres;
+    }
+
+    void finish(std::size_t c, ReplicateSummary summary) override
     {
         const TwoTracerCorrection& correction = *clusters_[corrected_[c]].correction;
         TwoTracerUncertainty result;
-        result.fractions = SummarizeFractions(correction.fractions, values);
-        result.corrected = values.corrected;
-        result.uncorrected = values.uncorrected;
+        result.fractions = SummarizeFractions(correction.fractions, summary);
+        result.corrected = summary.corrected;
+        result.uncorrected = summary.uncorrected;
         for (std::size_t t = 0; t < correction.meanEnrichment.size(); ++t)
-            result.enrichments[t] = SummarizeEnrichment(correction.meanEnrichment[t], values, t);
+            result.enrichments[t] = SummarizeEnrichment(correction.meanEnrichment[t], summary, t);
         results_[corrected_[c]].uncertainty = std::move(result);
     }
 

@@ -211,7 +211,8 @@ TEST_F(CorrectConfidence, APositionTheFitCannotFollowIsWarnedOfInTheReportAndOnS
 }
 
 // A residuum of 1 % is within what noise explains without a noise level
-// (2 % of the sum), but beyond 3 standard deviations of a known 0.1 %.
+// (2 % of the sum), but beyond the limit of 3.14 standard deviations (for 3
+// positions) of a known 0.1 %.
 TEST_F(CorrectConfidence, AKnownNoiseLevelSetsTheLimitOfAWarning)
 {
     const struct {
@@ -226,6 +227,22 @@ TEST_F(CorrectConfidence, AKnownNoiseLevelSetsTheLimitOfAWarning)
         ASSERT_EQ(run.exitCode, kExitOk);
         EXPECT_EQ(run.err.find("warning: M+2") != std::string::npos, c.warned) << run.err;
     }
+}
+
+// A million replicates of C170's 171 fractions and mean enrichment would keep
+// 66 MB of copies: the cluster says so before any replicate is drawn, with
+// the most replicates within the limit, and its correction stands.
+TEST_F(CorrectConfidence, ReplicatesBeyondTheMemoryLimitGiveNoConfidenceAndSayWhy)
+{
+    std::vector<std::string> args = {"--table", table_, "--noise", "0.01", "--replicates", "1000000", "C170", "1"};
+    args.insert(args.end(), 170, "0.01");
+    const CommandRun run = runCorrect(args);
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\nmean enrichment: "));
+    EXPECT_THAT(run.out, HasSubstr("\nno confidence: The 95 % intervals of 1000000 replicates of this cluster's 172 "
+                                   "values need 65.8 MB to keep the replicates' smallest and largest values, more "
+                                   "than the 64 MB a run may use for them: give at most 97"));
+    EXPECT_THAT(run.err, HasSubstr("isotope-pattern: C170: no confidence: The 95 % intervals"));
 }
 
 // Three samples of methane in two conditions: the group's mean and standard

@@ -119,6 +119,32 @@ TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
     EXPECT_EQ(rows[1][8] + rows[1][9], "");
 }
 
+// At Orbitrap 20,000 at 200 the limit for alanine (4.93 mDa) keeps C1N1 and
+// C2N0 (6.32 mDa apart) as two peaks, but the single 18O of unlabeled alanine
+// lies within both limits: 0.16 % of the cluster, counted in C2N0 alone, which
+// simulate and correct warn of (the report too) without failing; at 40,000
+// (2.47 mDa) nothing lies within two limits.
+TEST_F(TwoTracers, AShareWithinTheLimitsOfTwoPeaksIsWarnedOf)
+{
+    const std::string note = "isotope-pattern: C3H7NO2: 0.16 % of the cluster's sum lies within the correction limit "
+                             "of 4.93 mDa of two peak centres, most of it between C2N0 and C1N1 (6.32 mDa apart): "
+                             "each such isotopologue is counted in the nearer peak only.\n";
+    for (const char* resolution : {"20000", "40000"}) {
+        SCOPED_TRACE(resolution);
+        const bool shared = std::string(resolution) == "20000";
+        const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z",
+                                                "--resolution", resolution, "--resolution-at", "200", "C3H7NO2"};
+        const CommandRun simulated =
+            runSimulate(Joined(Joined(words, {"--format", "tsv"}), {"C0N0=40", "C2N0=20", "C3N1=40"}));
+        ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+        EXPECT_EQ(simulated.err, shared ? note : "");
+        const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+        ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+        EXPECT_EQ(corrected.err, shared ? note : "");
+        EXPECT_EQ(corrected.out.find("of the cluster's sum lies within") != std::string::npos, shared) << corrected.out;
+    }
+}
+
 // At low resolution two 13C and one 18O both add 2 to the nominal mass.
 TEST_F(TwoTracers, AtLowResolutionPeaksOfOneNominalMassAreOne)
 {

@@ -4,6 +4,7 @@
 #include "correction.h"
 #include "isotope_table.h"
 #include "normal_deviates.h"
+#include "parallel_uncertainty.h"
 #include "quantile.h"
 #include "residual_noise.h"
 #include "simulation.h"
@@ -134,8 +135,10 @@ TEST(CorrectionUncertainty, ReplicatesAreFixedByTheirSeedInAnyOrder)
             CorrectReplicate(patterns, clean, noise, ReplicateSeed(42, 3, static_cast<std::uint64_t>(r)))
                 ->fractions[2];
     std::sort(backwards.begin(), backwards.end());
-    EXPECT_EQ(SortedQuantile(backwards, kLowerQuantile), once.fractions[2].low);
-    EXPECT_EQ(SortedQuantile(backwards, kUpperQuantile), once.fractions[2].high);
+    // Far from 0 and 1, the basic bootstrap interval.
+    const double value = correction.fractions[2];
+    EXPECT_EQ(2 * value - SortedQuantile(backwards, kUpperQuantile), once.fractions[2].low);
+    EXPECT_EQ(2 * value - SortedQuantile(backwards, kLowerQuantile), once.fractions[2].high);
 
     // Another cluster, or another seed, draws other numbers.
     EXPECT_NE(EstimateUncertainty(patterns, correction, noise, kReplicates, 42, 4).fractions[2].sd,
@@ -189,60 +192,91 @@ TEST(CorrectionUncertainty, ReplicatesBuriedInNoiseAreCountedNotHidden)
                 ThrowsCalculationError(HasSubstr("Only 1 of 2 noisy replicates could be corrected")));
 }
 
-// 200 experiments of known noise, each corrected and its uncertainty
+// Experiments of known absolute noise, each corrected and its uncertainty
 // estimated: the reported standard deviations match the spread of the
-// corrected values, the 95 % intervals hold the truth about 95 % of the time,
-// and the noise estimated from the residua matches the noise put in.
+// corrected values of the species present, the 95 % intervals hold the truth
+// about 95 % of the time, also where species are absent (the non-negative fit
+// moves some of the amount onto them, and the replicates, refitted from the
+// fit, carry that bias a second time: 2 value - quantile takes it out) and
+// where a species present is so small that the fit often holds it at 0.
+// With lactate's 8 positions for 4 species, the noise estimated from the
+// residua matches the noise put in.
 TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
 {
-    constexpr int kExperiments = 200;
+    struct Case {
+        const char* why;
+        const char* formula;
+        std::vector<double> truth;  // species fractions, summing to 1
+        int peaks;
+        int experiments;
+    };
+    const std::vector<Case> cases = {
+        {"lactate, every species present, measured past M+n", "C3H6O3", {0.4, 0.1, 0.2, 0.3}, 7, 200},
+        {"glucose 50/0 ... 0/50", "C6H12O6", {0.5, 0, 0, 0, 0, 0, 0.5}, 6, 300},
+        {"glucose with 0.3 % of species 1", "C6H12O6", {0.5, 0.003, 0, 0, 0, 0, 0.497}, 6, 300},
+    };
     constexpr int kReplicates = 300;
-    constexpr int kPeaks = 7;  // 8 positions for 4 species: 4 degrees of freedom
     constexpr double kSd = 0.004;
-    const SpeciesPatterns patterns = lactate();
-    const std::vector<double> truth = {0.4, 0.1, 0.2, 0.3};
-    const double trueEnrichment = (0.1 + 2 * 0.2 + 3 * 0.3) / 3;
-    const std::vector<double> clean = SimulateCluster(patterns, truth, kPeaks);
     const MeasurementNoise noise{kSd, true};
+    const IsotopeTable table = LoadIsotopeTable(NaturalTablePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const SpeciesPatterns patterns =
+            BuildSpeciesPatterns(table, "table.txt", {c.formula, "", std::nullopt}, Tracer{});
+        std::vector<double> trueValues = c.truth;
+        double trueEnrichment = 0;
+        for (std::size_t k = 0; k < c.truth.size(); ++k)
+            trueEnrichment += static_cast<double>(k) * c.truth[k] / patterns.labelable;
+        trueValues.push_back(trueEnrichment);
+        const std::vector<double> clean = SimulateCluster(patterns, c.truth, c.peaks);
 
-    const std::size_t quantities = truth.size() + 1;  // the fractions, then the enrichment
-    std::vector<std::vector<double>> corrected(quantities);
-    std::vector<double> reportedSd(quantities, 0.0);
-    std::vector<int> covered(quantities, 0);
-    double variance = 0;
-    NormalDeviates deviates(20240101);
-    for (int e = 0; e < kExperiments; ++e) {
-        std::vector<double> measured = clean;
-        for (double& value : measured)
-            value += kSd * deviates.next();
-        const ClusterCorrection correction = *CorrectCluster(patterns, measured);
-        const CorrectionUncertainty u =
-            EstimateUncertainty(patterns, correction, noise, kReplicates, 5, static_cast<std::uint64_t>(e));
-        std::vector<Uncertainty> all = u.fractions;
-        all.push_back(*u.enrichment);
-        for (std::size_t q = 0; q < quantities; ++q) {
-            const double trueValue = q < truth.size() ? truth[q] : trueEnrichment;
-            corrected[q].push_back(all[q].value);
-            reportedSd[q] += all[q].sd / kExperiments;
-            covered[q] += all[q].low <= trueValue && trueValue <= all[q].high ? 1 : 0;
+        std::vector<ClusterCorrection> corrections;
+        corrections.reserve(static_cast<std::size_t>(c.experiments));
+        std::vector<UncertaintyCluster> clusters;
+        double variance = 0;
+        NormalDeviates deviates(20240101);
+        for (int e = 0; e < c.experiments; ++e) {
+            std::vector<double> measured = clean;
+            for (double& value : measured)
+                value += kSd * deviates.next();
+            corrections.push_back(*CorrectCluster(patterns, measured));
+            clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e)});
+            if (const std::optional<NoiseEstimate> estimate = EstimateNoise(corrections.back()))
+                variance += estimate->sd * estimate->sd / c.experiments;
         }
-        const std::optional<NoiseEstimate> estimate = EstimateNoise(correction);
-        ASSERT_TRUE(estimate.has_value());
-        variance += estimate->sd * estimate->sd / kExperiments;
+        const auto estimates = EstimateUncertainties(clusters, noise, kReplicates, 5, 4);
+        ASSERT_TRUE(estimates);
+
+        for (std::size_t q = 0; q < trueValues.size(); ++q) {
+            SCOPED_TRACE(q < c.truth.size() ? "fraction of species " + std::to_string(q) : std::string("enrichment"));
+            std::vector<double> values;
+            double reportedSd = 0;
+            int covered = 0;
+            for (const ClusterUncertainty& estimate : *estimates) {
+                ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
+                const Uncertainty& u =
+                    q < c.truth.size() ? estimate.uncertainty->fractions[q] : *estimate.uncertainty->enrichment;
+                values.push_back(u.value);
+                reportedSd += u.sd / c.experiments;
+                covered += u.low <= trueValues[q] && trueValues[q] <= u.high ? 1 : 0;
+            }
+            EXPECT_GE(covered, c.experiments * 90 / 100);
+            // An absent species' interval cannot miss it from below: only
+            // the 2.5 % above remain.
+            if (trueValues[q] == 0)
+                continue;
+            EXPECT_LE(covered, c.experiments * 98 / 100);
+            if (trueValues[q] < 0.01)
+                continue;  // held at 0 in many experiments: its spread is no normal one
+            const double mean = std::accumulate(values.begin(), values.end(), 0.0) / c.experiments;
+            double squares = 0;
+            for (double value : values)
+                squares += (value - mean) * (value - mean);
+            EXPECT_NEAR(reportedSd / std::sqrt(squares / (c.experiments - 1)), 1, 0.2);
+        }
+        if (c.peaks > c.truth.size())
+            EXPECT_NEAR(variance / (kSd * kSd), 1, 0.2);
     }
-    for (std::size_t q = 0; q < quantities; ++q) {
-        SCOPED_TRACE(q < truth.size() ? "fraction of species " + std::to_string(q) : std::string("enrichment"));
-        const std::vector<double>& values = corrected[q];
-        const double mean = std::accumulate(values.begin(), values.end(), 0.0) / kExperiments;
-        double squares = 0;
-        for (double value : values)
-            squares += (value - mean) * (value - mean);
-        const double observedSd = std::sqrt(squares / (kExperiments - 1));
-        EXPECT_NEAR(reportedSd[q] / observedSd, 1, 0.2);
-        EXPECT_GE(covered[q], kExperiments * 90 / 100);
-        EXPECT_LE(covered[q], kExperiments * 99 / 100);
-    }
-    EXPECT_NEAR(variance / (kSd * kSd), 1, 0.2);
 }
 
 }  // namespace

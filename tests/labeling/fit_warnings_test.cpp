@@ -2,10 +2,15 @@
 
 #include "correction.h"
 #include "isotope_table.h"
+#include "normal_deviates.h"
+#include "residual_spread.h"
+#include "simulation.h"
+#include "temp_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,8 +79,9 @@ TEST(FitWarnings, WarnWhereTheFitCannotFollowTheData)
 }
 
 // Species 0 puts 1e-17 of itself at M+2, measured 0: a relative noise allows
-// 3 % of that, but a residuum at the fit's rounding is no misfit, and its
-// message would read "more than 3 noise standard deviations (0.000000000000000 %)".
+// a few percent of that, but a residuum at the fit's rounding is no misfit, and
+// its message would read "more than 3.14 noise standard deviations
+// (0.000000000000000 %)".
 TEST(FitWarnings, ATailBelowTheFitsRoundingWarnsOfNothing)
 {
     SpeciesPatterns patterns;
@@ -117,13 +123,16 @@ TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
     const std::vector<FitWarning> noisy =
         FitWarnings(plain, extra, *CorrectCluster(plain, extra), MeasurementNoise{0.005, true});
     ASSERT_EQ(noisy.size(), 1u);
-    EXPECT_NEAR(noisy[0].limit, 0.015, 1e-15);
+    // M+3 takes no part in the fit: its residuum has the noise's own deviation.
+    EXPECT_NEAR(noisy[0].limit, ResiduumWarningSds(4) * 0.005, 1e-15);
     EXPECT_THAT(noisy[0].message, HasSubstr("M+3: the fit leaves 1.96 % of the cluster's sum unexplained (measured "
-                                            "1.96 %, fitted 0.00 %), more than 3 noise standard deviations (0.50 %)."));
+                                            "1.96 %, fitted 0.00 %), more than 3.23 noise standard deviations "
+                                            "(0.50 %)."));
 
     // One 13C in a million: species 0 puts 2e-6 of itself at M+1, measured 0
-    // there; a relative noise of 1 % allows 3 % of that. Rounded to 0.00 %
-    // every figure would read as nothing.
+    // there; a relative noise of 1 % gives its residuum a deviation of 1.4 %
+    // of that, the noise of M+0 and M+1 carried through the fit of species 0.
+    // Rounded to 0.00 % every figure would read as nothing.
     const char* traceCarbon = "C,12,0.999999,13,0.000001\nH,1,1\nX,13,1\n";
     const SpeciesPatterns trace = BuildSpeciesPatterns(ParseIsotopeTable(traceCarbon, "fixture.txt"), "fixture.txt",
                                                        {"C2", "", std::nullopt}, Tracer{});
@@ -132,8 +141,8 @@ TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
         FitWarnings(trace, unlabeled, *CorrectCluster(trace, unlabeled), MeasurementNoise{0.01, false});
     ASSERT_FALSE(tiny.empty());
     EXPECT_THAT(tiny[0].message, HasSubstr("M+1: the fit puts 0.00020 % of the cluster's sum more than was measured "
-                                           "(measured 0.00000 %, fitted 0.00020 %), more than 3 noise standard "
-                                           "deviations (0.0000020 %)."));
+                                           "(measured 0.00000 %, fitted 0.00020 %), more than 3.14 noise standard "
+                                           "deviations (0.0000028 %)."));
 
     // A residuum of 0.00099999 %: measured and fitted get the decimals that show it.
     const std::vector<double> speck = {50, 0, 50, 0.001};
@@ -141,8 +150,146 @@ TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
         FitWarnings(plain, speck, *CorrectCluster(plain, speck), MeasurementNoise{1e-6, true});
     ASSERT_EQ(small.size(), 1u);
     EXPECT_THAT(small[0].message, HasSubstr("M+3: the fit leaves 0.00100 % of the cluster's sum unexplained (measured "
-                                            "0.00100 %, fitted 0.00000 %), more than 3 noise standard deviations "
+                                            "0.00100 %, fitted 0.00000 %), more than 3.23 noise standard deviations "
                                             "(0.00010 %)."));
+}
+
+// The least squares of y on the columns, by the normal equations (a small
+// Gauss-Jordan solve), and the deviation of each residuum from the explicit
+// matrix I - H: a way of its own to the figures ResiduumDeviations gives.
+std::vector<double> deviationsByNormalEquations(const MatrixColumns& a, const std::vector<double>& variances)
+{
+    const std::size_t p = a.size();
+    const std::size_t m = variances.size();
+    // [AᵀA | I] reduced to [I | (AᵀA)⁻¹].
+    std::vector<std::vector<double>> g(p, std::vector<double>(2 * p, 0.0));
+    for (std::size_t r = 0; r < p; ++r) {
+        for (std::size_t c = 0; c < p; ++c)
+            for (std::size_t i = 0; i < m; ++i)
+                g[r][c] += a[r][i] * a[c][i];
+        g[r][p + r] = 1;
+    }
+    for (std::size_t c = 0; c < p; ++c) {
+        const double pivot = g[c][c];
+        for (double& x : g[c])
+            x /= pivot;
+        for (std::size_t r = 0; r < p; ++r)
+            if (r != c) {
+                const double f = g[r][c];
+                for (std::size_t k = 0; k < 2 * p; ++k)
+                    g[r][k] -= f * g[c][k];
+            }
+    }
+    std::vector<double> deviations(m, 0.0);
+    for (std::size_t j = 0; j < m; ++j) {
+        double variance = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            double h = 0;
+            for (std::size_t r = 0; r < p; ++r)
+                for (std::size_t c = 0; c < p; ++c)
+                    h += a[r][j] * g[r][p + c] * a[c][i];
+            const double entry = (i == j ? 1.0 : 0.0) - h;
+            variance += entry * entry * variances[i];
+        }
+        deviations[j] = std::sqrt(variance);
+    }
+    return deviations;
+}
+
+TEST(FitWarnings, ResiduaCarryTheNoiseOfEveryPositionThroughTheFit)
+{
+    struct Case {
+        const char* why;
+        MatrixColumns columns;
+        std::vector<double> variances;
+        std::vector<double> expected;  // by hand where given, else by the normal equations
+    };
+    const std::vector<Case> cases = {
+        {"unit columns: a fitted position has no residuum, the others their own noise",
+         {{1, 0, 0, 0}, {0, 0, 1, 0}},
+         {4, 9, 16, 25},
+         {0, 3, 0, 5}},
+        {"one column (1, 1): each residuum is half the difference, var (v0 + v1) / 4",
+         {{1, 1}},
+         {1, 3},
+         {1, 1}},
+        {"two overlapping bands in six rows", {{0.7, 0.2, 0.1, 0, 0, 0}, {0, 0.5, 0.3, 0.15, 0.05, 0}},
+         {1e-4, 4e-4, 1e-4, 9e-6, 1e-6, 1e-6}, {}},
+        {"four bands in five rows: one residual direction",
+         {{0.9, 0.1, 0, 0, 0}, {0.1, 0.8, 0.1, 0, 0}, {0, 0.1, 0.8, 0.1, 0}, {0, 0, 0.1, 0.8, 0.1}},
+         {1, 2, 3, 4, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<double> expected =
+            c.expected.empty() ? deviationsByNormalEquations(c.columns, c.variances) : c.expected;
+        const std::vector<double> got = ResiduumDeviations(c.columns, c.variances);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t j = 0; j < got.size(); ++j)
+            EXPECT_NEAR(got[j], expected[j], 1e-12 * (1 + expected[j])) << "row " << j;
+    }
+}
+
+TEST(FitWarnings, TheLimitKeepsFalseWarningsBelowOneInTwoHundredClusters)
+{
+    // Normal quantiles 1 - 0.005 / (2 m), as tables give them.
+    EXPECT_NEAR(ResiduumWarningSds(1), 2.8070337683, 1e-9);
+    EXPECT_NEAR(ResiduumWarningSds(7), 3.3840362519, 1e-9);
+    EXPECT_NEAR(ResiduumWarningSds(19), 3.6491026963, 1e-9);
+}
+
+// 400 glucose clusters of 50 % unlabeled and 50 % U-13C6 molecules, measured
+// to M+7 with the noise given: the M+3 of each is explained by the noise of
+// M+0 carried through the fit as much as by its own, and at most 1 % of the
+// clusters may warn. The same cluster with 2 % of its sum added at M+7,
+// beyond every species, warns there alone.
+TEST(FitWarnings, ClustersThatFollowTheNoiseModelSeldomWarn)
+{
+    constexpr int kClusters = 400;
+    const SpeciesPatterns glucose = BuildSpeciesPatterns(LoadIsotopeTable(NaturalTablePath()), "table.txt",
+                                                         {"C6H12O6", "", std::nullopt}, Tracer{});
+    const std::vector<double> clean = SimulateCluster(glucose, {50, 0, 0, 0, 0, 0, 50}, 7);
+    for (const MeasurementNoise& noise : {MeasurementNoise{0.01, false}, MeasurementNoise{0.002, true}}) {
+        SCOPED_TRACE(noise.absolute ? "absolute" : "relative");
+        NormalDeviates deviates(2024);
+        int warned = 0;
+        for (int c = 0; c < kClusters; ++c) {
+            std::vector<double> measured = clean;
+            for (double& value : measured)
+                value += noise.sd * (noise.absolute ? 1.0 : value) * deviates.next();
+            const ClusterCorrection correction = *CorrectCluster(glucose, measured);
+            warned += FitWarnings(glucose, measured, correction, noise).empty() ? 0 : 1;
+        }
+        EXPECT_LE(warned, kClusters / 100);
+
+        std::vector<double> outlier = clean;
+        outlier[7] += 0.02;
+        const std::vector<FitWarning> warnings =
+            FitWarnings(glucose, outlier, *CorrectCluster(glucose, outlier), noise);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].position, 7);
+    }
+
+    // The example measurement of the user documentation: M+3 of 402 is 0.0016 %
+    // of the sum below the fit, 4 of its own noise's deviations but within
+    // the residuum's.
+    const std::vector<double> example = {465120, 31790, 6710, 402, 771, 28250, 466890};
+    const ClusterCorrection exampleCorrection = *CorrectCluster(glucose, example);
+    EXPECT_TRUE(FitWarnings(glucose, example, exampleCorrection, MeasurementNoise{0.01, false}).empty());
+}
+
+// With a single residual direction every position's residuum is as many of
+// its own deviations from 0; an outlier at M+4 of alanine, which no species
+// explains, is named alone: the others stay within their own noise.
+TEST(FitWarnings, AnOutlierIsNamedAloneWhereTheFitSpreadsIt)
+{
+    const SpeciesPatterns alanine = BuildSpeciesPatterns(LoadIsotopeTable(NaturalTablePath()), "table.txt",
+                                                         {"C3H7NO2", "", std::nullopt}, Tracer{});
+    const std::vector<double> measured = {1, 0.5, 0.1, 1, 0.2};
+    const std::vector<FitWarning> warnings =
+        FitWarnings(alanine, measured, *CorrectCluster(alanine, measured), MeasurementNoise{0.005, true});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].position, 4);
 }
 
 }  // namespace

@@ -133,6 +133,37 @@ TEST(ParallelUncertainty, EveryJobCountGivesEachClustersOwnEstimate)
     }
 }
 
+// Room for one cluster's summary at a time: the clusters wait for each other
+// and still give, on every job count, each cluster's own estimate; a cluster
+// whose summary alone needs more than the room fails with the limit named,
+// before any of its work, and the others are estimated.
+TEST(ParallelUncertainty, ClustersWaitForRoomAndOneTooLargeFailsAlone)
+{
+    constexpr int kReplicates = 200;
+    const MeasurementNoise noise{0.02, false};
+    Batch batch;
+    for (std::uint64_t c = 0; c < 6; ++c)
+        batch.add(batch.lactate, {0.5, 0.1, 0.2, 0.2, 0.01, 0}, c);
+    // Lactate has 4 species and a mean enrichment.
+    const std::size_t room = ReplicateSummaryBytes(5, kReplicates) * 3 / 2;
+    const std::vector<ClusterUncertainty> expected = estimatesAlone(batch.clusters, noise, kReplicates, 3);
+    for (int jobs : kJobCounts) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        const auto got = EstimateUncertainties(batch.clusters, noise, kReplicates, 3, jobs, {}, {}, room);
+        ASSERT_TRUE(got.has_value());
+        expectSameResults(*got, expected);
+    }
+
+    // C2 has 3 species: its summary fits where lactate's does not.
+    batch.add(batch.plainC2, {50, 20, 30, 1}, 6);
+    const std::size_t small = (ReplicateSummaryBytes(4, kReplicates) + ReplicateSummaryBytes(5, kReplicates)) / 2;
+    const auto got = EstimateUncertainties(batch.clusters, noise, kReplicates, 3, 2, {}, {}, small);
+    ASSERT_TRUE(got.has_value());
+    for (std::size_t c = 0; c < 6; ++c)
+        EXPECT_THAT((*got)[c].problem, HasSubstr("more than the 0.00"));
+    EXPECT_TRUE((*got)[6].uncertainty.has_value());
+}
+
 // Absolute noise far above the cluster's sum of 1 leaves some clusters with
 // fewer than 2 corrected replicates: those fail with EstimateUncertainty's
 // message, the others around them are estimated.

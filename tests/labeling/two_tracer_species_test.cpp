@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -100,6 +101,46 @@ TEST(TwoTracerSpecies, PeaksWithinTheLimitAreOne)
     EXPECT_NEAR(patterns.columns[2][1], 0.99 * 0.9893 * 0.99636, 0.01);
     for (const std::vector<double>& column : patterns.columns)
         EXPECT_LE(std::accumulate(column.begin(), column.end(), 0.0), 1 + 1e-12);
+}
+
+// At R = 15,000 the limit (5.09 mDa) is below the 6.32 mDa between C1N1
+// (2.000390 u above M0) and C2N0 (2.006710), which stay apart, but above the
+// distances to both of unlabeled glycine's single 18O (2.004246: 2.46 mDa to
+// C2N0, 3.86 to C1N1) and of its 2H with 15N (2.003312: 2.92 to C1N1, 3.40 to
+// C2N0). Each is counted in the nearer peak alone and noted as lying within
+// both. Where the molecules of the cluster put more than 0.1 % of its sum in
+// two limits, the note says so.
+TEST(TwoTracerSpecies, AnIsotopologueWithinTwoLimitsGoesToTheNearerPeakAndIsNoted)
+{
+    const TwoTracerPatterns patterns =
+        BuildTwoTracerPatterns(fixture(), "fixture.txt", kGlycine, {kCarbon, kNitrogen}, orbitrap(15000));
+    EXPECT_TRUE(patterns.mergedNotes.empty());
+    ASSERT_EQ(patterns.peaks.size(), 6u);
+    const double c12 = 0.9893, h1 = 0.999885, h2 = 0.000115, n14 = 0.99636, n15 = 0.00364, o16 = 0.99757;
+    const double oxygen18 = 2 * 0.00205 * o16 * c12 * c12 * n14 * std::pow(h1, 5);
+    const double deuteriumNitrogen15 = 5 * h2 * std::pow(h1, 4) * n15 * c12 * c12 * o16 * o16;
+    ASSERT_EQ(patterns.shared.size(), patterns.species.size());
+    std::map<std::string, double> unlabeled;
+    for (const SharedIsotopologues& shared : patterns.shared[0])
+        unlabeled[patterns.peaks[shared.peak].name + " before " + patterns.peaks[shared.other].name] = shared.share;
+    ASSERT_EQ(unlabeled.size(), 2u);
+    EXPECT_NEAR(unlabeled["C2N0 before C1N1"], oxygen18, 1e-9);
+    EXPECT_NEAR(unlabeled["C1N1 before C2N0"], deuteriumNitrogen15, 1e-10);
+
+    struct Case {
+        std::vector<double> speciesShares;  // C0N0, C0N1, C1N0, C1N1, C2N0, C2N1
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        // (0.003986 + 0.000002) of species C0N0, 99.1 % of which is measured.
+        {{1, 0, 0, 0, 0, 0},
+         "0.40 % of the cluster's sum lies within the correction limit of 5.09 mDa of two peak centres, most of "
+         "it between C2N0 and C1N1 (6.32 mDa apart): each such isotopologue is counted in the nearer peak only."},
+        {{0.2, 0, 0, 0, 0.8, 0}, ""},  // 0.08 % of the sum
+        {{0, 0, 0, 0, 0, 1}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SharedIsotopologueNote(patterns, c.speciesShares), c.note);
 }
 
 // At low resolution 13C and 15N both step by 1: refused. 13C and 18O (steps 1

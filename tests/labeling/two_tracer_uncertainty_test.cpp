@@ -108,64 +108,79 @@ TEST(TwoTracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation
     }
 }
 
-// 150 experiments of known noise on alanine's eight species, each corrected
-// and its confidence estimated: the reported standard deviations match the
-// spread of the corrected values, and the 95 % intervals hold the truth about
-// 95 % of the time.
+// Experiments of known absolute noise, each corrected and its confidence
+// estimated: the reported standard deviations match the spread of the
+// corrected values of the species present, and the 95 % intervals hold the
+// truth about 95 % of the time, also where most species are absent and the
+// fit moves some of the amount onto them.
 TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
 {
-    constexpr int kExperiments = 150;
+    struct Case {
+        const char* formula;
+        std::vector<std::pair<std::string, double>> truth;  // every peak a species of its own
+        int experiments;
+    };
+    const std::vector<Case> cases = {
+        {"C3H7NO2",
+         {{"C0N0", 0.3}, {"C0N1", 0.05}, {"C1N0", 0.1}, {"C1N1", 0.05}, {"C2N0", 0.15}, {"C2N1", 0.05}, {"C3N0", 0.1},
+          {"C3N1", 0.2}},
+         300},
+        {"C5H9NO4", {{"C0N0", 0.5}, {"C5N0", 0.5}}, 200},
+    };
     constexpr int kReplicates = 200;
     constexpr double kSd = 0.002;
     const IsotopeTable table = ParseIsotopeTable(FileContents(ExactTablePath())
                                                      + "Z,14.00307400443,0.01,15.00010889888,0.99\n",
                                                  "exact.txt");
-    const auto alanine = patternsOf(table, "C3H7NO2");
-    ASSERT_EQ(alanine->peaks.size(), 8u);
-    const std::vector<double> truth = {0.3, 0.05, 0.1, 0.05, 0.15, 0.05, 0.1, 0.2};  // species = peaks
-    std::vector<std::pair<std::string, double>> named;
-    for (std::size_t s = 0; s < truth.size(); ++s)
-        named.emplace_back(alanine->speciesNames[s], truth[s]);
-    const std::vector<double> clean = SimulateTwoTracerCluster(*alanine, kElements, named);
-    std::vector<double> trueValues = truth;
-    for (std::size_t t = 0; t < 2; ++t) {
-        double labeled = 0;
-        for (std::size_t s = 0; s < truth.size(); ++s)
-            labeled += alanine->species[s][t] * truth[s];
-        trueValues.push_back(labeled / alanine->labelable[t]);
-    }
-
-    std::vector<TwoTracerCluster> experiments;
-    NormalDeviates deviates(20261224);
-    for (int e = 0; e < kExperiments; ++e) {
-        std::vector<double> measured = clean;
-        for (double& value : measured)
-            value += kSd * deviates.next();
-        experiments.push_back(corrected(alanine, measured));
-    }
-    const auto estimates = EstimateTwoTracerUncertainties(experiments, kElements, {kSd, true}, kReplicates, 11, 4);
-    ASSERT_TRUE(estimates);
-
-    for (std::size_t q = 0; q < trueValues.size(); ++q) {
-        SCOPED_TRACE(q < truth.size() ? alanine->speciesNames[q] : "enrichment of " + kElements[q - truth.size()]);
-        std::vector<double> values;
-        double reportedSd = 0;
-        int covered = 0;
-        for (const TwoTracerClusterUncertainty& estimate : *estimates) {
-            ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
-            const Uncertainty& u = q < truth.size() ? estimate.uncertainty->fractions[q]
-                                                    : *estimate.uncertainty->enrichments[q - truth.size()];
-            values.push_back(u.value);
-            reportedSd += u.sd / kExperiments;
-            covered += u.low <= trueValues[q] && trueValues[q] <= u.high ? 1 : 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        const auto patterns = patternsOf(table, c.formula);
+        const std::vector<double> shares = TwoTracerSpeciesShares(*patterns, kElements, c.truth);
+        ASSERT_EQ(patterns->peaks.size(), shares.size());
+        std::vector<double> trueValues = shares;
+        for (std::size_t t = 0; t < 2; ++t) {
+            double labeled = 0;
+            for (std::size_t s = 0; s < shares.size(); ++s)
+                labeled += patterns->species[s][t] * shares[s];
+            trueValues.push_back(labeled / patterns->labelable[t]);
         }
-        const double mean = std::accumulate(values.begin(), values.end(), 0.0) / kExperiments;
-        double squares = 0;
-        for (double value : values)
-            squares += (value - mean) * (value - mean);
-        EXPECT_NEAR(reportedSd / std::sqrt(squares / (kExperiments - 1)), 1, 0.25);
-        EXPECT_GE(covered, kExperiments * 88 / 100);
-        EXPECT_LE(covered, kExperiments * 99 / 100);
+        const std::vector<double> clean = SimulateTwoTracerCluster(*patterns, kElements, c.truth);
+
+        std::vector<TwoTracerCluster> experiments;
+        NormalDeviates deviates(20261224);
+        for (int e = 0; e < c.experiments; ++e) {
+            std::vector<double> measured = clean;
+            for (double& value : measured)
+                value += kSd * deviates.next();
+            experiments.push_back(corrected(patterns, measured));
+        }
+        const auto estimates = EstimateTwoTracerUncertainties(experiments, kElements, {kSd, true}, kReplicates, 11, 4);
+        ASSERT_TRUE(estimates);
+
+        for (std::size_t q = 0; q < trueValues.size(); ++q) {
+            SCOPED_TRACE(q < shares.size() ? patterns->speciesNames[q]
+                                           : "enrichment of " + kElements[q - shares.size()]);
+            std::vector<double> values;
+            double reportedSd = 0;
+            int covered = 0;
+            for (const TwoTracerClusterUncertainty& estimate : *estimates) {
+                ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
+                const Uncertainty& u = q < shares.size() ? estimate.uncertainty->fractions[q]
+                                                         : *estimate.uncertainty->enrichments[q - shares.size()];
+                values.push_back(u.value);
+                reportedSd += u.sd / c.experiments;
+                covered += u.low <= trueValues[q] && trueValues[q] <= u.high ? 1 : 0;
+            }
+            EXPECT_GE(covered, c.experiments * 90 / 100);
+            if (trueValues[q] == 0)
+                continue;  // an interval of an absent species cannot miss it from below
+            EXPECT_LE(covered, c.experiments * 98 / 100);
+            const double mean = std::accumulate(values.begin(), values.end(), 0.0) / c.experiments;
+            double squares = 0;
+            for (double value : values)
+                squares += (value - mean) * (value - mean);
+            EXPECT_NEAR(reportedSd / std::sqrt(squares / (c.experiments - 1)), 1, 0.25);
+        }
     }
 }
 

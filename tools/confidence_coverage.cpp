@@ -1,0 +1,292 @@
+// How often the 95 % intervals of `correct --noise` hold the truth, and how
+// often its fit warnings go off on clusters that follow the noise model
+// exactly. Each scenario is a molecule with known species fractions (some of
+// them absent) and a noise level: every experiment measures the true cluster
+// once with that noise, corrects it, estimates its confidence from the
+// replicates, and counts for each species and mean enrichment whether the
+// interval holds the true value, and whether any fit warning was raised.
+// Prints a Markdown table.
+//
+// usage: confidence_coverage [--experiments N] [--replicates R] [--jobs J]
+#include "calculation_error.h"
+#include "correction.h"
+#include "correction_limit.h"
+#include "correction_uncertainty.h"
+#include "fit_warnings.h"
+#include "isotope_table.h"
+#include "normal_deviates.h"
+#include "number_text.h"
+#include "parallel_uncertainty.h"
+#include "percent_text.h"
+#include "simulation.h"
+#include "two_tracer_batch.h"
+#include "two_tracer_correction.h"
+#include "two_tracer_species.h"
+#include "two_tracer_uncertainty.h"
+
+#include <charconv>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultExperiments = 1000;
+constexpr int kDefaultReplicates = 1000;
+constexpr int kDefaultJobs = 8;
+constexpr std::uint64_t kReplicateSeed = 1;
+constexpr int kRateDecimals = 1;
+constexpr int kTruthDecimals = 2;
+
+std::filesystem::path sourceFile(const char* relative) { return std::filesystem::path(ISOTOPE_SOURCE_DIR) / relative; }
+
+struct OneTracerScenario {
+    const char* name;
+    const char* formula;
+    std::vector<double> fractions;  // species 0 .. n
+    int peaks;                      // M+0 .. M+peaks measured
+    MeasurementNoise noise;
+};
+
+struct TwoTracerScenario {
+    const char* name;
+    const char* formula;
+    std::vector<std::pair<std::string, double>> fractions;
+    MeasurementNoise noise;
+};
+
+// Half of the molecules unlabeled, half with all n atoms labeled.
+std::vector<double> halves(std::size_t n)
+{
+    std::vector<double> fractions(n + 1, 0.0);
+    fractions.front() = fractions.back() = 50;
+    return fractions;
+}
+
+const MeasurementNoise kRelative{0.01, false};
+const MeasurementNoise kAbsolute{0.002, true};
+
+const std::vector<OneTracerScenario> kOneTracer = {
+    {"glucose 50/0…0/50", "C6H12O6", {50, 0, 0, 0, 0, 0, 50}, 6, kRelative},
+    {"glucose 50/0…0/50", "C6H12O6", {50, 0, 0, 0, 0, 0, 50}, 6, kAbsolute},
+    {"alanine 60/10/5/25, to M+5", "C3H7NO2", {60, 10, 5, 25}, 5, kRelative},
+    {"alanine 60/10/5/25, to M+5", "C3H7NO2", {60, 10, 5, 25}, 5, kAbsolute},
+    {"glutamate 70/0/0/10/0/20", "C5H9NO4", {70, 0, 0, 10, 0, 20}, 5, kRelative},
+    {"glutamate 70/0/0/10/0/20", "C5H9NO4", {70, 0, 0, 10, 0, 20}, 5, kAbsolute},
+    {"glucose 50/0.3/0/0/0/0/49.7", "C6H12O6", {50, 0.3, 0, 0, 0, 0, 49.7}, 6, kRelative},
+    {"glucose 50/0.3/0/0/0/0/49.7", "C6H12O6", {50, 0.3, 0, 0, 0, 0, 49.7}, 6, kAbsolute},
+    {"palmitate unlabeled, to M+18", "C16H32O2", {1}, 18, kRelative},
+    {"palmitate unlabeled, to M+18", "C16H32O2", {1}, 18, kAbsolute},
+    {"C30H62 50/0…0/50", "C30H62", halves(30), 30, kAbsolute},
+    {"C100H202 50/0…0/50", "C100H202", halves(100), 100, MeasurementNoise{0.001, true}},
+};
+
+const std::vector<TwoTracerScenario> kTwoTracers = {
+    {"alanine C0N0 40, C2N0 20, C3N1 40", "C3H7NO2", {{"C0N0", 40}, {"C2N0", 20}, {"C3N1", 40}}, kRelative},
+    {"alanine C0N0 40, C2N0 20, C3N1 40", "C3H7NO2", {{"C0N0", 40}, {"C2N0", 20}, {"C3N1", 40}}, kAbsolute},
+    {"alanine, every species",
+     "C3H7NO2",
+     {{"C0N0", 30}, {"C0N1", 5}, {"C1N0", 10}, {"C1N1", 5}, {"C2N0", 15}, {"C2N1", 5}, {"C3N0", 10}, {"C3N1", 20}},
+     kAbsolute},
+    {"glutamate C0N0 50, C5N0 50", "C5H9NO4", {{"C0N0", 50}, {"C5N0", 50}}, kRelative},
+    {"glutamate C0N0 50, C5N0 50", "C5H9NO4", {{"C0N0", 50}, {"C5N0", 50}}, kAbsolute},
+};
+
+std::string noiseName(const MeasurementNoise& noise)
+{
+    return NumberToText(noise.sd, '.') + (noise.absolute ? " abs" : " rel");
+}
+
+std::string rate(int hits, int of)
+{
+    return FixedPercentText(static_cast<double>(hits) / of, kRateDecimals) + " %";
+}
+
+// The true value of each quantity, the fractions first, then the mean
+// enrichments, with the tally of experiments whose interval held it.
+struct Tally {
+    std::vector<std::string> names;
+    std::vector<double> truth;
+    std::vector<int> covered;
+    std::vector<int> estimated;
+    int warned = 0;
+    int experiments = 0;
+
+    void count(std::size_t q, const Uncertainty& u)
+    {
+        ++estimated[q];
+        covered[q] += u.low <= truth[q] && truth[q] <= u.high ? 1 : 0;
+    }
+};
+
+void print(const std::string& scenario, const MeasurementNoise& noise, const Tally& tally, bool warnings)
+{
+    for (std::size_t q = 0; q < tally.names.size(); ++q) {
+        std::cout << "| " << scenario << " | " << noiseName(noise) << " | " << tally.names[q] << " | "
+                  << FixedPercentText(tally.truth[q], kTruthDecimals) << " % | "
+                  << (tally.estimated[q] > 0 ? rate(tally.covered[q], tally.estimated[q]) : std::string("-"))
+                  << " | " << (q == 0 && warnings ? rate(tally.warned, tally.experiments) : std::string()) << " |\n";
+    }
+}
+
+std::vector<double> noisy(const std::vector<double>& clean, const MeasurementNoise& noise, NormalDeviates& deviates)
+{
+    std::vector<double> measured = clean;
+    for (double& value : measured)
+        value += noise.sd * (noise.absolute ? 1.0 : value) * deviates.next();
+    return measured;
+}
+
+void runOneTracer(const OneTracerScenario& s, const IsotopeTable& table, int experiments, int replicates, int jobs)
+{
+    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table", {s.formula, "", std::nullopt}, Tracer{});
+    const std::vector<double> truth = SpeciesFractions(patterns, s.fractions);
+    const std::vector<double> clean = SimulateCluster(patterns, s.fractions, s.peaks);
+    Tally tally;
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+        tally.names.push_back("M+" + std::to_string(k));
+        tally.truth.push_back(truth[k]);
+    }
+    double enrichment = 0;
+    for (std::size_t k = 0; k < truth.size(); ++k)
+        enrichment += static_cast<double>(k) * truth[k] / patterns.labelable;
+    tally.names.push_back("mean enrichment");
+    tally.truth.push_back(enrichment);
+    tally.covered.assign(tally.names.size(), 0);
+    tally.estimated.assign(tally.names.size(), 0);
+
+    NormalDeviates deviates(20240601);
+    std::deque<ClusterCorrection> corrections;
+    std::vector<UncertaintyCluster> clusters;
+    for (int e = 0; e < experiments; ++e) {
+        const std::vector<double> measured = noisy(clean, s.noise, deviates);
+        std::optional<ClusterCorrection> correction;
+        try {
+            correction = CorrectCluster(patterns, measured);
+        } catch (const CalculationError&) {
+        }
+        if (!correction)
+            continue;
+        ++tally.experiments;
+        if (!FitWarnings(patterns, measured, *correction, s.noise).empty())
+            ++tally.warned;
+        corrections.push_back(*correction);
+        clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e)});
+    }
+    const auto results = EstimateUncertainties(clusters, s.noise, replicates, kReplicateSeed, jobs);
+    for (const ClusterUncertainty& result : *results) {
+        if (!result.uncertainty)
+            continue;
+        for (std::size_t k = 0; k < result.uncertainty->fractions.size(); ++k)
+            tally.count(k, result.uncertainty->fractions[k]);
+        if (result.uncertainty->enrichment)
+            tally.count(truth.size(), *result.uncertainty->enrichment);
+    }
+    print(s.name, s.noise, tally, true);
+}
+
+void runTwoTracers(const TwoTracerScenario& s, const IsotopeTable& table, int experiments, int replicates, int jobs)
+{
+    const std::array<TracerLabel, 2> labels = {TracerLabel{{"C", "X"}, std::nullopt, {}},
+                                               TracerLabel{{"N", "Z"}, std::nullopt, {}}};
+    const std::array<std::string, 2> elements = {"C", "N"};
+    const Resolution resolution{140000, 200, ResolutionFormula::Orbitrap, 1};
+    const auto patterns = std::make_shared<const TwoTracerPatterns>(
+        BuildTwoTracerPatterns(table, "table", {s.formula, "", std::nullopt}, labels, resolution));
+    const std::vector<double> shares = TwoTracerSpeciesShares(*patterns, elements, s.fractions);
+    const std::vector<double> truth = TwoTracerPeakShares(*patterns, shares);
+    const std::vector<double> clean = SimulateTwoTracerCluster(*patterns, elements, s.fractions);
+    Tally tally;
+    for (std::size_t p = 0; p < truth.size(); ++p) {
+        tally.names.push_back(patterns->peaks[p].name);
+        tally.truth.push_back(truth[p]);
+    }
+    for (std::size_t t = 0; t < 2; ++t) {
+        double labeled = 0;
+        for (std::size_t k = 0; k < shares.size(); ++k)
+            labeled += patterns->species[k][t] * shares[k];
+        tally.names.push_back("mean enrichment " + elements[t]);
+        tally.truth.push_back(labeled / patterns->labelable[t]);
+    }
+    tally.covered.assign(tally.names.size(), 0);
+    tally.estimated.assign(tally.names.size(), 0);
+
+    NormalDeviates deviates(20240602);
+    std::vector<TwoTracerCluster> clusters;
+    for (int e = 0; e < experiments; ++e) {
+        const std::vector<double> measured = noisy(clean, s.noise, deviates);
+        TwoTracerCluster cluster;
+        cluster.patterns = patterns;
+        for (std::size_t p = 0; p < measured.size(); ++p)
+            cluster.measured.emplace_back(patterns->peaks[p].name, measured[p]);
+        try {
+            cluster.correction = CorrectTwoTracerCluster(*patterns, elements, cluster.measured);
+        } catch (const CalculationError&) {
+        }
+        clusters.push_back(std::move(cluster));
+        ++tally.experiments;
+    }
+    const auto results =
+        EstimateTwoTracerUncertainties(clusters, elements, s.noise, replicates, kReplicateSeed, jobs);
+    for (const TwoTracerClusterUncertainty& result : *results) {
+        if (!result.uncertainty)
+            continue;
+        for (std::size_t p = 0; p < result.uncertainty->fractions.size(); ++p)
+            tally.count(p, result.uncertainty->fractions[p]);
+        for (std::size_t t = 0; t < 2; ++t)
+            if (result.uncertainty->enrichments[t])
+                tally.count(truth.size() + t, *result.uncertainty->enrichments[t]);
+    }
+    print(std::string(s.name) + " (two tracers)", s.noise, tally, false);
+}
+
+int readCount(std::string_view text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1)
+        throw CalculationError("\"" + std::string(text) + "\" is not a count of 1 or more.");
+    return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        int experiments = kDefaultExperiments;
+        int replicates = kDefaultReplicates;
+        int jobs = kDefaultJobs;
+        for (int i = 1; i + 1 < argc; i += 2) {
+            const std::string_view option = argv[i];
+            const int value = readCount(argv[i + 1]);
+            if (option == "--experiments")
+                experiments = value;
+            else if (option == "--replicates")
+                replicates = value;
+            else if (option == "--jobs")
+                jobs = value;
+            else
+                throw CalculationError("unknown option " + std::string(option));
+        }
+        const IsotopeTable nominal = LoadIsotopeTable(sourceFile("data/QOB_Isotopetable.txt"));
+        const IsotopeTable exact = LoadIsotopeTable(sourceFile("examples/isotopes-15N-exact.txt"));
+        std::cout << experiments << " experiments per scenario, " << replicates << " replicates each\n\n"
+                  << "| scenario | noise | quantity | truth | interval holds it | clusters warned |\n"
+                  << "|---|---|---|---|---|---|\n";
+        for (const OneTracerScenario& s : kOneTracer)
+            runOneTracer(s, nominal, experiments, replicates, jobs);
+        for (const TwoTracerScenario& s : kTwoTracers)
+            runTwoTracers(s, exact, experiments, replicates, jobs);
+    } catch (const CalculationError& e) {
+        std::cerr << "confidence_coverage: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
