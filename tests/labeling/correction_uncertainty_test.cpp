@@ -274,8 +274,9 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
                 squares += (value - mean) * (value - mean);
             EXPECT_NEAR(reportedSd / std::sqrt(squares / (c.experiments - 1)), 1, 0.2);
         }
-        if (c.peaks > c.truth.size())
+        if (static_cast<std::size_t>(c.peaks) > c.truth.size()) {
             EXPECT_NEAR(variance / (kSd * kSd), 1, 0.2);
+        }
     }
 }
 
