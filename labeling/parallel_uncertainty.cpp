@@ -1,6 +1,7 @@
 #include "parallel_uncertainty.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "job_count.h"
 #include "replicate_summary.h"
 
@@ -190,15 +191,18 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
         return true;
 
     UncertaintyRun run(clusters, noise, replicates, seed, jobs);
-    // The workers end on the caller's stop and on a failure of their own.
+    // The workers end on the caller's stop, on the stop of the caller's
+    // StopScope (within the fit of a replicate too) and on a failure of their own.
     std::stop_source end;
     const std::stop_callback follow(stop, [&end] { end.request_stop(); });
+    const std::stop_callback followScope(CurrentStop(), [&end] { end.request_stop(); });
     std::mutex mutex;
     std::condition_variable ended;
     std::size_t exited = 0;
     std::exception_ptr failure;
     const auto worker = [&] {
         try {
+            const StopScope scope(end.get_token());
             run.work(end.get_token());
         } catch (...) {
             {
@@ -244,10 +248,13 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
         throw;
     }
     threads.clear();
+    // Asked to stop, the run ends with nothing, whatever the workers met on their way out.
+    if (stop.stop_requested())
+        return false;
     if (failure)
         std::rethrow_exception(failure);
     if (!run.complete())
-        return false;
+        throw CalculationStopped{};  // the caller's scope stopped the workers between replicates
     if (progress)
         progress(run.total(), run.total());
     return true;

@@ -40,14 +40,15 @@ inline constexpr std::chrono::milliseconds kUncertaintyProgressInterval{100};
 // For each cluster in order, what EstimateUncertainty(*patterns, *correction,
 // noise, replicates, seed, cluster) returns, or the message of the
 // CalculationError it throws; computed on `jobs` worker threads (1 ..
-// kMaxJobs). A cluster's failure is its own; the others go on. progress is
-// called on the calling thread with the replicates done of clusters.size() *
-// replicates, every kUncertaintyProgressInterval in which some were done, and
-// last with done = total. Returns nullopt when stop is requested before every
-// cluster is done; the workers stop between replicates. Throws
-// CalculationError, before any work, as CheckReplicateSettings and for jobs
-// out of range; anything else a worker throws (as std::bad_alloc) ends the
-// run and is rethrown here.
+// kMaxJobs). A cluster's failure is its own; the others go on. progress is called on the calling thread with
+// the replicates done of clusters.size() * replicates, every
+// kUncertaintyProgressInterval in which some were done, and last with done =
+// total. Returns nullopt when stop is requested before every cluster is done;
+// the workers stop between replicates and within a replicate's fit. The stop
+// of the calling thread's StopScope ends the run so too, and then throws
+// CalculationStopped. Throws CalculationError, before any work, as
+// CheckReplicateSettings and for jobs out of range; anything else a worker
+// throws (as std::bad_alloc) ends the run and is rethrown here.
 std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
                                                                      const MeasurementNoise& noise, int replicates,
                                                                      std::uint64_t seed, int jobs,

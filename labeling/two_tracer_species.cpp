@@ -1,6 +1,7 @@
 #include "two_tracer_species.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "fine_structure.h"
 #include "resolved_species.h"
 
@@ -42,7 +43,7 @@ int findRoot(std::vector<int>& parent, int i)
 
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
-                                         const std::optional<Resolution>& resolution)
+                                         const std::optional<Resolution>& resolution, const ProgressReport& progress)
 {
     const Tracer& first = tracers[0].tracer;
     const Tracer& second = tracers[1].tracer;
@@ -117,11 +118,13 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         }
     std::vector<int> parent(centres.size());
     std::iota(parent.begin(), parent.end(), 0);
-    for (std::size_t p = 0; p < centres.size(); ++p)
+    for (std::size_t p = 0; p < centres.size(); ++p) {
+        ThrowIfStopped();
         for (std::size_t q = p + 1; q < centres.size(); ++q)
             if (std::abs(centres[p] - centres[q]) <= result.limit)
                 parent[static_cast<std::size_t>(findRoot(parent, static_cast<int>(q)))]
                     = findRoot(parent, static_cast<int>(p));
+    }
     std::vector<int> peakOf(centres.size(), -1);
     for (std::size_t p = 0; p < centres.size(); ++p) {
         const auto root = static_cast<std::size_t>(findRoot(parent, static_cast<int>(p)));
@@ -155,6 +158,7 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
 
     const std::string what = MoleculeForMessage(molecule);
     for (const auto& [i, j] : result.species) {
+        ThrowIfStopped();
         std::vector<AtomKind> kinds = fixed;
         const std::array<int, 2> counts{i, j};
         for (std::size_t t = 0; t < 2; ++t) {
@@ -186,6 +190,8 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         for (double& value : column)
             value /= total;
         result.columns.push_back(std::move(column));
+        if (progress)
+            progress(result.columns.size(), result.species.size());
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "correction_limit.h"
 #include "isotope_table.h"
 #include "nnls.h"
+#include "progress.h"
 #include "species_atoms.h"
 
 #include <array>
@@ -54,7 +55,9 @@ struct TwoTracerPatterns {
 // CalculationError with ReadSpeciesAtoms's and BuildResolvedSpeciesPatterns's
 // messages, for two tracers of one element or one label symbol, a label symbol
 // that is the other tracer's element, and, at low resolution, two tracers whose
-// mass steps are equal.
+// mass steps are equal. progress hears, after each species' column, how many
+// are built; ThrowIfStopped is called before each.
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
-                                         const std::optional<Resolution>& resolution);
+                                         const std::optional<Resolution>& resolution,
+                                         const ProgressReport& progress = {});

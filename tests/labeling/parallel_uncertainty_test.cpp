@@ -1,6 +1,7 @@
 #include "parallel_uncertainty.h"
 
 #include "calculation_error_matchers.h"
+#include "calculation_stop.h"
 #include "correction.h"
 #include "correction_uncertainty.h"
 #include "isotope_table.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -220,6 +224,58 @@ TEST(ParallelUncertainty, StopEndsTheRunBetweenReplicates)
         EXPECT_GT(doneAtStop, 0u);
         EXPECT_LT(doneAtStop, static_cast<std::size_t>(kMaxReplicates));
     }
+}
+
+// One cluster whose replicates are no fit but what a test makes of them;
+// each is counted as uncorrected.
+class StandInClusters : public ReplicateClusters {
+public:
+    explicit StandInClusters(std::function<void()> replicate) : replicate_(std::move(replicate)) {}
+
+    std::size_t size() const override { return 1; }
+    std::uint64_t number(std::size_t) const override { return 0; }
+    std::vector<double> clean(std::size_t) const override { return {0.5, 0.5}; }
+    void addReplicate(std::size_t, const std::vector<double>&, ReplicateValues& values) const override
+    {
+        replicate_();
+        values.add(std::nullopt);
+    }
+    void finish(std::size_t, ReplicateValues) override {}
+    void fail(std::size_t, std::string) override {}
+
+private:
+    std::function<void()> replicate_;
+};
+
+// Under a StopScope (a window's run), its stop ends the workers within a
+// replicate's fit too, and the run throws CalculationStopped: a caller that
+// passes no stop of its own must not take an unfinished run for a whole one.
+TEST(ParallelUncertainty, TheCallersScopeStopsTheWorkersWithinAReplicate)
+{
+    // Each replicate a fit that ends only once stopped, or after a long while;
+    // the stop is asked for once a fit has begun.
+    std::atomic<bool> begun = false;
+    const auto longFit = [&begun] {
+        begun = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < until)
+            ThrowIfStopped();
+    };
+    StandInClusters clusters(longFit);
+    std::stop_source stop;
+    const std::jthread asking([&] {
+        while (!begun)
+            std::this_thread::yield();
+        stop.request_stop();
+    });
+    const StopScope scope(stop.get_token());
+    bool stopped = false;
+    try {
+        RunReplicates(clusters, {0.01, false}, 4, 1, 4);
+    } catch (const CalculationStopped&) {
+        stopped = true;
+    }
+    EXPECT_TRUE(stopped);
 }
 
 TEST(ParallelUncertainty, RefusesSettingsBeforeAnyWork)
