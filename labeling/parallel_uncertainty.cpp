@@ -190,7 +190,8 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
     if (clusters.size() == 0)
         return true;
 
-    UncertaintyRun run(clusters, noise, replicates, seed, jobs);
+    const int workers = WorkerCount(jobs);
+    UncertaintyRun run(clusters, noise, replicates, seed, workers);
     // The workers end on the caller's stop, on the stop of the caller's
     // StopScope (within the fit of a replicate too) and on a failure of their own.
     std::stop_source end;
@@ -221,7 +222,7 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
 
     // Declared last, so that they are joined before anything they use goes.
     std::vector<std::jthread> threads;
-    const std::size_t wanted = std::min(static_cast<std::size_t>(jobs), run.pieces());
+    const std::size_t wanted = std::min(static_cast<std::size_t>(workers), run.pieces());
     threads.reserve(wanted);
     try {
         while (threads.size() < wanted)

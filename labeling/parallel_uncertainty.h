@@ -40,7 +40,8 @@ inline constexpr std::chrono::milliseconds kUncertaintyProgressInterval{100};
 // For each cluster in order, what EstimateUncertainty(*patterns, *correction,
 // noise, replicates, seed, cluster) returns, or the message of the
 // CalculationError it throws; computed on `jobs` worker threads (1 ..
-// kMaxJobs). A cluster's failure is its own; the others go on. progress is called on the calling thread with
+// kMaxJobs), at most one per processor (WorkerCount). A cluster's failure is
+// its own; the others go on. progress is called on the calling thread with
 // the replicates done of clusters.size() * replicates, every
 // kUncertaintyProgressInterval in which some were done, and last with done =
 // total. Returns nullopt when stop is requested before every cluster is done;

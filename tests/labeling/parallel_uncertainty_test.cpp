@@ -13,9 +13,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -246,6 +249,30 @@ public:
 private:
     std::function<void()> replicate_;
 };
+
+// Each worker holds a cluster's fit in memory (tens of MB for C2000): jobs
+// beyond the processors start no further threads. Each thread's first
+// replicate waits until more threads than processors have come, or a while:
+// threads beyond the processors would all have started by then.
+TEST(ParallelUncertainty, JobsBeyondTheProcessorsStartNoFurtherThreads)
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors == 0 || processors >= static_cast<unsigned>(kMaxJobs))
+        GTEST_SKIP() << "the processors cannot be told, or are as many as the jobs allowed";
+    constexpr std::chrono::milliseconds kWhile{200};
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<std::thread::id> threads;
+    StandInClusters clusters([&] {
+        std::unique_lock lock(mutex);
+        if (!threads.insert(std::this_thread::get_id()).second)
+            return;
+        arrived.notify_all();
+        arrived.wait_for(lock, kWhile, [&] { return threads.size() > processors; });
+    });
+    RunReplicates(clusters, {0.01, false}, 20'000, 1, kMaxJobs);
+    EXPECT_LE(threads.size(), processors);
+}
 
 // Under a StopScope (a window's run), its stop ends the workers within a
 // replicate's fit too, and the run throws CalculationStopped: a caller that
