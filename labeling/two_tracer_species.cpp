@@ -7,9 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <utility>
 
 namespace {
+
+// How far beyond the correction limit a grid point's centre, as the sum of its
+// steps, may lie from an isotopologue and still be looked at (u): far more than
+// the rounding of the two ways of working out the distance, far less than any step.
+constexpr double kCentreSlack = 1e-6;
 
 std::string labelName(const std::array<TracerLabel, 2>& tracers, const std::array<int, 2>& counts)
 {
@@ -30,6 +37,21 @@ void roundMasses(AtomKind& kind)
 {
     for (double& mass : kind.masses)
         mass = std::round(mass);
+}
+
+// Throws CalculationError when the species of labelable atoms of each tracer
+// are more than kMaxTwoTracerSpecies, before anything is built for them.
+void checkSpeciesCount(const std::array<TracerLabel, 2>& tracers, const std::array<int, 2>& labelable)
+{
+    const auto species = static_cast<std::int64_t>(labelable[0] + 1) * (labelable[1] + 1);
+    if (species <= kMaxTwoTracerSpecies)
+        return;
+    throw CalculationError(std::to_string(labelable[0] + 1) + " x " + std::to_string(labelable[1] + 1) + " = "
+                           + std::to_string(species) + " species of two tracers (0 to " + std::to_string(labelable[0])
+                           + " labeled atoms of " + tracers[0].tracer.element + ", 0 to "
+                           + std::to_string(labelable[1]) + " of " + tracers[1].tracer.element
+                           + "), more than the correction handles (" + std::to_string(kMaxTwoTracerSpecies)
+                           + "): their patterns would be too large.");
 }
 
 int findRoot(std::vector<int>& parent, int i)
@@ -62,6 +84,7 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         own.labelable = tracers[t].labelable;
         atoms[t] = ReadSpeciesAtoms(table, tableName, own, tracers[t].tracer, tracers[t].options);
     }
+    checkSpeciesCount(tracers, {atoms[0].labelable, atoms[1].labelable});
     // The first read's fixed atoms hold every atom of the second element; its
     // labelable ones are the second tracer's.
     std::vector<AtomKind> fixed = atoms[0].fixed;
@@ -156,6 +179,15 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
                        : spokenList(names) + " have the same nominal mass: they are measured as one peak.");
     }
 
+    // The grid points in the order of their centres, for the search of the
+    // ones an isotopologue may be given to: a scan of every a for each
+    // isotopologue would make the species' columns grow as n1 times their size.
+    std::vector<std::pair<double, int>> byCentre;  // a * step1 + b * step2, and a
+    for (const auto& [a, b] : result.species)
+        byCentre.emplace_back(a * result.steps[0] + b * result.steps[1], a);
+    std::sort(byCentre.begin(), byCentre.end());
+    std::vector<int> rows;  // the values of a whose centres lie near one isotopologue
+
     const std::string what = MoleculeForMessage(molecule);
     for (const auto& [i, j] : result.species) {
         ThrowIfStopped();
@@ -170,12 +202,20 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         std::vector<double> column(result.peaks.size(), 0.0);
         const double total = VisitFineStructure(
             kinds, what + " (species " + labelName(tracers, counts) + ")", [&](double mass, double probability) {
-                // The grid point nearest to the isotopologue: for each a, the
-                // nearest b.
+                // The grid point nearest to the isotopologue, if within the
+                // limit: for each a with a centre there, the nearest b (in
+                // ascending a, the first of equal distances).
                 const double offset = mass - result.monoisotopicMass;
+                const double reach = result.limit + kCentreSlack;
+                rows.clear();
+                for (auto near = std::lower_bound(byCentre.begin(), byCentre.end(), std::pair(offset - reach, -1));
+                     near != byCentre.end() && near->first <= offset + reach; ++near)
+                    rows.push_back(near->second);
+                std::sort(rows.begin(), rows.end());
+                rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
                 double nearest = result.limit + 1;
                 int at = -1;
-                for (int a = 0; a <= n1; ++a) {
+                for (const int a : rows) {
                     const double rest = offset - a * result.steps[0];
                     const int b = std::clamp(static_cast<int>(std::lround(rest / result.steps[1])), 0, n2);
                     const double distance = std::abs(rest - b * result.steps[1]);

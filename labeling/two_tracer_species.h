@@ -47,6 +47,13 @@ struct TwoTracerPatterns {
     std::vector<std::string> mergedNotes;
 };
 
+// The species that the patterns of two tracers hold at most, (n1 + 1) (n2 + 1):
+// as many as one tracer's at its limit (kMaxLabelableAtoms + 1), so that the
+// patterns and the fit's matrix are no larger than one tracer's there (32 MB).
+// The fit of a cluster in which every species is present grows as their
+// number cubed, some seconds at the limit.
+inline constexpr int kMaxTwoTracerSpecies = kMaxLabelableAtoms + 1;
+
 // Builds the columns from each species' fine structure: at high resolution
 // (resolution given) from the exact masses, each isotopologue in the peak whose
 // centre is nearest, if within the correction limit; at low resolution (none)
@@ -54,9 +61,10 @@ struct TwoTracerPatterns {
 // mass merged. Grid points beyond the label counts are not measured. Throws
 // CalculationError with ReadSpeciesAtoms's and BuildResolvedSpeciesPatterns's
 // messages, for two tracers of one element or one label symbol, a label symbol
-// that is the other tracer's element, and, at low resolution, two tracers whose
-// mass steps are equal. progress hears, after each species' column, how many
-// are built; ThrowIfStopped is called before each.
+// that is the other tracer's element, more than kMaxTwoTracerSpecies species
+// (before any is built), and, at low resolution, two tracers whose mass steps
+// are equal. progress hears, after each species' column, how many are built;
+// ThrowIfStopped is called before each.
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
                                          const std::optional<Resolution>& resolution,
