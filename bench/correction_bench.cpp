@@ -6,10 +6,11 @@
 // with a progress report), and one cluster's fit alone.
 // The goal is under 1 s for the batch on one core. BM_BatchMemory measures
 // the peak memory of a large batch (made in memory, 64 and 256 MB of
-// measurements, shape 0 to 3 as BatchShape lists them) against its goal of
+// measurements, shape 0 to 4 as BatchShape lists them) against its goal of
 // 4 times the measurements plus 100 MB.
 // Run on demand: build/bench/correction_bench
 #include "bench_clusters.h"
+#include "bench_memory.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_files.h"
@@ -24,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -154,13 +156,10 @@ public:
 
 // How the rows of a large batch stand: one-row clusters, 7-row clusters whose
 // rows stand together, the same sorted by isotopologue (all M+0 rows, then
-// all M+1 ...), and standing together but for the first cluster's M+6, moved
-// to the end, so that every other cluster waits for it.
-enum class BatchShape { OneRowClusters, SevenRowClusters, ByIsotopologue, FirstClusterLast };
-
-constexpr std::size_t kMegabyte = 1024 * 1024;
-constexpr double kMemoryGoalFactor = 4;         // times the measurements' size,
-constexpr double kMemoryGoalExtraMegabytes = 100;  // plus this
+// all M+1 ...), standing together but for the first cluster's M+6, moved to
+// the end, so that every other cluster waits for it, and one glucose cluster
+// whose first row carries the rest of the file as empty fields.
+enum class BatchShape { OneRowClusters, SevenRowClusters, ByIsotopologue, FirstClusterLast, EmptyFieldsRow };
 
 // Measurements of about megabytes MB: one-row clusters of water (no carbon,
 // so one position is its whole cluster) for millions of samples, or glucose
@@ -180,6 +179,17 @@ std::string largeMeasurements(BatchShape shape, std::size_t megabytes)
     const auto row = [&](std::size_t sample, std::size_t j) {
         return std::to_string(sample) + "\tglucose\t\t" + std::to_string(j) + "\t" + glucoseAreas[j] + "\n";
     };
+    if (shape == BatchShape::EmptyFieldsRow) {
+        std::string rest;
+        for (std::size_t j = 1; j < std::size(glucoseAreas); ++j)
+            rest += row(0, j);
+        text += row(0, 0);
+        text.pop_back();
+        text.append(bytes - std::min(bytes, text.size() + rest.size() + 1), '\t');
+        text += '\n';
+        text += rest;
+        return text;
+    }
     std::size_t samples = 0;
     for (std::size_t size = text.size(); size < bytes; ++samples)
         for (std::size_t j = 0; j < std::size(glucoseAreas); ++j)
@@ -228,7 +238,7 @@ MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
         figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) * 1024 / kMegabyte;  // ru_maxrss is in KiB
+        figures.peakMegabytes = PeakMegabytes(usage);
         figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
         const bool written = write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
         _exit(written && sink.failed == 0 ? 0 : 1);
@@ -254,9 +264,7 @@ void BM_BatchMemory(benchmark::State& state)
     if (figures.clusters == 0)
         state.SkipWithError("the batch did not run through");
     state.counters["clusters"] = figures.clusters;
-    state.counters["input_MB"] = figures.inputMegabytes;
-    state.counters["peak_MB"] = figures.peakMegabytes;
-    state.counters["goal_MB"] = kMemoryGoalFactor * figures.inputMegabytes + kMemoryGoalExtraMegabytes;
+    SetMemoryCounters(state, figures.inputMegabytes, figures.peakMegabytes);
 }
 
 }  // namespace
@@ -264,7 +272,8 @@ void BM_BatchMemory(benchmark::State& state)
 BENCHMARK(BM_BatchMemory)
     ->ArgNames({"shape", "MB"})
     ->ArgsProduct({{static_cast<int>(BatchShape::OneRowClusters), static_cast<int>(BatchShape::SevenRowClusters),
-                    static_cast<int>(BatchShape::ByIsotopologue), static_cast<int>(BatchShape::FirstClusterLast)},
+                    static_cast<int>(BatchShape::ByIsotopologue), static_cast<int>(BatchShape::FirstClusterLast),
+                    static_cast<int>(BatchShape::EmptyFieldsRow)},
                    {64, 256}})
     ->Iterations(1)
     ->UseManualTime()

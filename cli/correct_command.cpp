@@ -2,12 +2,15 @@
 
 #include "calculation_error.h"
 #include "checked_output.h"
+#include "cluster_groups.h"
+#include "command_inputs.h"
 #include "confidence_report.h"
 #include "correct_extras.h"
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
 #include "job_count.h"
+#include "message_text.h"
 #include "progress_bar.h"
 #include "two_tracer_commands.h"
 
@@ -24,9 +27,10 @@ namespace {
 // which would cost a write for each of millions of one-row clusters.
 class ReportWriter : public CorrectionSink {
 public:
-    ReportWriter(OutputFormat format, const Tracer& tracer, ClusterNoteMaker& notes, std::ostream& out,
-                 std::ostream& err, ProgressBar& bar)
-        : format_(format), tracer_(tracer), notes_(notes), out_(out), err_(err), bar_(bar)
+    // explanation, when given, gets each cluster's explanation rows.
+    ReportWriter(OutputFormat format, const Tracer& tracer, ClusterNoteMaker& notes, ExplanationFile* explanation,
+                 std::ostream& out, std::ostream& err, ProgressBar& bar)
+        : format_(format), tracer_(tracer), notes_(notes), explanation_(explanation), out_(out), err_(err), bar_(bar)
     {
     }
 
@@ -36,6 +40,18 @@ public:
     std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
+
+    // The text report opens with the line; the TSV, a table alone, leaves it
+    // to standard error.
+    void note(const std::string& line) override
+    {
+        if (format_ == OutputFormat::Text) {
+            out_ << line << '\n';
+            first_ = false;
+        } else {
+            err_ << std::string(kMessagePrefix) + line + '\n';
+        }
+    }
 
     void cluster(const BatchCluster& cluster) override
     {
@@ -48,6 +64,8 @@ public:
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
         ClusterNotes notes = notes_.notes(cluster, number_++);
+        if (explanation_ != nullptr && !notes.explanationTsv.empty())
+            explanation_->add(notes.explanationTsv);
         if (kept_)
             kept_->push_back(cluster);
         if (!notes.problems.empty())
@@ -97,6 +115,7 @@ private:
     OutputFormat format_;
     const Tracer& tracer_;
     ClusterNoteMaker& notes_;
+    ExplanationFile* explanation_;
     // A corrected cluster's figures until its last row is written (its rows
     // need not stand together): it has one row per measured position.
     struct Kept {
@@ -129,16 +148,23 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
     CheckCorrectionWords(options, "correct");
     CheckNoNamedValues(options, "correct");
     CheckCorrectExtraWords(options);
+    if (options.explainFile)
+        RefuseWritingOverInput("--explain-file " + PathForMessage(*options.explainFile), *options.explainFile,
+                               CorrectionInputs(options));
     const std::optional<ReplicateSetup> replicates = CorrectReplicateSetup(options);
     ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
     bool failed = false;
     try {
+        // Opened first: a place that cannot take the file is told before any work.
+        std::optional<ExplanationFile> explanation;
+        if (options.explainFile)
+            explanation.emplace(*options.explainFile);
         const IsotopeTable table = LoadIsotopeTable(options.table);
         ClusterNoteMaker notes(table, options.table.string(), tracer, options.model,
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
                                options.jobs.value_or(DefaultJobCount()));
-        ReportWriter writer(options.format, tracer, notes, out, err, bar);
+        ReportWriter writer(options.format, tracer, notes, explanation ? &*explanation : nullptr, out, err, bar);
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.
         const std::string& measurementsPath = options.positional.front();
@@ -148,11 +174,14 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
             writer.keepClusters();
         std::istream& input =
             options.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+        // A column that is not there fails the run before any cluster is reported.
+        if (options.groupBy)
+            CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
         CorrectFromOptions(options, tracer, table, input, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();
-        if (options.explainFile)
-            WriteExplanationFile(*options.explainFile, notes.explanationTsv());
+        if (explanation)
+            explanation->finish();
         if (options.groupBy) {
             if (options.format == OutputFormat::Text)
                 out << '\n';

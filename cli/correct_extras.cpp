@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "cluster_groups.h"
 #include "correction_report.h"
+#include "explain_report.h"
 #include "group_report.h"
 #include "message_text.h"
 #include "number_text.h"
@@ -24,8 +25,9 @@ MeasurementNoise ParseNoiseOption(const std::string& text)
 {
     const std::optional<MeasurementNoise> noise = ParseNoiseLevel(text, kDecimalMark);
     if (!noise)
-        throw UsageError{"--noise needs a standard deviation of 0 or more, relative to each value (0.02 for 2 %) "
-                         "or absolute with the suffix abs (0.001abs), not \"" + InputExcerpt(text) + "\""};
+        throw UsageError{"--noise needs a standard deviation from 0 to " + NumberToText(kMaxNoise, kDecimalMark)
+                         + ", relative to each value (0.02 for 2 %) or absolute with the suffix abs (0.001abs), not \""
+                         + InputExcerpt(text) + "\""};
     return *noise;
 }
 
@@ -59,11 +61,25 @@ std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& opt
                           options.seed.value_or(kDefaultSeed)};
 }
 
-void WriteExplanationFile(const std::string& path, const std::string& tsv)
+ExplanationFile::ExplanationFile(const std::string& path) : path_(path)
 {
-    if (const std::optional<FileWriteFailure> failure = WriteWholeFile(path, tsv))
-        throw CalculationError("The explanation file " + PathForMessage(path)
-                               + " could not be written: " + FileWriteFailureText(*failure) + ".");
+    if (const std::optional<FileWriteFailure> failure = writer_.open(path))
+        throw failed(*failure);
+    add(std::string(kExplanationTsvHeader) + "\n");
+}
+
+void ExplanationFile::add(std::string_view rows) { writer_.append(rows); }
+
+void ExplanationFile::finish()
+{
+    if (const std::optional<FileWriteFailure> failure = writer_.commit())
+        throw failed(*failure);
+}
+
+CalculationError ExplanationFile::failed(const FileWriteFailure& failure) const
+{
+    return CalculationError("The explanation file " + PathForMessage(path_)
+                            + " could not be written: " + FileWriteFailureText(failure) + ".");
 }
 
 bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,

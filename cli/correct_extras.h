@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculation_error.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_model.h"
@@ -11,6 +12,7 @@
 #include "simulation_report.h"
 #include "share_attribution.h"
 #include "species_pattern_cache.h"
+#include "whole_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +50,27 @@ std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& opt
 bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,
                  std::vector<BatchCluster> clusters, OutputFormat format, std::ostream& out, std::ostream& err);
 
-// Writes the explanation's TSV to path, whole or not at all. Throws
-// CalculationError with the system's reason when it cannot.
-void WriteExplanationFile(const std::string& path, const std::string& tsv);
+// The explanation's TSV file (kExplanationTsvHeader, then each cluster's
+// rows), written as the clusters are corrected and put in the place of path
+// whole once the run is done (WholeFileWriter): until then, and when the run
+// stops or the write fails, path holds what it held.
+class ExplanationFile {
+public:
+    // Makes the new file beside path and writes the header. Throws
+    // CalculationError with the system's reason when it cannot.
+    explicit ExplanationFile(const std::string& path);
+
+    // Adds a cluster's rows; a failure to write them is kept for finish().
+    void add(std::string_view rows);
+
+    // Puts the file in place. Throws CalculationError with the system's
+    // reason, of the first failure.
+    void finish();
+
+private:
+    // The message of a failure to write the file.
+    CalculationError failed(const FileWriteFailure& failure) const;
+
+    std::string path_;
+    WholeFileWriter writer_;
+};

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "commands.h"
+#include "correction_batch.h"
 #include "formula_batch.h"
 #include "formula_parser.h"
 #include "job_count.h"
@@ -48,6 +49,10 @@ CorrectionModel parseModel(const ScannedWords& scanned)
     if (!power && !at && !formula && !charge)
         return model;
     Resolution& resolution = model.resolution.emplace();
+    for (const KnownOption& option : {kResolutionOption, kResolutionAtOption, kResolutionFormulaOption})
+        if (const std::optional<std::string> text = scanned.value(option.name))
+            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option.name) + " "
+                                  + InputExcerpt(*text);
     resolution.resolvingPower = power.value_or(0);
     resolution.referenceMz = at.value_or(resolution.referenceMz);
     if (formula) {
@@ -104,6 +109,8 @@ void CheckCorrectionWords(const CorrectionOptions& options, const std::string& c
         if (options.derivatives)
             throw UsageError{"--derivatives FILE goes with --metabolites FILE; for one cluster use --derivative "
                              "FORMULA"};
+        if (const std::string problem = ValueCountProblem(options.positional.size() - 1); !problem.empty())
+            throw UsageError{command + ": " + problem};
         CheckResolutionWords(options, command);
         return;
     }
@@ -112,6 +119,9 @@ void CheckCorrectionWords(const CorrectionOptions& options, const std::string& c
     if (options.derivative || options.labelable)
         throw UsageError{"--derivative and --labelable are for one cluster; a batch names its derivatives in "
                          "the measurements and --derivatives FILE"};
+    if (options.model.resolution && options.model.resolution->askedBy.empty())
+        throw UsageError{command + ": --charge gives the ions' charge at high resolution, which --resolution, "
+                                   "--resolution-at or --resolution-formula asks for"};
     const std::string* const inputs[] = {&options.positional.front(), &*options.metabolites,
                                          options.derivatives ? &*options.derivatives : nullptr};
     if (std::count_if(std::begin(inputs), std::end(inputs),

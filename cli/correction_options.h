@@ -61,7 +61,9 @@ struct CorrectionOptions {
     // The tracer options and the resolution; model.resolution is set by
     // --resolution, and holds --resolution-at, --resolution-formula and
     // --charge with a resolving power of 0 when only those are given (the
-    // measurements' resolution column gives it then).
+    // measurements' resolution column gives it then). Its askedBy holds the
+    // first three as written ("--resolution 70000 --resolution-at 200"),
+    // which alone ask for high resolution.
     CorrectionModel model;
     std::optional<std::string> groupBy;
     bool explain = false;
@@ -89,6 +91,7 @@ void CheckResolutionWords(const CorrectionOptions& options, const std::string& c
 // --metabolites FILE with one measurements file and no --derivative or
 // --labelable, or FORMULA VALUE... without --derivatives; standard input
 // ("-") given once at most; --resolution R for the one cluster when
-// --resolution-at, --resolution-formula or --charge is given. command
+// --resolution-at, --resolution-formula or --charge is given, and for a batch
+// one of the three with --charge. command
 // ("correct", "plot correct") starts the messages. Throws UsageError.
 void CheckCorrectionWords(const CorrectionOptions& options, const std::string& command);

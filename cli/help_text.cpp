@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "correct_extras.h"
+#include "correction_batch.h"
 #include "correction_options.h"
 #include "figure_layout.h"
 #include "formula_batch.h"
@@ -141,12 +142,17 @@ const std::vector<CommandText>& commandTexts()
           "--tracer-purity).",
           "The first form corrects a batch: MEASUREMENTS (a file, or - for standard input, at most "
               + megabytes(kMaxMeasurementFileBytes)
-              + ") has the tab-separated columns sample, metabolite, derivative, isotopologue (k or M+k), area; "
-                "the files of --metabolites and --derivatives the columns name, formula. The second form corrects "
-                "the one cluster of FORMULA, whose measured values of M+0, M+1 ... follow it. A cluster that fails "
-                "is reported on standard error and the others go on; the exit code is then 1.",
+              + ") has the tab-separated columns sample, metabolite, derivative, isotopologue (k or M+k, up to M+"
+              + std::to_string(kMaxPatternRows)
+              + "), area; the files of --metabolites and --derivatives the columns name, formula. The second form "
+                "corrects the one cluster of FORMULA, whose measured values of M+0, M+1 ... (at most "
+              + std::to_string(kMaxClusterPositions)
+              + ") follow it. A cluster that fails is reported on standard error and the others go on; the exit "
+                "code is then 1.",
           "MEASUREMENTS may add a column resolution (the resolving power of a cluster's rows, in place of "
-          "--resolution), the metabolites file the columns labelable and charge. At high resolution the report "
+          "--resolution), the metabolites file the columns labelable and charge. High resolution is asked for by "
+          "--resolution, --resolution-at or --resolution-formula alone; at low resolution the resolution and "
+          "charge columns are read, checked and left out, with a line saying so. At high resolution the report "
           "names the resolution model, the correction limit of each cluster and what each peak pools.",
           "Without --noise the text report estimates the noise from a cluster's residua where it has more "
           "positions than species. A position that the fit cannot follow is warned of on standard error and in "

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "calculation_error.h"
+#include "command_inputs.h"
 #include "correction_options.h"
 #include "correction_files.h"
 #include "correction_run.h"
@@ -53,7 +54,17 @@ struct PlotPlan {
     std::vector<NamedFigure> figures;
     std::vector<std::string> failures;
     std::vector<std::string> notes;
+    InputFiles inputs;  // what the calculation read, which no figure may be written over
 };
+
+// The files that the calculation is to read, once -o FILE is known to be none
+// of them; the files of -o DIR/ are checked when their names are known.
+InputFiles checkedInputs(const FigureOptions& figure, InputFiles inputs)
+{
+    if (!figure.toFolder)
+        RefuseWritingOverInput("-o " + PathForMessage(figure.output), figure.output, inputs);
+    return inputs;
+}
 
 PlotPlan oneFigure(const std::string& name, FigureContent content)
 {
@@ -62,16 +73,9 @@ PlotPlan oneFigure(const std::string& name, FigureContent content)
     return plan;
 }
 
-// native and mixture: the words of those commands. The exact pattern unless
-// cut asks for the window's calculation.
-PlotPlan patternPlan(bool mixture, bool cut, const std::vector<std::string>& words, std::istream& in)
+// The figure of native or mixture under options, a formula "-" read from in.
+PlotPlan patternFigure(bool mixture, PatternCalculation calculation, const PatternOptions& options, std::istream& in)
 {
-    const PatternOptions options = ParsePatternOptions(words);
-    const PatternCalculation calculation = cut ? PatternCalculation::Cut : PatternCalculation::Exact;
-    if (!mixture && options.positional.size() != 1)
-        throw UsageError{"plot native needs one formula (or - to read it from standard input)"};
-    if (mixture && options.positional.size() < 2)
-        throw UsageError{"plot mixture needs a formula (or -) and at least one fraction"};
     const FormulaInput input = SingleFormula(options.positional.front(), in);
     PatternCalculator calculator(options.table, calculation == PatternCalculation::Exact);
     try {
@@ -94,8 +98,25 @@ PlotPlan patternPlan(bool mixture, bool cut, const std::vector<std::string>& wor
     }
 }
 
+// native and mixture: the words of those commands. The exact pattern unless
+// --cut asks for the window's calculation.
+PlotPlan patternPlan(bool mixture, const FigureOptions& figure, const std::vector<std::string>& words,
+                     std::istream& in)
+{
+    const PatternOptions options = ParsePatternOptions(words);
+    const PatternCalculation calculation = figure.cut ? PatternCalculation::Cut : PatternCalculation::Exact;
+    if (!mixture && options.positional.size() != 1)
+        throw UsageError{"plot native needs one formula (or - to read it from standard input)"};
+    if (mixture && options.positional.size() < 2)
+        throw UsageError{"plot mixture needs a formula (or -) and at least one fraction"};
+    InputFiles inputs = checkedInputs(figure, PatternInputs(options));
+    PlotPlan plan = patternFigure(mixture, calculation, options, in);
+    plan.inputs = std::move(inputs);
+    return plan;
+}
+
 // simulate without the precision estimate: the simulated cluster beside the unlabeled one.
-PlotPlan simulationPlan(const std::vector<std::string>& words)
+PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptions& figure)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateKnownOptions);
     const Tracer tracer = ParseTracerOption(options.tracer);
@@ -108,6 +129,7 @@ PlotPlan simulationPlan(const std::vector<std::string>& words)
         throw UsageError{"plot simulate needs a formula and the fractions of the species with 0, 1 ... labeled "
                          "atoms"};
     CheckResolutionWords(options, "plot simulate");
+    InputFiles inputs = checkedInputs(figure, CorrectionInputs(options));
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
@@ -115,8 +137,11 @@ PlotPlan simulationPlan(const std::vector<std::string>& words)
             = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
         const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
         const int peaks = options.peaks.value_or(patterns.labelable);
-        return oneFigure(molecule.formula, SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
-                                                            SimulateCluster(patterns, fractions, peaks)));
+        PlotPlan plan = oneFigure(molecule.formula,
+                                  SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
+                                                   SimulateCluster(patterns, fractions, peaks)));
+        plan.inputs = std::move(inputs);
+        return plan;
     } catch (const CalculationError& e) {
         throw about(InputExcerpt(molecule.formula), e);
     }
@@ -185,15 +210,20 @@ void addStackedFigures(PlotPlan& plan, const std::vector<MoleculeKey>& keys,
 // Every cluster of a batch as it is corrected; the rows are not drawn.
 struct KeptClusters : CorrectionSink {
     std::vector<BatchCluster> kept;
+    std::vector<std::string> notes;
     void cluster(const BatchCluster& done) override { kept.push_back(done); }
     void row(const BatchRow&, const ClusterCorrection*) override {}
+    void note(const std::string& line) override { notes.push_back(line); }
 };
 
+// The clusters, and the batch's notes added to notes.
 std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const Tracer& tracer,
-                                            const IsotopeTable& table, std::istream& in)
+                                            const IsotopeTable& table, std::istream& in,
+                                            std::vector<std::string>& notes)
 {
     KeptClusters sink;
     CorrectFromOptions(options, tracer, table, in, sink, "draw");
+    notes.insert(notes.end(), sink.notes.begin(), sink.notes.end());
     return std::move(sink.kept);
 }
 
@@ -224,10 +254,13 @@ PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& fi
 {
     const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     std::vector<TwoTracerCluster> clusters;
+    PlotPlan plan;
     if (options.metabolites) {
         BatchTexts texts;
         const CorrectionTables tables = ReadBatchTables(options, in, texts);
-        clusters = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model).clusters;
+        TwoTracerBatch batch = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model);
+        plan.notes = std::move(batch.notes);
+        clusters = std::move(batch.clusters);
         if (clusters.empty())
             throw NothingMeasured(tables.measurementsName, "draw");
     } else {
@@ -238,7 +271,6 @@ PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& fi
         }
     }
     const std::vector<TwoTracerCluster> chosen = chosenClusters(std::move(clusters), figure);
-    PlotPlan plan;
     for (const TwoTracerCluster& cluster : chosen) {
         plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
         if (cluster.correction)
@@ -252,41 +284,22 @@ PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& fi
     return plan;
 }
 
-// correct: a figure per cluster, per group of --group-by, or per metabolite
-// with --stacked; the clusters of --sample and --metabolite alone. With two
-// tracers a figure per cluster alone.
-PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
+// correct with one tracer, its words checked: what correctionPlan draws.
+PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, const FigureOptions& figure,
+                       const IsotopeTable& table, std::istream& in)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    const bool twoTracers = HasTwoTracers(options);
-    if (twoTracers) {
-        CheckTwoTracerWords(options, "plot correct");
-        if (figure.groupBy || figure.stacked)
-            throw UsageError{"plot correct with two tracers draws a figure per cluster; --group-by and --stacked "
-                             "are for one tracer"};
-    } else {
-        CheckCorrectionWords(options, "plot correct");
-    }
-    if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
-        throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
-                         "--explain-file are correct's"};
-    if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
-        throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
-                         "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
-    const IsotopeTable table = LoadIsotopeTable(options.table);
-    if (twoTracers)
-        return twoTracerPlan(options, figure, table, in);
-
     // The groups' column is read from the measurements as the correction
     // reads them: standard input is read once and handed on.
     const std::string& measurementsPath = options.positional.front();
     std::string measurements;
     std::istringstream readAgain;
     std::istream& input = figure.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
-    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, tracer, table, input), figure);
-
+    if (figure.groupBy)
+        CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy);
     PlotPlan plan;
+    std::vector<BatchCluster> chosen
+        = chosenClusters(correctedClusters(options, tracer, table, input, plan.notes), figure);
+
     for (BatchCluster& cluster : chosen)
         if (cluster.outcome != ClusterOutcome::Corrected)
             plan.failures.push_back(clusterFailure(cluster));
@@ -335,6 +348,35 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     return plan;
 }
 
+// correct: a figure per cluster, per group of --group-by, or per metabolite
+// with --stacked; the clusters of --sample and --metabolite alone. With two
+// tracers a figure per cluster alone.
+PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
+{
+    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
+    const Tracer tracer = ParseTracerOption(options.tracer);
+    const bool twoTracers = HasTwoTracers(options);
+    if (twoTracers) {
+        CheckTwoTracerWords(options, "plot correct");
+        if (figure.groupBy || figure.stacked)
+            throw UsageError{"plot correct with two tracers draws a figure per cluster; --group-by and --stacked "
+                             "are for one tracer"};
+    } else {
+        CheckCorrectionWords(options, "plot correct");
+    }
+    if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
+        throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
+                         "--explain-file are correct's"};
+    if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
+        throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
+                         "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
+    InputFiles inputs = checkedInputs(figure, CorrectionInputs(options));
+    const IsotopeTable table = LoadIsotopeTable(options.table);
+    PlotPlan plan = twoTracers ? twoTracerPlan(options, figure, table, in) : oneTracerPlan(options, tracer, figure, table, in);
+    plan.inputs = std::move(inputs);
+    return plan;
+}
+
 // What plot can draw: the command whose calculation it shows, that command's
 // options, whether --cut may choose the window's calculation for it instead of
 // the exact one, whether it draws a batch (and so takes --sample ...), and how
@@ -350,15 +392,15 @@ struct PlotKind {
 const std::array<PlotKind, 4> kPlotKinds = {{
     {"native", kPatternKnownOptions, true, false,
      [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
-         return patternPlan(false, figure.cut, words, in);
+         return patternPlan(false, figure, words, in);
      }},
     {"mixture", kPatternKnownOptions, true, false,
      [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
-         return patternPlan(true, figure.cut, words, in);
+         return patternPlan(true, figure, words, in);
      }},
     {"simulate", kSimulateKnownOptions, false, false,
-     [](const std::vector<std::string>& words, const FigureOptions&, std::istream&) {
-         return simulationPlan(words);
+     [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream&) {
+         return simulationPlan(words, figure);
      }},
     {"correct", kCorrectKnownOptions, false, true,
      [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
@@ -432,6 +474,10 @@ int RunPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
                          + std::to_string(plan.figures.size() + plan.failures.size())
                          + "; give -o a folder (ending in /) for one file each, or choose with --sample and "
                            "--metabolite"};
+    if (figure.toFolder)
+        for (const std::filesystem::path& path : FigureFolderPaths(plan.figures, figure.format, figure.output))
+            RefuseWritingOverInput("the figure " + PathForMessage(path) + " of -o " + PathForMessage(figure.output),
+                                   path, plan.inputs);
     for (const std::string& note : plan.notes)
         err << kMessagePrefix << note << '\n';
     int exitCode = kExitOk;

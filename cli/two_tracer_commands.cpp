@@ -144,6 +144,9 @@ bool HasTwoTracers(const CorrectionOptions& options) { return options.tracers.si
 
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command)
 {
+    const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
+    if (const std::string problem = TwoTracerPairProblem(labels[0].tracer, labels[1].tracer); !problem.empty())
+        throw UsageError{command + " --tracer: " + problem};
     if (options.groupBy || options.explain || options.explainFile)
         throw UsageError{command + " with two tracers reports the corrected species alone; --group-by, --explain "
                                    "and --explain-file are for one tracer"};
@@ -214,6 +217,12 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
             err << kMessagePrefix << e.what() << '\n';
             return kExitCalculationFailed;
         }
+        for (const std::string& line : batch.notes) {
+            if (tsv)
+                err << std::string(kMessagePrefix) + line + "\n";
+            else
+                out << line << '\n';
+        }
         if (tsv)
             out << tsvHeader(labels, setup.has_value());
         bool failed = false;
@@ -238,7 +247,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                           : std::string();
             if (tsv)
                 continue;
-            out << (&cluster == &batch.clusters.front() ? "" : "\n")
+            out << (&cluster == &batch.clusters.front() && batch.notes.empty() ? "" : "\n")
                 << TwoTracerCorrectionText(heading, *cluster.patterns, labels, limitNote(*cluster.patterns, cluster.resolution),
                                            *cluster.correction)
                 << notes;

@@ -32,7 +32,8 @@ TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
                                               const std::array<TracerLabel, 2>& labels, const IsotopeTable& table,
                                               const ProgressReport& progress = {});
 
-// That the words make a two-tracer command, before any file is read: a batch
+// That the words make a two-tracer command, before any file is read: two
+// tracers that can label one molecule together (TwoTracerPairProblem), a batch
 // as CheckCorrectionWords has it, or a formula and NAME=VALUE words; no --labelable, --group-by, --explain or
 // --explain-file, and for one cluster no --peaks; command starts the messages. Throws UsageError.
 void CheckTwoTracerWords(const CorrectionOptions& options, const std::string& command);

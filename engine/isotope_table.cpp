@@ -8,6 +8,7 @@
 #include "text_file.h"
 #include "text_lines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -52,15 +53,18 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
         std::string_view text;
         std::size_t fileLine;
     };
+    // Line by line, so that a file of millions of empty lines costs nothing beyond its bytes.
     std::vector<TableLine> lines;
-    const std::vector<std::string_view> fileLines = SplitLines(content);
-    for (std::size_t i = 0; i < fileLines.size(); ++i) {
-        if (fileLines[i].empty())
+    std::size_t fileLine = 0;
+    for (std::size_t start = 0; start < content.size();) {
+        const std::string_view text = TakeLine(content, start);
+        ++fileLine;
+        if (text.empty())
             continue;
         if (lines.size() == kMaxTableLines)
             throw CalculationError("The isotope table " + fileName + " has more than "
                                    + std::to_string(kMaxTableLines) + " lines that are not empty.");
-        lines.push_back({fileLines[i], i + 1});
+        lines.push_back({text, fileLine});
     }
     if (lines.empty())
         throw CalculationError("The isotope table " + fileName + " is empty.");
@@ -70,13 +74,16 @@ IsotopeTable ParseIsotopeTable(std::string_view content, const std::string& file
     table.IsotopeData.resize(lines.size(), IsotopeRow{});
     for (std::size_t b = 0; b < lines.size(); ++b) {
         const std::size_t lineNumber = lines[b].fileLine;
-        const std::vector<std::string_view> fields = SplitFields(lines[b].text, kFieldSeparator);
-        const std::size_t numberFields = fields.size() - 1;
+        // Counted before the line is split: a line of millions of commas is refused
+        // without a view of each of its fields.
+        const std::string_view text = lines[b].text;
+        const auto numberFields = static_cast<std::size_t>(std::count(text.begin(), text.end(), kFieldSeparator));
         if (numberFields > kIsotopeCells)
             throw CalculationError(lineMessage(fileName, lineNumber,
                                                "has " + std::to_string(numberFields)
                                                    + " number fields; at most "
                                                    + std::to_string(kIsotopeCells) + " are allowed."));
+        const std::vector<std::string_view> fields = SplitFields(text, kFieldSeparator);
         for (std::size_t j = 1; j <= numberFields; ++j) {
             const auto value = TextToNumber(fields[j], kTableDecimalSeparator);
             if (!value)

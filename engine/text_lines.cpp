@@ -27,11 +27,12 @@ std::vector<std::string_view> SplitFields(std::string_view line, char separator)
     return fields;
 }
 
-void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields)
+void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields,
+                     std::size_t maxFields)
 {
     fields.clear();
     std::size_t start = 0;
-    for (;;) {
+    while (fields.size() < maxFields) {
         const std::size_t found = line.find(separator, start);
         if (found == std::string_view::npos) {
             fields.push_back(line.substr(start));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -17,5 +18,8 @@ std::string_view TakeLine(std::string_view content, std::size_t& start);
 // a line without the separator is one field.
 std::vector<std::string_view> SplitFields(std::string_view line, char separator);
 
-// The same into fields, whose storage is kept.
-void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields);
+// The same into fields, whose storage is kept; at most maxFields of them, the
+// line's first, so that a line of millions of separators costs no more than
+// the fields its reader can use.
+void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields,
+                     std::size_t maxFields = std::numeric_limits<std::size_t>::max());

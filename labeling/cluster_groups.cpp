@@ -32,6 +32,11 @@ std::string quotedValue(const std::string& value) { return "\"" + InputExcerpt(v
 
 }  // namespace
 
+void CheckGroupColumn(std::string_view measurements, const std::string& measurementsName, std::string_view column)
+{
+    TsvTable(measurements, measurementsName).column(column);
+}
+
 std::vector<ClusterColumnValue> ClusterColumnValues(std::string_view measurements, const std::string& measurementsName,
                                                     std::string_view column, const std::vector<BatchCluster>& clusters)
 {

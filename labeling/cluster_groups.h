@@ -26,6 +26,11 @@ struct ClusterColumnValue {
 std::vector<ClusterColumnValue> ClusterColumnValues(std::string_view measurements, const std::string& measurementsName,
                                                     std::string_view column, const std::vector<BatchCluster>& clusters);
 
+// Throws CalculationError as ClusterColumnValues does when the measurements
+// (text, named measurementsName) have no header or no such column: for a
+// check before any cluster is corrected.
+void CheckGroupColumn(std::string_view measurements, const std::string& measurementsName, std::string_view column);
+
 // Mean, standard deviation and count of one figure over a group's samples.
 struct GroupStatistic {
     double mean = 0;

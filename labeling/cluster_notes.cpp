@@ -25,8 +25,6 @@ ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableN
     : table_(table), tableName_(std::move(tableName)), tracer_(std::move(tracer)), model_(std::move(model)),
       request_(std::move(request)), jobs_(jobs)
 {
-    if (request_.explainTsv)
-        explanationTsv_ = std::string(kExplanationTsvHeader) + "\n";
 }
 
 const SpeciesSources& ClusterNoteMaker::sources(const LabeledMolecule& molecule)
@@ -100,19 +98,22 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
             notes.problems.push_back(problem);
         }
     }
-    if (MayWarn(correction, noise))
-        for (const FitWarning& warning : FitWarnings(patterns(cluster.molecule), cluster.measured, correction, noise)) {
+    if (MayWarn(correction, noise)) {
+        const ScaledCluster scaled = ScaleCluster(cluster.measured, correction);
+        for (const FitWarning& warning : FitWarnings(patterns(cluster.molecule), scaled.measured, scaled.correction,
+                                                     noise)) {
             const std::string line = std::string(kWarningStart) + warning.message;
             notes.text += line + "\n";
             notes.problems.push_back(line);
         }
+    }
     if (explain) {
         const ClusterExplanation explanation =
             ExplainCluster(patterns(cluster.molecule), sources(cluster.molecule), correction);
         if (request_.explainText)
             notes.text += ExplanationText(explanation);
         if (request_.explainTsv)
-            explanationTsv_ += ExplanationTsvRows(cluster, explanation);
+            notes.explanationTsv = ExplanationTsvRows(cluster, explanation);
     }
     return finished(std::move(notes));
 }

@@ -27,6 +27,8 @@ struct ClusterNotes {
     // For standard error, without the cluster's name: the warnings, and why
     // there is no confidence where the replicates could not give one.
     std::vector<std::string> problems;
+    // With explaining for the TSV, the cluster's rows of ExplanationTsvRows.
+    std::string explanationTsv;
 };
 
 // What the notes hold beside the noise line and the warnings, which are always there.
@@ -34,7 +36,7 @@ struct NoteRequest {
     std::optional<ReplicateSetup> replicates;
     bool text = true;          // the notes' text is wanted (not for TSV)
     bool explainText = false;  // the text report gets each cluster's explanation
-    bool explainTsv = false;   // the rows of ExplanationTsvRows are gathered
+    bool explainTsv = false;   // each cluster's rows of ExplanationTsvRows are made
 };
 
 // The notes of each cluster of a correction: its species patterns built
@@ -57,9 +59,6 @@ public:
 
     bool replicated() const { return request_.replicates.has_value(); }
 
-    // The explanation's TSV of every cluster so far, its header first.
-    const std::string& explanationTsv() const { return explanationTsv_; }
-
 private:
     const SpeciesPatternCache::Entry& entry(const LabeledMolecule& molecule);
     const SpeciesPatterns& patterns(const LabeledMolecule& molecule) { return *entry(molecule).patterns; }
@@ -78,5 +77,4 @@ private:
     // The sources of the molecules met, by formula, derivative and labelable
     // atoms; emptied when it holds kMaxCachedPatterns of them.
     std::map<std::string, SpeciesSources> sources_;
-    std::string explanationTsv_;
 };

@@ -43,16 +43,32 @@ std::optional<int> MetaboliteCharge(const Definitions& metabolites, const TsvRec
 
 CorrectionModel ClusterModel(const CorrectionModel& model, const ClusterResolution& rows, std::optional<int> charge)
 {
+    if (!model.resolution)
+        return model;
     CorrectionModel cluster = model;
-    if (rows.power) {
-        if (!cluster.resolution)
-            cluster.resolution.emplace();
-        cluster.resolution->resolvingPower = *rows.power;
-    }
-    if (cluster.resolution && charge)
-        cluster.resolution->charge = *charge;
-    if (cluster.resolution && !(cluster.resolution->resolvingPower > 0))
-        throw CalculationError("the rows give no resolving power for the high resolution asked for: give it "
-                                 "in the resolution column or for every cluster as an option.");
+    Resolution& resolution = *cluster.resolution;
+    if (rows.power)
+        resolution.resolvingPower = *rows.power;
+    if (charge)
+        resolution.charge = *charge;
+    if (!(resolution.resolvingPower > 0))
+        throw CalculationError("the rows give no resolving power for high resolution"
+                               + ResolutionOrigin(resolution)
+                               + ": give it in the resolution column or for every cluster as an option.");
     return cluster;
+}
+
+std::string LowResolutionColumnsNote(const CorrectionModel& model, bool resolutionColumn,
+                                     const std::string& measurementsName, bool chargeColumn,
+                                     const std::string& metabolitesName)
+{
+    if (model.resolution || (!resolutionColumn && !chargeColumn))
+        return {};
+    const std::string resolution = "the resolution column of " + measurementsName;
+    const std::string charge = "the charge column of " + metabolitesName;
+    const bool both = resolutionColumn && chargeColumn;
+    const std::string columns = both ? resolution + " and " + charge : resolutionColumn ? resolution : charge;
+    return "Low resolution: " + columns + (both ? " are" : " is")
+           + " read and checked but left out; a cluster gets a resolving power or charge of its own only when high "
+             "resolution is asked for.";
 }

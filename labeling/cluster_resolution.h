@@ -28,7 +28,17 @@ std::string AddResolutionField(std::string_view text, const std::string& place, 
 // number in -kMaxCharge .. kMaxCharge other than 0.
 std::optional<int> MetaboliteCharge(const Definitions& metabolites, const TsvRecord& metabolite);
 
-// model with the rows' resolving power and the charge put in. Throws
-// CalculationError when high resolution is asked for (by --resolution-at and
-// the like) with no resolving power.
+// model with the rows' resolving power and the charge put in when model asks
+// for high resolution; model itself at low resolution, where both have been
+// read and checked and are left out. Throws CalculationError when high
+// resolution is asked for (by --resolution-at and the like) with no resolving
+// power.
 CorrectionModel ClusterModel(const CorrectionModel& model, const ClusterResolution& rows, std::optional<int> charge);
+
+// The report's one line on a batch at low resolution (model asks for none)
+// whose measurements (named measurementsName) have a resolution column or
+// whose metabolites (metabolitesName) have a charge column: both are read and
+// checked, and left out. "" at high resolution or with neither column.
+std::string LowResolutionColumnsNote(const CorrectionModel& model, bool resolutionColumn,
+                                     const std::string& measurementsName, bool chargeColumn,
+                                     const std::string& metabolitesName);

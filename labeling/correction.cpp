@@ -7,9 +7,11 @@
 #include "nnls.h"
 #include "nominal_species.h"
 #include "number_text.h"
+#include "species_atoms.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -19,6 +21,10 @@ namespace {
 
 constexpr char kTracerSeparator = '=';
 constexpr int kRangeDigits = 2;  // of the largest double, in messages
+constexpr int kShareDigits = 2;  // of a share of molecules, in messages
+// Species that put less than this share of their molecules on the measured
+// positions are not measured there at all.
+constexpr double kMeasurableShare = 1e-6;
 
 bool isElementSymbol(std::string_view symbol)
 {
@@ -30,19 +36,18 @@ std::string massText(std::int64_t mass) { return std::to_string(mass); }
 
 // The masses of the isotopes of table line `line` (from 0) at their nearest
 // whole numbers, ascending, read as ExactAbundances reads the line: those of
-// positive abundance (never none), or with listedToo also those listed with an
-// abundance of 0. Exact masses serve as well as nominal ones.
-std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t line, const std::string& tableName,
-                                        bool listedToo = false)
+// positive abundance (never none). Exact masses serve as well as nominal ones.
+std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t line, const std::string& tableName)
 {
     const IsotopeRow& cells = table.IsotopeData[line];
     const int isotopes = ToInt16(table.ElementInfo[line].isotopeCount);
-    const std::string where = table.ElementInfo[line].symbol + " (line " + std::to_string(line + 1) + ")";
+    const std::string where
+        = table.ElementInfo[line].symbol + " (line " + std::to_string(table.ElementInfo[line].fileLine) + ")";
     std::vector<std::int64_t> masses;
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
-        if (!(abundance > 0) && !(listedToo && abundance == 0))
+        if (!(abundance > 0))
             continue;
         if (!(std::abs(mass) <= kMaxExactMass))
             throw CalculationError("The isotope table " + tableName + " gives " + where + " the isotope mass "
@@ -52,17 +57,9 @@ std::vector<std::int64_t> isotopeMasses(const IsotopeTable& table, std::size_t l
     if (masses.empty())
         throw CalculationError("The element " + table.ElementInfo[line].symbol
                                + " has no isotope with a positive abundance in the isotope table " + tableName
-                               + " (line " + std::to_string(line + 1) + ").");
+                               + " (line " + std::to_string(table.ElementInfo[line].fileLine) + ").");
     std::sort(masses.begin(), masses.end());
     return masses;
-}
-
-std::string massList(const std::vector<std::int64_t>& masses)
-{
-    std::string text;
-    for (std::int64_t mass : masses)
-        text += (text.empty() ? "" : ", ") + massText(mass);
-    return text;
 }
 
 // The table line (from 0) of symbol; throws with message when there is none.
@@ -83,7 +80,7 @@ std::string missingLabelMessage(const Tracer& tracer, const std::string& tableNa
     return message + ".";
 }
 
-std::string largestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+std::string smallestNumberText() { return NumberToText(std::numeric_limits<double>::min(), '.', kRangeDigits); }
 
 // The sum of the measured values, given as scaledSum times 2^exponent, for a
 // message; one beyond the range of a double is said to be so.
@@ -92,7 +89,29 @@ std::string sumText(double scaledSum, int exponent)
     const double sum = std::ldexp(scaledSum, exponent);
     if (std::isfinite(sum))
         return NumberToText(sum, '.');
-    return (sum > 0 ? "more than " : "less than -") + largestNumberText();
+    return (sum > 0 ? "more than " : "less than -") + LargestNumberText();
+}
+
+// Why a fit gives every species the amount 0: the species put next to none
+// of their molecules on the measured positions (a molecule whose unlabeled
+// atoms shift its pattern far above them), or the values, with their signs,
+// lie against every species' pattern.
+std::string noFitReason(const SpeciesPatterns& patterns, std::size_t positions)
+{
+    double share = 0;  // the largest share of one species' molecules on the measured positions
+    for (const std::vector<double>& column : patterns.species)
+        share = std::max(share, std::accumulate(column.begin(),
+                                                column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())),
+                                                0.0));
+    if (share >= kMeasurableShare || patterns.species.empty() || patterns.species.front().empty())
+        return "With their signs, the measured values lie against every species' pattern.";
+    const std::vector<double>& unlabeled = patterns.species.front();
+    const auto peak = static_cast<std::size_t>(std::max_element(unlabeled.begin(), unlabeled.end()) - unlabeled.begin());
+    return "M+0 to M+" + std::to_string(positions - 1) + " hold "
+           + (share > 0 ? "at most " + NumberToText(share, '.', kShareDigits) + " of the molecules of any species"
+                        : std::string("no molecule of any species"))
+           + ": the patterns lie further up (the unlabeled species peaks at M+" + std::to_string(peak)
+           + "); measure the positions where they lie.";
 }
 
 std::vector<std::string> parsedAtoms(std::string_view formula)
@@ -150,18 +169,15 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
     const std::size_t labelLine = tableLine(table, tracer.labelSymbol, missingLabelMessage(tracer, tableName));
     const std::vector<std::int64_t> element = isotopeMasses(table, elementLine, tableName);
     const std::vector<std::int64_t> label = isotopeMasses(table, labelLine, tableName);
-    const std::vector<std::int64_t> listed = isotopeMasses(table, elementLine, tableName, true);
     const std::string inTable = " in the isotope table " + tableName;
     // A label line is the same element with other abundances: a mass that is
     // no isotope of the element means the symbol names another element (the
     // example table's Y is yttrium), whose masses would shift every position.
-    for (std::int64_t mass : label)
-        if (std::find(listed.begin(), listed.end(), mass) == listed.end())
-            throw CalculationError("The label symbol " + tracer.labelSymbol + " (line " + std::to_string(labelLine + 1)
-                                   + ") has the isotope mass " + massText(mass) + ", which is no isotope of "
-                                   + tracer.element + " (" + massList(listed) + ")" + inTable
-                                   + ": give the labeled atom a line of its own under a free symbol (only the first line of a "
-                                     "symbol is read).");
+    const IsotopeRow& labelCells = table.IsotopeData[labelLine];
+    for (int i = 0; i < ToInt16(table.ElementInfo[labelLine].isotopeCount); ++i)
+        if (labelCells[static_cast<std::size_t>(2 * i + 1)] > 0)
+            LabelIsotopeMass(table, tableName, tracer, elementLine, labelLine, labelCells[static_cast<std::size_t>(2 * i)],
+                             LabelMassMatch::NearestWholeNumber);
     if (label.back() <= element.front())
         throw CalculationError("The heaviest isotope of the label symbol " + tracer.labelSymbol + " ("
                                + massText(label.back()) + ") is not heavier than the lightest of " + tracer.element
@@ -172,13 +188,18 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
 
 MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions)
 {
+    MatrixColumns matrix = FitMatrix(patterns, positions);
+    for (std::vector<double>& column : matrix)
+        column.resize(positions, 0.0);
+    return matrix;
+}
+
+MatrixColumns FitMatrix(const SpeciesPatterns& patterns, std::size_t positions)
+{
     MatrixColumns matrix;
     matrix.reserve(patterns.species.size());
-    for (const std::vector<double>& column : patterns.species) {
-        std::vector<double> cut(positions, 0.0);
-        std::copy_n(column.begin(), std::min(positions, column.size()), cut.begin());
-        matrix.push_back(std::move(cut));
-    }
+    for (const std::vector<double>& column : patterns.species)
+        matrix.emplace_back(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())));
     return matrix;
 }
 
@@ -212,18 +233,22 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     if (largest == 0)
         return std::nullopt;
 
-    // The values are scaled by a power of two near the largest magnitude
-    // (exact: no digit changes), so that no sum or product of the fit can
-    // leave the range of a double, whatever finite values came in.
-    const int exponent = std::ilogb(largest);
-    std::vector<double> scaled(measured.size());
-    for (std::size_t j = 0; j < measured.size(); ++j)
-        scaled[j] = std::ldexp(measured[j], -exponent);
+    // Scaled, no sum or product of the fit can leave the range of a double,
+    // whatever finite values came in.
+    const int exponent = MeasuredScaleExponent(measured);
+    std::vector<double> scaled = ScaledByPowerOfTwo(measured, exponent);
     const double sum = std::accumulate(scaled.begin(), scaled.end(), 0.0);
     if (!(sum > 0))
         throw CalculationError("The measured values add up to " + sumText(sum, exponent)
                                + ", 0 or less: there is nothing to correct. Negative values are allowed, "
                                  "a total of 0 or less is not.");
+    // Below the smallest normal double an amount keeps fewer digits than the
+    // fit gives it, down to none at 4.9e-324.
+    if (std::ilogb(sum) + exponent < std::numeric_limits<double>::min_exponent - 1)
+        throw CalculationError("The measured values are too small: they add up to " + sumText(sum, exponent)
+                               + ", below about " + smallestNumberText()
+                               + ", where numbers lose their digits, so the corrected amounts cannot be given in "
+                                 "their unit. Multiply the values by a power of ten: the fractions stay the same.");
     // The fit runs on values of a sum of 1, which makes the solver's tolerances
     // independent of the unit they were measured in; where the values cancel
     // out so far that their sum is below the largest of them, on values of
@@ -231,11 +256,12 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     const double unit = std::max(sum, std::ldexp(largest, -exponent));
     for (double& value : scaled)
         value /= unit;
-    const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
+    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
     const std::vector<double> x = SolveNnls(matrix, scaled, progress);
     const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
-        throw CalculationError("No species fits the measured values: every corrected amount comes out 0.");
+        throw CalculationError("No species fits the measured values: every corrected amount comes out 0. "
+                               + noFitReason(patterns, measured.size()));
 
     ClusterCorrection result;
     double labeledAtoms = 0;
@@ -244,7 +270,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         if (!std::isfinite(result.amounts.back()))
             throw CalculationError("The measured values are too large: the corrected amount of species "
                                    + std::to_string(k) + " lies beyond the range of numbers (about "
-                                   + largestNumberText() + ").");
+                                   + LargestNumberText() + ").");
         result.fractions.push_back(x[k] / total);
         labeledAtoms += static_cast<double>(k) * x[k];
     }
@@ -256,7 +282,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     for (std::size_t j = 0; j < measured.size(); ++j) {
         double fitted = 0;
         for (std::size_t k = 0; k < x.size(); ++k)
-            fitted += matrix[k][j] * x[k];
+            fitted += j < matrix[k].size() ? matrix[k][j] * x[k] : 0.0;
         const double residuum = scaled[j] - fitted;
         result.residua.push_back(residuum * perSum);
         squares += residuum * residuum;
@@ -268,4 +294,14 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
                                + NumberToText(largest, '.')
                                + ", and the misfit as a share of that sum lies beyond the range of numbers.");
     return result;
+}
+
+std::string LargestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+
+ScaledCluster ScaleCluster(const std::vector<double>& measured, const ClusterCorrection& correction)
+{
+    const int exponent = MeasuredScaleExponent(measured);
+    ScaledCluster scaled{ScaledByPowerOfTwo(measured, exponent), correction};
+    scaled.correction.amounts = ScaledByPowerOfTwo(std::move(scaled.correction.amounts), exponent);
+    return scaled;
 }

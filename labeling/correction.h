@@ -2,6 +2,7 @@
 
 #include "isotope_table.h"
 #include "nnls.h"
+#include "scaled_values.h"
 
 #include <optional>
 #include <string>
@@ -100,13 +101,35 @@ std::string PositionCountProblem(int labelable, std::size_t positions);
 // allowed; any finite magnitude). Returns nullopt when every value is 0: such a
 // cluster has no result. Every number of a result is finite. Throws
 // CalculationError for fewer than n + 1 values, a value that is not finite,
-// values that add up to 0 or less, species that cannot be told apart, a fit in
-// which every amount is 0, an amount beyond the range of a double, and values
-// that cancel out so far that the misfit exceeds kMaxMisfit of their sum.
-// progress hears of the fit's steps (SolveNnls).
+// values that add up to 0 or less, or to less than the smallest double of full
+// precision (about 2.2e-308: the amounts would lose their digits), species that
+// cannot be told apart, a fit in which every amount is 0, an amount beyond the
+// range of a double, and values that cancel out so far that the misfit exceeds
+// kMaxMisfit of their sum. progress hears of the fit's steps (SolveNnls).
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                                 const ProgressReport& progress = {});
+
+// The largest double in two digits (1.8e+308), for messages of a number beyond it.
+std::string LargestNumberText();
+
+// A corrected cluster in the scale its fit worked in: measured and amounts
+// times 2^-MeasuredScaleExponent(measured); fractions, residua and misfit,
+// which have no unit, as they are. It is what CorrectCluster gives for the
+// scaled values, and what the steps that sum them (fit warnings, figures)
+// take, so that values near the largest double give the same warnings as the
+// same values near 1.
+struct ScaledCluster {
+    std::vector<double> measured;
+    ClusterCorrection correction;
+};
+ScaledCluster ScaleCluster(const std::vector<double>& measured, const ClusterCorrection& correction);
 
 // The correction matrix for positions 0 .. positions - 1: one column per
 // species, cut or padded with 0 to that length.
 MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t positions);
+
+// The same without the padding: each column cut to positions, or as long as
+// its pattern where that is shorter (the rows after it are 0, as SolveNnls
+// takes them), so that positions measured far past the species' reach cost
+// no memory per species.
+MatrixColumns FitMatrix(const SpeciesPatterns& patterns, std::size_t positions);

@@ -7,6 +7,7 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "packed_cluster.h"
+#include "resolved_species.h"
 #include "pattern.h"
 #include "species_pattern_cache.h"
 #include "tsv_table.h"
@@ -37,6 +38,27 @@ std::string numberProblem(std::string_view text)
         return NotANumberReason(text, kDecimalMark);
     const std::string hint = DecimalSeparatorHint(text, kDecimalMark);
     return quotedInput(text) + " is not a number." + (hint.empty() ? " Numbers use '.' as the decimal mark." : hint);
+}
+
+// Whether text is "k" or "M+k" (blanks around allowed) for a whole number k,
+// however large.
+bool isWrittenPosition(std::string_view text)
+{
+    text = TrimBlanks(text);
+    if (text.starts_with(kPositionPrefix))
+        text.remove_prefix(kPositionPrefix.size());
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why an isotopologue field gives no position.
+std::string isotopologueProblem(std::string_view text)
+{
+    if (TrimBlanks(text).empty())
+        return "the isotopologue is empty: write k or M+k for M+k (0, 1, M+2 ...).";
+    if (isWrittenPosition(text))
+        return quotedInput(text) + " lies beyond M+" + std::to_string(kMaxPatternRows)
+               + ", the last isotopologue a cluster may have.";
+    return quotedInput(text) + " is not an isotopologue: write k or M+k for M+k (0, 1, M+2 ...).";
 }
 
 // Throws the parser's reason when a derivative's formula cannot be read.
@@ -126,7 +148,8 @@ public:
           columns_{measurements_.column("sample"), measurements_.column("metabolite"),
                    measurements_.findColumn("derivative"), measurements_.column("isotopologue"),
                    measurements_.column("area"), measurements_.findColumn("resolution")},
-          metabolites_(tables.metabolites, tables.metabolitesName, "metabolite")
+          metabolites_(tables.metabolites, tables.metabolitesName, "metabolite"),
+          metabolitesName_(tables.metabolitesName)
     {
         if (tables.measurements.size() > std::numeric_limits<std::uint32_t>::max())
             throw CalculationError("The measurements " + tables.measurementsName + " are larger than 4 GB.");
@@ -137,6 +160,11 @@ public:
     std::size_t run()
     {
         index_ = indexClusters();
+        if (const std::string note
+            = LowResolutionColumnsNote(model_, columns_.resolution.has_value(), measurements_.fileName(),
+                                       metabolites_.hasColumn("charge"), metabolitesName_);
+            !note.empty())
+            sink_.note(note);
         sink_.clusterCount(index_.rowCount.size());
         readCursor_ = sendCursor_ = measurements_.firstRecord();
         TsvRecord record;
@@ -250,10 +278,7 @@ private:
         const std::optional<double> value = TextToNumber(area, kDecimalMark);
         if (!position)
             open.problems.push_back(measurements_.place(record, columns_.isotopologue) + ": "
-                                    + (TrimBlanks(isotopologue).empty()
-                                           ? std::string("the isotopologue is empty")
-                                           : quotedInput(isotopologue) + " is not an isotopologue")
-                                    + ": write k or M+k for M+k (0, 1, M+2 ...).");
+                                    + isotopologueProblem(isotopologue));
         if (!value)
             open.problems.push_back(measurements_.place(record, columns_.area) + ": "
                                     + (TrimBlanks(area).empty() ? std::string("the area is empty.")
@@ -393,6 +418,17 @@ private:
             cluster.problems.push_back(describe(cluster, open) + ": " + problem);
             return nullptr;
         }
+        if ((entry == nullptr || !entry->patterns) && model.resolution && open.resolution.power) {
+            // A resolving power of the rows too low to resolve the peaks is
+            // the field's to answer for, not the formula's.
+            try {
+                ResolvedCorrectionLimit(table_, tableName_, cluster.molecule, tracer_, model.tracerOptions,
+                                        *model.resolution);
+            } catch (const CalculationError& e) {
+                throw CalculationError(measurements_.place(open.resolution.line, *columns_.resolution) + ": "
+                                       + e.what());
+            }
+        }
         if (entry == nullptr) {
             SpeciesPatternCache::Entry built;
             try {
@@ -506,6 +542,7 @@ private:
     TsvTable measurements_;
     MeasurementColumns columns_;
     Definitions metabolites_;
+    std::string metabolitesName_;
     std::optional<Definitions> derivatives_;
 
     ClusterIndex index_;
@@ -532,6 +569,11 @@ void CollectingSink::row(const BatchRow& row, const ClusterCorrection*)
     batch_.rows.push_back(row);
 }
 
+void CollectingSink::note(const std::string& line)
+{
+    batch_.notes.push_back(line);
+}
+
 std::optional<std::size_t> ReadIsotopologue(std::string_view text)
 {
     text = TrimBlanks(text);
@@ -544,6 +586,14 @@ std::optional<std::size_t> ReadIsotopologue(std::string_view text)
         || position > static_cast<std::size_t>(kMaxPatternRows))
         return std::nullopt;
     return position;
+}
+
+std::string ValueCountProblem(std::size_t values)
+{
+    if (values <= kMaxClusterPositions)
+        return {};
+    return std::to_string(values) + " values were given, more than the " + std::to_string(kMaxClusterPositions)
+           + " (M+0 to M+" + std::to_string(kMaxPatternRows) + ") a cluster may have.";
 }
 
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
@@ -564,6 +614,8 @@ CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& table
 
 void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
 {
+    for (const std::string& line : batch.notes)
+        sink.note(line);
     std::size_t sent = 0;
     for (const BatchRow& row : batch.rows) {
         for (; sent <= row.cluster && sent < batch.clusters.size(); ++sent)
@@ -579,6 +631,8 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
                                   const LabeledMolecule& molecule, const std::vector<std::string>& values,
                                   const CorrectionModel& model, const ProgressReport& progress)
 {
+    if (const std::string problem = ValueCountProblem(values.size()); !problem.empty())
+        throw CalculationError(problem);
     BatchCluster cluster;
     cluster.metabolite = molecule.formula;
     cluster.derivative = molecule.derivative;

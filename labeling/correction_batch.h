@@ -3,6 +3,7 @@
 #include "correction.h"
 #include "correction_model.h"
 #include "isotope_table.h"
+#include "pattern.h"
 
 #include <cstddef>
 #include <optional>
@@ -71,6 +72,9 @@ public:
     // How many clusters the batch holds, once it knows, before the first
     // cluster; for a progress report.
     virtual void clusterCount(std::size_t /*clusters*/) {}
+    // A line of the report on the whole batch (LowResolutionColumnsNote),
+    // before the first cluster.
+    virtual void note(const std::string& /*line*/) {}
 };
 
 // Reads the tables and corrects every cluster, handing each on to sink as soon
@@ -92,6 +96,7 @@ std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName
 // in the order of their first rows.
 struct CorrectionBatch {
     Tracer tracer;
+    std::vector<std::string> notes;  // the report's lines on the whole batch
     std::vector<BatchRow> rows;
     std::vector<BatchCluster> clusters;
 };
@@ -107,6 +112,7 @@ public:
     explicit CollectingSink(CorrectionBatch& batch) : batch_(batch) {}
     void cluster(const BatchCluster& cluster) override;
     void row(const BatchRow& row, const ClusterCorrection* correction) override;
+    void note(const std::string& line) override;
 
 private:
     CorrectionBatch& batch_;
@@ -115,12 +121,20 @@ private:
 // Hands the clusters and rows of batch to sink, in CorrectBatch's order.
 void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink);
 
+// The positions a cluster may have, M+0 to M+kMaxPatternRows, typed or in a batch.
+inline constexpr std::size_t kMaxClusterPositions = static_cast<std::size_t>(kMaxPatternRows) + 1;
+
+// Why `values` measured values are more than a cluster may have, naming the
+// limit; "" when they are not.
+std::string ValueCountProblem(std::size_t values);
+
 // One cluster typed as values of M+0, M+1 ...: the rows have the metabolite
 // column set to the formula and the derivative column to the derivative's
-// formula. Throws CalculationError for a value that is not a number or out of
-// range (naming it by its place from 1), for a derivative that fails (saying
-// so), and every failure of BuildModelPatterns and CorrectCluster; an all-0
-// cluster is NoResult. progress hears of the fit's steps.
+// formula. Throws CalculationError for more values than kMaxClusterPositions
+// (ValueCountProblem, before any is read), a value that is not a number or out
+// of range (naming it by its place from 1), for a derivative that fails
+// (saying so), and every failure of BuildModelPatterns and CorrectCluster; an
+// all-0 cluster is NoResult. progress hears of the fit's steps.
 CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                                   const LabeledMolecule& molecule, const std::vector<std::string>& values,
                                   const CorrectionModel& model = {}, const ProgressReport& progress = {});

@@ -87,7 +87,8 @@ private:
         // its notes then not the run's; its fit is not checked against the run's patterns.
         if (!entry->patterns || cluster.notes != ModelNotes(model_, entry->poolingNote))
             return {};
-        return FitWarnings(*entry->patterns, cluster.measured, *cluster.correction, noise_);
+        const ScaledCluster scaled = ScaleCluster(cluster.measured, *cluster.correction);
+        return FitWarnings(*entry->patterns, scaled.measured, scaled.correction, noise_);
     }
 
     CheckedBatch& checked_;
@@ -144,6 +145,15 @@ CorrectionTables tablesOf(const CorrectionFiles& files, const ReadFiles& read)
 }
 
 }  // namespace
+
+void AddCorrectionInputs(const CorrectionFiles& files, InputFiles& inputs)
+{
+    inputs.add(kIsotopeTableRole, files.table);
+    inputs.add(kMeasurementsRole, files.measurements);
+    inputs.add(kMetabolitesRole, files.metabolites);
+    if (files.derivatives)
+        inputs.add(kDerivativesRole, *files.derivatives);
+}
 
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
                                          const CorrectionModel& model,

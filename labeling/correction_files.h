@@ -5,6 +5,7 @@
 #include "correction_model.h"
 #include "correction_uncertainty.h"
 #include "fit_warnings.h"
+#include "input_files.h"
 #include "progress.h"
 #include "simulation_report.h"
 #include "two_tracer_batch.h"
@@ -28,6 +29,10 @@ struct CorrectionFiles {
     std::filesystem::path metabolites;
     std::optional<std::filesystem::path> derivatives;
 };
+
+// Adds the files that CorrectFiles reads of files to inputs, for a file to be
+// written that must be none of them.
+void AddCorrectionInputs(const CorrectionFiles& files, InputFiles& inputs);
 
 // A corrected batch with the fit warnings of each of its clusters (FitWarnings,
 // with the replicates' noise level when there are replicates), in the order of

@@ -61,8 +61,16 @@ double CorrectionLimit(const Resolution& resolution, double mass)
                                + " the correction limit for m/z "
                                + NumberToText(RoundHalfEven(mz, kLimitDecimals), kDecimalPoint) + " is "
                                + NumberToText(RoundHalfEven(limit, kLimitDecimals + 1), kDecimalPoint)
-                               + " u, at least half a mass unit: the peaks are not resolved; use low resolution.");
+                               + " u, at least half a mass unit: the peaks are not resolved; use low resolution"
+                               + (resolution.askedBy.empty() ? std::string()
+                                                             : " (high resolution is asked for by " + resolution.askedBy + ")")
+                               + ".");
     return limit;
+}
+
+std::string ResolutionOrigin(const Resolution& resolution)
+{
+    return resolution.askedBy.empty() ? std::string() : " (asked for by " + resolution.askedBy + ")";
 }
 
 std::string CorrectionLimitText(double limit)

@@ -15,7 +15,14 @@ struct Resolution {
     double referenceMz = 400;   // the m/z at which R holds, > 0
     ResolutionFormula formula = ResolutionFormula::Orbitrap;
     int charge = 1;  // z, not 0; m/z = mass / |z|
+    // What asked for high resolution, as a refusal names it ("--resolution
+    // 70000"); empty where no user asked.
+    std::string askedBy{};
 };
+
+// What a refusal of high resolution says of where it came from: " (asked for
+// by --resolution 70000)"; "" when askedBy is empty.
+std::string ResolutionOrigin(const Resolution& resolution);
 
 // A limit of this or more means the peaks are not resolved at all.
 inline constexpr double kMaxCorrectionLimit = 0.5;
@@ -27,7 +34,8 @@ ResolutionFormula ParseResolutionFormula(std::string_view name);
 // |z| f(mass / |z|) with f(m) = 1.66 m^1.5 / (R sqrt(MZ)) (Orbitrap), 1.66 m^2 /
 // (R MZ) (FT-ICR) or 1.66 m / R (constant); Orbitrap R = 70,000 at 200 gives
 // 4.74 mDa at m = 200. Throws CalculationError for R or MZ not above 0 (or not
-// finite), a charge of 0, and a limit of kMaxCorrectionLimit or more.
+// finite), a charge of 0, and a limit of kMaxCorrectionLimit or more (naming
+// what asked for the resolution).
 double CorrectionLimit(const Resolution& resolution, double mass);
 
 // The limit in mDa as a report writes it: "4.74 mDa" (two decimals).

@@ -45,6 +45,7 @@ public:
         return *records.front();
     }
 
+    bool hasColumn(std::string_view name) const { return table_.findColumn(name).has_value(); }
     std::string formula(const TsvRecord& record) const { return std::string(table_.field(record, formula_)); }
     std::string formulaPlace(const TsvRecord& record) const { return table_.place(record, formula_); }
     // @pre the table has the column name

@@ -6,6 +6,7 @@
 #include "number_text.h"
 #include "percent_text.h"
 #include "precondition.h"
+#include "scaled_values.h"
 
 #include <algorithm>
 #include <array>
@@ -118,6 +119,21 @@ std::string labelFractionsText(const std::vector<double>& fractions)
     return text;
 }
 
+// Each measured value as a share of their sum, the sum taken as the correction
+// takes it (of the values scaled by MeasuredScaleExponent), so that values near
+// the largest double give the bars of the same values near 1; the sum is above
+// 0 once a cluster is corrected.
+std::vector<double> measuredShares(const std::vector<double>& values)
+{
+    std::vector<double> shares = ScaledByPowerOfTwo(values, MeasuredScaleExponent(values));
+    double sum = 0;
+    for (const double value : shares)
+        sum += value;
+    for (double& share : shares)
+        share /= sum;
+    return shares;
+}
+
 // "S1, alanine: C₃H₇NO₂": first (a sample, a group's value) and the
 // metabolite where it is not the formula itself, then the molecule.
 std::string namedTitle(const std::string& first, const std::string& metabolite, const LabeledMolecule& molecule)
@@ -219,13 +235,8 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     content.yTitle = kFractionTitle;
     content.slots = shiftSlots(positions);
 
-    // The correction divides by the same sum; it is above 0 once a cluster is corrected.
-    double sum = 0;
-    for (const double value : cluster.measured)
-        sum += value;
-    std::vector<double> measured(positions, 0.0);
-    for (std::size_t j = 0; j < cluster.measured.size(); ++j)
-        measured[j] = cluster.measured[j] / sum;
+    std::vector<double> measured = measuredShares(cluster.measured);
+    measured.resize(positions, 0.0);
     std::vector<double> corrected = cluster.correction->fractions;
     corrected.resize(positions, 0.0);
     content.series.push_back({kMeasuredName, kFigureLabeledPen, std::move(measured)});
@@ -257,13 +268,11 @@ FigureContent TwoTracerFigure(const TwoTracerCluster& cluster)
     for (std::size_t p = 0; p < peaks.size(); ++p)
         content.slots.push_back({static_cast<int>(p), peaks[p].name});
 
-    // The correction divides by the same sum; it is above 0 once a cluster is corrected.
-    double sum = 0;
+    std::vector<double> values;
     for (const std::optional<double>& value : correction.measured)
-        sum += value.value_or(0.0);
-    std::vector<double> measured(peaks.size(), 0.0);
-    for (std::size_t p = 0; p < peaks.size() && p < correction.measured.size(); ++p)
-        measured[p] = correction.measured[p].value_or(0.0) / sum;
+        values.push_back(value.value_or(0.0));
+    std::vector<double> measured = measuredShares(values);
+    measured.resize(peaks.size(), 0.0);
     std::vector<double> corrected = correction.fractions;
     corrected.resize(peaks.size(), 0.0);
     content.series.push_back({kMeasuredName, kFigureLabeledPen, std::move(measured)});

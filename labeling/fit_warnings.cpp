@@ -57,10 +57,10 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
                                     const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)
 {
     const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
-    const MatrixColumns matrix = CorrectionMatrix(patterns, measured.size());
+    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
     std::vector<double> fitted(measured.size(), 0.0);
     for (std::size_t k = 0; k < matrix.size(); ++k)
-        for (std::size_t j = 0; j < fitted.size(); ++j)
+        for (std::size_t j = 0; j < matrix[k].size(); ++j)
             fitted[j] += matrix[k][j] * correction.amounts[k] / sum;
 
     std::vector<FitWarning> warnings;
@@ -70,7 +70,7 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
         if (noise)
             w.limit = kResiduumWarningSds * noise->sd * (noise->absolute ? 1.0 : std::abs(fitted[j]));
         const double residuum = correction.residua[j];
-        if (!(std::abs(residuum) > w.limit))
+        if (!(std::abs(residuum) > std::max(w.limit, kResiduumRoundingShare)))
             continue;
         if (residuum > 0 && j < correction.amounts.size() && correction.amounts[j] == 0) {
             w.kind = FitWarningKind::ZeroSpecies;

@@ -15,6 +15,10 @@
 inline constexpr double kResiduumWarningShare = 0.02;
 // With a known noise level: a residuum beyond this many of its standard deviations.
 inline constexpr double kResiduumWarningSds = 3;
+// A residuum below this share of the sum is the fit's rounding, never a
+// misfit: with relative noise a position measured 0 would otherwise warn of
+// any tail the fit puts there, down to figures no report can show.
+inline constexpr double kResiduumRoundingShare = 1e-12;
 
 enum class FitWarningKind {
     Residuum,     // |measured - fitted| at a position beyond the limit
@@ -33,7 +37,8 @@ struct FitWarning {
 // The warnings of one corrected cluster, at most one per position, by
 // position. A residuum warns above kResiduumWarningShare of the sum, or with
 // noise given above kResiduumWarningSds standard deviations of that noise at the
-// position (absolute: noise.sd; relative: noise.sd times the fitted value).
+// position (absolute: noise.sd; relative: noise.sd times the fitted value),
+// and never at or below kResiduumRoundingShare.
 // Such a residuum at M+k that is positive while species k's amount is exactly 0
 // is a ZeroSpecies warning: M+k counts as measured high where the fit leaves
 // more there unexplained than the limit, since a plain share of the sum would

@@ -5,6 +5,7 @@
 #include "list_separators.h"
 #include "number_text.h"
 #include "precondition.h"
+#include "scaled_values.h"
 
 #include <algorithm>
 
@@ -181,7 +182,10 @@ MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_v
         throw CalculationError(kPleaseEnterValues);
     MsDataResult result;
     result.matrix = DeconvolveMsData(native, labeled, R);
-    result.report = FormatLabeledSpecies(result.matrix, R, decimalSeparator);
+    // The report is the same for the labeled column scaled by any power of
+    // two; scaled near 1, none of its sums can leave the range of a double.
+    const std::vector<double> scaled = ScaledByPowerOfTwo(labeled, MeasuredScaleExponent(labeled));
+    result.report = FormatLabeledSpecies(DeconvolveMsData(native, scaled, R), R, decimalSeparator);
     return result;
 }
 

@@ -81,7 +81,10 @@ struct MsDataResult {
 // The whole calculation from the two typed columns: both are read (a line that
 // is not a number throws ReadMsColumn's CalculationError), then a native
 // intensity of 0 at M throws CalculationError(kPleaseEnterValues); nothing is
-// produced then. Otherwise the new matrix and its report.
+// produced then. Otherwise the new matrix and its report, the report worked
+// out on the labeled column scaled by a power of two near its largest value
+// (MeasuredScaleExponent), so that intensities near the largest double give
+// the report of the same intensities near 1.
 MsDataResult CalculateFromMsDataTexts(std::string_view nativeText, std::string_view labeledText,
                                       std::int16_t R, char decimalSeparator,
                                       const MsColumnNames& names = kWindowMsColumnNames);

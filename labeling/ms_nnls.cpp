@@ -1,7 +1,9 @@
 #include "ms_nnls.h"
 
 #include "calculation_error.h"
+#include "correction.h"
 #include "nnls.h"
+#include "scaled_values.h"
 #include "user_messages.h"
 
 #include <cmath>
@@ -35,7 +37,11 @@ LabeledSpeciesFit FitLabeledSpeciesNnls(const std::vector<double>& native, const
     std::vector<double> ratio(positions);  // native pattern relative to M, as the peeling takes it
     for (std::size_t j = 0; j < positions; ++j)
         ratio[j] = native[j] / native[0];
-    const double labeledSum = std::accumulate(labeled.begin(), labeled.end(), 0.0);
+    // Summed scaled by a power of two near the largest value, which no sum of
+    // them can take beyond the range of a double.
+    const int exponent = allFinite(labeled) ? MeasuredScaleExponent(labeled) : 0;
+    std::vector<double> scaled = ScaledByPowerOfTwo(labeled, exponent);
+    const double labeledSum = std::accumulate(scaled.begin(), scaled.end(), 0.0);
     if (!(labeledSum > 0))
         throw CalculationError("The labeled intensities add up to 0 or less: enter the intensities of the "
                                "labeled sample.");
@@ -43,9 +49,8 @@ LabeledSpeciesFit FitLabeledSpeciesNnls(const std::vector<double>& native, const
     // Fitting the labeled column scaled to a sum of 1 makes the amounts shares of
     // that sum, the misfit a fraction of it, and the solver's tolerances
     // independent of the unit the intensities were typed in.
-    std::vector<double> scaled(positions);
-    for (std::size_t j = 0; j < positions; ++j)
-        scaled[j] = labeled[j] / labeledSum;
+    for (double& value : scaled)
+        value /= labeledSum;
     if (!allFinite(ratio) || !allFinite(scaled))
         throw CalculationError("The intensities are too large compared with the native intensity at M to be "
                                "fitted.");
@@ -70,7 +75,11 @@ LabeledSpeciesFit FitLabeledSpeciesNnls(const std::vector<double>& native, const
     }
     fit.residualPercent = std::sqrt(misfit) * kPercent;
     for (double a : fitted) {
-        fit.amounts.push_back(a * labeledSum);
+        fit.amounts.push_back(std::ldexp(a * labeledSum, exponent));
+        if (!std::isfinite(fit.amounts.back()))
+            throw CalculationError("The labeled intensities are too large: the amount of species "
+                                   + std::to_string(fit.amounts.size() - 1) + " lies beyond the range of numbers (about "
+                                   + LargestNumberText() + ").");
         fit.sharePercent.push_back(a / fittedSum * kPercent);
     }
     return fit;

@@ -82,6 +82,11 @@ public:
     PassiveFactorization(const MatrixColumns& A, const std::vector<double>& b, std::vector<RowRange> rows)
         : A_(A), rhs_(b), columns_(A.size()), rows_(std::move(rows)), upToDate_(A.size(), 0), passive_(A.size(), false)
     {
+        // A step reaches no row past the longest column, nor past the
+        // triangle of n columns and the row below it.
+        for (const std::vector<double>& column : A)
+            workRows_ = std::max(workRows_, column.size());
+        workRows_ = std::min(std::max(workRows_, A.size() + 1), b.size());
     }
 
     bool isPassive(std::size_t column) const { return passive_[column]; }
@@ -222,8 +227,10 @@ private:
 
     void bringUpToDate(std::size_t column)
     {
-        if (columns_[column].empty())
+        if (columns_[column].empty()) {
             columns_[column] = A_[column];
+            columns_[column].resize(workRows_, 0.0);
+        }
         for (std::size_t s = upToDate_[column]; s < steps_.size(); ++s)
             apply(steps_[s], columns_[column], rows_[column]);
         upToDate_[column] = steps_.size();
@@ -237,6 +244,7 @@ private:
     std::vector<bool> passive_;
     std::vector<std::size_t> order_;
     std::vector<Step> steps_;
+    std::size_t workRows_ = 0;  // of the copies in columns_: every row a step can reach
 };
 
 }  // namespace

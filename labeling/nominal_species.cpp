@@ -37,7 +37,7 @@ SpeciesPatterns BuildNominalSpeciesPatterns(const IsotopeTable& table, const std
                                             const LabeledMolecule& molecule, const Tracer& tracer,
                                             const TracerOptions& options)
 {
-    SpeciesAtoms atoms = ReadSpeciesAtoms(table, tableName, molecule, tracer, options);
+    SpeciesAtoms atoms = ReadSpeciesAtoms(table, tableName, molecule, tracer, options, LabelMassMatch::NearestWholeNumber);
     const auto light = static_cast<std::int64_t>(std::round(atoms.lightMass));
     const auto heavy = static_cast<std::int64_t>(std::round(atoms.heavyMass));
     if (heavy <= light)

@@ -125,32 +125,64 @@ std::string MoleculeForMessage(const LabeledMolecule& molecule)
            + (derivative.empty() ? "" : " with the derivative " + InputExcerpt(derivative));
 }
 
-void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName)
+void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName,
+                        const Resolution& resolution)
 {
     const bool onlyWhole = std::all_of(kinds.begin(), kinds.end(), [](const AtomKind* kind) {
         return std::all_of(kind->masses.begin(), kind->masses.end(), isWhole);
     });
     if (onlyWhole)
         throw CalculationError("The isotope table " + tableName
-                               + " gives only whole-number masses for the elements of this molecule, but high resolution "
-                                 "needs their exact masses: use the table "
+                               + " gives only whole-number masses for the elements of this molecule, but high resolution"
+                               + ResolutionOrigin(resolution) + " needs their exact masses: use the table "
                                + kExactIsotopeTableFileName + " that is installed beside the example table.");
+}
+
+namespace {
+
+// The molecule's atoms with their exact masses, checked as high resolution needs them.
+SpeciesAtoms resolvedAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                           const Tracer& tracer, const TracerOptions& options, const Resolution& resolution)
+{
+    SpeciesAtoms atoms = ReadSpeciesAtoms(table, tableName, molecule, tracer, options, LabelMassMatch::Exact);
+    std::vector<const AtomKind*> used{&atoms.labeled, &atoms.unlabeled};
+    for (const AtomKind& kind : atoms.fixed)
+        used.push_back(&kind);
+    RequireExactMasses(used, tableName, resolution);
+    return atoms;
+}
+
+// The mass (u) of the atoms that no label changes, each its lightest isotope.
+double restMass(const SpeciesAtoms& atoms)
+{
+    double mass = 0;
+    for (const AtomKind& kind : atoms.fixed)
+        mass += kind.count * kind.masses.front();
+    return mass;
+}
+
+}  // namespace
+
+std::optional<double> ResolvedCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
+                                              const LabeledMolecule& molecule, const Tracer& tracer,
+                                              const TracerOptions& options, const Resolution& resolution)
+{
+    std::optional<SpeciesAtoms> atoms;
+    try {
+        atoms = resolvedAtoms(table, tableName, molecule, tracer, options, resolution);
+    } catch (const CalculationError&) {
+        return std::nullopt;  // the patterns' build says why
+    }
+    return CorrectionLimit(resolution, restMass(*atoms) + atoms->labelable * atoms->lightMass);
 }
 
 ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
                                                      const LabeledMolecule& molecule, const Tracer& tracer,
                                                      const TracerOptions& options, const Resolution& resolution)
 {
-    SpeciesAtoms atoms = ReadSpeciesAtoms(table, tableName, molecule, tracer, options);
-    std::vector<const AtomKind*> used{&atoms.labeled, &atoms.unlabeled};
-    for (const AtomKind& kind : atoms.fixed)
-        used.push_back(&kind);
-    RequireExactMasses(used, tableName);
-
+    const SpeciesAtoms atoms = resolvedAtoms(table, tableName, molecule, tracer, options, resolution);
     ResolvedSpeciesPatterns result;
-    double restBase = 0;
-    for (const AtomKind& kind : atoms.fixed)
-        restBase += kind.count * kind.masses.front();
+    const double restBase = restMass(atoms);
     result.monoisotopicMass = restBase + atoms.labelable * atoms.lightMass;
     result.massStep = atoms.heavyMass - atoms.lightMass;
     result.limit = CorrectionLimit(resolution, result.monoisotopicMass);

@@ -6,6 +6,7 @@
 #include "peak_pooling.h"
 #include "species_atoms.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,11 @@ inline constexpr const char* kExactIsotopeTableFileName = "QOB_Isotopetable_exac
 // "the molecule C3H7NO2 with the derivative C6H15Si", as messages name it.
 std::string MoleculeForMessage(const LabeledMolecule& molecule);
 
-// Throws CalculationError naming kExactIsotopeTableFileName when every mass of
-// kinds, the atoms a molecule uses, is a whole number: such a table has nominal
-// masses, and high resolution needs exact ones.
-void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName);
+// Throws CalculationError naming kExactIsotopeTableFileName and what asked for
+// resolution when every mass of kinds, the atoms a molecule uses, is a whole
+// number: such a table has nominal masses, and high resolution needs exact ones.
+void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName,
+                        const Resolution& resolution);
 
 struct ResolvedSpeciesPatterns {
     // species[k][j]: the probability that a molecule of species k is measured
@@ -38,6 +40,14 @@ struct ResolvedSpeciesPatterns {
     // nearest to, in ascending order.
     std::vector<PeakPooling> pooling;
 };
+
+// The correction limit (u) of molecule at resolution as
+// BuildResolvedSpeciesPatterns works it out before it builds anything; nullopt
+// when that fails earlier (atoms that cannot be read, whole-number masses),
+// the build then saying why. Throws CalculationError as CorrectionLimit does.
+std::optional<double> ResolvedCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
+                                              const LabeledMolecule& molecule, const Tracer& tracer,
+                                              const TracerOptions& options, const Resolution& resolution);
 
 // Builds every species' column from its fine structure (IsoSpec), each leaving
 // out less than kFineStructureLeftOut. Throws CalculationError with

@@ -240,14 +240,20 @@ ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const Species
                                   const ClusterCorrection& correction)
 {
     const std::size_t positions = correction.residua.size();
-    const MatrixColumns matrix = CorrectionMatrix(patterns, positions);
+    const MatrixColumns matrix = FitMatrix(patterns, positions);
+    // Past the species' patterns nothing is fitted: those positions hold no share.
+    std::size_t reached = 0;
+    for (const std::vector<double>& column : matrix)
+        reached = std::max(reached, column.size());
     ClusterExplanation explanation;
     explanation.sources = sources.sources;
     explanation.fitted.assign(positions, 0.0);
-    explanation.shares.assign(positions, std::vector<std::vector<double>>(
-                                             matrix.size(), std::vector<double>(sources.sources.size(), 0.0)));
-    for (std::size_t j = 0; j < positions; ++j) {
+    explanation.shares.assign(positions, {});
+    for (std::size_t j = 0; j < reached; ++j) {
+        explanation.shares[j].assign(matrix.size(), std::vector<double>(sources.sources.size(), 0.0));
         for (std::size_t k = 0; k < matrix.size(); ++k) {
+            if (j >= matrix[k].size())
+                continue;
             const double part = matrix[k][j] * correction.amounts[k];
             explanation.fitted[j] += part;
             if (j >= sources.fractions[k].size())

@@ -97,7 +97,8 @@ struct ClusterExplanation {
     // pattern at j times its corrected amount.
     std::vector<double> fitted;
     // shares[j][k][i]: what source i of species k adds to fitted[j]; over k and
-    // i they add up to fitted[j] (up to rounding, 1e-15 relative).
+    // i they add up to fitted[j] (up to rounding, 1e-15 relative). Empty for a
+    // position past every species' pattern, where fitted[j] is 0.
     std::vector<std::vector<std::vector<double>>> shares;
 };
 

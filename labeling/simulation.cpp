@@ -49,10 +49,10 @@ std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::
     if (peaks < 0 || peaks > kMaxPatternRows)
         throw CalculationError("The last peak, M+" + std::to_string(peaks) + ", lies outside M+0 to M+"
                                + std::to_string(kMaxPatternRows) + ".");
-    const MatrixColumns matrix = CorrectionMatrix(patterns, static_cast<std::size_t>(peaks) + 1);
+    const MatrixColumns matrix = FitMatrix(patterns, static_cast<std::size_t>(peaks) + 1);
     std::vector<double> cluster(static_cast<std::size_t>(peaks) + 1, 0.0);
     for (std::size_t k = 0; k < species.size(); ++k)
-        for (std::size_t j = 0; j < cluster.size(); ++j)
+        for (std::size_t j = 0; j < matrix[k].size(); ++j)
             cluster[j] += species[k] * matrix[k][j];
     const double sum = std::accumulate(cluster.begin(), cluster.end(), 0.0);
     if (!(sum > 0))

@@ -103,7 +103,7 @@ std::optional<MeasurementNoise> ParseNoiseLevel(std::string_view text, char deci
         text.remove_suffix(kAbsoluteSuffix.size());
     }
     const std::optional<double> sd = TextToNumber(text, decimalMark);
-    if (!sd || *sd < 0)
+    if (!sd || !(*sd >= 0 && *sd <= kMaxNoise))
         return std::nullopt;
     noise.sd = *sd;
     return noise;

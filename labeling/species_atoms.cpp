@@ -2,17 +2,21 @@
 
 #include "calculation_error.h"
 #include "formula_parser.h"
+#include "isotope_checks.h"
 #include "message_text.h"
 #include "number_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 namespace {
 
 constexpr char kDecimalPoint = '.';
+constexpr int kDistanceDigits = 4;  // of a label mass's distance from its element's isotope, in messages
 
 // " (line 3)": the file line of table row `line` (from 0).
 std::string lineText(const IsotopeTable& table, std::size_t line)
@@ -31,9 +35,6 @@ AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::st
     for (int i = 0; i < isotopes; ++i) {
         const double mass = cells[static_cast<std::size_t>(2 * i)];
         const double abundance = cells[static_cast<std::size_t>(2 * i + 1)];
-        if (abundance < 0)
-            throw CalculationError("The isotope table " + tableName + " gives " + symbol + lineText(table, line)
-                                   + " the negative abundance " + NumberToText(abundance, kDecimalPoint) + ".");
         if (abundance > 0)
             listed.emplace_back(mass, abundance);
     }
@@ -44,6 +45,12 @@ AtomKind lineIsotopes(const IsotopeTable& table, std::size_t line, const std::st
     std::sort(listed.begin(), listed.end());
     const double total = std::accumulate(listed.begin(), listed.end(), 0.0,
                                          [](double sum, const auto& isotope) { return sum + isotope.second; });
+    // Below the smallest normal double the abundances have lost their digits:
+    // 1e-320 and 1e-320 would be read as half and half.
+    if (total < std::numeric_limits<double>::min())
+        throw CalculationError("The isotope table " + tableName + " gives " + symbol + lineText(table, line)
+                               + " abundances that add up to " + NumberToText(total, kDecimalPoint)
+                               + ", too small a number to keep their digits: abundances are fractions of 1 (0.9893).");
     AtomKind kind;
     kind.symbol = symbol;
     for (const auto& [mass, abundance] : listed) {
@@ -109,8 +116,44 @@ void addAtoms(std::vector<AtomKind>& kinds, const IsotopeTable& table, const std
 
 }  // namespace
 
+double LabelIsotopeMass(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                        std::size_t elementLine, std::size_t labelLine, double labelMass, LabelMassMatch match)
+{
+    const IsotopeRow& cells = table.IsotopeData[elementLine];
+    const bool whole = match == LabelMassMatch::NearestWholeNumber;
+    std::vector<double> listed;
+    for (int i = 0; i < ToInt16(table.ElementInfo[elementLine].isotopeCount); ++i)
+        listed.push_back(cells[static_cast<std::size_t>(2 * i)]);
+    std::sort(listed.begin(), listed.end());
+    const auto nearest = std::min_element(listed.begin(), listed.end(), [&](double a, double b) {
+        if (whole && (std::round(a) == std::round(labelMass)) != (std::round(b) == std::round(labelMass)))
+            return std::round(a) == std::round(labelMass);
+        return std::abs(a - labelMass) < std::abs(b - labelMass);
+    });
+    if (nearest == listed.end())
+        throw CalculationError("The element " + tracer.element + " has no isotope in the isotope table " + tableName
+                               + lineText(table, elementLine) + ".");
+    const double distance = std::abs(*nearest - labelMass);
+    if (whole ? std::round(*nearest) == std::round(labelMass) : distance <= kLabelMassTolerance)
+        return *nearest;
+    std::string masses;
+    for (double mass : listed)
+        masses += (masses.empty() ? "" : ", ") + NumberToText(whole ? std::round(mass) : mass, kDecimalPoint);
+    const std::string nearestText = NumberToText(whole ? std::round(*nearest) : *nearest, kDecimalPoint);
+    std::string message = "The label symbol " + tracer.labelSymbol + lineText(table, labelLine)
+                          + " has the isotope mass " + NumberToText(labelMass, kDecimalPoint)
+                          + ", which is no isotope of " + tracer.element + " (" + masses + ") in the isotope table "
+                          + tableName + ": the nearest is " + nearestText;
+    if (!whole)
+        message += ", " + NumberToText(distance, kDecimalPoint, kDistanceDigits)
+                   + " u away, and at high resolution a label's mass must lie within "
+                   + NumberToText(kLabelMassTolerance, kDecimalPoint) + " u of its element's isotope";
+    throw CalculationError(message + ". Give the labeled atom a line of its own under a free symbol, with its "
+                                     "element's masses (only the first line of a symbol is read).");
+}
+
 SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
-                              const Tracer& tracer, const TracerOptions& options)
+                              const Tracer& tracer, const TracerOptions& options, LabelMassMatch match)
 {
     const std::vector<std::string> atoms = ParseFormula(molecule.formula).AtomSymbols;
     const std::string_view derivativeText = TrimBlanks(molecule.derivative);
@@ -134,7 +177,8 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
 
     std::vector<std::string> everyAtom = atoms;
     everyAtom.insert(everyAtom.end(), derivative.begin(), derivative.end());
-    CheckAtomIndices(everyAtom, StringToIndices(everyAtom, table.ElementInfo), table.ElementInfo, tableName);
+    std::vector<std::int16_t> lines = StringToIndices(everyAtom, table.ElementInfo);
+    CheckAtomIndices(everyAtom, lines, table.ElementInfo, tableName);
     const std::optional<std::size_t> elementLine = findLine(table, tracer.element);
     if (!elementLine)
         throw CalculationError("The element " + tracer.element + " that carries the label is not in the isotope table "
@@ -144,21 +188,28 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
         throw CalculationError("The isotope table " + tableName + " has no line for the label symbol "
                                + tracer.labelSymbol + ": add one with the isotopes of a labeled " + tracer.element
                                + " atom (its masses those of " + tracer.element + ").");
+    // The lines' numbers as every calculation checks them (negative
+    // abundances, sums beyond a double), before any is scaled to a sum of 1.
+    for (const std::size_t line : {*elementLine, *labelLine})
+        lines.push_back(static_cast<std::int16_t>(line + 1));
+    CheckIsotopeNumbers(lines, table.ElementInfo, table.IsotopeData, tableName);
 
     const AtomKind element = lineIsotopes(table, *elementLine, tableName);
-    const AtomKind label = lineIsotopes(table, *labelLine, tableName);
-    // A label line is its element with other abundances: compared by their
-    // nearest whole numbers, its masses are the element's isotopes.
-    std::vector<double> listedMasses;
-    const IsotopeRow& elementCells = table.IsotopeData[*elementLine];
-    for (int i = 0; i < ToInt16(table.ElementInfo[*elementLine].isotopeCount); ++i)
-        listedMasses.push_back(std::round(elementCells[static_cast<std::size_t>(2 * i)]));
-    for (double mass : label.masses)
-        if (std::find(listedMasses.begin(), listedMasses.end(), std::round(mass)) == listedMasses.end())
-            throw CalculationError("The label symbol " + tracer.labelSymbol + lineText(table, *labelLine)
-                                   + " has the isotope mass " + NumberToText(mass, kDecimalPoint)
-                                   + ", which is no isotope of " + tracer.element + " in the isotope table " + tableName
-                                   + ": a labeled atom needs a line of its own with its element's masses.");
+    AtomKind label = lineIsotopes(table, *labelLine, tableName);
+    // A label line is its element with other abundances: its masses are the
+    // element's isotopes and are taken as the element gives them, so that a
+    // label written with fewer digits models the same atoms.
+    for (double& mass : label.masses)
+        mass = LabelIsotopeMass(table, tableName, tracer, *elementLine, *labelLine, mass, match);
+    for (std::size_t i = 1; i < label.masses.size();) {
+        if (label.masses[i] == label.masses[i - 1]) {
+            label.abundances[i - 1] += label.abundances[i];
+            label.masses.erase(label.masses.begin() + static_cast<std::ptrdiff_t>(i));
+            label.abundances.erase(label.abundances.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
     if (label.masses.front() < element.masses.front())
         throw CalculationError("The lightest isotope of the label symbol " + tracer.labelSymbol + " ("
                                + NumberToText(label.masses.front(), kDecimalPoint)

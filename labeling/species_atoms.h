@@ -26,11 +26,27 @@ struct SpeciesAtoms {
     double heavyMass = 0;  // the label's heaviest isotope (u)
 };
 
+// How a label line's masses are matched to its element's isotopes: by their
+// nearest whole numbers at low resolution, where every mass is taken to one;
+// to within kLabelMassTolerance at high resolution, where a label mass a few
+// mDa off would move every labeled peak and change the numbers without a word.
+enum class LabelMassMatch { NearestWholeNumber, Exact };
+inline constexpr double kLabelMassTolerance = 1e-5;  // u
+
+// The mass of the isotope of the element (table line elementLine, from 0,
+// every isotope listed) that labelMass, a mass of the label's line labelLine,
+// stands for under match. Throws CalculationError naming the label's file
+// line, the mass and the element's nearest isotope when there is none.
+double LabelIsotopeMass(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                        std::size_t elementLine, std::size_t labelLine, double labelMass, LabelMassMatch match);
+
 // Reads molecule and tracer from table. Throws CalculationError (tableName in the
 // messages) for a formula or derivative the parser refuses, a formula that writes
 // the label symbol, labelable outside 0 .. the element's atoms, a symbol on no
-// table line or without isotopes, a negative abundance, a label line whose
-// isotopes are not the element's (by nearest whole mass) or whose heaviest is not
-// heavier than the element's lightest, and a purity outside (0, 1].
+// table line or without isotopes, a line that CheckIsotopeNumbers refuses or
+// whose abundances add up to less than the smallest normal double, a label line whose
+// isotopes are not the element's (LabelIsotopeMass under match; the labeled
+// atom then takes the element's masses) or whose heaviest is not heavier than
+// the element's lightest, and a purity outside (0, 1].
 SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
-                              const Tracer& tracer, const TracerOptions& options);
+                              const Tracer& tracer, const TracerOptions& options, LabelMassMatch match);

@@ -37,8 +37,13 @@ TsvTable::TsvTable(std::string_view content, std::string fileName) : fileName_(s
     if (!next(cursor, header))
         throw CalculationError("The table " + fileName_ + " is empty: it needs a header row naming its columns.");
     headerLine_ = header.lineNumber;
+    if (header.fields.size() > kMaxTableColumns)
+        throw CalculationError(fileName_ + ", line " + std::to_string(headerLine_) + ": the header has more than "
+                               + std::to_string(kMaxTableColumns)
+                               + " columns, more than a table may have (as many as a spreadsheet holds).");
     for (std::string_view name : header.fields)
         header_.emplace_back(TrimBlanks(name));
+    fieldLimit_ = header_.size();
     first_ = cursor;
 }
 
@@ -52,7 +57,7 @@ bool TsvTable::next(TsvCursor& cursor, TsvRecord& record) const
             continue;
         record.lineNumber = cursor.lineNumber;
         record.offset = offset;
-        SplitFieldsInto(line, kTab, record.fields);
+        SplitFieldsInto(line, kTab, record.fields, fieldLimit_);
         return true;
     }
     return false;

@@ -12,6 +12,9 @@
 // header is ignored. The table reads its content in place: the content must
 // outlive the table and every record taken from it.
 
+// The columns a table's header may name, as many as a spreadsheet holds.
+inline constexpr std::size_t kMaxTableColumns = 16384;
+
 struct TsvRecord {
     std::size_t lineNumber = 0;  // from 1
     std::size_t offset = 0;      // of the line's first byte in the content
@@ -27,8 +30,9 @@ struct TsvCursor {
 class TsvTable {
 public:
     // fileName only goes into messages. Throws CalculationError when the
-    // content has no header row or is not UTF-8 text (UTF-16, as spreadsheets
-    // save "Unicode text").
+    // content has no header row, a header of more than kMaxTableColumns
+    // columns, or is not UTF-8 text (UTF-16, as spreadsheets save "Unicode
+    // text").
     TsvTable(std::string_view content, std::string fileName);
 
     // The column (from 0) whose header name, without surrounding blanks, is
@@ -52,7 +56,8 @@ public:
     TsvCursor firstRecord() const { return first_; }
 
     // Reads the record at cursor into record (its storage reused) and moves
-    // cursor past it; false when no record is left.
+    // cursor past it; false when no record is left. A record holds the fields
+    // of the header's columns at most: those beyond have no name to be read by.
     bool next(TsvCursor& cursor, TsvRecord& record) const;
 
     // Every record, in order.
@@ -65,6 +70,7 @@ private:
     std::string fileName_;
     std::size_t headerLine_ = 0;
     std::vector<std::string> header_;  // names without surrounding blanks
+    std::size_t fieldLimit_ = kMaxTableColumns + 1;  // fields a record keeps: one too many tells a header too wide
     TsvCursor first_;
 };
 

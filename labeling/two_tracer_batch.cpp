@@ -50,6 +50,10 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
     const std::array<std::string, 2> elements{tracers[0].tracer.element, tracers[1].tracer.element};
 
     TwoTracerBatch batch;
+    if (std::string note = LowResolutionColumnsNote(model, resolutionColumn.has_value(), tables.measurementsName,
+                                                    metabolites.hasColumn("charge"), tables.metabolitesName);
+        !note.empty())
+        batch.notes.push_back(std::move(note));
     std::map<std::tuple<std::string, std::string, std::string>, std::size_t> byKey;
     std::vector<std::pair<std::size_t, std::size_t>> lines;  // first and last line per cluster
     std::vector<ClusterResolution> powers;                   // per cluster

@@ -34,6 +34,7 @@ struct TwoTracerRow {
 };
 
 struct TwoTracerBatch {
+    std::vector<std::string> notes;  // the report's lines on the whole batch (LowResolutionColumnsNote)
     std::vector<TwoTracerRow> rows;  // in the order of the measurements
     std::vector<TwoTracerCluster> clusters;  // in the order of their first rows
 };

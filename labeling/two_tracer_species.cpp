@@ -63,26 +63,34 @@ int findRoot(std::vector<int>& parent, int i)
 
 }  // namespace
 
+std::string TwoTracerPairProblem(const Tracer& first, const Tracer& second)
+{
+    if (first.element == second.element)
+        return "Both tracers label " + first.element + ": two tracers need two elements.";
+    if (first.labelSymbol == second.labelSymbol)
+        return "Both tracers write their label as " + first.labelSymbol
+               + ": each labeled element needs a table symbol of its own.";
+    if (first.labelSymbol == second.element || second.labelSymbol == first.element)
+        return "The label symbol of one tracer is the element of the other (" + first.element + "=" + first.labelSymbol
+               + ", " + second.element + "=" + second.labelSymbol + ").";
+    return {};
+}
+
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
                                          const std::optional<Resolution>& resolution, const ProgressReport& progress)
 {
     const Tracer& first = tracers[0].tracer;
     const Tracer& second = tracers[1].tracer;
-    if (first.element == second.element)
-        throw CalculationError("Both tracers label " + first.element + ": two tracers need two elements.");
-    if (first.labelSymbol == second.labelSymbol)
-        throw CalculationError("Both tracers write their label as " + first.labelSymbol
-                               + ": each labeled element needs a table symbol of its own.");
-    if (first.labelSymbol == second.element || second.labelSymbol == first.element)
-        throw CalculationError("The label symbol of one tracer is the element of the other (" + first.element + "="
-                               + first.labelSymbol + ", " + second.element + "=" + second.labelSymbol + ").");
+    if (std::string problem = TwoTracerPairProblem(first, second); !problem.empty())
+        throw CalculationError(problem);
 
     std::array<SpeciesAtoms, 2> atoms;
     for (std::size_t t = 0; t < 2; ++t) {
         LabeledMolecule own = molecule;
         own.labelable = tracers[t].labelable;
-        atoms[t] = ReadSpeciesAtoms(table, tableName, own, tracers[t].tracer, tracers[t].options);
+        atoms[t] = ReadSpeciesAtoms(table, tableName, own, tracers[t].tracer, tracers[t].options,
+                                    resolution ? LabelMassMatch::Exact : LabelMassMatch::NearestWholeNumber);
     }
     checkSpeciesCount(tracers, {atoms[0].labelable, atoms[1].labelable});
     // The first read's fixed atoms hold every atom of the second element; its
@@ -97,7 +105,7 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
     for (const AtomKind& kind : fixed)
         used.push_back(&kind);
     if (resolution) {
-        RequireExactMasses(used, tableName);
+        RequireExactMasses(used, tableName, *resolution);
     } else {
         for (AtomKind& kind : fixed)
             roundMasses(kind);

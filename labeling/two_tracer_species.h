@@ -54,17 +54,21 @@ struct TwoTracerPatterns {
 // number cubed, some seconds at the limit.
 inline constexpr int kMaxTwoTracerSpecies = kMaxLabelableAtoms + 1;
 
+// Why two tracers cannot label one molecule together (one element or one
+// label symbol for both, a label symbol that is the other's element); "" when
+// they can.
+std::string TwoTracerPairProblem(const Tracer& first, const Tracer& second);
+
 // Builds the columns from each species' fine structure: at high resolution
 // (resolution given) from the exact masses, each isotopologue in the peak whose
 // centre is nearest, if within the correction limit; at low resolution (none)
 // from the masses taken to their nearest whole numbers, peaks of equal nominal
 // mass merged. Grid points beyond the label counts are not measured. Throws
-// CalculationError with ReadSpeciesAtoms's and BuildResolvedSpeciesPatterns's
-// messages, for two tracers of one element or one label symbol, a label symbol
-// that is the other tracer's element, more than kMaxTwoTracerSpecies species
-// (before any is built), and, at low resolution, two tracers whose mass steps
-// are equal. progress hears, after each species' column, how many are built;
-// ThrowIfStopped is called before each.
+// CalculationError with ReadSpeciesAtoms's, BuildResolvedSpeciesPatterns's and
+// TwoTracerPairProblem's messages, for more than kMaxTwoTracerSpecies species
+// (before any is built), and, at low resolution, for two tracers whose mass
+// steps are equal. progress hears, after each species' column, how many are
+// built; ThrowIfStopped is called before each.
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
                                          const std::optional<Resolution>& resolution,

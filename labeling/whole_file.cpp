@@ -2,8 +2,8 @@
 
 #include "file_kind.h"
 #include "message_text.h"
+#include "temporary_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -19,10 +19,7 @@ namespace {
 constexpr int kMaxLinksFollowed = 40;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as every program creates files
 constexpr mode_t kPermissionBits = 07777;
-constexpr std::size_t kMaxNameBytesInTemporary = 100;  // leaves room for the suffix in any file system's names
-constexpr int kMaxTemporaryAttempts = 100;
-constexpr const char* kTemporaryPrefix = ".";
-constexpr const char* kTemporaryInfix = ".partial-";
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 std::error_code systemError(int number) { return std::error_code(number, std::system_category()); }
 
@@ -95,58 +92,6 @@ private:
     bool saved_ = false;
 };
 
-// A new file beside destination, removed again unless kept.
-class TemporaryFile {
-public:
-    ~TemporaryFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-
-    std::optional<FileWriteFailure> create(const std::filesystem::path& destination)
-    {
-        static std::atomic<unsigned> counter{0};
-        const std::string name = destination.filename().native().substr(0, kMaxNameBytesInTemporary);
-        const std::filesystem::path directory = destination.has_parent_path() ? destination.parent_path() : ".";
-        for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
-            const std::filesystem::path candidate =
-                directory / (kTemporaryPrefix + name + kTemporaryInfix + std::to_string(::getpid()) + "-"
-                             + std::to_string(counter++));
-            fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
-            if (fd_ >= 0) {
-                path_ = candidate;
-                return std::nullopt;
-            }
-            if (errno != EEXIST)
-                return failureOf(errno);
-        }
-        return failureOf(EEXIST);
-    }
-
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-
-    // Closes the file; the system may only now report that the bytes did not fit.
-    std::optional<FileWriteFailure> close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR)
-            return failureOf(errno);
-        return std::nullopt;
-    }
-
-    // Once it has taken the destination's place, there is nothing to remove.
-    void kept() { path_.clear(); }
-
-private:
-    int fd_ = -1;
-    std::filesystem::path path_;
-};
-
 std::optional<FileWriteFailure> writeAll(int fd, std::string_view bytes)
 {
     const FileSizeSignalIgnored ignored;
@@ -158,10 +103,22 @@ std::optional<FileWriteFailure> writeAll(int fd, std::string_view bytes)
             return failureOf(errno);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    // A disk that fills up may say so only when the bytes go to it.
+    return std::nullopt;
+}
+
+// A disk that fills up may say so only when the bytes go to it.
+std::optional<FileWriteFailure> syncFile(int fd)
+{
     if (::fsync(fd) != 0 && errno != EINVAL)
         return failureOf(errno);
     return std::nullopt;
+}
+
+std::optional<FileWriteFailure> failureIf(const std::error_code& error)
+{
+    if (!error)
+        return std::nullopt;
+    return FileWriteFailure{error, {}, {}};
 }
 
 // Puts the renaming on the disk too, so that a crash right after it finds the
@@ -179,44 +136,110 @@ void syncDirectoryOf(const std::filesystem::path& file)
 
 }  // namespace
 
-std::optional<FileWriteFailure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
-{
+struct WholeFileWriter::State {
     Destination destination;
+    TemporaryFile temporary;
+    std::string buffer;
+    std::optional<FileWriteFailure> failure;
+
+    // Keeps the first failure, which every later call gives again.
+    std::optional<FileWriteFailure> failed(std::optional<FileWriteFailure> found)
+    {
+        if (found && !failure)
+            failure = std::move(found);
+        return failure;
+    }
+
+    std::optional<FileWriteFailure> flush()
+    {
+        if (failure || buffer.empty())
+            return failure;
+        std::optional<FileWriteFailure> written = writeAll(temporary.fd(), buffer);
+        buffer.clear();
+        return failed(std::move(written));
+    }
+};
+
+WholeFileWriter::WholeFileWriter() : state_(std::make_unique<State>()) {}
+
+WholeFileWriter::~WholeFileWriter() = default;
+
+std::optional<FileWriteFailure> WholeFileWriter::open(const std::filesystem::path& path)
+{
+    Destination& destination = state_->destination;
     const std::optional<FileWriteFailure> unfound = findDestination(path, destination);
     // The system's own view of where path leads also knows links that name no
     // path, such as /proc/self/fd/1 for a pipe.
     struct stat followed {};
     if (::stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode)) {
         const bool named = !unfound && destination.found && destination.path != path;
-        return FileWriteFailure{{}, FileKindText(followed.st_mode), named ? destination.path : std::filesystem::path()};
+        return state_->failed(
+            FileWriteFailure{{}, FileKindText(followed.st_mode), named ? destination.path : std::filesystem::path()});
     }
     if (unfound)
-        return unfound;
+        return state_->failed(unfound);
 
     // A file its owner has made read-only is not replaced behind their back,
-    // though the directory would allow it.
-    if (destination.found && ::access(destination.path.c_str(), W_OK) != 0)
-        return failureOf(errno);
+    // though the directory would allow it; nor by root, whom access() lets
+    // write anything, when nobody has permission to write it.
+    if (destination.found) {
+        if (::access(destination.path.c_str(), W_OK) != 0)
+            return state_->failed(failureOf(errno));
+        if ((destination.info.st_mode & kWriteBits) == 0)
+            return state_->failed(failureOf(EACCES));
+    }
 
-    TemporaryFile temporary;
-    if (std::optional<FileWriteFailure> failure = temporary.create(destination.path))
-        return failure;
+    TemporaryFile& temporary = state_->temporary;
+    if (const std::error_code created = temporary.create(destination.path, kNewFileMode))
+        return state_->failed(failureIf(created));
     if (destination.found) {
         // The owner is kept where the system allows it (as root); the permissions always.
         [[maybe_unused]] const int owned =
             ::fchown(temporary.fd(), destination.info.st_uid, destination.info.st_gid);
         if (::fchmod(temporary.fd(), destination.info.st_mode & kPermissionBits) != 0)
-            return failureOf(errno);
+            return state_->failed(failureOf(errno));
     }
-    if (std::optional<FileWriteFailure> failure = writeAll(temporary.fd(), bytes))
-        return failure;
-    if (std::optional<FileWriteFailure> failure = temporary.close())
-        return failure;
-    if (::rename(temporary.path().c_str(), destination.path.c_str()) != 0)
-        return failureOf(errno);
-    temporary.kept();
-    syncDirectoryOf(destination.path);
     return std::nullopt;
+}
+
+std::optional<FileWriteFailure> WholeFileWriter::append(std::string_view bytes)
+{
+    if (state_->failure)
+        return state_->failure;
+    std::string& buffer = state_->buffer;
+    if (buffer.size() + bytes.size() > kWholeFileBufferBytes)
+        if (std::optional<FileWriteFailure> failure = state_->flush())
+            return failure;
+    if (bytes.size() >= kWholeFileBufferBytes)
+        return state_->failed(writeAll(state_->temporary.fd(), bytes));
+    buffer.append(bytes);
+    return std::nullopt;
+}
+
+std::optional<FileWriteFailure> WholeFileWriter::commit()
+{
+    if (std::optional<FileWriteFailure> failure = state_->flush())
+        return failure;
+    TemporaryFile& temporary = state_->temporary;
+    if (std::optional<FileWriteFailure> failure = state_->failed(syncFile(temporary.fd())))
+        return failure;
+    if (std::optional<FileWriteFailure> failure = state_->failed(failureIf(temporary.close())))
+        return failure;
+    const std::filesystem::path& destination = state_->destination.path;
+    if (std::optional<FileWriteFailure> failure = state_->failed(failureIf(temporary.replace(destination))))
+        return failure;
+    syncDirectoryOf(destination);
+    return std::nullopt;
+}
+
+std::optional<FileWriteFailure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    WholeFileWriter writer;
+    if (std::optional<FileWriteFailure> failure = writer.open(path))
+        return failure;
+    if (std::optional<FileWriteFailure> failure = writer.append(bytes))
+        return failure;
+    return writer.commit();
 }
 
 std::string FileWriteFailureText(const FileWriteFailure& failure)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +21,39 @@ struct FileWriteFailure {
 // before. A path that is a symbolic link stays one: the regular file that it
 // leads to is replaced, in that file's directory. A path that is, or leads to,
 // anything but a regular file (a directory, a named pipe, a device ...) is
-// refused and left alone, and so is a file that the user may not write. The
+// refused and left alone, and so is a file that the user may not write or
+// that grants nobody write permission (refused for root too: EACCES). The
 // file name is used byte for byte. A replaced file keeps its permissions; a
-// new one gets those of the umask. Returns nothing on success.
+// new one gets those of the umask. The new file is removed again after a
+// failure, and when SIGINT, SIGTERM or SIGHUP ends the process meanwhile
+// (TemporaryFile). Returns nothing on success.
 std::optional<FileWriteFailure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for bytes that come in parts, such as a report written as it is
+// worked out: open() checks path and makes the new file, append() adds to it
+// (buffered: at most kWholeFileBufferBytes are held), commit() puts it in
+// path's place. Until then path holds what it held; a writer destroyed
+// before commit() removes its new file. After a failure every later call
+// gives that failure again and writes nothing.
+inline constexpr std::size_t kWholeFileBufferBytes = 1024 * 1024;
+
+class WholeFileWriter {
+public:
+    WholeFileWriter();
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    std::optional<FileWriteFailure> open(const std::filesystem::path& path);
+    // @pre open() succeeded.
+    std::optional<FileWriteFailure> append(std::string_view bytes);
+    // @pre open() succeeded.
+    std::optional<FileWriteFailure> commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // A failure as a message gives it after the file's name: the system's reason
 // ("No space left on device") or what the file is ("it is a named pipe (FIFO),

@@ -90,6 +90,8 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
 
 // The resolution list: its rows, and the formulas as correct's --resolution-formula names them.
 enum ResolutionRow { kLowResolutionRow, kHighResolutionRow };
+// What asks for high resolution in the window, as a refusal names it.
+constexpr const char* kHighResolutionChoice = "the resolution choice high";
 constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
 constexpr const char* kNoNoise = "none";
 constexpr const char* kNoSecondTracer = "none";
@@ -151,6 +153,8 @@ QString summaryOf(const CheckedBatch& checked)
     if (warned > 0)
         text += QStringLiteral(" %1 with fit warnings, their rows amber; point at the warnings to read them.")
                     .arg(warned);
+    for (const std::string& note : batch.notes)
+        text += QStringLiteral(" ") + qtText(note);
     return text;
 }
 
@@ -436,6 +440,23 @@ std::optional<CorrectionFiles> CorrectionWindow::filesToCorrect()
     return files;
 }
 
+bool CorrectionWindow::mayWriteOver(const std::filesystem::path& path, const QString& shown)
+{
+    InputFiles inputs;
+    if (shownFiles_)
+        AddCorrectionInputs(*shownFiles_, inputs);
+    CorrectionFiles fields{pathOf(tableFile_->text()), pathOf(measurementsFile_->text()),
+                           pathOf(metabolitesFile_->text()), pathOf(derivativesFile_->text())};
+    AddCorrectionInputs(fields, inputs);
+    const std::string* input = inputs.find(path);
+    if (input == nullptr)
+        return true;
+    showMessage(QStringLiteral("Nothing was saved: %1 would write over %2, which the correction reads. Choose another "
+                               "name.")
+                    .arg(shown, qtText(*input)));
+    return false;
+}
+
 void CorrectionWindow::showResolutionFields()
 {
     const bool high = resolution_->currentIndex() == kHighResolutionRow;
@@ -477,6 +498,7 @@ std::optional<CorrectionModel> CorrectionWindow::modelToUse()
         showMessage(QStringLiteral("The ions' charge is not 0 (1 or -1 for singly charged ions)."));
         return std::nullopt;
     }
+    resolution.askedBy = kHighResolutionChoice;
     resolution.resolvingPower = *power;
     resolution.referenceMz = *at;
     resolution.formula = ParseResolutionFormula(resolutionFormula_->currentText().toStdString());
@@ -492,10 +514,10 @@ std::optional<std::optional<ReplicateSetup>> CorrectionWindow::replicatesToDraw(
     std::optional<MeasurementNoise> noise = ParseNoiseLevel(noiseText.toStdString(), LocaleDecimalSeparator());
     if (!noise)
         noise = ParseNoiseLevel(noiseText.toStdString());
-    if (!noise || !std::isfinite(noise->sd)) {
-        showMessage(QStringLiteral("The noise is a standard deviation of 0 or more, relative to each value (0.01 for "
-                                   "1 %) or absolute with abs (0.002abs), or none; not \"%1\".")
-                        .arg(noise_->text()));
+    if (!noise) {
+        showMessage(QStringLiteral("The noise is a standard deviation from 0 to %1, relative to each value (0.01 for "
+                                   "1 %) or absolute with abs (0.002abs), or none; not \"%2\".")
+                        .arg(qtText(NumberToText(kMaxNoise, LocaleDecimalSeparator())), noise_->text()));
         return std::nullopt;
     }
     const std::string seedText = seed_->text().trimmed().toStdString();
@@ -525,6 +547,7 @@ void CorrectionWindow::correct()
     if (!twoTracers)
         return;
     const TracerChoice& choice = kTracerChoices.at(static_cast<std::size_t>(std::max(0, tracer_->currentIndex())));
+    runFiles_ = *files;
     stop_ = std::stop_source();
     progress_->setValue(0);
     setRunning(true);
@@ -602,6 +625,7 @@ void CorrectionWindow::runEnded()
         return;
     const CorrectionRunOutcome outcome = watcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
+        shownFiles_ = runFiles_;
         twoTracerBatch_.reset();
         twoTracerUncertainties_.reset();
         sorted_->setSourceModel(results_);
@@ -621,6 +645,7 @@ void CorrectionWindow::twoTracerRunEnded()
         return;
     const TwoTracerRunOutcome outcome = twoTracerWatcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
+        shownFiles_ = runFiles_;
         results_->setBatch(nullptr);
         // Both point into the outcome, which they keep.
         twoTracerBatch_ = std::shared_ptr<const TwoTracerBatch>(outcome.batch, &outcome.batch->batch);
@@ -633,9 +658,12 @@ void CorrectionWindow::twoTracerRunEnded()
         resultsView_->resizeColumnsToContents();
         const auto corrected = std::count_if(twoTracerBatch_->clusters.begin(), twoTracerBatch_->clusters.end(),
                                              [](const TwoTracerCluster& cluster) { return cluster.correction.has_value(); });
-        status_->setText(QStringLiteral("%1 clusters of two tracers: %2 corrected.")
-                             .arg(twoTracerBatch_->clusters.size())
-                             .arg(corrected));
+        QString summary = QStringLiteral("%1 clusters of two tracers: %2 corrected.")
+                              .arg(twoTracerBatch_->clusters.size())
+                              .arg(corrected);
+        for (const std::string& note : twoTracerBatch_->notes)
+            summary += QStringLiteral(" ") + qtText(note);
+        status_->setText(summary);
         if (sorted_->rowCount() > 0)
             resultsView_->selectRow(0);
         showSelected();
@@ -735,6 +763,8 @@ void CorrectionWindow::saveResults()
     const QString path = askSavePath(QStringLiteral("Save results"), kResultsFileName, kTsvFilter);
     if (path.isEmpty())
         return;
+    if (!mayWriteOver(pathOf(path), path))
+        return;
     std::optional<QString> failure;
     try {
         if (const std::optional<FileWriteFailure> written = WriteWholeFile(pathOf(path), resultsTsv()))
@@ -762,6 +792,8 @@ void CorrectionWindow::saveFigure()
                         .arg(path));
         return;
     }
+    if (!mayWriteOver(pathOf(path), path))
+        return;
     try {
         WriteFigure(*content, kDefaultFigureSize, *format, pathOf(path));
         status_->setText(QStringLiteral("Figure saved to %1.").arg(path));
@@ -812,8 +844,12 @@ void CorrectionWindow::saveAllFigures()
         kFolderFormats.at(static_cast<std::size_t>(std::max(0, figureFormat_->currentIndex()))).second;
 
     // A folder of that name is not replaced either: writing over it fails and says so.
+    const std::vector<std::filesystem::path> paths = FigureFolderPaths(figures.first, format, pathOf(folder));
+    for (const std::filesystem::path& path : paths)
+        if (!mayWriteOver(path, QFile::decodeName(QByteArray::fromStdString(path.native()))))
+            return;
     std::vector<std::filesystem::path> taken;
-    for (const std::filesystem::path& path : FigureFolderPaths(figures.first, format, pathOf(folder))) {
+    for (const std::filesystem::path& path : paths) {
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
         if (!error && std::filesystem::exists(status) && !std::filesystem::is_directory(path, error))

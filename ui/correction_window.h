@@ -120,6 +120,10 @@ private:
     void rememberFolder(const QString& file);
     void rememberFolderItself(const QString& folder);
     std::optional<CorrectionFiles> filesToCorrect();
+    // Whether a save may write to path: it leads to no file that the results
+    // shown were read from, nor to one that the fields name; otherwise the
+    // user is told which. shown names path in the message.
+    bool mayWriteOver(const std::filesystem::path& path, const QString& shown);
     // The model the fields give, as correct's options do; nullopt, the user
     // told what is wrong, for a purity or resolution that is no number or out of range.
     std::optional<CorrectionModel> modelToUse();
@@ -182,6 +186,8 @@ private:
     std::shared_ptr<const std::vector<TwoTracerClusterUncertainty>> twoTracerUncertainties_;
     std::array<TracerLabel, 2> twoTracers_;     // of the batch shown
     std::array<TracerLabel, 2> runTracers_;     // of the run going
+    CorrectionFiles runFiles_;                  // of the run going
+    std::optional<CorrectionFiles> shownFiles_;  // those that the results shown were read from
     QFutureWatcher<CorrectionRunOutcome> watcher_;
     QFutureWatcher<TwoTracerRunOutcome> twoTracerWatcher_;
     std::stop_source stop_;

@@ -1,7 +1,9 @@
 #include "form1.h"
 
+#include "calculation_error.h"
 #include "engine.h"
 #include "example_table.h"
+#include "isotope_table.h"
 #include "message_text.h"
 #include "user_prompts.h"
 
@@ -18,14 +20,22 @@ constexpr const char* kHelpWhere =
     "isotope-calculator --help\n"
     "isotope-pattern --help";
 
-// Whether the calculations will find a table at path, asked of the file system
-// when the box opens: the user may have put one there since the start.
+// Whether the calculations will find a table at path, asked of the file
+// system when the box opens: the user may have put one there since the start.
+// A file is read as a calculation reads it: one that cannot be opened or
+// holds no table is there but of no use.
 std::string tableState(const std::filesystem::path& path)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_regular_file(status))
+    if (std::filesystem::is_regular_file(status)) {
+        try {
+            LoadIsotopeTable(path);
+        } catch (const CalculationError& e) {
+            return std::string("The file is there, but the calculations cannot read it: ") + e.what();
+        }
         return "The file is there.";
+    }
     if (std::filesystem::exists(status))
         return "Something other than a regular file is there: the calculations cannot read it.";
     return "There is no file there: every calculation will say so." + MissingTableHint(path);

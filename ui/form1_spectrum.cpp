@@ -1,12 +1,15 @@
 #include "form1.h"
 
 #include "bitmap_file.h"
+#include "engine.h"
+#include "input_files.h"
 #include "number_text.h"
 #include "plot_geometry.h"
 #include "spectrum_plot.h"
 #include "user_prompts.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -63,6 +66,14 @@ void Form1::SaveImage()
     }
     // The working directory, not the program's; the typed name is taken as is.
     const QString path = QDir::toNativeSeparators(directory) + QDir::separator() + typed + kBitmapExtension;
+    InputFiles read;
+    read.add(kIsotopeTableRole, engine_.tablePath());
+    if (const std::string* input = read.find(QFile::encodeName(path).toStdString())) {
+        showMessage(("The image was not saved: " + path + " would write over " + QString::fromStdString(*input)
+                     + ", which the window reads.")
+                        .toStdString());
+        return;
+    }
     if (const std::optional<QString> reason = WriteBitmapFile(pctGraf->image(), path))
         showMessage(("The image could not be saved as " + path + ": " + *reason).toStdString());
 }

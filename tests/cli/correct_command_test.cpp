@@ -1,5 +1,7 @@
 #include "command_run.h"
 #include "commands.h"
+#include "number_text.h"
+#include "pattern.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -249,6 +252,53 @@ TEST_F(CorrectCommand, ALargeBatchRunsInMemoryInProportionToIt)
     EXPECT_EQ(run.err, "") << rows << " rows";
 }
 
+// Input that costs far more to read than its bytes, each under a limit on the
+// address space that the reading once passed: a row of 16 MB of empty fields
+// (a view of each, 268 MB), an isotope table line of 16 MB of commas and one of
+// 16 MB of empty lines (the same), and C2000 typed with every value a cluster
+// may have (its species padded to 32,768 positions, 780 MB).
+TEST_F(CorrectCommand, WideLinesAndLongClustersTakeMemoryInProportionToTheirInput)
+{
+    if (SanitizedBuild())
+        GTEST_SKIP() << "a sanitized build's memory and pace are not the program's";
+    constexpr std::size_t kLineBytes = 16 * 1000 * 1000;
+    const std::string natural = NaturalTablePath().string();
+    const std::string alanine = path("alanine.tsv", "name\tformula\nalanine\tC3H7NO2\n");
+    const std::string wideRow =
+        path("wide.tsv", "sample\tmetabolite\tisotopologue\tarea\ns\talanine\t0\t90" + std::string(kLineBytes, '\t')
+                             + "\ns\talanine\t1\t3\ns\talanine\t2\t1\ns\talanine\t3\t1\n");
+    const std::string tableText = "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n";
+    const std::string commas = path("commas.txt", tableText + "Q" + std::string(kLineBytes, ',') + "\n");
+    const std::string emptyLines = path("empty-lines.txt", tableText + std::string(kLineBytes, '\n'));
+    std::vector<std::string> everyPosition = {"correct", "--table", natural, "C2000"};
+    everyPosition.insert(everyPosition.end(), kMaxPatternRows + 1, "1");
+    struct Case {
+        const char* why;
+        std::vector<std::string> words;
+        std::size_t memoryBytes;
+        int exitCode;
+        const char* message;  // the start of standard error
+    };
+    const std::vector<Case> cases = {
+        {"a row of empty fields", {"correct", "--table", natural, "--metabolites", alanine, wideRow}, 256u << 20,
+         kExitOk, ""},
+        {"a table line of commas", {"correct", "--table", commas, "CH4", "3", "1"}, 256u << 20, kExitCalculationFailed,
+         "isotope-pattern: The isotope table "},
+        {"a table of empty lines", {"correct", "--table", emptyLines, "CH4", "3", "1"}, 256u << 20, kExitOk, ""},
+        {"C2000 at every position", everyPosition, 512u << 20, kExitOk, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ProgramSetup setup;
+        setup.memoryLimitBytes = c.memoryBytes;
+        setup.outputFile = "/dev/null";
+        const ProgramRun run = RunProgram(c.words, setup);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.substr(0, 1000);
+        EXPECT_EQ(run.err.substr(0, std::string_view(c.message).size()), c.message) << run.err.substr(0, 1000);
+    }
+}
+
 TEST_F(CorrectCommand, BadWordsAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -300,6 +350,76 @@ TEST_F(CorrectCommand, HugeValuesPrintFiniteNumbersOrFailWithAMessage)
             }
         }
     }
+}
+
+// values, each times 2^exponent (exact), as words that read back exactly.
+std::vector<std::string> scaledWords(const std::vector<double>& values, int exponent)
+{
+    std::vector<std::string> words;
+    for (const double value : values)
+        words.push_back(RoundTripNumberText(std::ldexp(value, exponent)));
+    return words;
+}
+
+// The report without the columns that have the unit of the values (area,
+// corrected area): what scaling every value by a power of two leaves alone.
+std::string unitFreeReport(const std::string& text)
+{
+    std::string kept;
+    for (const std::string& line : lines(text))
+        kept += (line.starts_with("M+") ? fieldOf(line, 0) + "\t" + fieldOf(line, 3) + "\t" + fieldOf(line, 4) : line)
+                + "\n";
+    return kept;
+}
+
+// Values whose sum lies beyond the largest double are summed as the fit sums
+// them, scaled by a power of two: their warnings, confidence and noise limits
+// are those of the same values near 1, where their shares once came out 0.
+TEST_F(CorrectCommand, ValuesNearTheLargestDoubleReportAsTheSameValuesNearOne)
+{
+    const std::string natural = NaturalTablePath().string();
+    const std::vector<double> alanine = {1.5, 1, 1, 0.5, 1};  // 5 times 2^1023 is beyond a double
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--noise", "0.01", "--replicates", "50"}}) {
+        SCOPED_TRACE(options.empty() ? "without noise" : "with noise");
+        std::vector<std::string> args = {"--table", natural};
+        args.insert(args.end(), options.begin(), options.end());
+        args.emplace_back("C3H7NO2");
+        std::vector<std::string> nearOne = args;
+        std::vector<std::string> huge = args;
+        for (const std::string& word : scaledWords(alanine, 0))
+            nearOne.push_back(word);
+        for (const std::string& word : scaledWords(alanine, 1023))
+            huge.push_back(word);
+        const CommandRun expected = runCorrect(nearOne);
+        ASSERT_EQ(expected.exitCode, kExitOk) << expected.err;
+        EXPECT_THAT(expected.err, HasSubstr("warning: M+4: the fit leaves 19.")) << "the case warns";
+        const CommandRun run = runCorrect(huge);
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_EQ(run.err, expected.err);
+        EXPECT_EQ(unitFreeReport(run.out), unitFreeReport(expected.out));
+    }
+}
+
+// Below the smallest double of full precision the corrected amounts would
+// lose their digits (4.9e-324 gave an amount of 4.9e-324 where 1.04 times it
+// was due, and a fit warning of 0.00 %): such values are refused.
+TEST_F(CorrectCommand, ValuesTooSmallForTheirAmountsAreRefused)
+{
+    for (const std::vector<std::string>& values :
+         {std::vector<std::string>{"4.9e-324", "0", "0", "0"}, scaledWords({1, 0.25, 0.25, 0.25}, -1024)}) {
+        SCOPED_TRACE(values.front());
+        std::vector<std::string> args = {"--table", NaturalTablePath().string(), "C3H7NO2"};
+        args.insert(args.end(), values.begin(), values.end());
+        const CommandRun run = runCorrect(args);
+        EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, StartsWith("isotope-pattern: C3H7NO2: The measured values are too small: they add up to "));
+        EXPECT_THAT(run.err, HasSubstr(", below about 2.2e-308, where numbers lose their digits"));
+    }
+    const CommandRun smallest = runCorrect(
+        {"--table", NaturalTablePath().string(), "C3H7NO2", RoundTripNumberText(std::ldexp(1.0, -1022)), "0", "0", "0"});
+    EXPECT_EQ(smallest.exitCode, kExitOk) << "a sum of the smallest normal double is corrected: " << smallest.err;
 }
 
 TEST_F(CorrectCommand, TheProgramRunsCorrectAndSimulate)

@@ -1,12 +1,16 @@
 #include "command_run.h"
 #include "commands.h"
 #include "number_text.h"
+#include "program_run.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -299,6 +303,7 @@ TEST_F(CorrectGroups, ASampleOfTwoValuesIsLeftOutAndAMissingColumnEndsTheRun)
                                           measurements_);
     EXPECT_EQ(missing.exitCode, kExitCalculationFailed);
     EXPECT_THAT(missing.err, HasSubstr("dose"));
+    EXPECT_EQ(missing.out, "") << "a column that is not there is found before any cluster is reported";
 }
 
 // Half of each species, measured 0.545, 0.455, corrects to 0.5 and 0.5. By
@@ -363,6 +368,84 @@ TEST_F(CorrectConfidence, AnExplanationFileIsWrittenWholeOrNotAtAll)
                  UsageError);
 }
 
+// Whatever name leads to it, a file that the run reads is refused as the
+// explanation's before anything is read, and stays as it was.
+TEST_F(CorrectConfidence, TheExplanationNeverReplacesAFileTheRunReads)
+{
+    const std::filesystem::path folder = std::filesystem::path(table_).parent_path();
+    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                                   "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n");
+    const std::string derivatives = path("d.tsv", "name\tformula\n");
+    std::filesystem::create_symlink("m.tsv", folder / "latest.tsv");
+    std::filesystem::create_hard_link(metabolites_, folder / "same.tsv");
+    const std::vector<std::string> inputs = {table_, measurements, metabolites_, derivatives};
+    std::vector<std::string> before;
+    for (const std::string& input : inputs)
+        before.push_back(FileContents(input));
+
+    const struct {
+        std::string explained;
+        std::string overwritten;  // as the message names it
+    } cases[] = {
+        {measurements, "the measurements file " + measurements},
+        {(folder / "latest.tsv").string(), "the measurements file " + measurements},  // a symbolic link
+        {(folder / "same.tsv").string(), "the metabolites file " + metabolites_},     // a hard link
+        {(folder / "." / "t.txt").string(), "the isotope table " + table_},           // another spelling
+        {derivatives, "the derivatives file " + derivatives},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.explained);
+        try {
+            runCorrect({"--table", table_, "--metabolites", metabolites_, "--derivatives", derivatives, measurements,
+                        "--explain-file", c.explained});
+            ADD_FAILURE() << "no usage error";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.message, "--explain-file " + c.explained + " would write over " + c.overwritten
+                                     + ", which this run reads: give the output another name");
+        }
+    }
+    // Standard input read from the file, as `< m.tsv` does.
+    ProgramSetup setup;
+    setup.inputFile = measurements;
+    const ProgramRun piped = RunProgram(
+        {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", measurements}, setup);
+    EXPECT_EQ(piped.exitCode, kExitUsage);
+    EXPECT_THAT(piped.err, HasSubstr("would write over the measurements file on standard input, which this run reads"));
+
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(FileContents(inputs[i]), before[i]) << inputs[i];
+    // The explanation beside them is written.
+    const CommandRun beside = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements,
+                                          "--explain-file", (folder / "e.tsv").string()});
+    EXPECT_EQ(beside.exitCode, kExitOk) << beside.err;
+    EXPECT_THAT(FileContents(folder / "e.tsv"), HasSubstr("S1\tmethane\t\t0\t"));
+}
+
+// The explanation is written to a new file beside its place from the start;
+// an interrupt ends the program and takes that file with it.
+TEST_F(CorrectConfidence, AnInterruptedExplanationLeavesTheOldFileAndNothingBeside)
+{
+    const std::filesystem::path folder = std::filesystem::path(table_).parent_path();
+    const std::string explained = path("e.tsv", "as it was\n");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::vector<std::string> before = NamesIn(folder);
+        ProgramSetup setup;
+        // Measurements whose end never comes: the correction waits for them.
+        setup.input = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+        setup.endlessInput = "S1\tmethane\t\t0\t545\n";
+        setup.signalWhen = [&] { return NamesIn(folder).size() > before.size(); };
+        setup.signalSent = signal;
+        setup.timeout = std::chrono::seconds(20);
+        const ProgramRun run = RunProgram(
+            {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.signal, signal) << "the signal ends the program as it would any other";
+        EXPECT_EQ(FileContents(explained), "as it was\n");
+        EXPECT_EQ(NamesIn(folder), before);
+    }
+}
+
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -370,6 +453,8 @@ TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
         {"--noise", "0.01", "--replicates", "1"}, {"--noise", "0.01", "--replicates", "1000001"},
         {"--replicates", "100"},       {"--seed", "3"},             {"--noise", "0.01", "--seed", "-1"},
         {"--group-by", ""},
+        // A deviation whose percentage could not be printed: 1e308 is "inf %".
+        {"--noise", "1e301"},          {"--noise", "1e308"},        {"--noise", "1e308abs"},
     };
     for (std::vector<std::string> args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);

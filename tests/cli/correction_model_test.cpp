@@ -171,6 +171,58 @@ TEST_F(CorrectionModel, BatchTablesGiveResolutionLabelableAtomsAndCharge)
     EXPECT_EQ(low.exitCode, kExitOk) << low.err;
 }
 
+// A batch in the form of IsoCor's measurement files: every row carries the
+// resolving power of its instrument, every metabolite its charge, and
+// high resolution is asked for by the options alone.
+TEST_F(CorrectionModel, ResolutionAndChargeColumnsCountOnlyWhenHighResolutionIsAskedFor)
+{
+    const std::string header = "sample\tmetabolite\tderivative\tisotopologue\tarea";
+    const std::vector<std::string> rows = {"s1\tala\t\t0\t100", "s1\tala\t\t1\t40", "s1\tala\t\t2\t30",
+                                           "s1\tala\t\t3\t20", "s1\tgly\t\t0\t100", "s1\tgly\t\t1\t20",
+                                           "s1\tgly\t\t2\t10"};
+    std::string isoCor = header + "\tresolution\n";
+    std::string plain = header + "\n";
+    for (const std::string& row : rows) {
+        isoCor += row + "\t70000\n";
+        plain += row + "\n";
+    }
+    const std::string withColumns = path("Data.tsv", isoCor);
+    const std::string withCharge = path("Metabolites.dat", "name\tformula\tcharge\tinchi\nala\tC3H7NO2\t-1\t\n"
+                                                           "gly\tC2H5NO2\t-1\t\n");
+    const std::string derivatives = path("Derivatives.dat", "name\tformula\n");
+    const std::vector<std::string> batch = {"--metabolites", withCharge, "--derivatives", derivatives, withColumns};
+    const std::vector<std::string> plainBatch = {"--metabolites", path("m.tsv", "name\tformula\nala\tC3H7NO2\n"
+                                                                              "gly\tC2H5NO2\n"),
+                                                 "--derivatives", derivatives, path("plain.tsv", plain)};
+    const std::string note = "Low resolution: the resolution column of " + withColumns + " and the charge column of "
+                             + withCharge + " are read and checked but left out; a cluster gets a resolving power "
+                                            "or charge of its own only when high resolution is asked for.\n";
+
+    // The whole-mass table at low resolution: the report of the same rows
+    // without the columns, after one line that says they are left out.
+    const CommandRun low = runCorrect(Joined({"--table", natural_}, batch));
+    ASSERT_EQ(low.exitCode, kExitOk) << low.err;
+    const CommandRun lowPlain = runCorrect(Joined({"--table", natural_}, plainBatch));
+    ASSERT_EQ(lowPlain.exitCode, kExitOk) << lowPlain.err;
+    EXPECT_EQ(low.out, note + "\n" + lowPlain.out);
+    EXPECT_EQ(low.err, "");
+    const CommandRun lowTsv = runCorrect(Joined({"--table", natural_, "--format", "tsv"}, batch));
+    EXPECT_EQ(lowTsv.out, runCorrect(Joined({"--table", natural_, "--format", "tsv"}, plainBatch)).out);
+    EXPECT_EQ(lowTsv.err, "isotope-pattern: " + note);
+
+    // Asked for, high resolution takes both, and a refusal says what asked.
+    const CommandRun high = runCorrect(Joined({"--table", exact_, "--resolution-at", "200"}, batch));
+    ASSERT_EQ(high.exitCode, kExitOk) << high.err;
+    EXPECT_THAT(high.out, HasSubstr("High resolution: Orbitrap, resolving power 70000 at m/z 200, charge -1.\n"));
+    EXPECT_THAT(high.out, Not(HasSubstr("Low resolution")));
+    const CommandRun whole = runCorrect(Joined({"--table", natural_, "--resolution-at", "200"}, batch));
+    EXPECT_EQ(whole.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(whole.err, HasSubstr("but high resolution (asked for by --resolution-at 200) needs their exact masses"));
+    // --charge alone asks for nothing.
+    EXPECT_THROW(runCorrect(Joined({"--table", natural_, "--charge", "2"}, batch)), UsageError);
+}
+
+// At low resolution as well: the columns are checked even where they are left out.
 TEST_F(CorrectionModel, BadTableFieldsFailTheirClusterSayingWhere)
 {
     struct Case {
@@ -178,6 +230,7 @@ TEST_F(CorrectionModel, BadTableFieldsFailTheirClusterSayingWhere)
         std::string metabolite;  // the metabolites table's row of gly
         std::string resolution;  // the resolution column's three fields
         std::string message;
+        std::vector<std::string> model{};  // none: low resolution
     };
     const std::vector<Case> cases = {
         {"labelable not a count", "gly\tC2H5NO2\tall\t", "\t\t", "m.tsv, line 2, column 3 (labelable): \"all\" is not"},
@@ -187,7 +240,10 @@ TEST_F(CorrectionModel, BadTableFieldsFailTheirClusterSayingWhere)
         {"a resolution below 0", "gly\tC2H5NO2\t\t", "-5\t-5\t-5", "\"-5\" is not a resolving power above 0"},
         {"two resolutions in one cluster", "gly\tC2H5NO2\t\t", "7e4\t7e4\t8e4",
          "line 4, column 5 (resolution): the resolving power 80000 differs from the 70000 of line 2"},
-        {"a limit of half a mass unit", "gly\tC2H5NO2\t\t", "100\t100\t100", "use low resolution"},
+        // Blamed on the field, not on the metabolite's formula.
+        {"a limit of half a mass unit", "gly\tC2H5NO2\t\t", "1\t1\t1",
+         "x.tsv, line 2, column 5 (resolution): At a resolving power of 1 the correction limit for m/z 75.03 is",
+         {"--resolution-at", "200"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,7 +254,8 @@ TEST_F(CorrectionModel, BadTableFieldsFailTheirClusterSayingWhere)
         for (int j = 0; std::getline(areas, resolution, '\t') || j < 3; ++j)
             measured += "s\tgly\t" + std::to_string(j) + "\t" + std::to_string(100 / (j + 1)) + "\t" + resolution
                         + "\n";
-        const CommandRun run = runCorrect({"--table", exact_, "--metabolites", metabolites, path("x.tsv", measured)});
+        const CommandRun run
+            = runCorrect(Joined(Joined({"--table", exact_}, c.model), {"--metabolites", metabolites, path("x.tsv", measured)}));
         EXPECT_EQ(run.exitCode, kExitCalculationFailed);
         EXPECT_THAT(run.err, HasSubstr(c.message));
     }
@@ -224,6 +281,57 @@ TEST_F(CorrectionModel, RefusalsSayWhatIsWrong)
         const CommandRun simulated = runSimulate(Joined(c.words, {"C3H7NO2", "1", "1"}));
         EXPECT_EQ(simulated.exitCode, kExitCalculationFailed);
         EXPECT_THAT(simulated.err, HasSubstr(c.message));
+    }
+}
+
+// A label line's masses name isotopes of its element: at high resolution to
+// within 1e-5 u, where a heavy mass of 13.01 would move every labeled peak by
+// 6.6 mDa per atom and give other fractions without a word; at low
+// resolution by their nearest whole numbers.
+TEST_F(CorrectionModel, ALabelMassThatIsNoIsotopeOfItsElementIsRefused)
+{
+    const std::string exactText = FileContents(exact_);
+    const std::string exactLabel = "X,12,0.01,13.00335483507,0.99";
+    ASSERT_NE(exactText.find(exactLabel), std::string::npos);
+    const auto tableWith = [&](const std::string& label) {
+        std::string text = exactText;
+        text.replace(text.find(exactLabel), exactLabel.size(), label);
+        return path("label.txt", text);
+    };
+    const std::vector<std::string> high = {"--resolution", "60000", "--resolution-at", "200"};
+    const std::vector<std::string> cluster = {"C3H7NO2", "387999", "113696", "204947", "293133", "224"};
+    const CommandRun reference = runCorrect(Joined(Joined({"--table", exact_}, high), cluster));
+    ASSERT_EQ(reference.exitCode, kExitOk) << reference.err;
+    const CommandRun lowReference = runCorrect(Joined({"--table", exact_}, cluster));
+    struct Case {
+        const char* heavy;
+        bool atHigh;
+        std::string refusal;  // "": corrected as with the exact label
+    };
+    const std::string nearest = "which is no isotope of C (12, 13.00335483507) in the isotope table ";
+    const std::vector<Case> cases = {
+        {"13.01", true, "X (line 85) has the isotope mass 13.01, " + nearest},
+        {"13.1", true, "the nearest is 13.00335483507, 0.09665 u away"},
+        {"13.49", true, "has the isotope mass 13.49"},
+        {"12.51", true, "has the isotope mass 12.51"},
+        {"14.0032", true, "has the isotope mass 14.0032"},
+        {"13.0033550", true, ""},  // 1.6e-7 u off: the element's isotope, written with fewer digits
+        {"13.01", false, ""},
+        {"14.0032", false, "has the isotope mass 14.0032, which is no isotope of C (12, 13) in the isotope table "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.heavy) + (c.atHigh ? " at high resolution" : " at low resolution"));
+        const std::string table = tableWith(std::string("X,12,0.01,") + c.heavy + ",0.99");
+        const CommandRun run
+            = runCorrect(Joined(Joined({"--table", table}, c.atHigh ? high : std::vector<std::string>{}), cluster));
+        if (c.refusal.empty()) {
+            EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+            EXPECT_EQ(run.out, (c.atHigh ? reference : lowReference).out);
+        } else {
+            EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+            EXPECT_THAT(run.err, HasSubstr(c.refusal));
+            EXPECT_EQ(run.out, "");
+        }
     }
 }
 

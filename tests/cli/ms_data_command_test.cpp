@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +135,34 @@ TEST(MsDataCommandTest, ProgramReportsAndFailsWithItsExitCodes)
 }  // namespace
 
 namespace {
+
+// Fifteen intensities of 1.3e307 add up to more than the largest double: both
+// methods sum them scaled by a power of two and report what fifteen 1s give,
+// where every species once came out 0 % (and the fit found none).
+TEST(MsDataCommandTest, IntensitiesNearTheLargestDoubleReportAsTheSameIntensitiesNearOne)
+{
+    TempDir dir;
+    std::string huge;
+    std::string ones;
+    for (int j = 0; j < 15; ++j) {
+        huge += "1.3e307\n";
+        ones += "1\n";
+    }
+    const std::string hugeFile = dir.write("huge.txt", huge).string();
+    const std::string onesFile = dir.write("ones.txt", ones).string();
+    for (const char* method : {"peeling", "nnls"}) {
+        SCOPED_TRACE(method);
+        const CommandRun expected = runMsData({"--method", method, onesFile, onesFile});
+        ASSERT_EQ(expected.exitCode, kExitOk) << expected.err;
+        EXPECT_NE(expected.out.find("\n0 x: \t"), std::string::npos);
+        EXPECT_EQ(expected.out.find("\n0 x: \t0\n"), std::string::npos) << "species 0 is there: " << expected.out;
+        for (const auto& [native, labeled] : {std::pair{hugeFile, hugeFile}, std::pair{onesFile, hugeFile}}) {
+            const CommandRun run = runMsData({"--method", method, native, labeled});
+            EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+            EXPECT_EQ(run.out, expected.out) << native << " " << labeled;
+        }
+    }
+}
 
 TEST(MsDataCommandTest, FitsAllSpeciesAtOnceWithNnls)
 {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -414,6 +415,44 @@ TEST_F(PlotCommand, CorrectDrawsThePeaksOfTwoTracersAsCorrectListsThem)
     }
 }
 
+// Values whose sum lies beyond the largest double draw the figure of the same
+// values near 1, where the measured bars once came out 0 and the last
+// position was left out: their shares are taken as the fit takes them,
+// scaled by a power of two. One tracer and two.
+TEST_F(PlotCommand, CorrectValuesNearTheLargestDoubleDrawTheFigureOfTheSameValuesNearOne)
+{
+    const std::filesystem::path examples = std::filesystem::path(ISOTOPE_SOURCE_DIR) / "examples";
+    const std::vector<double> values = {1.5, 1, 1, 0.5, 1, 0.25, 0.5, 1};  // times 2^1023, their sum is beyond a double
+    const struct {
+        const char* why;
+        std::vector<std::string> words;
+        std::vector<std::string> names;  // before each value, for two tracers
+    } cases[] = {
+        {"one tracer", {"--table", table, "C3H7NO2"}, {"", "", "", "", ""}},
+        {"two tracers",
+         {"--table", (examples / "isotopes-15N-exact.txt").string(), "--tracer", "C=X", "--tracer", "N=Z",
+          "--resolution", "140000", "--resolution-at", "200", "C3H7NO2"},
+         {"C0N0=", "C0N1=", "C1N0=", "C1N1=", "C2N0=", "C2N1=", "C3N0=", "C3N1="}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string figures[2];
+        for (const int exponent : {0, 1023}) {
+            const std::filesystem::path figure = dir.path() / ("scaled" + std::to_string(exponent) + ".svg");
+            std::vector<std::string> plot = {"plot", "correct", "-o", figure.string()};
+            plot.insert(plot.end(), c.words.begin(), c.words.end());
+            for (std::size_t j = 0; j < c.names.size(); ++j)
+                plot.push_back(c.names[j] + RoundTripNumberText(std::ldexp(values[j], exponent)));
+            const ProgramRun plotted = RunProgram(plot, {}, kNoDisplay);
+            ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+            std::ifstream in(figure, std::ios::binary);
+            figures[exponent == 0 ? 0 : 1].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_FALSE(RectsFilled(ReadSvgFigure(dir.path() / "scaled0.svg"), kFigureLabeledPen).empty());
+        EXPECT_EQ(figures[1], figures[0]);
+    }
+}
+
 TEST_F(PlotCommand, PngHasTheSizeAskedForWithTheBarsInTheirColours)
 {
     struct Case {
@@ -593,6 +632,72 @@ TEST_F(PlotCommand, WritesOnlyRegularFilesAndThroughLinksOnlyToThem)
     ASSERT_EQ(linked.exitCode, kExitOk) << linked.err;
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "latest.svg"));
     EXPECT_EQ(ReadSvgFigure(target).title, "C₆H₁₂O₆");
+}
+
+TEST_F(PlotCommand, AReadOnlyFileIsRefusedWhoeverRuns)
+{
+    // Root too, whom the system would let replace it.
+    const std::filesystem::path figure = dir.write("ro.svg", "an old figure");
+    ::chmod(figure.c_str(), 0444);
+    const ProgramRun run = RunProgram({"plot", "native", "--table", table, "CH4", "-o", figure.string()});
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(run.err, "isotope-pattern: The figure could not be written to " + figure.string()
+                           + ": Permission denied.\n");
+    EXPECT_EQ(FileContents(figure), "an old figure");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"ro.svg"});
+}
+
+// Whatever name leads to it, a file that the calculation reads is refused as
+// the figure's (exit 2) before anything is read or written.
+TEST_F(PlotCommand, NeverWritesOverAFileTheRunReads)
+{
+    const std::filesystem::path ownTable = dir.write("table.txt", FileContents(table));
+    std::filesystem::create_symlink("table.txt", dir.path() / "table.svg");
+    const std::filesystem::path formula = dir.write("formula.svg", "C6H12O6\n");
+    const std::filesystem::path metabolites = dir.write("metabolites.tsv", "name\tformula\nmethane\tCH4\n");
+    // Measurements named as their one figure in the folder would be.
+    std::filesystem::create_directory(dir.path() / "figures");
+    const std::filesystem::path measurements =
+        dir.write("figures/S1_methane.svg", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
+                                            "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n");
+    const std::vector<std::filesystem::path> inputs = {ownTable, formula, metabolites, measurements};
+    std::vector<std::string> before;
+    for (const std::filesystem::path& input : inputs)
+        before.push_back(FileContents(input));
+
+    struct Case {
+        std::vector<std::string> args;  // after "plot"
+        std::string message;
+        bool formulaOnStandardInput = false;
+    };
+    const std::string svgLink = (dir.path() / "table.svg").string();
+    const Case cases[] = {
+        {{"native", "--table", svgLink, "CH4", "-o", svgLink},
+         "-o " + svgLink + " would write over the isotope table " + svgLink},
+        {{"simulate", "--table", ownTable.string(), "C6H12O6", "1", "0", "-o", svgLink},
+         "-o " + svgLink + " would write over the isotope table " + ownTable.string()},
+        {{"native", "--table", ownTable.string(), "-", "-o", formula.string()},
+         "-o " + formula.string() + " would write over the formula on standard input",
+         true},
+        {{"correct", "--table", ownTable.string(), "--metabolites", metabolites.string(), measurements.string(), "-o",
+          (dir.path() / "figures").string() + "/"},
+         "the figure " + measurements.string() + " of -o " + (dir.path() / "figures").string()
+             + "/ would write over the measurements file " + measurements.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {"plot"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramSetup setup;
+        if (c.formulaOnStandardInput)
+            setup.inputFile = formula.string();
+        const ProgramRun run = RunProgram(args, setup);
+        EXPECT_EQ(run.exitCode, kExitUsage);
+        EXPECT_THAT(run.err, HasSubstr("isotope-pattern: " + c.message + ", which this run reads"));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(FileContents(inputs[i]), before[i]) << inputs[i];
+    EXPECT_EQ(NamesIn(dir.path() / "figures"), std::vector<std::string>{"S1_methane.svg"});
 }
 
 TEST_F(PlotCommand, WritesAFileNameThatIsNotUtf8AsGiven)

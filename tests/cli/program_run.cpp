@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -73,6 +74,8 @@ void closeEnd(int& fd)
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (setup.signalWhen)
+        signal(setup.signalSent, SIG_DFL);
     execve(argv[0], argv.data(), environ);
     _exit(127);
 }
@@ -135,6 +138,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
     bool feeding = !input.empty() || !endless.empty();
     if (!feeding)
         closeEnd(in.write);
+    bool signalled = false;
     char buffer[4096];
     while (out.read >= 0 || err.read >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -142,8 +146,13 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
             kill9();
             break;
         }
+        if (setup.signalWhen && !signalled && setup.signalWhen()) {
+            kill(pid, setup.signalSent);
+            signalled = true;
+        }
+        const bool watching = setup.signalWhen && !signalled;
         pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {feeding ? in.write : -1, POLLOUT, 0}};
-        if (poll(fds, 3, static_cast<int>(left.count())) < 0) {
+        if (poll(fds, 3, static_cast<int>(watching ? std::min(left, kWaitStep).count() : left.count())) < 0) {
             if (errno == EINTR)
                 continue;
             break;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,10 @@ struct ProgramSetup {
     std::chrono::milliseconds timeout{60'000};  // then it is killed and timedOut set
     std::string program;                   // run instead of isotope-pattern when set (a path, such as /bin/sh)
     std::string workingDirectory;          // the program starts here when set, else in the test's own
+    // Asked as the run goes (every few ms); once it holds, signalSent goes to
+    // the program, which starts with that signal's default action.
+    std::function<bool()> signalWhen;
+    int signalSent = SIGTERM;
 };
 
 // Runs the program with args, each word passed as it is (no shell), set up as

@@ -125,14 +125,19 @@ TEST_F(SimulateCommand, ALongRunWritesNoProgressWhereStandardErrorIsNoTerminal)
     EXPECT_THAT(run.out, StartsWith("quantity\ttrue\tmean\tsd\tcorrected_replicates\nfraction_0\t"));
 }
 
-TEST_F(SimulateCommand, ExtremeNoiseIsRefusedBeforeAnyNumberLeavesTheRange)
+TEST_F(SimulateCommand, ExtremeNoiseIsAUsageErrorBeforeAnyNumberLeavesTheRange)
 {
     // A deviation of 1e308 would make noisy values and its percentage infinite.
-    const CommandRun run = runSimulate(withTable({"--noise", "1e308", "--replicates", "10", "C2H6", "1", "1"}));
-    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "isotope-pattern: C2H6: The noise's standard deviation, 1e+308, is not a number from 0 to "
-                       "1e+300.\n");
+    for (const char* noise : {"1e301", "1e308", "1e308abs"}) {
+        SCOPED_TRACE(noise);
+        const ProgramRun run
+            = RunProgram({"simulate", "--table", table_, "--noise", noise, "--replicates", "10", "C2H6", "1", "1"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr("--noise needs a standard deviation from 0 to 1e+300"));
+    }
+    const CommandRun largest = runSimulate(withTable({"--noise", "1e300", "--replicates", "10", "C2H6", "1", "1"}));
+    EXPECT_EQ(largest.exitCode, kExitOk) << largest.err;
 }
 
 TEST_F(SimulateCommand, BadWordsAreUsageErrors)

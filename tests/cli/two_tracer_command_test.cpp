@@ -247,6 +247,10 @@ TEST_F(TwoTracers, BadWordsAreUsageErrorsBeforeAnyFileIsRead)
         Joined(cn, {"C3H7NO2", "=3"}),                                         // a value without its name
         Joined(cn, {"--labelable", "2", "C3H7NO2", "C0N0=1"}),                 // one tracer's option
         Joined(cn, {"--resolution-at", "200", "C3H7NO2", "C0N0=1"}),           // no resolving power
+        // Two tracers that cannot label one molecule together.
+        {"--tracer", "C=X", "--tracer", "C=Z", "--resolution", "1e5", "C3H7NO2", "C0C0=1"},  // one element
+        {"--tracer", "C=X", "--tracer", "N=X", "--resolution", "1e5", "C3H7NO2", "C0N0=1"},  // one symbol
+        {"--tracer", "C=X", "--tracer", "N=C", "--resolution", "1e5", "C3H7NO2", "C0N0=1"},  // a symbol that is the other
     };
     for (const std::vector<std::string>& words : cases) {
         SCOPED_TRACE(words.back());
@@ -254,6 +258,7 @@ TEST_F(TwoTracers, BadWordsAreUsageErrorsBeforeAnyFileIsRead)
         EXPECT_THROW(runSimulate(words), UsageError);
     }
     EXPECT_THROW(runCorrect(Joined(cn, {"--metabolites", "m.tsv", "x.tsv", "y.tsv"})), UsageError);  // two batches
+    EXPECT_THROW(runCorrect({"--tracer", "C=X", "--tracer", "C=Z", "--metabolites", "m.tsv", "x.tsv"}), UsageError);
     EXPECT_THROW(runSimulate(Joined(cn, {"--peaks", "3", "C3H7NO2", "C0N0=1"})), UsageError);
 }
 

@@ -109,10 +109,26 @@ const BadUsage kBadUsage[] = {
      "plot correct with two tracers draws a figure per cluster; --group-by and --stacked are for one tracer"},
 };
 
+// kBadUsage and the cases too long to write out: one more typed value than a
+// cluster may have positions.
+std::vector<BadUsage> badUsage()
+{
+    std::vector<BadUsage> cases(std::begin(kBadUsage), std::end(kBadUsage));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"correct"}, std::vector<std::string>{"plot", "correct", "-o", "figure.svg"}}) {
+        BadUsage tooMany{command, command.front() == "plot" ? "plot correct" : "correct"};
+        tooMany.words.emplace_back("CH4");
+        tooMany.words.insert(tooMany.words.end(), 32769, "1");
+        tooMany.message += ": 32769 values were given, more than the 32768 (M+0 to M+32767) a cluster may have.";
+        cases.push_back(std::move(tooMany));
+    }
+    return cases;
+}
+
 TEST(Usage, BadWordsExitWithTwoBeforeAnyFileIsRead)
 {
     const TempDir home;
-    for (const BadUsage& c : kBadUsage) {
+    for (const BadUsage& c : badUsage()) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         const ProgramRun run = RunProgram(c.words, "", {"HOME=" + home.path().string()});
         EXPECT_EQ(run.exitCode, kExitUsage) << run.err;

@@ -122,6 +122,9 @@ TEST_F(BatchCorrection, BadRowsFailTheirClusterOnlyAndSayWhere)
          "m.tsv, line 3, column 5 (area): \"1e400\" is a number too large for a double"},
         {"a bad isotopologue", "s1\tmethane\t\tM1\t3.07\ns1\tmethane\t\t1\t0.93\n",
          "m.tsv, line 2, column 4 (isotopologue): \"M1\" is not an isotopologue"},
+        {"an isotopologue beyond the last a cluster may have", "s1\tmethane\t\t0\t3.07\ns1\tmethane\t\tM+32768\t1\n",
+         "m.tsv, line 3, column 4 (isotopologue): \"M+32768\" lies beyond M+32767, the last isotopologue a cluster "
+         "may have."},
         {"an unknown metabolite", "s1\tmethan\t\t0\t3.07\ns1\tmethan\t\t1\t0.93\n",
          "m.tsv, line 2, column 2 (metabolite): the metabolite methan is not in met.tsv."},
         {"an unknown derivative", "s1\tmethane\tTBDMS\t0\t3.07\ns1\tmethane\tTBDMS\t1\t0.93\n",
@@ -193,6 +196,9 @@ TEST_F(BatchCorrection, TablesWithoutTheirColumnsAreRefusedAsAWhole)
     EXPECT_THAT([&] { correct("\n \t\n"); }, ThrowsCalculationError(HasSubstr("The table m.tsv is empty")));
     EXPECT_THAT([&] { correct("area\tsample\tmetabolite\tisotopologue\tarea\n"); },
                 ThrowsCalculationError(HasSubstr("columns 1 and 5 are both named area")));
+    EXPECT_THAT([&] { correct(std::string(kHeader).insert(0, kMaxTableColumns, '\t')); },
+                ThrowsCalculationError(StrEq("m.tsv, line 1: the header has more than 16384 columns, more than a "
+                                             "table may have (as many as a spreadsheet holds).")));
     // UTF-16, as spreadsheets save "Unicode text": with its byte order mark,
     // or without one, a zero byte beside every ASCII character.
     std::string utf16 = "\xFF\xFE";
@@ -218,6 +224,19 @@ TEST_F(BatchCorrection, ReadsWhatSpreadsheetsWrite)
     ASSERT_EQ(batch.clusters.size(), 1u);
     ASSERT_EQ(batch.clusters[0].outcome, ClusterOutcome::Corrected);
     EXPECT_NEAR(batch.clusters[0].correction->amounts[1], 1, 1e-12);
+}
+
+// A record keeps the fields of the header's columns only: a line of millions
+// of empty fields costs its bytes, not a view of each field.
+TEST(TsvTable, ARecordHoldsNoFieldBeyondTheHeader)
+{
+    const std::string content = "a\tb\n" + std::string("1\t2") + std::string(100'000, '\t') + "\n3\n";
+    const TsvTable table(content, "m.tsv");
+    const std::vector<TsvRecord> records = table.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fields, (std::vector<std::string_view>{"1", "2"}));
+    EXPECT_EQ(table.field(records[1], *table.findColumn("a")), "3");
+    EXPECT_EQ(table.field(records[1], *table.findColumn("b")), "") << "a short record reads empty fields";
 }
 
 // Writes down what a batch hands on, in order: "cluster s2" before its rows,
@@ -379,6 +398,18 @@ TEST(CorrectOneCluster, NamesABadValueByItsPlace)
                 ThrowsCalculationError(StartsWith("Value 1 (M+0): \"1e400\" is a number too large for a double")));
     EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "Si99999", std::nullopt}, {"3", "1"}); },
                 ThrowsCalculationError(StartsWith("the derivative Si99999: The count after Si is too large")));
+    // As many positions as a batch's cluster may have, and not one more.
+    EXPECT_EQ(CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt},
+                                std::vector<std::string>(kMaxClusterPositions, "1"))
+                  .clusters.front()
+                  .outcome,
+              ClusterOutcome::Corrected);
+    EXPECT_THAT([&] {
+        CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt},
+                          std::vector<std::string>(kMaxClusterPositions + 1, "1"));
+    },
+                ThrowsCalculationError(
+                    StrEq("32769 values were given, more than the 32768 (M+0 to M+32767) a cluster may have.")));
     const CorrectionBatch batch =
         CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.93", "-0"});
     ASSERT_EQ(batch.clusters.size(), 1u);

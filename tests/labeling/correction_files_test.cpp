@@ -1,11 +1,13 @@
 #include "correction_files.h"
 
+#include "number_text.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -84,6 +86,41 @@ TEST_F(CorrectFilesTest, WithReplicatesEachReplicateIsAStepOfItsCluster)
     EXPECT_LE(reports.front().first, kReplicates + 1U) << "the first cluster's replicates are no steps of it";
 }
 
+// What the window warns of: values whose sum is beyond the largest double are
+// summed as the fit sums them, scaled by a power of two, and warn as the same
+// values near 1 do (their shares once came out 0 % of a sum of inf).
+TEST_F(CorrectFilesTest, ValuesNearTheLargestDoubleWarnAsTheSameValuesNearOne)
+{
+    const std::vector<double> values = {1.5, 1.5, 0, 0.5};  // M+3 unexplained; times 2^1023 beyond a double
+    std::vector<FitWarning> warnings[2];
+    for (const int exponent : {0, 1023}) {
+        std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+        for (std::size_t j = 0; j < values.size(); ++j)
+            measurements += "B\tmethane\t" + std::to_string(j) + "\t" + RoundTripNumberText(std::ldexp(values[j], exponent))
+                            + "\n";
+        const CorrectionFiles given{directory_.write("table.txt", kPlainTable),
+                                    directory_.write("huge.tsv", measurements),
+                                    directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), std::nullopt};
+        for (const std::optional<ReplicateSetup>& replicates :
+             {std::optional<ReplicateSetup>{}, std::optional<ReplicateSetup>{ReplicateSetup{{0.01, false}, 20, 1}}}) {
+            const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, {}, replicates);
+            ASSERT_TRUE(checked.has_value());
+            ASSERT_EQ(checked->warnings.size(), 1U);
+            ASSERT_EQ(checked->warnings[0].size(), 1U) << "noise " << replicates.has_value();
+            warnings[exponent == 0 ? 0 : 1].push_back(checked->warnings[0].front());
+        }
+    }
+    ASSERT_EQ(warnings[1].size(), warnings[0].size());
+    for (std::size_t w = 0; w < warnings[0].size(); ++w) {
+        EXPECT_EQ(warnings[1][w].position, 3);
+        EXPECT_EQ(warnings[1][w].measured, warnings[0][w].measured);
+        EXPECT_EQ(warnings[1][w].fitted, warnings[0][w].fitted);
+        EXPECT_EQ(warnings[1][w].limit, warnings[0][w].limit);
+        EXPECT_EQ(warnings[1][w].message, warnings[0][w].message);
+    }
+    EXPECT_THAT(warnings[1].front().message, HasSubstr("M+3: the fit leaves 14.29 % of the cluster's sum unexplained"));
+}
+
 TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
 {
     std::stop_source stop;
@@ -103,8 +140,10 @@ namespace {
 
 TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfidence)
 {
-    // B as above, its rows given a resolving power of their own: its fit is
-    // not checked against the run's nominal patterns, nor its confidence drawn.
+    // B as above, its rows given a resolving power of their own: at high
+    // resolution its fit is not checked against the run's patterns, nor its
+    // confidence drawn; at low resolution the column is left out, and B is
+    // the run's own cluster, its M+3 unexplained.
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tresolution\n"
                                "A\tmethane\t0\t80\t\nA\tmethane\t1\t20\t\n";
     for (const char* row : {"0\t80", "1\t20", "2\t0", "3\t25"})
@@ -114,15 +153,25 @@ TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfide
     given.table = directory_.write("exact.txt", "C,12,1,13.0033548,0\nH,1.0078250,1\nX,13.0033548,1\n");
     given.measurements = directory_.write("own.tsv", measurements);
     const ReplicateSetup replicates{MeasurementNoise{0.01, false}, 50, 1};
-    const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, {}, replicates);
-    ASSERT_TRUE(checked.has_value());
-    ASSERT_EQ(checked->batch.clusters.size(), 2U);
-    ASSERT_EQ(checked->batch.clusters[1].outcome, ClusterOutcome::Corrected)
-        << (checked->batch.clusters[1].problems.empty() ? "" : checked->batch.clusters[1].problems.front());
-    EXPECT_TRUE(checked->warnings[1].empty()) << checked->warnings[1].front().message;
-    ASSERT_EQ(checked->uncertainties.size(), 2U);
-    EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
-    EXPECT_FALSE(checked->uncertainties[1].has_value());
+    CorrectionModel high;
+    high.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    for (const CorrectionModel& model : {high, CorrectionModel{}}) {
+        const bool own = model.resolution.has_value();
+        SCOPED_TRACE(own ? "high resolution" : "low resolution");
+        const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, model, replicates);
+        ASSERT_TRUE(checked.has_value());
+        ASSERT_EQ(checked->batch.clusters.size(), 2U);
+        ASSERT_EQ(checked->batch.clusters[1].outcome, ClusterOutcome::Corrected)
+            << (checked->batch.clusters[1].problems.empty() ? "" : checked->batch.clusters[1].problems.front());
+        EXPECT_EQ(checked->warnings[1].empty(), own);
+        ASSERT_EQ(checked->uncertainties.size(), 2U);
+        EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
+        EXPECT_EQ(checked->uncertainties[1].has_value(), !own);
+        ASSERT_EQ(checked->batch.notes.size(), own ? 0U : 1U);
+        if (!own) {
+            EXPECT_THAT(checked->batch.notes.front(), HasSubstr("Low resolution: the resolution column of "));
+        }
+    }
 }
 
 }  // namespace

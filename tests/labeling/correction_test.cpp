@@ -248,12 +248,22 @@ TEST(Correction, RefusesClustersItCannotCorrect)
         {"a total of 0 with values", {1, -1, 0, 0, 0, 0, 0}, "add up to 0, 0 or less"},
         {"no amount fits: the only positive value lies where no species shows",
          {-5, -5, -5, -5, -5, -5, -5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40},
-         "every corrected amount comes out 0"},
+         "every corrected amount comes out 0. With their signs, the measured values lie against every species' "
+         "pattern."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_THAT([&] { CorrectCluster(glucose, c.measured); }, ThrowsCalculationError(HasSubstr(c.message)));
     }
+    // 5 labelable atoms of 10,000: natural 13C (1.07 %) puts the unlabeled
+    // species' most frequent isotopologue at 10,001 x 0.0107 = 107.01, M+107,
+    // far above M+0 to M+5.
+    LabeledMolecule large{"C10000", "", 5};
+    const SpeciesPatterns far = patternsOf(LoadIsotopeTable(NaturalTablePath()), large);
+    EXPECT_THAT([&] { CorrectCluster(far, {1, 1, 1, 1, 1, 1}); },
+                ThrowsCalculationError(HasSubstr("every corrected amount comes out 0. M+0 to M+5 hold no molecule of "
+                                                 "any species: the patterns lie further up (the unlabeled species "
+                                                 "peaks at M+107)")));
 }
 
 TEST(Correction, ValuesOfAnyFiniteSizeGiveFiniteResultsOrAMessage)
@@ -272,8 +282,11 @@ TEST(Correction, ValuesOfAnyFiniteSizeGiveFiniteResultsOrAMessage)
         {"values whose sum is beyond a double", {kLargest, kLargest, kLargest}, "lies beyond the range of numbers"},
         {"huge values that cancel down to 1", {1.7e308, -1.7e308, 1}, "cancel out too far: they add up to 1"},
         {"a huge negative total", {-kLargest, -kLargest, 1}, "add up to less than -1.8e+308, 0 or less"},
-        {"subnormal values", {1e-320, 1e-321, 0}, nullptr},
-        {"the smallest double", {0, kSmallest, 0}, nullptr},
+        // Amounts below the smallest normal double keep fewer digits than the
+        // fit gives them (the smallest double none): refused, not printed wrong.
+        {"subnormal values", {1e-320, 1e-321, 0}, "too small: they add up to 1.09979012764261e-320, below about 2.2e-308"},
+        {"the smallest double", {0, kSmallest, 0}, "too small: they add up to 4.94065645841247e-324"},
+        {"a sum of the smallest normal double", {0, std::numeric_limits<double>::min(), 0}, nullptr},
         {"values 600 orders of magnitude apart", {1e300, 1e-300, 1e-300}, nullptr},
     };
     for (const Case& c : cases) {
@@ -324,6 +337,10 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
     const IsotopeTable noLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\n");
     const IsotopeTable lightLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\nX,11,0.1,13,0.9\n");
     const IsotopeTable twelveLabel = fixtureTable("C,12,0.99,13,0.01\nH,1,1\nX,12,1\n");
+    // Carbon on file line 4, after two empty lines that the table skips.
+    const IsotopeTable hugeCarbon = fixtureTable("\n\nH,1,1\nC,12,1e308,13,1e308\nX,12,0.01,13,0.99\n");
+    const IsotopeTable noCarbon = fixtureTable("\n\nH,1,1\nC,12,0,13,0\nX,12,0.01,13,0.99\n");
+    const IsotopeTable tinyCarbon = fixtureTable("H,1,1\nC,12,1e-320,13,1e-320\nX,12,0.01,13,0.99\n");
     struct Case {
         const char* why;
         const IsotopeTable& table;
@@ -348,6 +365,13 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
          "The label symbol X (line 3) has the isotope mass 11, which is no isotope of C (12, 13)"},
         {"a label symbol that is another element: the shipped table's Y is yttrium", natural,
          {"C5H10N2O3", "", {}}, {"N", "Y"}, "has the isotope mass 89, which is no isotope of N (14, 15)"},
+        {"abundances that add up beyond a double", hugeCarbon, {"CH4", "", {}}, {},
+         "The isotope table table.txt, line 4 (C), has abundances that add up beyond the largest number"},
+        {"no abundance, named by its file line", noCarbon, {"CH4", "", {}}, {},
+         "The element C has no isotope with a positive abundance in the isotope table table.txt (line 4)."},
+        // Half and half once scaled to a sum of 1, where native refuses them.
+        {"abundances too small to keep their digits", tinyCarbon, {"CH4", "", {}}, {},
+         "gives C (line 2) abundances that add up to"},
         {"an incorrect formula", natural, {"c6", "", {}}, {}, "ERROR: The formula is incorrect."},
         {"an element of the derivative missing from the table", natural, {"C3H7NO2", "Qq2", {}}, {},
          "The element Qq is not in the isotope table"},

@@ -73,6 +73,26 @@ TEST(FitWarnings, WarnWhereTheFitCannotFollowTheData)
     }
 }
 
+// Species 0 puts 1e-17 of itself at M+2, measured 0: a relative noise allows
+// 3 % of that, but a residuum at the fit's rounding is no misfit, and its
+// message would read "more than 3 noise standard deviations (0.000000000000000 %)".
+TEST(FitWarnings, ATailBelowTheFitsRoundingWarnsOfNothing)
+{
+    SpeciesPatterns patterns;
+    patterns.labelable = 1;
+    patterns.species = {{1 - 1e-17, 0, 1e-17}, {0, 1, 0}};
+    const std::vector<double> measured = {100, 10, 0};
+    const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, measured);
+    ASSERT_TRUE(correction.has_value());
+    EXPECT_TRUE(FitWarnings(patterns, measured, *correction, MeasurementNoise{0.01, false}).empty());
+    // Far above the rounding, the same tail warns.
+    patterns.species[0] = {1 - 1e-6, 0, 1e-6};
+    const std::vector<FitWarning> warnings =
+        FitWarnings(patterns, measured, *CorrectCluster(patterns, measured), MeasurementNoise{0.01, false});
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_EQ(warnings[0].position, 2);
+}
+
 TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
 {
     const SpeciesPatterns heavy = BuildSpeciesPatterns(ParseIsotopeTable(kHeavyCarbonTable, "fixture.txt"),

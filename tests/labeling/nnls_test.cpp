@@ -258,6 +258,36 @@ TEST(SolveNnls, CorrectionMatricesOfLongChainsMeetTheOptimalityConditions)
     }
 }
 
+// Rows of 0 after a column's end need not be stored: a column cut where its
+// pattern ends gives the padded column's fit to the last bit, for species
+// measured far beyond their reach (C120 to M+400) and beyond a short chain's.
+TEST(SolveNnls, ColumnsCutWhereTheyEndFitAsTheColumnsPaddedWithZero)
+{
+    const IsotopeTable table = LoadIsotopeTable(NaturalTablePath());
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> share(0, 1);
+    std::normal_distribution<double> noise(0, 0.01);
+    for (const char* formula : {"C2H6", "C30H62", "C120"}) {
+        const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table", {formula, "", std::nullopt}, Tracer{});
+        for (const int extra : {0, 3, 400}) {
+            SCOPED_TRACE(std::string(formula) + ", " + std::to_string(extra) + " positions past the last species");
+            std::vector<double> fractions(patterns.species.size());
+            for (double& fraction : fractions)
+                fraction = share(random) < 0.5 ? 0 : share(random);
+            fractions.front() += 1;
+            std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + extra);
+            for (double& value : cluster)
+                value = value * (1 + noise(random)) + 1e-4 * share(random);  // something past every pattern too
+            const MatrixColumns cut = FitMatrix(patterns, cluster.size());
+            const MatrixColumns padded = CorrectionMatrix(patterns, cluster.size());
+            if (extra == 400) {
+                EXPECT_LT(cut.front().size(), padded.front().size()) << "the cut columns hold no rows past their pattern";
+            }
+            EXPECT_EQ(SolveNnls(cut, cluster), SolveNnls(padded, cluster));
+        }
+    }
+}
+
 TEST(SolveNnls, ReportsEachStepWithoutATotal)
 {
     // Three columns enter one after another: at least three steps, counted from 1.

@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -153,16 +155,19 @@ TEST(WholeFile, GivesTheSystemsReason)
         fs::path path;
         int error;
     };
-    std::vector<Case> cases = {
+    // Made read-only by its owner, in a directory open to writing: refused
+    // whoever writes, root too, whom the system would let replace it.
+    ::chmod(file.c_str(), 0444);
+    const fs::path linked = dir.path() / "to-table.txt";
+    fs::create_symlink(file, linked);
+    const std::vector<Case> cases = {
         {dir.path() / "missing" / "figure.svg", ENOENT},  // no such directory
         {file / "figure.svg", ENOTDIR},                   // a file in place of a directory
         {dir.path() / std::string(300, 'n'), ENAMETOOLONG},
         {dir.path() / "loop.svg", ELOOP},  // a link to itself
+        {file, EACCES},
+        {linked, EACCES},
     };
-    if (::geteuid() != 0) {  // permissions do not stop root
-        ::chmod(file.c_str(), 0444);
-        cases.push_back({file, EACCES});  // made read-only by its owner, in a directory open to writing
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::optional<FileWriteFailure> failure = WriteWholeFile(c.path, kNew);
@@ -171,6 +176,110 @@ TEST(WholeFile, GivesTheSystemsReason)
         EXPECT_EQ(FileWriteFailureText(*failure), std::system_category().message(c.error));
     }
     EXPECT_EQ(FileContents(file), "C,12,1");
+    EXPECT_EQ(permissionsOf(file), 0444U);
+    EXPECT_THAT(NamesIn(dir.path()), ElementsAre("loop.svg", "table.txt", "to-table.txt"));
+}
+
+TEST(WholeFile, AWriterInPartsReplacesTheFileOnlyWhenCommitted)
+{
+    TempDir dir;
+    const fs::path old = dir.write("explained.tsv", kOld);
+    // More than the buffer holds, in parts of every size around it.
+    const std::string part(kWholeFileBufferBytes / 3 + 1, 'x');
+    const std::string large(kWholeFileBufferBytes + 7, 'y');
+    {
+        WholeFileWriter writer;
+        ASSERT_EQ(writer.open(old), std::nullopt);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(writer.append(part), std::nullopt);
+        ASSERT_EQ(writer.append(large), std::nullopt);
+        ASSERT_EQ(writer.append("end"), std::nullopt);
+        EXPECT_EQ(FileContents(old), kOld) << "nothing replaced before the commit";
+        EXPECT_EQ(NamesIn(dir.path()).size(), 2U) << "the new file beside it";
+        ASSERT_EQ(writer.commit(), std::nullopt);
+    }
+    EXPECT_EQ(FileContents(old), part + part + part + part + large + "end");
+    EXPECT_THAT(NamesIn(dir.path()), ElementsAre("explained.tsv"));
+
+    // A writer that goes without a commit, as a run that stops, leaves the file and nothing beside.
+    {
+        WholeFileWriter writer;
+        ASSERT_EQ(writer.open(old), std::nullopt);
+        ASSERT_EQ(writer.append(large), std::nullopt);
+    }
+    EXPECT_EQ(FileContents(old).size(), 4 * part.size() + large.size() + 3);
+    EXPECT_THAT(NamesIn(dir.path()), ElementsAre("explained.tsv"));
+
+    // A failure stays: the later parts and the commit give it again.
+    WholeFileWriter refused;
+    const std::optional<FileWriteFailure> failure = refused.open(dir.path());
+    ASSERT_TRUE(failure.has_value());
+    for (const std::optional<FileWriteFailure>& again : {refused.append("rows"), refused.commit()}) {
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(FileWriteFailureText(*again), FileWriteFailureText(*failure));
+    }
+}
+
+// What a child process gives that starts writing path in parts and is then
+// sent signal: the signal that ended it, or -1 when it did not end by one.
+int signalEndingAWrite(const fs::path& path, int signal)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        WholeFileWriter writer;
+        if (writer.open(path) || writer.append(std::string(kWholeFileBufferBytes + 1, 'x')))
+            ::_exit(1);
+        ::kill(::getpid(), signal);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+TEST(WholeFile, ASignalThatEndsTheProgramRemovesTheNewFile)
+{
+    TempDir dir;
+    const fs::path old = dir.write("explained.tsv", kOld);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EQ(signalEndingAWrite(old, signal), signal) << "the signal still ends the process";
+        EXPECT_EQ(FileContents(old), kOld);
+        EXPECT_THAT(NamesIn(dir.path()), ElementsAre("explained.tsv"));
+    }
+}
+
+// The process number of a child that has ended, which no process has now.
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(WholeFile, ANewFileLeftByAProcessThatEndedIsRemovedAtTheNextWrite)
+{
+    TempDir dir;
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(::getpid());
+    const std::vector<std::string> left = {
+        ".e.tsv.partial-" + ended + "-0",    // this target's, of a process that ended: removed
+        ".e.tsv.partial-" + ended + "-12",   // the same
+        ".e.tsv.partial-" + running + "-9",  // of a process still running: it may be writing
+        ".f.tsv.partial-" + ended + "-0",    // another target's, written another time
+        ".e.tsv.partial-" + ended + "-x",    // not such a file
+        ".e.tsv.partial-0-0",                // not a process
+    };
+    for (const std::string& name : left)
+        dir.write(name, "partial");
+    dir.write("e.tsv", kOld);
+    ASSERT_EQ(WriteWholeFile(dir.path() / "e.tsv", kNew), std::nullopt);
+    EXPECT_EQ(FileContents(dir.path() / "e.tsv"), kNew);
+    std::vector<std::string> kept = {left[2], left[3], left[4], left[5], "e.tsv"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(NamesIn(dir.path()), kept);
 }
 
 // What WriteWholeFile gives in a child process under a file size limit of

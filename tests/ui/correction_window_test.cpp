@@ -488,6 +488,34 @@ TEST_F(CorrectionWindowTest, TheModelFieldsCorrectAsCorrectsOptionsDo)
     }
 }
 
+// At low resolution a resolution column is read and left out, as correct
+// leaves it out without an option that asks for high resolution; the high
+// choice is what asks, and a refusal names it.
+TEST_F(CorrectionWindowTest, OnlyTheHighChoiceGivesAClusterTheResolutionOfItsRows)
+{
+    CorrectionCase columns = exampleCase();
+    columns.measurements = sourceFile("examples/high-resolution.tsv");
+    columns.derivatives.clear();
+    load(columns);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    EXPECT_THAT(status(), HasSubstr("2 corrected, 0 not detected, 0 failed. Low resolution: the resolution column of "
+                                    + columns.measurements.string() + " is read and checked but left out"));
+    const ProgramRun cli = RunProgram(correctWords(columns));
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const std::filesystem::path saved = directory_.path() / "low.tsv";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), cli.out);
+
+    widget<QComboBox>("resolution").setCurrentIndex(1);
+    widget<QLineEdit>("resolvingPower").setText(QStringLiteral("60000"));
+    correctAndWait();
+    EXPECT_THAT(status(), HasSubstr("0 corrected, 0 not detected, 2 failed."));
+    EXPECT_THAT(results().model()->index(0, CorrectionResultsModel::Status).data(Qt::ToolTipRole).toString().toStdString(),
+                HasSubstr("but high resolution (asked for by the resolution choice high) needs their exact masses"));
+}
+
 TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
 {
     struct Bad {
@@ -509,6 +537,7 @@ TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
         {"", "70000", "400", 0, "charge"},
         {"0.99", "", "400", 1, "noise", "-0.01"},
         {"0.99", "", "400", 1, "noise", "1 %"},
+        {"0.99", "", "400", 1, "standard deviation from 0 to 1e+300", "1e308"},  // "inf %" in a report
         {"0.99", "", "400", 1, "seed", "0.01", "-1"},
     };
     load(exampleCase());
@@ -680,6 +709,52 @@ TEST_F(CorrectionWindowTest, AFigureThatCannotBeWrittenIsNamedAndTheOthersAreWri
         EXPECT_THAT(FileContents(folder / written), HasSubstr("</svg>")) << written;
     EXPECT_THAT(status(), HasSubstr("2 figures written"));
     EXPECT_THAT(status(), HasSubstr("1 could not be"));
+}
+
+// No save writes over a file that the results shown were read from, nor over
+// one that the fields name for the next run, whatever name leads there.
+TEST_F(CorrectionWindowTest, NoSaveWritesOverAFileTheCorrectionReads)
+{
+    CorrectionCase c = mixedBatch();
+    c.table = directory_.write("table.txt", FileContents(NaturalTablePath()));
+    load(c);
+    correctAndWait();
+    results().selectRow(0);
+    const std::filesystem::path next = directory_.write("next.tsv", FileContents(c.measurements));
+    window_.setMeasurementsFile(qtPath(next));
+    std::filesystem::create_symlink(c.measurements, directory_.path() / "latest.tsv");
+    std::filesystem::create_hard_link(c.table, directory_.path() / "table.svg");
+    const std::filesystem::path folder = directory_.path() / "figures";
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_hard_link(c.metabolites, folder / "A_methane.svg");
+    const std::vector<std::filesystem::path> inputs = {c.table, c.measurements, c.metabolites, next};
+    std::vector<std::string> before;
+    for (const std::filesystem::path& input : inputs)
+        before.push_back(FileContents(input));
+
+    const struct {
+        const char* button;
+        std::filesystem::path answer;  // what the dialog gives
+        std::string said;
+    } cases[] = {
+        {"saveResultsButton", directory_.path() / "latest.tsv", "the measurements file " + c.measurements.string()},
+        {"saveResultsButton", next, "the measurements file " + next.string()},  // the next run's
+        {"saveFigureButton", directory_.path() / "table.svg", "the isotope table " + c.table.string()},
+        {"saveAllFiguresButton", folder, "the metabolites file " + c.metabolites.string()},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.answer.string());
+        prompts_.messages.clear();
+        dialogs_.answers.push_back(qtPath(refused.answer));
+        QTest::mouseClick(&button(refused.button), Qt::LeftButton);
+        EXPECT_FALSE(window_.figureFolderRunning());
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr("Nothing was saved: "));
+        EXPECT_THAT(prompts_.messages.front(), HasSubstr(" would write over " + refused.said + ", which the correction reads"));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(FileContents(inputs[i]), before[i]) << inputs[i];
+    EXPECT_EQ(filesIn(folder).size(), 1U);
 }
 
 TEST_F(CorrectionWindowTest, CancelOrClosingEndsALongSaveWithEveryFileWhole)

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <gmock/gmock.h>
+
 #include <unistd.h>
 
 #include <fstream>
 
 namespace {
+
+using ::testing::HasSubstr;
 
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -163,6 +167,20 @@ TEST_F(SaveImage, ReplacesAnEarlierFileWithoutAsking)
     EXPECT_TRUE(prompts_.messages.empty());
     EXPECT_FALSE(QImage(QString::fromStdString(expectedPath("spectrum").string()), "BMP").isNull());
     EXPECT_EQ(NamesIn(saveDirectory_.path()), std::vector<std::string>{"spectrum.bmp"});
+}
+
+TEST_F(SaveImage, NeverWritesOverTheIsotopeTableTheWindowReads)
+{
+    const std::string table = FileContents(tablePath_);
+    std::filesystem::create_symlink(tablePath_, saveDirectory_.path() / "table.bmp");
+    calculateNative("CH2");
+    save(QStringLiteral("table"));
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_THAT(prompts_.messages.front(), HasSubstr("The image was not saved: " + expectedPath("table").string()
+                                                     + " would write over the isotope table "
+                                                     + tablePath_.string() + ", which the window reads."));
+    EXPECT_EQ(FileContents(tablePath_), table);
+    EXPECT_TRUE(std::filesystem::is_symlink(saveDirectory_.path() / "table.bmp"));
 }
 
 TEST_F(SaveImage, BeforeAnyCalculationWritesABlankSurface)

@@ -3,6 +3,8 @@
 #include <QFontInfo>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -186,8 +188,18 @@ TEST_F(Form1StartUp, InfoShowsTheProgramItsTableAndWhereTheHelpIs)
         const char* state;
     };
     const std::filesystem::path table = tablePath_;
+    const std::string content = FileContents(table);
     const Case cases[] = {
         {"the table is there", [] {}, "The file is there.\n"},
+        {"a file that holds no table", [this] { directory_.write(tablePath_.filename().string(), "C,12,twelve\n"); },
+         "The file is there, but the calculations cannot read it: "},
+        {"a table that cannot be opened",
+         [this, content] {
+             directory_.write(tablePath_.filename().string(), content);
+             std::filesystem::permissions(tablePath_, std::filesystem::perms::none);
+         },
+         ::geteuid() == 0 ? "The file is there.\n"  // permissions do not stop root
+                          : "The file is there, but the calculations cannot read it: "},
         {"no table", [table] { std::filesystem::remove(table); },
          "There is no file there: every calculation will say so.\n"},
         {"a directory of that name", [table] { std::filesystem::create_directory(table); },
