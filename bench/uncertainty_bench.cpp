@@ -7,6 +7,10 @@
 // cluster (C100, 1,000 replicates) shows that a single cluster also spreads
 // over every worker. Wall-clock time: the work is on the workers.
 // BM_UncertaintyMemory measures the peak memory of a million replicates of C100.
+// BM_UncertaintyJobsMemory measures the memory that the workers of one long
+// cluster (C1000, every species present, 1,024 replicates) take above what
+// the process held before, with one job per processor and with kMaxJobs:
+// jobs beyond the processors start no thread, so both take the same.
 // Run on demand: build/bench/uncertainty_bench
 #include "bench_formulas.h"
 #include "bench_clusters.h"
@@ -19,8 +23,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -147,6 +155,50 @@ void BM_UncertaintyMemory(benchmark::State& state)
     state.counters["jobs"] = jobs;
 }
 
+// The process's resident memory now, in MB (Linux: /proc/self/statm).
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_UncertaintyJobsMemory(benchmark::State& state)
+{
+    constexpr int kCarbons = 1000;
+    constexpr int kReplicatesForEveryJob = kMaxJobs;  // one piece of work for each job at least
+    const IsotopeTable table = LoadIsotopeTable(kBenchTable);
+    CorrectedBatch batch;
+    batch.patterns.push_back(
+        BuildSpeciesPatterns(table, "table", {"C" + std::to_string(kCarbons), "", std::nullopt}, Tracer{}));
+    const SpeciesPatterns& patterns = batch.patterns.front();
+    batch.corrections.push_back(
+        *CorrectCluster(patterns, SimulateCluster(patterns, std::vector<double>(kCarbons + 1, 1.0), kCarbons)));
+    batch.clusters.push_back({&patterns, &batch.corrections.back(), 0});
+    const int jobs = jobsOf(state, 0);
+    double above = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        const auto start = std::chrono::steady_clock::now();
+        // The workers hold their fits throughout: the resident memory sampled
+        // at each progress report finds their peak.
+        const auto results = EstimateUncertainties(batch.clusters, kNoise, kReplicatesForEveryJob, kSeed, jobs,
+                                                   [&](std::size_t, std::size_t) {
+                                                       above = std::max(above, residentMegabytes() - before);
+                                                   });
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!results || !results->front().uncertainty)
+            state.SkipWithError("the cluster could not be estimated");
+        state.SetIterationTime(seconds);
+    }
+    state.counters["jobs"] = jobs;
+    state.counters["processors"] = DefaultJobCount();
+    state.counters["workers_MB"] = above;
+}
+
 }  // namespace
 
 BENCHMARK(BM_UncertaintyBatch)
@@ -168,6 +220,14 @@ BENCHMARK(BM_UncertaintyOneLargeCluster)
 BENCHMARK(BM_UncertaintyMemory)
     ->ArgNames({"jobs"})
     ->Arg(kEveryProcessor)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_UncertaintyJobsMemory)
+    ->ArgNames({"jobs"})
+    ->Arg(kEveryProcessor)
+    ->Arg(kMaxJobs)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

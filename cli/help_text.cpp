@@ -258,7 +258,8 @@ std::string optionText(std::string_view command, std::string_view name)
                + (command == "correct" ? " (default " + std::to_string(kDefaultCorrectReplicates) + ")" : "");
     if (name == "--jobs")
         return "how many threads draw the replicates of --noise, " + range(kMinJobs, kMaxJobs)
-               + " (default every processor); the figures are the same for any number";
+               + " (default every processor, and at most one per processor); the figures are the same for any "
+                 "number";
     if (name == "--seed")
         return "the noise's seed, " + range(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max())
                + " (default " + std::to_string(kDefaultSeed) + "): a seed gives the same noise every run";

@@ -60,10 +60,11 @@ std::vector<std::pair<std::string, double>> namedNumbers(const std::vector<std::
 }
 
 TwoTracerPatterns buildPatterns(const CorrectionOptions& options, const std::array<TracerLabel, 2>& labels,
-                                const IsotopeTable& table)
+                                const IsotopeTable& table, const ProgressReport& progress)
 {
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), std::nullopt};
-    return BuildTwoTracerPatterns(table, options.table.string(), molecule, labels, options.model.resolution);
+    return BuildTwoTracerPatterns(table, options.table.string(), molecule, labels, options.model.resolution,
+                                  progress);
 }
 
 // The confidence of each corrected cluster; nullopt without a noise level.
@@ -118,7 +119,8 @@ std::array<TracerLabel, 2> TwoTracerLabels(const CorrectionOptions& options)
 }
 
 TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
-                                              const std::array<TracerLabel, 2>& labels, const IsotopeTable& table)
+                                              const std::array<TracerLabel, 2>& labels, const IsotopeTable& table,
+                                              const ProgressReport& progress)
 {
     const std::string& formula = options.positional.front();
     TwoTracerCluster cluster;
@@ -126,10 +128,10 @@ TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
     cluster.derivative = options.derivative.value_or("");
     cluster.molecule = {formula, cluster.derivative, std::nullopt};
     cluster.resolution = options.model.resolution;
-    const auto patterns = std::make_shared<const TwoTracerPatterns>(buildPatterns(options, labels, table));
-    cluster.patterns = patterns;
     cluster.measured = namedNumbers(namedWords(options), "value");
-    cluster.correction = CorrectTwoTracerCluster(*patterns, elementsOf(labels), cluster.measured);
+    const auto patterns = std::make_shared<const TwoTracerPatterns>(buildPatterns(options, labels, table, progress));
+    cluster.patterns = patterns;
+    cluster.correction = CorrectTwoTracerCluster(*patterns, elementsOf(labels), cluster.measured, progress);
     // A peak measured as one is a warning, not a failure: its species are fitted as one.
     for (const std::string& note : TwoTracerPeakNotes(*patterns, cluster.correction))
         cluster.warnings.push_back(InputExcerpt(formula) + ": " + note);
@@ -259,9 +261,11 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
     }
 
     const std::string& formula = options.positional.front();
+    ProgressBar bar(err, IsTerminalStandardError(err), "correcting");
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const TwoTracerCluster cluster = CorrectTypedTwoTracerCluster(options, labels, table);
+        const TwoTracerCluster cluster = CorrectTypedTwoTracerCluster(options, labels, table, bar.report());
+        bar.finish();
         for (const std::string& line : cluster.warnings)
             err << std::string(kMessagePrefix) + line + "\n";
         for (const std::string& line : cluster.problems)
@@ -287,6 +291,7 @@ int CorrectTwoTracers(const CorrectionOptions& options, std::istream& in, std::o
                 << notes;
         }
     } catch (const CalculationError& e) {
+        bar.finish();
         out << std::flush;
         err << kMessagePrefix << InputExcerpt(formula) << ": " << e.what() << '\n';
         return kExitCalculationFailed;
@@ -301,10 +306,13 @@ int SimulateTwoTracers(const CorrectionOptions& options, const std::optional<Rep
     const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
     const std::string& formula = options.positional.front();
     const bool tsv = options.format == OutputFormat::Tsv;
+    // One bar for the patterns and the replicates: the run as a whole may be long.
+    ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const TwoTracerPatterns patterns = buildPatterns(options, labels, table);
         const std::vector<std::pair<std::string, double>> fractions = namedNumbers(namedWords(options), "fraction");
+        const TwoTracerPatterns patterns = buildPatterns(options, labels, table, bar.report());
+        bar.finish();
         const std::vector<double> cluster = SimulateTwoTracerCluster(patterns, elementsOf(labels), fractions);
         const std::string shared =
             SharedIsotopologueNote(patterns, TwoTracerSpeciesShares(patterns, elementsOf(labels), fractions));
@@ -316,7 +324,6 @@ int SimulateTwoTracers(const CorrectionOptions& options, const std::optional<Rep
             out << TwoTracerSimulationText(patterns, cluster, tsv) << std::flush;
             return kExitOk;
         }
-        ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
         const TwoTracerPrecision precision =
             SimulateTwoTracerReplicates(patterns, elementsOf(labels), fractions, setup->noise, setup->replicates,
                                         setup->seed, DefaultJobCount(), bar.report());
@@ -328,6 +335,7 @@ int SimulateTwoTracers(const CorrectionOptions& options, const std::optional<Rep
             out << TwoTracerSimulationText(patterns, cluster, false) << '\n' << PrecisionText(report, *setup);
         out << std::flush;
     } catch (const CalculationError& e) {
+        bar.finish();
         err << kMessagePrefix << InputExcerpt(formula) << ": " << e.what() << '\n';
         return kExitCalculationFailed;
     }

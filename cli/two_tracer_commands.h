@@ -25,10 +25,12 @@ std::array<TracerLabel, 2> TwoTracerLabels(const CorrectionOptions& options);
 // metabolite, the peaks measured as one in its warnings and, when every value
 // is 0, no correction and that in its problems (each line naming the
 // formula). Throws CalculationError as BuildTwoTracerPatterns and
-// CorrectTwoTracerCluster do, and for a value that is no number.
-// @pre the words passed CheckTwoTracerWords
+// CorrectTwoTracerCluster do, and for a value that is no number (before the
+// patterns are built). progress hears of the patterns' species built, then
+// of the fit's steps. @pre the words passed CheckTwoTracerWords
 TwoTracerCluster CorrectTypedTwoTracerCluster(const CorrectionOptions& options,
-                                              const std::array<TracerLabel, 2>& labels, const IsotopeTable& table);
+                                              const std::array<TracerLabel, 2>& labels, const IsotopeTable& table,
+                                              const ProgressReport& progress = {});
 
 // That the words make a two-tracer command, before any file is read: two
 // tracers that can label one molecule together (TwoTracerPairProblem), a batch

@@ -59,7 +59,8 @@ bool ClusterNoteMaker::underRunModel(const BatchCluster& cluster)
     return false;
 }
 
-ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number)
+ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number,
+                                     const ProgressReport& replicatesDone)
 {
     ClusterNotes notes;
     if (cluster.outcome != ClusterOutcome::Corrected)
@@ -86,7 +87,7 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         const UncertaintyCluster one{&patterns(cluster.molecule), &correction, number};
         const ClusterUncertainty estimate =
             EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates, replicates->seed,
-                                  jobs_)
+                                  jobs_, replicatesDone)
                 ->front();
         if (estimate.uncertainty) {
             notes.uncertainty = estimate.uncertainty;

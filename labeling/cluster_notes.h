@@ -5,6 +5,7 @@
 #include "correction_model.h"
 #include "correction_uncertainty.h"
 #include "isotope_table.h"
+#include "progress.h"
 #include "simulation_report.h"
 #include "share_attribution.h"
 #include "species_pattern_cache.h"
@@ -52,8 +53,9 @@ public:
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
     // batch's clusters: the replicates' seeds depend on it); none for a
-    // cluster that was not corrected.
-    ClusterNotes notes(const BatchCluster& cluster, std::size_t number);
+    // cluster that was not corrected. replicatesDone hears of its replicates
+    // as EstimateUncertainties reports them.
+    ClusterNotes notes(const BatchCluster& cluster, std::size_t number, const ProgressReport& replicatesDone = {});
 
     bool replicated() const { return request_.replicates.has_value(); }
 

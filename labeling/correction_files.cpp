@@ -1,6 +1,7 @@
 #include "correction_files.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "cluster_notes.h"
 #include "isotope_table.h"
 #include "job_count.h"
@@ -20,18 +21,17 @@ std::string readTable(const std::string& kind, const std::filesystem::path& path
     return ReadTextFile(path, kMaxMeasurementFileBytes, "The " + kind + " file " + PathForMessage(path));
 }
 
-// Collects the batch with each cluster's fit warnings, reports how many
-// clusters are done, and ends the correction, between two clusters, once stop
-// is requested.
+// Collects the batch with each cluster's fit warnings and reports how far it
+// has come: a cluster counts as one step, and with replicates as one more for
+// each replicate, so that the report moves during a large cluster's
+// replicates too.
 class CheckingCollector : public CollectingSink {
 public:
-    struct Stopped {};
-
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
                       const CorrectionModel& model, const std::optional<ReplicateSetup>& replicates,
-                      std::stop_token stop, const ProgressReport& progress)
+                      const ProgressReport& progress)
         : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(tableName), model_(model),
-          stop_(std::move(stop)), progress_(progress),
+          progress_(progress), stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1),
           noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
     {
         if (replicates)
@@ -43,18 +43,27 @@ public:
 
     void cluster(const BatchCluster& cluster) override
     {
-        if (stop_.stop_requested())
-            throw Stopped{};
+        ThrowIfStopped();
         CollectingSink::cluster(cluster);
-        if (confidence_)
-            checked_.uncertainties.push_back(confidence_->notes(cluster, checked_.warnings.size()).uncertainty);
+        if (confidence_) {
+            const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(1 + done); };
+            checked_.uncertainties.push_back(
+                confidence_->notes(cluster, checked_.warnings.size(), replicatesDone).uncertainty);
+        }
         checked_.warnings.push_back(warningsOf(cluster));
         ++done_;
-        if (progress_)
-            progress_(done_, std::max(total_, done_));
+        report(0);
     }
 
 private:
+    // Tells progress of the clusters done and `steps` of the next one.
+    void report(std::size_t steps) const
+    {
+        const std::size_t clusters = std::max(total_, done_ + (steps > 0 ? 1 : 0));
+        if (progress_)
+            progress_(done_ * stepsPerCluster_ + steps, clusters * stepsPerCluster_);
+    }
+
     // The batch keeps no species patterns; they are built again, once per
     // molecule while it stays in the cache, to point at the misfit positions.
     std::vector<FitWarning> warningsOf(const BatchCluster& cluster)
@@ -86,8 +95,8 @@ private:
     const IsotopeTable& table_;
     std::string tableName_;
     const CorrectionModel& model_;
-    std::stop_token stop_;
     const ProgressReport& progress_;
+    std::size_t stepsPerCluster_;
     SpeciesPatternCache patterns_;
     // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
     std::optional<MeasurementNoise> noise_;
@@ -108,21 +117,17 @@ struct ReadFiles {
     std::optional<std::string> derivatives;
 };
 
-// Reads files; nullopt once stop is requested, checked before each file.
-std::optional<ReadFiles> readFiles(const CorrectionFiles& files, const std::stop_token& stop)
+// Reads files, calling ThrowIfStopped before each.
+ReadFiles readFiles(const CorrectionFiles& files)
 {
-    if (stop.stop_requested())
-        return std::nullopt;
+    ThrowIfStopped();
     ReadFiles read{LoadIsotopeTable(files.table), {}, {}, std::nullopt};
-    if (stop.stop_requested())
-        return std::nullopt;
+    ThrowIfStopped();
     read.measurements = readTable("measurements", files.measurements);
-    if (stop.stop_requested())
-        return std::nullopt;
+    ThrowIfStopped();
     read.metabolites = readTable("metabolites", files.metabolites);
     if (files.derivatives) {
-        if (stop.stop_requested())
-            return std::nullopt;
+        ThrowIfStopped();
         read.derivatives = readTable("derivatives", *files.derivatives);
     }
     return read;
@@ -155,20 +160,17 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
                                          const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
                                          const ProgressReport& progress)
 {
-    const std::optional<ReadFiles> read = readFiles(files, stop);
-    if (!read)
-        return std::nullopt;
-    const IsotopeTable& table = read->table;
-    const CorrectionTables tables = tablesOf(files, *read);
-    CheckedBatch checked;
-    checked.batch.tracer = tracer;
-    CheckingCollector collector(checked, table, files.table.string(), model, replicates, stop, progress);
+    const StopScope scope(std::move(stop));
     try {
-        CorrectBatch(table, files.table.string(), tracer, tables, collector, model);
-    } catch (const CheckingCollector::Stopped&) {
+        const ReadFiles read = readFiles(files);
+        CheckedBatch checked;
+        checked.batch.tracer = tracer;
+        CheckingCollector collector(checked, read.table, files.table.string(), model, replicates, progress);
+        CorrectBatch(read.table, files.table.string(), tracer, tablesOf(files, read), collector, model);
+        return checked;
+    } catch (const CalculationStopped&) {
         return std::nullopt;
     }
-    return checked;
 }
 
 std::optional<CheckedTwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
@@ -177,9 +179,7 @@ std::optional<CheckedTwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles
                                                            const std::optional<ReplicateSetup>& replicates,
                                                            std::stop_token stop, const ProgressReport& progress)
 {
-    const std::optional<ReadFiles> read = readFiles(files, stop);
-    if (!read)
-        return std::nullopt;
+    const StopScope scope(std::move(stop));
     // Each step reported as a share of one phase: half of all with replicates.
     const std::size_t phases = replicates ? 2 : 1;
     const auto phaseReport = [&](std::size_t phase) {
@@ -188,28 +188,18 @@ std::optional<CheckedTwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles
                 progress(phase * total + done, phases * total);
         };
     };
-    // The batch hears of each cluster done; a stop ends it there, before the next.
-    struct Stopped {};
-    const auto clustersDone = phaseReport(0);
-    const ProgressReport reportOrStop = [&](std::size_t done, std::size_t total) {
-        clustersDone(done, total);
-        if (stop.stop_requested())
-            throw Stopped{};
-    };
-    CheckedTwoTracerBatch checked;
     try {
-        checked.batch = CorrectTwoTracerBatch(read->table, files.table.string(), tracers, tablesOf(files, *read),
-                                              model, reportOrStop);
-    } catch (const Stopped&) {
+        const ReadFiles read = readFiles(files);
+        CheckedTwoTracerBatch checked;
+        checked.batch = CorrectTwoTracerBatch(read.table, files.table.string(), tracers, tablesOf(files, read),
+                                              model, phaseReport(0));
+        if (!replicates)
+            return checked;
+        checked.uncertainties = EstimateTwoTracerUncertainties(
+            checked.batch.clusters, {tracers[0].tracer.element, tracers[1].tracer.element}, replicates->noise,
+            replicates->replicates, replicates->seed, DefaultJobCount(), phaseReport(1)).value();
+        return checked;
+    } catch (const CalculationStopped&) {
         return std::nullopt;
     }
-    if (!replicates)
-        return checked;
-    std::optional<std::vector<TwoTracerClusterUncertainty>> uncertainties = EstimateTwoTracerUncertainties(
-        checked.batch.clusters, {tracers[0].tracer.element, tracers[1].tracer.element}, replicates->noise,
-        replicates->replicates, replicates->seed, DefaultJobCount(), phaseReport(1), stop);
-    if (!uncertainties)
-        return std::nullopt;
-    checked.uncertainties = std::move(*uncertainties);
-    return checked;
 }

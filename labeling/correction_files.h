@@ -52,10 +52,12 @@ struct CheckedBatch {
 // model is the batch's correction model (CorrectBatch's); a cluster that its
 // tables give another resolution or charge gets no fit warnings. replicates,
 // when set, are drawn on every processor (DefaultJobCount).
-// Returns nullopt once stop is requested; it is checked before each file and
-// between clusters. progress hears, after each cluster, how many of the
-// batch's clusters are done. Throws CalculationError as LoadIsotopeTable,
-// ReadTextFile and CorrectBatch do.
+// Returns nullopt once stop is requested: it is honoured (StopScope) before
+// each file, between clusters and within a cluster's patterns, fit and
+// replicates. progress hears, after each cluster, how far the batch has come:
+// each cluster counts as one step, with replicates as one more per replicate,
+// which it hears of as they are drawn. Throws CalculationError as
+// LoadIsotopeTable, ReadTextFile and CorrectBatch do.
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
                                          const CorrectionModel& model = {},
                                          const std::optional<ReplicateSetup>& replicates = std::nullopt,
@@ -74,10 +76,10 @@ struct CheckedTwoTracerBatch {
 // Loads the isotope table and reads the three tables as CorrectFiles does,
 // corrects them with CorrectTwoTracerBatch and, with replicates, draws them on
 // every processor (DefaultJobCount). Returns nullopt once stop is requested,
-// checked before each file, between clusters and between replicates. progress
-// hears how many of the batch's clusters are done after each; with
-// replicates, the clusters count as the first half of the steps and the
-// replicates as the second. Throws CalculationError as CorrectFiles and
+// honoured as CorrectFiles honours it. progress hears how many of the batch's
+// clusters are done, as CorrectTwoTracerBatch tells it; with replicates, the
+// clusters count as the first half of the steps and the replicates as the
+// second. Throws CalculationError as CorrectFiles and
 // EstimateTwoTracerUncertainties do.
 std::optional<CheckedTwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
                                                            const std::array<TracerLabel, 2>& tracers,

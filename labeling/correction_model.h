@@ -24,7 +24,7 @@ struct ModelPatterns {
 };
 
 // BuildSpeciesPatterns at low resolution, BuildResolvedSpeciesPatterns at high
-// resolution, with their messages.
+// resolution, with their messages; either calls ThrowIfStopped before each species.
 ModelPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
                                  const LabeledMolecule& molecule, const Tracer& tracer, const CorrectionModel& model);
 

@@ -1,6 +1,7 @@
 #include "fine_structure.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "number_text.h"
 
 #include <IsoSpec++/isoSpec++.h>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr char kDecimalPoint = '.';
+// Isotopologues visited between two looks at the stop: a few microseconds of work.
+constexpr std::size_t kStopCheckInterval = 1024;
 
 std::string leftOutText() { return NumberToText(kFineStructureLeftOut, kDecimalPoint); }
 
@@ -46,7 +49,9 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         // least probable ones.
         IsoSpec::IsoLayeredGenerator generator(std::move(iso));
         while (covered < wanted && generator.advanceToNextConfiguration()) {
-            if (++peaks > kMaxFineStructurePeaks)
+            if (++peaks % kStopCheckInterval == 0)
+                ThrowIfStopped();
+            if (peaks > kMaxFineStructurePeaks)
                 throw CalculationError("The fine structure of " + what + " has more than "
                                        + std::to_string(kMaxFineStructurePeaks)
                                        + " isotopologues above its least probable " + leftOutText()

@@ -28,6 +28,7 @@ struct AtomKind {
 // count of 0 hold no atom) until less than kFineStructureLeftOut of the total
 // probability is left; returns the probability visited (1 for no atom at all,
 // when visit sees mass 0). Throws CalculationError naming `what` when that
-// bound cannot be reached or more than kMaxFineStructurePeaks are needed.
+// bound cannot be reached or more than kMaxFineStructurePeaks are needed;
+// calls ThrowIfStopped after every thousand or so isotopologues.
 double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
                           const std::function<void(double mass, double probability)>& visit);

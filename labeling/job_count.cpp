@@ -14,3 +14,9 @@ int DefaultJobCount()
 {
     return JobCountFor(std::thread::hardware_concurrency());
 }
+
+int WorkerCount(int jobs)
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? jobs : std::min(jobs, JobCountFor(processors));
+}

@@ -12,3 +12,9 @@ int JobCountFor(unsigned processors);
 
 // JobCountFor(std::thread::hardware_concurrency()).
 int DefaultJobCount();
+
+// The worker threads that a run asked for `jobs` starts: at most one per
+// processor (std::thread::hardware_concurrency()), as each further one would
+// hold another cluster's fit in memory and add no speed; jobs itself where
+// the processors cannot be told.
+int WorkerCount(int jobs);

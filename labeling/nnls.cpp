@@ -1,6 +1,7 @@
 #include "nnls.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,7 @@ std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>&
     std::vector<bool> blocked(n, false);  // entered and left at once: not tried again until x moves
     std::size_t steps = 0;
     const auto countStep = [&] {
+        ThrowIfStopped();
         if (++steps > stepLimit)
             throw CalculationError("The fit failed: the least-squares iteration did not settle.");
         if (progress)

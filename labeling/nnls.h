@@ -14,6 +14,7 @@ using MatrixColumns = std::vector<std::vector<double>>;
 // @pre all entries are finite; no column is longer than b. A column enters the fit only where it adds to the
 // span of those already in it; should rounding still bring in a dependent one,
 // or the iteration not settle, it throws CalculationError. progress hears of
-// every step of the iteration (their number is not known in advance: total 0).
+// every step of the iteration (their number is not known in advance: total 0);
+// each step first calls ThrowIfStopped.
 std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>& b,
                               const ProgressReport& progress = {});

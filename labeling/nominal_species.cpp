@@ -1,6 +1,7 @@
 #include "nominal_species.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "exact_pattern.h"
 #include "formula_parser.h"
 #include "number_text.h"
@@ -91,6 +92,7 @@ SpeciesPatterns BuildNominalSpeciesPatterns(const IsotopeTable& table, const std
     patterns.elementCount = atoms.elementCount;
     std::size_t longest = 0;
     for (int k = 0; k <= atoms.labelable; ++k) {
+        ThrowIfStopped();
         std::vector<std::string> symbols = shared;
         symbols.insert(symbols.end(), static_cast<std::size_t>(k), tracer.labelSymbol);
         symbols.insert(symbols.end(), static_cast<std::size_t>(atoms.labelable - k), unlabeledSymbol);

@@ -1,6 +1,7 @@
 #include "parallel_uncertainty.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "job_count.h"
 #include "replicate_summary.h"
 
@@ -255,16 +256,20 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
     if (clusters.size() == 0)
         return true;
 
-    UncertaintyRun run(clusters, noise, replicates, seed, jobs, summaryBytes);
-    // The workers end on the caller's stop and on a failure of their own.
+    const int workers = WorkerCount(jobs);
+    UncertaintyRun run(clusters, noise, replicates, seed, workers, summaryBytes);
+    // The workers end on the caller's stop, on the stop of the caller's
+    // StopScope (within the fit of a replicate too) and on a failure of their own.
     std::stop_source end;
     const std::stop_callback follow(stop, [&end] { end.request_stop(); });
+    const std::stop_callback followScope(CurrentStop(), [&end] { end.request_stop(); });
     std::mutex mutex;
     std::condition_variable ended;
     std::size_t exited = 0;
     std::exception_ptr failure;
     const auto worker = [&] {
         try {
+            const StopScope scope(end.get_token());
             run.work(end.get_token());
         } catch (...) {
             {
@@ -283,7 +288,7 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
 
     // Declared last, so that they are joined before anything they use goes.
     std::vector<std::jthread> threads;
-    const std::size_t wanted = std::min(static_cast<std::size_t>(jobs), run.pieces());
+    const std::size_t wanted = std::min(static_cast<std::size_t>(workers), run.pieces());
     threads.reserve(wanted);
     try {
         while (threads.size() < wanted)
@@ -310,10 +315,13 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
         throw;
     }
     threads.clear();
+    // Asked to stop, the run ends with nothing, whatever the workers met on their way out.
+    if (stop.stop_requested())
+        return false;
     if (failure)
         std::rethrow_exception(failure);
     if (!run.complete())
-        return false;
+        throw CalculationStopped{};  // the caller's scope stopped the workers between replicates
     if (progress)
         progress(run.total(), run.total());
     return true;

@@ -45,15 +45,17 @@ inline constexpr std::chrono::milliseconds kUncertaintyProgressInterval{100};
 // For each cluster in order, what EstimateUncertainty(*patterns, *correction,
 // noise, replicates, seed, cluster) returns, or the message of the
 // CalculationError it throws; computed on `jobs` worker threads (1 ..
-// kMaxJobs). A cluster's failure is its own; the others go on. progress is
-// called on the calling thread with the replicates done of clusters.size() *
-// replicates, every kUncertaintyProgressInterval in which some were done, and
-// last with done = total. Returns nullopt when stop is requested before every
-// cluster is done; the workers stop between replicates and while a cluster
-// waits for room. Throws
-// CalculationError, before any work, as CheckReplicateSettings and for jobs
-// out of range; anything else a worker throws (as std::bad_alloc) ends the
-// run and is rethrown here.
+// kMaxJobs), at most one per processor (WorkerCount). A cluster's failure is
+// its own; the others go on. progress is called on the calling thread with
+// the replicates done of clusters.size() * replicates, every
+// kUncertaintyProgressInterval in which some were done, and last with done =
+// total. Returns nullopt when stop is requested before every cluster is done;
+// the workers stop between replicates, within a replicate's fit and while a
+// cluster waits for room. The stop of the calling thread's StopScope ends the
+// run so too, and then throws CalculationStopped. Throws CalculationError,
+// before any work, as CheckReplicateSettings and for jobs out of range;
+// anything else a worker throws (as std::bad_alloc) ends the run and is
+// rethrown here.
 // summaryBytes: the room of the summaries, kReplicateSummaryBytes but in tests.
 std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
                                                                      const MeasurementNoise& noise, int replicates,

@@ -1,6 +1,7 @@
 #include "resolved_species.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "fine_structure.h"
 #include "message_text.h"
 #include "number_text.h"
@@ -203,6 +204,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
                                                 [&](double mass, double probability) { rest.add(mass, probability); });
         const std::vector<double> restColumn = rest.take(total);
         for (int k = 0; k <= atoms.labelable; ++k) {
+            ThrowIfStopped();
             const std::vector<double> tracerSteps
                 = convolve(stepDistribution(atoms.labeled, k, atoms.lightMass, step),
                            stepDistribution(atoms.unlabeled, atoms.labelable - k, atoms.lightMass, step));
@@ -210,6 +212,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
         }
     } else {
         for (int k = 0; k <= atoms.labelable; ++k) {
+            ThrowIfStopped();
             std::vector<AtomKind> species = atoms.fixed;
             species.push_back(atoms.labeled);
             species.back().count = k;

@@ -1,6 +1,7 @@
 #include "two_tracer_batch.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "cluster_resolution.h"
 #include "definitions_table.h"
 #include "message_text.h"
@@ -101,6 +102,13 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
             progress(c + 1, batch.clusters.size());
     };
     for (std::size_t c = 0; c < batch.clusters.size(); ++c) {
+        ThrowIfStopped();
+        // A large cluster's patterns and fit take long: progress hears of them
+        // as the clusters done so far, so that a terminal's bar shows up meanwhile.
+        const ProgressReport goingOn = [&](std::size_t, std::size_t) {
+            if (progress)
+                progress(c, batch.clusters.size());
+        };
         TwoTracerCluster& cluster = batch.clusters[c];
         if (!cluster.problems.empty()) {
             reportDone(c);
@@ -133,7 +141,8 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
                     kept.clear();
                 try {
                     found = kept.emplace(key, std::make_shared<const TwoTracerPatterns>(BuildTwoTracerPatterns(
-                                                  table, tableName, cluster.molecule, tracers, cluster.resolution)))
+                                                  table, tableName, cluster.molecule, tracers, cluster.resolution,
+                                                  goingOn)))
                                 .first;
                 } catch (const CalculationError& e) {
                     found = kept.emplace(key, std::string(e.what())).first;
@@ -142,7 +151,7 @@ TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::strin
             if (const std::string* problem = std::get_if<std::string>(&found->second))
                 throw CalculationError(*problem);
             cluster.patterns = std::get<std::shared_ptr<const TwoTracerPatterns>>(found->second);
-            cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, elements, cluster.measured);
+            cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, elements, cluster.measured, goingOn);
             for (const std::string& note : TwoTracerPeakNotes(*cluster.patterns, cluster.correction))
                 cluster.warnings.push_back(where + ": " + note);
             if (!cluster.correction)

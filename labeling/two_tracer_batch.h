@@ -47,8 +47,10 @@ struct TwoTracerBatch {
 // CorrectTwoTracerCluster refuses, a labelable count in the metabolites
 // table, which is for one tracer) is in its problems only. progress hears,
 // after each cluster (corrected or not), how many of the batch's clusters are
-// done. Throws CalculationError as CorrectBatch does for the tables, and what
-// progress throws.
+// done, and during a cluster's patterns and fit, again and again, how many
+// were done before it. ThrowIfStopped is called before each cluster and
+// within its patterns and fit. Throws CalculationError as CorrectBatch does
+// for the tables, and what progress throws.
 TwoTracerBatch CorrectTwoTracerBatch(const IsotopeTable& table, const std::string& tableName,
                                      const std::array<TracerLabel, 2>& tracers, const CorrectionTables& tables,
                                      const CorrectionModel& model, const ProgressReport& progress = {});

@@ -79,7 +79,8 @@ std::size_t TwoTracerPeakIndex(const TwoTracerPatterns& patterns, const std::arr
 
 std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatterns& patterns,
                                                            const std::array<std::string, 2>& elements,
-                                                           const std::vector<std::pair<std::string, double>>& measured)
+                                                           const std::vector<std::pair<std::string, double>>& measured,
+                                                           const ProgressReport& progress)
 {
     const std::size_t peaks = patterns.peaks.size();
     TwoTracerCorrection result;
@@ -112,7 +113,7 @@ std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatter
         for (std::size_t r = 0; r < rows.size(); ++r)
             fitted.species[group][r] += share * patterns.columns[s][rows[r]];
     }
-    const std::optional<ClusterCorrection> correction = CorrectCluster(fitted, values);
+    const std::optional<ClusterCorrection> correction = CorrectCluster(fitted, values, progress);
     if (!correction)
         return std::nullopt;
     result.amounts = correction->amounts;

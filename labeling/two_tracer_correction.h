@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.h"
+#include "progress.h"
 #include "two_tracer_species.h"
 
 #include <array>
@@ -38,10 +39,11 @@ struct TwoTracerCorrection {
 // Corrects the values measured at the named peaks (each named once,
 // TwoTracerPeakIndex's names). Returns nullopt when every value is 0. Throws
 // CalculationError for a peak named twice, fewer measured peaks than peaks,
-// and CorrectCluster's failures.
+// and CorrectCluster's failures; progress hears of the fit's steps, as there.
 std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatterns& patterns,
                                                            const std::array<std::string, 2>& elements,
-                                                           const std::vector<std::pair<std::string, double>>& measured);
+                                                           const std::vector<std::pair<std::string, double>>& measured,
+                                                           const ProgressReport& progress = {});
 
 // The named species fractions per species of patterns (patterns.species),
 // scaled to a sum of 1: missing ones 0, a merged peak's species named by any

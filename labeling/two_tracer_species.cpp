@@ -1,12 +1,14 @@
 #include "two_tracer_species.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "fine_structure.h"
 #include "percent_text.h"
 #include "resolved_species.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <utility>
@@ -14,6 +16,10 @@
 namespace {
 
 constexpr int kSharedPercentDecimals = 2;
+// How far beyond the correction limit a grid point's centre, as the sum of its
+// steps, may lie from an isotopologue and still be looked at (u): far more than
+// the rounding of the two ways of working out the distance, far less than any step.
+constexpr double kCentreSlack = 1e-6;
 
 std::string labelName(const std::array<TracerLabel, 2>& tracers, const std::array<int, 2>& counts)
 {
@@ -34,6 +40,21 @@ void roundMasses(AtomKind& kind)
 {
     for (double& mass : kind.masses)
         mass = std::round(mass);
+}
+
+// Throws CalculationError when the species of labelable atoms of each tracer
+// are more than kMaxTwoTracerSpecies, before anything is built for them.
+void checkSpeciesCount(const std::array<TracerLabel, 2>& tracers, const std::array<int, 2>& labelable)
+{
+    const auto species = static_cast<std::int64_t>(labelable[0] + 1) * (labelable[1] + 1);
+    if (species <= kMaxTwoTracerSpecies)
+        return;
+    throw CalculationError(std::to_string(labelable[0] + 1) + " x " + std::to_string(labelable[1] + 1) + " = "
+                           + std::to_string(species) + " species of two tracers (0 to " + std::to_string(labelable[0])
+                           + " labeled atoms of " + tracers[0].tracer.element + ", 0 to "
+                           + std::to_string(labelable[1]) + " of " + tracers[1].tracer.element
+                           + "), more than the correction handles (" + std::to_string(kMaxTwoTracerSpecies)
+                           + "): their patterns would be too large.");
 }
 
 int findRoot(std::vector<int>& parent, int i)
@@ -60,7 +81,7 @@ std::string TwoTracerPairProblem(const Tracer& first, const Tracer& second)
 
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
-                                         const std::optional<Resolution>& resolution)
+                                         const std::optional<Resolution>& resolution, const ProgressReport& progress)
 {
     const Tracer& first = tracers[0].tracer;
     const Tracer& second = tracers[1].tracer;
@@ -74,6 +95,7 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         atoms[t] = ReadSpeciesAtoms(table, tableName, own, tracers[t].tracer, tracers[t].options,
                                     resolution ? LabelMassMatch::Exact : LabelMassMatch::NearestWholeNumber);
     }
+    checkSpeciesCount(tracers, {atoms[0].labelable, atoms[1].labelable});
     // The first read's fixed atoms hold every atom of the second element; its
     // labelable ones are the second tracer's.
     std::vector<AtomKind> fixed = atoms[0].fixed;
@@ -130,11 +152,13 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         }
     std::vector<int> parent(centres.size());
     std::iota(parent.begin(), parent.end(), 0);
-    for (std::size_t p = 0; p < centres.size(); ++p)
+    for (std::size_t p = 0; p < centres.size(); ++p) {
+        ThrowIfStopped();
         for (std::size_t q = p + 1; q < centres.size(); ++q)
             if (std::abs(centres[p] - centres[q]) <= result.limit)
                 parent[static_cast<std::size_t>(findRoot(parent, static_cast<int>(q)))]
                     = findRoot(parent, static_cast<int>(p));
+    }
     std::vector<int> peakOf(centres.size(), -1);
     for (std::size_t p = 0; p < centres.size(); ++p) {
         const auto root = static_cast<std::size_t>(findRoot(parent, static_cast<int>(p)));
@@ -166,9 +190,19 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
                        : spokenList(names) + " have the same nominal mass: they are measured as one peak.");
     }
 
+    // The grid points in the order of their centres, for the search of the
+    // ones an isotopologue may be given to: a scan of every a for each
+    // isotopologue would make the species' columns grow as n1 times their size.
+    std::vector<std::pair<double, int>> byCentre;  // a * step1 + b * step2, and a
+    for (const auto& [a, b] : result.species)
+        byCentre.emplace_back(a * result.steps[0] + b * result.steps[1], a);
+    std::sort(byCentre.begin(), byCentre.end());
+    std::vector<int> rows;  // the values of a whose centres lie near one isotopologue
+
     const std::string what = MoleculeForMessage(molecule);
     std::vector<std::pair<double, std::size_t>> within;  // distance and peak of each centre within the limit
     for (const auto& [i, j] : result.species) {
+        ThrowIfStopped();
         std::vector<AtomKind> kinds = fixed;
         const std::array<int, 2> counts{i, j};
         for (std::size_t t = 0; t < 2; ++t) {
@@ -182,11 +216,18 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         const double total = VisitFineStructure(
             kinds, what + " (species " + labelName(tracers, counts) + ")", [&](double mass, double probability) {
                 // The grid points whose centres lie within the limit: for
-                // each a only the nearest b can, the steps of one tracer
-                // being more than twice the limit apart.
+                // each a with a centre near, only the nearest b can, the steps
+                // of one tracer being more than twice the limit apart.
                 const double offset = mass - result.monoisotopicMass;
+                const double reach = result.limit + kCentreSlack;
+                rows.clear();
+                for (auto near = std::lower_bound(byCentre.begin(), byCentre.end(), std::pair(offset - reach, -1));
+                     near != byCentre.end() && near->first <= offset + reach; ++near)
+                    rows.push_back(near->second);
+                std::sort(rows.begin(), rows.end());
+                rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
                 within.clear();
-                for (int a = 0; a <= n1; ++a) {
+                for (const int a : rows) {
                     const double rest = offset - a * result.steps[0];
                     const int b = std::clamp(static_cast<int>(std::lround(rest / result.steps[1])), 0, n2);
                     const double distance = std::abs(rest - b * result.steps[1]);
@@ -212,6 +253,8 @@ TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::s
         std::vector<SharedIsotopologues>& sharedOfSpecies = result.shared.emplace_back();
         for (const auto& [pair, probability] : shared)
             sharedOfSpecies.push_back({pair.first, pair.second, probability / total});
+        if (progress)
+            progress(result.columns.size(), result.species.size());
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "correction_limit.h"
 #include "isotope_table.h"
 #include "nnls.h"
+#include "progress.h"
 #include "species_atoms.h"
 
 #include <array>
@@ -60,6 +61,13 @@ struct TwoTracerPatterns {
     std::vector<std::vector<SharedIsotopologues>> shared;
 };
 
+// The species that the patterns of two tracers hold at most, (n1 + 1) (n2 + 1):
+// as many as one tracer's at its limit (kMaxLabelableAtoms + 1), so that the
+// patterns and the fit's matrix are no larger than one tracer's there (32 MB).
+// The fit of a cluster in which every species is present grows as their
+// number cubed, some seconds at the limit.
+inline constexpr int kMaxTwoTracerSpecies = kMaxLabelableAtoms + 1;
+
 // Why two tracers cannot label one molecule together (one element or one
 // label symbol for both, a label symbol that is the other's element); "" when
 // they can.
@@ -73,11 +81,14 @@ std::string TwoTracerPairProblem(const Tracer& first, const Tracer& second);
 // from the masses taken to their nearest whole numbers, peaks of equal nominal
 // mass merged. Grid points beyond the label counts are not measured. Throws
 // CalculationError with ReadSpeciesAtoms's, BuildResolvedSpeciesPatterns's and
-// TwoTracerPairProblem's messages, and, at low resolution, for two tracers
-// whose mass steps are equal.
+// TwoTracerPairProblem's messages, for more than kMaxTwoTracerSpecies species
+// (before any is built), and, at low resolution, for two tracers whose mass
+// steps are equal. progress hears, after each species' column, how many are
+// built; ThrowIfStopped is called before each.
 TwoTracerPatterns BuildTwoTracerPatterns(const IsotopeTable& table, const std::string& tableName,
                                          const LabeledMolecule& molecule, const std::array<TracerLabel, 2>& tracers,
-                                         const std::optional<Resolution>& resolution);
+                                         const std::optional<Resolution>& resolution,
+                                         const ProgressReport& progress = {});
 
 // Where the molecules of these species shares (per patterns.species, any
 // unit) put more than kSharedIsotopologueWarningShare of the cluster's sum

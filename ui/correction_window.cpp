@@ -340,15 +340,10 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
     connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::finished, this, &CorrectionWindow::runEnded);
     connect(&twoTracerWatcher_, &QFutureWatcher<TwoTracerRunOutcome>::finished, this,
             &CorrectionWindow::twoTracerRunEnded);
-    // A run cancelled may still report until its next cluster; the bar follows the run going alone.
-    connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::progressValueChanged, this, [this](int value) {
-        if (!twoTracerRun_)
-            progress_->setValue(value);
-    });
-    connect(&twoTracerWatcher_, &QFutureWatcher<TwoTracerRunOutcome>::progressValueChanged, this, [this](int value) {
-        if (twoTracerRun_)
-            progress_->setValue(value);
-    });
+    connect(&watcher_, &QFutureWatcher<CorrectionRunOutcome>::progressValueChanged, progress_,
+            &QProgressBar::setValue);
+    connect(&twoTracerWatcher_, &QFutureWatcher<TwoTracerRunOutcome>::progressValueChanged, progress_,
+            &QProgressBar::setValue);
     connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CorrectionWindow::showSelected);
     connect(sorted_, &QAbstractItemModel::modelReset, this, &CorrectionWindow::showSelected);
@@ -360,9 +355,13 @@ CorrectionWindow::CorrectionWindow(UserPrompts& prompts, FileDialogs& dialogs, c
 
 CorrectionWindow::~CorrectionWindow()
 {
-    // A run still going holds copies of its inputs only; its outcome is dropped.
+    // A run still going holds copies of its inputs only; stopped, it ends
+    // within a fraction of a second, and no thread of it outlives the window.
     stop_.request_stop();
     figureFolderStop_.request_stop();
+    watcher_.waitForFinished();
+    twoTracerWatcher_.waitForFinished();
+    figureFolderWatcher_.waitForFinished();
 }
 
 QLineEdit* CorrectionWindow::addFileRow(QGridLayout* grid, int row, const char* caption, const char* name,
@@ -553,7 +552,6 @@ void CorrectionWindow::correct()
     progress_->setValue(0);
     setRunning(true);
     status_->setText(QStringLiteral("Correcting..."));
-    twoTracerRun_ = twoTracers->has_value();
     if (*twoTracers) {
         runTracers_ = **twoTracers;
         twoTracerWatcher_.setFuture(
@@ -590,12 +588,23 @@ void CorrectionWindow::cancel()
         status_->setText(QStringLiteral("Cancelling..."));
         return;
     }
-    if (!running_)
+    if (!running_ || stop_.stop_requested())
         return;
+    // The run stops within a fraction of a second, wherever it is; Correct
+    // waits for its end, so that no two runs ever go at once.
     stop_.request_stop();
+    cancelButton_->setEnabled(false);
+    status_->setText(QStringLiteral("Cancelling..."));
+}
+
+bool CorrectionWindow::endCancelledRun()
+{
+    if (!stop_.stop_requested())
+        return false;
     setRunning(false);
     status_->setText(QStringLiteral("Cancelled; the results shown are those of the run before."));
     Q_EMIT correctionEnded();
+    return true;
 }
 
 bool CorrectionWindow::endRun(bool succeeded, const QString& error)
@@ -612,7 +621,7 @@ bool CorrectionWindow::endRun(bool succeeded, const QString& error)
 
 void CorrectionWindow::runEnded()
 {
-    if (stop_.stop_requested() || twoTracerRun_)
+    if (endCancelledRun())
         return;
     const CorrectionRunOutcome outcome = watcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
@@ -632,7 +641,7 @@ void CorrectionWindow::runEnded()
 
 void CorrectionWindow::twoTracerRunEnded()
 {
-    if (stop_.stop_requested() || !twoTracerRun_)
+    if (endCancelledRun())
         return;
     const TwoTracerRunOutcome outcome = twoTracerWatcher_.result();
     if (endRun(outcome.batch != nullptr, outcome.error)) {
@@ -676,7 +685,8 @@ void CorrectionWindow::setRunning(bool running)
     running_ = running;
     const bool busy = running_ || savingFigures_;
     correctButton_->setEnabled(!busy);
-    cancelButton_->setEnabled(running_ || (savingFigures_ && !figureFolderStop_.stop_requested()));
+    cancelButton_->setEnabled((running_ && !stop_.stop_requested())
+                              || (savingFigures_ && !figureFolderStop_.stop_requested()));
     progress_->setVisible(busy);
     const bool results = hasResults();
     saveResultsButton_->setEnabled(results);
@@ -911,9 +921,10 @@ void CorrectionWindow::copyAsTable()
 
 void CorrectionWindow::closeEvent(QCloseEvent* event)
 {
+    // The runs stop within a fraction of a second; their ends are shown to
+    // nobody, and the application, its last window closed, ends with them.
     stop_.request_stop();
     figureFolderStop_.request_stop();
-    running_ = false;
     event->accept();
 }
 

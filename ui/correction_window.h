@@ -39,9 +39,11 @@ class UserPrompts;
 // files, the tracer, a table of the clusters' results with their fit
 // warnings, and the selected cluster's isotopologues and figure, or all the
 // batch's figures into a folder. The correction runs off the user-interface
-// thread, its progress bar showing the share of clusters corrected;
-// cancelling or closing discards it. Writing a folder of figures runs so too,
-// never beside a correction, and stops between two files.
+// thread, its progress bar showing the share of clusters corrected (and of a
+// large cluster's replicates); cancelling or closing stops it within a
+// fraction of a second, wherever it is, and discards it; the next run starts
+// only once it has ended. Writing a folder of figures runs so too, never
+// beside a correction, and stops between two files.
 class CorrectionWindow : public QWidget {
     Q_OBJECT
 
@@ -58,7 +60,7 @@ public:
     void setMetabolitesFile(const QString& path);
     void setDerivativesFile(const QString& path);
 
-    // True from Correct until the run's outcome is shown or it is cancelled.
+    // True from Correct until the run's outcome is shown, or a cancelled run has ended.
     bool correctionRunning() const { return running_; }
     // True from Save all figures... until its outcome is shown.
     bool figureFolderRunning() const { return savingFigures_; }
@@ -77,7 +79,7 @@ public Q_SLOTS:
     void copyAsTable();
 
 Q_SIGNALS:
-    // A run's outcome has been shown (results, or a message), or the run was cancelled.
+    // A run's outcome has been shown (results, or a message), or a cancelled run has ended.
     void correctionEnded();
     // The outcome of Save all figures... has been shown.
     void figureFolderEnded();
@@ -96,6 +98,8 @@ private:
     QString askSavePath(const QString& caption, const char* suggestedName, const char* filter);
     // Ends the run's display: true when it succeeded; otherwise the user is told error.
     bool endRun(bool succeeded, const QString& error);
+    // Ends the display of a run that was cancelled, saying so; false when it was not.
+    bool endCancelledRun();
     void runEnded();
     void twoTracerRunEnded();
     void figureFolderWritten();
@@ -188,9 +192,6 @@ private:
     QFutureWatcher<TwoTracerRunOutcome> twoTracerWatcher_;
     std::stop_source stop_;
     bool running_ = false;
-    // Whether the run last started is of two tracers: a run cancelled may still
-    // end, or report its progress, while the next is going.
-    bool twoTracerRun_ = false;
     QFutureWatcher<FigureFolderRunOutcome> figureFolderWatcher_;
     std::stop_source figureFolderStop_;  // of its own: a cancelled correction's end must not read it
     bool savingFigures_ = false;

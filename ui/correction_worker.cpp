@@ -30,13 +30,15 @@ QString failureOf(Run&& run)
 }
 
 // A report that sets promise's progress (its range 0 .. kCorrectionProgressSteps)
-// to the whole percent of the clusters done, only when that grows: a million
+// to the whole percent of the steps done, only when that grows: a million
 // clusters would otherwise post a million progress events.
 template <typename Outcome>
 ProgressReport percentReport(QPromise<Outcome>& promise)
 {
     promise.setProgressRange(0, kCorrectionProgressSteps);
     return [&promise, shown = 0](std::size_t done, std::size_t total) mutable {
+        if (total == 0)
+            return;
         const auto percent = static_cast<int>(done * kCorrectionProgressSteps / total);
         if (percent > shown) {
             shown = percent;

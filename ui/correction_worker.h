@@ -24,16 +24,16 @@ struct RunOutcome {
 using CorrectionRunOutcome = RunOutcome<CheckedBatch>;
 using TwoTracerRunOutcome = RunOutcome<CheckedTwoTracerBatch>;
 
-// The progress range of a run's future: the percent of its clusters corrected.
+// The progress range of a run's future: the percent of its steps done.
 inline constexpr int kCorrectionProgressSteps = 100;
 
 // Runs CorrectFiles on a thread of Qt's global pool with copies of files,
 // tracer, model and replicates (none: no confidence). Touches no widget and
 // lets no exception out: every failure becomes the outcome's error. The
 // future's progress value (0 .. kCorrectionProgressSteps) changes only when
-// another whole percent of the clusters is done, so a QFutureWatcher hears of
-// it, queued, at most that often. stop is honoured between files and between
-// clusters.
+// another whole percent of CorrectFiles's steps is done, so a QFutureWatcher
+// hears of it, queued, at most that often. stop is honoured as CorrectFiles
+// honours it, within a fraction of a second.
 QFuture<CorrectionRunOutcome> StartCorrection(CorrectionFiles files, Tracer tracer, CorrectionModel model,
                                               std::optional<ReplicateSetup> replicates, std::stop_token stop);
 

@@ -244,6 +244,11 @@ TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
          "C4N0 counts 4 labeled atoms of C, but only 3 can carry the label"},
         {"a name of other elements", Joined(cn, {"--resolution", "7e4", "C3H7NO2", "C1H0=1"}),
          "names no peak of the tracers C and N"},
+        // Refused at once, where its patterns would take hours.
+        {"more species than the correction handles",
+         Joined(cn, {"--resolution", "1e12", "C1000N1000", "C0N0=1"}),
+         "C1000N1000: 1001 x 1001 = 1002001 species of two tracers (0 to 1000 labeled atoms of C, 0 to 1000 of "
+         "N), more than the correction handles (2001): their patterns would be too large."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

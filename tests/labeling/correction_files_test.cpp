@@ -63,6 +63,29 @@ TEST_F(CorrectFilesTest, EachClusterCarriesItsFitWarningsAndIsReportedAsDone)
     EXPECT_THAT(m3.message, HasSubstr("M+3: the fit leaves 20.00 % of the cluster's sum unexplained"));
 }
 
+TEST_F(CorrectFilesTest, WithReplicatesEachReplicateIsAStepOfItsCluster)
+{
+    // A cluster's replicates can take a minute: the progress counts them, so
+    // that it moves meanwhile. 3 clusters of 1 + 50 steps.
+    constexpr int kReplicates = 50;
+    std::vector<std::pair<std::size_t, std::size_t>> reports;
+    const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
+    const std::optional<CheckedBatch> checked =
+        CorrectFiles(files(), Tracer{}, {}, ReplicateSetup{{0.01, false}, kReplicates, 1}, {}, progress);
+    ASSERT_TRUE(checked.has_value());
+    ASSERT_FALSE(reports.empty());
+    const std::size_t total = 3 * (kReplicates + 1);
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+        EXPECT_EQ(reports[r].second, total);
+        EXPECT_GT(reports[r].first, 0U);
+        if (r > 0) {
+            EXPECT_GE(reports[r].first, reports[r - 1].first) << "the progress went back at report " << r;
+        }
+    }
+    EXPECT_EQ(reports.back().first, total);
+    EXPECT_LE(reports.front().first, kReplicates + 1U) << "the first cluster's replicates are no steps of it";
+}
+
 // What the window warns of: values whose sum is beyond the largest double are
 // summed as the fit sums them, scaled by a power of two, and warn as the same
 // values near 1 do (their shares once came out 0 % of a sum of inf).
@@ -158,7 +181,7 @@ namespace {
 // Every element of one isotope but the labels, 90 % 13C and 80 % 15N, with
 // exact masses, as high resolution needs; three clusters of HCN, the second
 // naming a metabolite the metabolites table lacks.
-TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextCluster)
+TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
 {
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
     for (const char* cluster : {"A\thcn", "B\tnone", "C\thcn"})
@@ -175,8 +198,13 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextCluster)
     CorrectionModel model;
     model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
 
+    // The reports, each told once: within a cluster the batch tells again how
+    // many were done before it.
     std::vector<std::pair<std::size_t, std::size_t>> reports;
-    const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
+    const ProgressReport progress = [&](std::size_t done, std::size_t total) {
+        if (done > 0 && (reports.empty() || reports.back() != std::pair(done, total)))
+            reports.emplace_back(done, total);
+    };
     const std::optional<CheckedTwoTracerBatch> checked =
         CorrectTwoTracerFiles(given, tracers, model, std::nullopt, {}, progress);
     ASSERT_TRUE(checked.has_value());
@@ -220,7 +248,7 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextCluster)
         stop.request_stop();
     };
     EXPECT_FALSE(CorrectTwoTracerFiles(given, tracers, model, std::nullopt, stop.get_token(), stopping).has_value());
-    EXPECT_EQ(stopReports, 1U) << "the correction went on past the cluster after the stop";
+    EXPECT_EQ(stopReports, 1U) << "the correction went on past the step after the stop";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "parallel_uncertainty.h"
 
 #include "calculation_error_matchers.h"
+#include "calculation_stop.h"
 #include "correction.h"
 #include "correction_uncertainty.h"
 #include "isotope_table.h"
@@ -10,8 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -251,6 +258,83 @@ TEST(ParallelUncertainty, StopEndsTheRunBetweenReplicates)
         EXPECT_GT(doneAtStop, 0u);
         EXPECT_LT(doneAtStop, static_cast<std::size_t>(kMaxReplicates));
     }
+}
+
+// One cluster whose replicates are no fit but what a test makes of them;
+// each is counted as uncorrected.
+class StandInClusters : public ReplicateClusters {
+public:
+    explicit StandInClusters(std::function<void()> replicate) : replicate_(std::move(replicate)) {}
+
+    std::size_t size() const override { return 1; }
+    std::uint64_t number(std::size_t) const override { return 0; }
+    std::vector<double> clean(std::size_t) const override { return {0.5, 0.5}; }
+    ReplicateCentres centres(std::size_t) const override { return {{0.5, 0.5}, {}}; }
+    void addReplicate(std::size_t, const std::vector<double>&, ReplicateValues& values) const override
+    {
+        replicate_();
+        values.add(std::nullopt);
+    }
+    void finish(std::size_t, ReplicateSummary) override {}
+    void fail(std::size_t, std::string) override {}
+
+private:
+    std::function<void()> replicate_;
+};
+
+// Each worker holds a cluster's fit in memory (tens of MB for C2000): jobs
+// beyond the processors start no further threads. Each thread's first
+// replicate waits until more threads than processors have come, or a while:
+// threads beyond the processors would all have started by then.
+TEST(ParallelUncertainty, JobsBeyondTheProcessorsStartNoFurtherThreads)
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors == 0 || processors >= static_cast<unsigned>(kMaxJobs))
+        GTEST_SKIP() << "the processors cannot be told, or are as many as the jobs allowed";
+    constexpr std::chrono::milliseconds kWhile{200};
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<std::thread::id> threads;
+    StandInClusters clusters([&] {
+        std::unique_lock lock(mutex);
+        if (!threads.insert(std::this_thread::get_id()).second)
+            return;
+        arrived.notify_all();
+        arrived.wait_for(lock, kWhile, [&] { return threads.size() > processors; });
+    });
+    RunReplicates(clusters, {0.01, false}, 20'000, 1, kMaxJobs);
+    EXPECT_LE(threads.size(), processors);
+}
+
+// Under a StopScope (a window's run), its stop ends the workers within a
+// replicate's fit too, and the run throws CalculationStopped: a caller that
+// passes no stop of its own must not take an unfinished run for a whole one.
+TEST(ParallelUncertainty, TheCallersScopeStopsTheWorkersWithinAReplicate)
+{
+    // Each replicate a fit that ends only once stopped, or after a long while;
+    // the stop is asked for once a fit has begun.
+    std::atomic<bool> begun = false;
+    const auto longFit = [&begun] {
+        begun = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < until)
+            ThrowIfStopped();
+    };
+    StandInClusters clusters(longFit);
+    std::stop_source stop;
+    const std::jthread asking([&] {
+        while (!begun)
+            std::this_thread::yield();
+        stop.request_stop();
+    });
+    const StopScope scope(stop.get_token());
+    bool stopped = false;
+    try {
+        RunReplicates(clusters, {0.01, false}, 4, 1, 4);
+    } catch (const CalculationStopped&) {
+        stopped = true;
+    }
+    EXPECT_TRUE(stopped);
 }
 
 TEST(ParallelUncertainty, RefusesSettingsBeforeAnyWork)

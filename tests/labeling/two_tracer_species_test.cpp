@@ -169,6 +169,40 @@ TEST(TwoTracerSpecies, LowResolutionNeedsDifferentMassSteps)
     EXPECT_NEAR(patterns.columns[0][2], m1, 1e-10);  // the fine structure leaves out up to 1e-9 of it
 }
 
+// As many species as one tracer's at its limit, C2000: whatever their
+// shape, more are refused before any is built (the time grew as n^4 with
+// n atoms of each), as many are built.
+TEST(TwoTracerSpecies, RefusesMoreSpeciesThanTheLimitBeforeBuildingAny)
+{
+    struct Case {
+        const char* formula;
+        bool refused;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"C45H10N44", true, "46 x 45 = 2070 species of two tracers (0 to 45 labeled atoms of C, 0 to 44 of N), more "
+                            "than the correction handles (2001)"},
+        {"C2000H10N", true, "2001 x 2 = 4002 species"},
+        {"C68H10N28", false, ""},  // 69 x 29 = 2001
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        std::size_t built = 0;
+        const auto build = [&] {
+            return BuildTwoTracerPatterns(fixture(), "fixture.txt", {c.formula, "", std::nullopt},
+                                          {kCarbon, kNitrogen}, orbitrap(1e6),
+                                          [&](std::size_t, std::size_t) { ++built; });
+        };
+        if (c.refused) {
+            EXPECT_THAT(build, ThrowsCalculationError(HasSubstr(c.message)));
+            EXPECT_EQ(built, 0U);
+        } else {
+            EXPECT_EQ(build().species.size(), static_cast<std::size_t>(kMaxTwoTracerSpecies));
+            EXPECT_EQ(built, static_cast<std::size_t>(kMaxTwoTracerSpecies));
+        }
+    }
+}
+
 TEST(TwoTracerSpecies, RefusesTracersThatAreNotTwo)
 {
     struct Case {

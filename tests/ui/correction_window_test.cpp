@@ -6,7 +6,9 @@
 #include "figure_content.h"
 #include "figure_reading.h"
 #include "file_dialogs.h"
+#include "number_text.h"
 #include "temp_files.h"
+#include "two_tracer_species.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -25,11 +27,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -94,6 +98,29 @@ std::vector<std::string> confidenceFigures(const std::string& report)
         if (line.find("\xC2\xB1") != std::string::npos)
             figures.push_back(localized(line.substr(line.find('\t') + 1)));
     return figures;
+}
+
+// The CPU time that all threads of this process have taken so far, in seconds.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// How long a stopped run is watched for any work left over, and the CPU time
+// it may take meanwhile: the window's own thread, idle, takes far less; one
+// thread still computing would take all of it, a pool of them many times it.
+constexpr int kQuietMilliseconds = 300;
+constexpr double kQuietCpuSeconds = 0.1;
+
+// The CPU time the process takes within kQuietMilliseconds, the events processed meanwhile.
+double cpuSecondsWhileIdle()
+{
+    const double before = processCpuSeconds();
+    QTest::qWait(kQuietMilliseconds);
+    return processCpuSeconds() - before;
 }
 
 // The files of one correction and the words that give the command line the same run.
@@ -757,7 +784,9 @@ TEST_F(CorrectionWindowTest, CancelOrClosingEndsALongSaveWithEveryFileWhole)
         // The window answers meanwhile, until the save is into the files: a
         // whole percent of them takes longer under a sanitizer or a busy machine.
         QProgressBar& bar = widget<QProgressBar>("progress");
-        QTest::qWaitFor([&] { return bar.value() > 0 || !window_.figureFolderRunning(); }, kRunTimeoutMilliseconds);
+        // What the wait ended on is checked below.
+        static_cast<void>(QTest::qWaitFor([&] { return bar.value() > 0 || !window_.figureFolderRunning(); },
+                                          kRunTimeoutMilliseconds));
         ASSERT_TRUE(window_.figureFolderRunning()) << "the save ended before it could be stopped";
         EXPECT_GT(bar.value(), 0) << "the bar shows no share of the files written";
         if (closing)
@@ -854,10 +883,9 @@ TEST_F(CorrectionWindowTest, AFailedRunShowsCorrectsMessageAndKeepsTheResults)
     }
 }
 
-TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
+TEST_F(CorrectionWindowTest, CancelEndsTheRunAndItsResultNeverShows)
 {
-    // Far more clusters than the correction gets through before the cancel,
-    // which ends the run between two of them.
+    // Far more clusters than the correction gets through before the cancel.
     constexpr int kClusters = 400000;
     load(glucoseBatch(kClusters));
 
@@ -869,18 +897,24 @@ TEST_F(CorrectionWindowTest, CancelEndsTheRunAtOnceAndItsResultNeverShows)
     constexpr int kWhileRunningMilliseconds = 300;
     QTest::qWait(kWhileRunningMilliseconds);
     EXPECT_TRUE(window_.correctionRunning());
+    QSignalSpy ended(&window_, &CorrectionWindow::correctionEnded);
     QTest::mouseClick(&button("cancelButton"), Qt::LeftButton);
+    EXPECT_FALSE(button("cancelButton").isEnabled());
+    EXPECT_THAT(status(), HasSubstr("Cancelling"));
+    // Until the cancelled run has ended, no other starts beside it.
+    EXPECT_FALSE(button("correctButton").isEnabled());
+    load(exampleCase());
+    window_.correct();
+    EXPECT_THAT(status(), HasSubstr("Cancelling"));
+
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(kRunTimeoutMilliseconds)) << "the cancelled run did not end";
     EXPECT_FALSE(window_.correctionRunning());
     EXPECT_TRUE(button("correctButton").isEnabled());
     EXPECT_FALSE(button("cancelButton").isEnabled());
     EXPECT_FALSE(widget<QProgressBar>("progress").isVisible());
-    EXPECT_THAT(status(), HasSubstr("Cancelled"));
-
-    // The cancelled run ends at its next cluster; what it found never shows.
-    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_THAT(status(), HasSubstr("Cancelled; the results shown are those of the run before"));
     QCoreApplication::processEvents();
     EXPECT_EQ(window_.batch(), nullptr) << "the cancelled run's results were shown";
-    EXPECT_THAT(status(), HasSubstr("Cancelled"));
     EXPECT_TRUE(prompts_.messages.empty());
 
     load(exampleCase());
@@ -939,25 +973,168 @@ TEST_F(CorrectionWindowTest, CancelEndsARunOfTwoTracersAndKeepsTheResultsBefore)
         QTest::qWait(kPollMilliseconds);
     ASSERT_GT(bar.value(), 0) << "the bar did not move";
     ASSERT_TRUE(window_.correctionRunning());
+    QSignalSpy ended(&window_, &CorrectionWindow::correctionEnded);
     QTest::mouseClick(&button("cancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(kRunTimeoutMilliseconds)) << "the cancelled run did not end";
     EXPECT_FALSE(window_.correctionRunning());
     EXPECT_THAT(status(), HasSubstr("Cancelled"));
     EXPECT_EQ(results().model()->rowCount(), 1) << "the results before were not kept";
     EXPECT_TRUE(widget<FigureView>("figure").content().has_value());
 
-    // A run of one tracer started at once is not taken for the cancelled one,
-    // which ends meanwhile at its next cluster.
+    // A run of one tracer after it shows its own results.
     widget<QComboBox>("secondTracer").setCurrentIndex(0);
     widget<QComboBox>("resolution").setCurrentIndex(0);
     load(exampleCase());
     correctAndWait();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
     EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
     ASSERT_NE(window_.batch(), nullptr);
     EXPECT_EQ(window_.batch()->clusters.size(), 2U);
     EXPECT_EQ(results().model()->rowCount(), 2);
     EXPECT_FALSE(window_.correctionRunning());
+}
+
+// Replicates of a long cluster: each takes a tenth of a second of CPU time
+// or more (C1000).
+constexpr int kLongClusterReplicates = 100;
+
+// A batch of one long cluster, its every species present alike: Ccarbons of
+// one tracer (M+0 to M+carbons), or of two tracers (13C and 15N) C40H10N40
+// resolved at 1e12, every one of its 1681 peaks apart.
+CorrectionCase longCluster(const TempDir& directory, bool twoTracers, int carbons = kMaxLabelableAtoms)
+{
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    const auto row = [&](const std::string& isotopologue, double area) {
+        measurements += "S\tlong\t" + isotopologue + "\t" + NumberToText(area, '.') + "\n";
+    };
+    std::string formula;
+    std::filesystem::path table;
+    if (twoTracers) {
+        formula = "C40H10N40";
+        table = sourceFile("examples/isotopes-15N-exact.txt");
+        const TwoTracerPatterns patterns = BuildTwoTracerPatterns(
+            LoadIsotopeTable(table), "table", {formula, "", std::nullopt},
+            {TracerLabel{{"C", "X"}, std::nullopt, {}}, TracerLabel{{"N", "Z"}, std::nullopt, {}}},
+            Resolution{1e12, 200, ResolutionFormula::Orbitrap, 1});
+        for (std::size_t p = 0; p < patterns.peaks.size(); ++p) {
+            double area = 0;
+            for (const std::vector<double>& column : patterns.columns)
+                area += column[p];
+            row(patterns.peaks[p].name, area);
+        }
+    } else {
+        formula = "C" + std::to_string(carbons);
+        table = NaturalTablePath();
+        const SpeciesPatterns patterns =
+            BuildSpeciesPatterns(LoadIsotopeTable(table), "table", {formula, "", std::nullopt}, Tracer{});
+        for (int j = 0; j <= patterns.labelable; ++j) {
+            double area = 0;
+            for (const std::vector<double>& column : patterns.species)
+                area += column[static_cast<std::size_t>(j)];
+            row(std::to_string(j), area);
+        }
+    }
+    return {"long cluster", table, directory.write("long.tsv", measurements),
+            directory.write("long-names.tsv", "name\tformula\nlong\t" + formula + "\n"), {}, 0, "C=X"};
+}
+
+// One long cluster cancelled in each stage of its run. Once the window has
+// said so, the run's work has stopped: the process's CPU time no longer grows.
+TEST_F(CorrectionWindowTest, CancelStopsTheWorkWithinOneLongCluster)
+{
+    QProgressBar& bar = widget<QProgressBar>("progress");
+    // The stage is known by what the run has done: the CPU time it has taken,
+    // on one thread until the replicates, which move the bar.
+    const auto cpuTaken = [](double seconds) {
+        return [seconds](const QProgressBar&, double taken) { return taken >= seconds; };
+    };
+    const struct {
+        const char* stage;
+        std::function<void()> set;
+        std::function<bool(const QProgressBar&, double cpuSeconds)> reached;
+    } stages[] = {
+        // The 2001 species patterns at high resolution take seconds to build.
+        {"species patterns of C2000 at high resolution",
+         [&] {
+             CorrectionCase c = longCluster(directory_, false);
+             c.table = ExactTablePath();
+             load(c);
+             widget<QComboBox>("resolution").setCurrentIndex(1);
+             widget<QLineEdit>("resolvingPower").setText(QStringLiteral("10000000"));
+         },
+         cpuTaken(0.5)},
+        // Its patterns are built in a third of a second, its fit takes seconds.
+        {"fit of 1681 species of two tracers",
+         [&] {
+             load(longCluster(directory_, true));
+             widget<QComboBox>("secondTracer").setCurrentIndex(2);  // 15N
+             widget<QComboBox>("resolution").setCurrentIndex(1);
+             widget<QLineEdit>("resolvingPower").setText(QStringLiteral("1000000000000"));
+             widget<QLineEdit>("resolutionAt").setText(QStringLiteral("200"));
+         },
+         cpuTaken(0.6)},
+        {"replicates of C1000",
+         [&] {
+             load(longCluster(directory_, false, 1000));
+             widget<QLineEdit>("noise").setText(QStringLiteral("0.01"));
+             widget<QSpinBox>("replicates").setValue(kLongClusterReplicates);
+         },
+         [](const QProgressBar& shown, double) { return shown.value() > 0; }},
+    };
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.stage);
+        widget<QComboBox>("secondTracer").setCurrentIndex(0);
+        widget<QComboBox>("resolution").setCurrentIndex(0);
+        widget<QLineEdit>("noise").clear();
+        stage.set();
+        QSignalSpy ended(&window_, &CorrectionWindow::correctionEnded);
+        const double startedAt = processCpuSeconds();
+        QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+        const bool there = QTest::qWaitFor(
+            [&] { return stage.reached(bar, processCpuSeconds() - startedAt) || !window_.correctionRunning(); },
+            kRunTimeoutMilliseconds);
+        ASSERT_TRUE(there && window_.correctionRunning()) << "the run ended before the cancel: " << status();
+        const double cancelledAt = processCpuSeconds();
+        QTest::mouseClick(&button("cancelButton"), Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(kRunTimeoutMilliseconds)) << "the cancelled run did not end";
+        EXPECT_THAT(status(), HasSubstr("Cancelled"));
+        // Every thread of the run ends within a fraction of a second of work.
+        EXPECT_LT(processCpuSeconds() - cancelledAt, 1.0) << "the run went on long after the cancel";
+        EXPECT_LT(cpuSecondsWhileIdle(), kQuietCpuSeconds) << "the cancelled run's work goes on";
+        EXPECT_EQ(window_.batch(), nullptr);
+        EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    }
+}
+
+// Closing the window stops its run as Cancel does, and with its last window
+// closed the application ends: no thread of the run keeps it computing.
+TEST_F(CorrectionWindowTest, ClosingStopsTheRunSoThatTheApplicationEnds)
+{
+    load(longCluster(directory_, false, 1000));
+    widget<QLineEdit>("noise").setText(QStringLiteral("0.01"));
+    widget<QSpinBox>("replicates").setValue(kLongClusterReplicates);
+    QProgressBar& bar = widget<QProgressBar>("progress");
+    QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.value() > 0 || !window_.correctionRunning(); },
+                                kRunTimeoutMilliseconds));
+    ASSERT_TRUE(window_.correctionRunning()) << "the run ended before the window closed: " << status();
+
+    // The application's event loop, as the program runs it, ends once its
+    // last window is closed; then the program waits for its pool's threads.
+    bool timedOut = false;
+    QTimer::singleShot(kRunTimeoutMilliseconds, qApp, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    double closedAt = 0;
+    QTimer::singleShot(0, &window_, [&] {
+        closedAt = processCpuSeconds();
+        window_.close();
+    });
+    QApplication::exec();
+    ASSERT_FALSE(timedOut) << "closing the last window did not end the application's event loop";
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kRunTimeoutMilliseconds));
+    EXPECT_LT(processCpuSeconds() - closedAt, 1.0) << "the run went on long after the window closed";
+    EXPECT_LT(cpuSecondsWhileIdle(), kQuietCpuSeconds) << "the closed window's run goes on";
 }
 
 TEST_F(CorrectionWindowTest, TheSelectedTwoTracerClusterShowsAndSavesItsFigure)
