@@ -18,6 +18,7 @@
 #include "labeled_mixture.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "option_table.h"
 #include "mixture_calculation.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
@@ -118,7 +119,7 @@ PlotPlan patternPlan(bool mixture, const FigureOptions& figure, const std::vecto
 // simulate without the precision estimate: the simulated cluster beside the unlabeled one.
 PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptions& figure)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateKnownOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("simulate"));
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (options.tracers.size() > 1)
         throw UsageError{"plot simulate draws the cluster of one tracer"};
@@ -353,7 +354,7 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
 // tracers a figure per cluster alone.
 PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
     const Tracer tracer = ParseTracerOption(options.tracer);
     const bool twoTracers = HasTwoTracers(options);
     if (twoTracers) {
@@ -377,32 +378,31 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
     return plan;
 }
 
-// What plot can draw: the command whose calculation it shows, that command's
-// options, whether --cut may choose the window's calculation for it instead of
+// What plot can draw: the command whose calculation it shows (and whose
+// options it takes), whether --cut may choose the window's calculation for it instead of
 // the exact one, whether it draws a batch (and so takes --sample ...), and how
 // its words become the figures.
 struct PlotKind {
     std::string_view name;
-    std::span<const KnownOption> options;
     bool cuts;
     bool batches;
     PlotPlan (*plan)(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in);
 };
 
 const std::array<PlotKind, 4> kPlotKinds = {{
-    {"native", kPatternKnownOptions, true, false,
+    {"native", true, false,
      [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
          return patternPlan(false, figure, words, in);
      }},
-    {"mixture", kPatternKnownOptions, true, false,
+    {"mixture", true, false,
      [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
          return patternPlan(true, figure, words, in);
      }},
-    {"simulate", kSimulateKnownOptions, false, false,
+    {"simulate", false, false,
      [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream&) {
          return simulationPlan(words, figure);
      }},
-    {"correct", kCorrectKnownOptions, false, true,
+    {"correct", false, true,
      [](const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in) {
          return correctionPlan(words, figure, in);
      }},
@@ -411,10 +411,11 @@ const std::array<PlotKind, 4> kPlotKinds = {{
 // The figure's options and those of the kind, or of every kind for kind == nullptr.
 std::vector<KnownOption> plotOptions(const PlotKind* kind)
 {
-    std::vector<KnownOption> options(kFigureKnownOptions.begin(), kFigureKnownOptions.end());
+    const std::span<const KnownOption> figureOptions = CommandOptions("plot");
+    std::vector<KnownOption> options(figureOptions.begin(), figureOptions.end());
     for (const PlotKind& k : kPlotKinds)
         if (kind == nullptr || kind == &k)
-            for (const KnownOption& option : k.options)
+            for (const KnownOption& option : CommandOptions(k.name))
                 if (std::none_of(options.begin(), options.end(),
                                  [&](const KnownOption& o) { return o.name == option.name; }))
                     options.push_back(option);
