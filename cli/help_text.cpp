@@ -82,6 +82,30 @@ std::string standardInputText(std::string_view what)
              "FORMULA\" above its list.";
 }
 
+// What plot draws, and how.
+std::string plotText()
+{
+    return "A figure for a paper of what the command KIND calculates, one of native, mixture, simulate (its "
+           "cluster) and correct, from that command's options and words (see 'isotope-pattern KIND "
+           "--help'; --format is not taken, and plot simulate takes no --noise, --replicates or --seed): the native "
+           "pattern in green; the mixture in vermillion beside it, each in percent of its own largest peak, the "
+           "legend giving the fractions it was made from; the simulated cluster in vermillion beside the unlabeled "
+           "one in green; the measured cluster in vermillion beside the corrected fractions in blue. native and "
+           "mixture are drawn from exact patterns unless --cut asks for the window's calculation; the legend says "
+           "which. plot correct of a measurements table draws a figure per cluster, with --group-by a figure per "
+           "group (the mean fraction per species with one standard deviation and a dot per sample), with --stacked "
+           "one bar per sample (or group) with the species fractions stacked, each species in the same colour in "
+           "every figure. With two --tracer options plot correct draws one place per peak of each cluster (C0N0, "
+           "C1N0 ..., a peak measured as one C0N1/C1N0), the measured share beside the corrected fraction of the "
+           "peak's species; --group-by and --stacked are for one tracer. Colours that colour-blind readers tell "
+           "apart (Okabe-Ito); counts in formulas as subscripts; text in Liberation Sans; needs no display. "
+           "Several figures go into a folder, -o DIR/, "
+           "each file named from sample, metabolite and derivative (or group, metabolite and derivative): every "
+           "character but ASCII letters, digits, - and . becomes _, and a name that an earlier figure has (in any "
+           "case) gets -2, -3 ... A cluster that fails is reported and the others are drawn; the exit code is "
+           "then 1.";
+}
+
 const std::vector<CommandText>& commandTexts()
 {
     static const std::vector<CommandText> texts = {
@@ -143,25 +167,7 @@ const std::vector<CommandText>& commandTexts()
         {"plot",
          {"plot KIND -o FILE [OPTION]... WORD..."},
          "a figure of what native, mixture, simulate or correct calculate",
-         {"A figure for a paper of what the command KIND calculates, one of native, mixture, simulate (its "
-          "cluster) and correct, from that command's options and words (see 'isotope-pattern KIND "
-          "--help'; --format is not taken, and plot simulate takes no --noise, --replicates or --seed): the native "
-          "pattern in green; the mixture in vermillion beside it, each in percent of its own largest peak, the "
-          "legend giving the fractions it was made from; the simulated cluster in vermillion beside the unlabeled "
-          "one in green; the measured cluster in vermillion beside the corrected fractions in blue. native and "
-          "mixture are drawn from exact patterns unless --cut asks for the window's calculation; the legend says "
-          "which. plot correct of a measurements table draws a figure per cluster, with --group-by a figure per "
-          "group (the mean fraction per species with one standard deviation and a dot per sample), with --stacked "
-          "one bar per sample (or group) with the species fractions stacked, each species in the same colour in "
-          "every figure. With two --tracer options plot correct draws one place per peak of each cluster (C0N0, "
-          "C1N0 ..., a peak measured as one C0N1/C1N0), the measured share beside the corrected fraction of the "
-          "peak's species; --group-by and --stacked are for one tracer. Colours that colour-blind readers tell "
-          "apart (Okabe-Ito); counts in formulas as subscripts; text in Liberation Sans; needs no display. "
-          "Several figures go into a folder, -o DIR/, "
-          "each file named from sample, metabolite and derivative (or group, metabolite and derivative): every "
-          "character but ASCII letters, digits, - and . becomes _, and a name that an earlier figure has (in any "
-          "case) gets -2, -3 ... A cluster that fails is reported and the others are drawn; the exit code is "
-          "then 1."}},
+         {plotText()}},
     };
     return texts;
 }

@@ -1,6 +1,5 @@
 #include "option_table.h"
 
-#include "commands.h"
 #include "correction_model.h"
 #include "figure_layout.h"
 #include "formula_parser.h"
@@ -56,7 +55,9 @@ std::string replicatesText()
     return "how many noisy copies are corrected, " + RangeText(kMinReplicates, kMaxReplicates);
 }
 
-std::vector<Declaration> declarations()
+// The options of native, mixture and ms-data, and those that correct and
+// simulate share with them.
+std::vector<Declaration> patternDeclarations()
 {
     return {
         {{"--table", "FILE"},
@@ -72,6 +73,14 @@ std::vector<Declaration> declarations()
         {{"--method", "peeling|nnls"},
          "peeling (the default, the window's method) takes the species off one by one; nnls fits them all at once "
          "with none below 0 and reports the misfit"},
+    };
+}
+
+// The options of correct and simulate: the tracers, the molecule, the model
+// of the measurement, the noise and what correct reports.
+std::vector<Declaration> correctionDeclarations()
+{
+    return {
         {{"--tracer", "ELEMENT=SYMBOL", 2},
          "the labeled element and the table symbol of a labeled atom (default C=X); given twice (C=X and N=Z) for "
          "two tracers, whose peaks are named by their label counts per element in the options' order: the "
@@ -128,6 +137,13 @@ std::vector<Declaration> declarations()
          "how many threads draw the replicates of --noise, " + RangeText(kMinJobs, kMaxJobs)
              + " (default every processor, and at most one per processor); the figures are the same for any "
                "number"},
+    };
+}
+
+// The options of plot's figure (--group-by is correct's too).
+std::vector<Declaration> figureDeclarations()
+{
+    return {
         {{"-o", "FILE"},
          "the figure's file, SVG or PNG as FILE ends in .svg or .png; it is replaced at once, or left as it was "
          "when the figure fails. With a trailing / a folder for the figures, made (with its parents) when it does "
@@ -145,6 +161,14 @@ std::vector<Declaration> declarations()
          "plot correct of one tracer: one bar per sample (per group with --group-by) of each metabolite, its "
          "species fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least"},
     };
+}
+
+std::vector<Declaration> declarations()
+{
+    std::vector<Declaration> all = patternDeclarations();
+    for (const std::vector<Declaration>& group : {correctionDeclarations(), figureDeclarations()})
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
 }
 
 // A function's own, so that the table may be built from any static's initializer.
