@@ -1,6 +1,7 @@
 #include "figure_layout.h"
 
 #include "calculation_error.h"
+#include "figure_bars.h"
 #include "number_text.h"
 
 #include <algorithm>
@@ -27,40 +28,11 @@ constexpr double kLabelSpacing = 0.5;   // of the label font's size, between two
 
 constexpr double kTextBoxShare = 1.25;  // a text's box is this many times its font's size high
 constexpr int kMaxValueIntervals = 6;
-constexpr double kBarGroupShare = 0.7;  // of a slot, the bars of all series together
 constexpr double kSlotCentre = 0.5;     // of a slot, from its left edge
-constexpr double kStackedBarShare = 0.6;  // of a slot, a stacked bar
 constexpr double kLargestTurnedLabelShare = 0.3;  // of the figure's height, the depth of turned labels
-constexpr double kErrorCapShare = 0.4;  // of a bar's width, the cap of an error bar
-constexpr double kPointRadius = 6;
-constexpr double kPointSpreadShare = 0.6;  // of a bar's width, where its points are spread
 constexpr char kDecimalMark = '.';
 
-// A quotient this close above a whole number counts as that number: 0.3 / 0.1
-// is 3.0000000000000004 in doubles and needs 3 intervals, not 4.
-constexpr double kRatioTolerance = 1e-9;
 constexpr double kSumTolerance = 1e-12;
-constexpr int kLargestLabelStep = 1'000'000'000;
-constexpr int kStepMantissas[] = {1, 2, 5};
-constexpr int kDecade = 10;
-
-// m * 10^exponent, divided when the exponent is negative so that 0.1 is the
-// double nearest to a tenth.
-double decadeStep(int mantissa, int exponent)
-{
-    return exponent >= 0 ? mantissa * std::pow(kDecade, exponent) : mantissa / std::pow(kDecade, -exponent);
-}
-
-// How many steps it takes to reach value (>= 0) from 0.
-int intervalsToCover(double value, double step)
-{
-    if (value <= 0)
-        return 0;
-    int n = static_cast<int>(std::ceil(value / step - kRatioTolerance));
-    while (n * step < value)
-        ++n;
-    return n;
-}
 
 int scaledPixels(double designPixels, double scale)
 {
@@ -75,10 +47,6 @@ struct ShownSlots {
     double smallest;
     double largest;
 };
-
-// The lower end of an error bar: a value of 0 or more is a share that cannot
-// be negative, so its bar ends at 0 at the lowest.
-double errorFoot(double value, double error) { return value >= 0 ? std::max(0.0, value - error) : value - error; }
 
 void checkFinite(double v, const FigureContent& content, const FigureSeries& series, std::size_t slot)
 {
@@ -118,7 +86,7 @@ ShownSlots shownSlots(const FigureContent& content)
             cover(stacked ? stackTops[i] * (1 - kSumTolerance) : v);
             if (i < series.errors.size() && series.errors[i]) {
                 checkFinite(*series.errors[i], content, series, i);
-                cover(errorFoot(v, *series.errors[i]));
+                cover(ErrorBarFoot(v, *series.errors[i]));
                 cover(v + *series.errors[i]);
             }
             if (i < series.points.size())
@@ -131,11 +99,6 @@ ShownSlots shownSlots(const FigureContent& content)
     if (!shown)
         throw CalculationError("The figure has no bar to draw: every value is 0.");
     return *shown;
-}
-
-PlotPen barPen(const FigureSeries& series, std::size_t slot)
-{
-    return series.slotPens.empty() ? series.pen : series.slotPens[slot];
 }
 
 bool isLabeled(int key, int step) { return ((key % step) + step) % step == 0; }
@@ -383,99 +346,6 @@ void layOutAxisTitles(FigureLayout& layout, const FigureContent& content, const 
     layout.yTitle.vertical = true;
 }
 
-// Where the bars of one slot stand: its centre and width, and the value
-// scale.
-struct SlotFrame {
-    std::size_t slot;
-    double centre;
-    double width;
-    double zeroY;
-    double span;  // of the value axis, which the plot's height shows
-};
-
-double valueY(const FigureLayout& layout, const SlotFrame& frame, double value)
-{
-    return frame.zeroY - value / frame.span * layout.plot.height;
-}
-
-// The slot's bars stacked from 0 up, each value above 0 at least thinnest
-// high; the tallest gives up what the thin ones gain.
-void layOutStack(FigureLayout& layout, const FigureContent& content, const SlotFrame& frame, double thinnest)
-{
-    const std::size_t i = frame.slot;
-    const double barWidth = frame.width * kStackedBarShare;
-    std::vector<double> heights;
-    std::size_t tallest = 0;
-    double gained = 0;
-    for (std::size_t s = 0; s < content.series.size(); ++s) {
-        const double exact = content.series[s].values[i] / frame.span * layout.plot.height;
-        heights.push_back(exact > 0 ? std::max(exact, thinnest) : 0);
-        gained += heights.back() - exact;
-        if (heights[s] > heights[tallest])
-            tallest = s;
-    }
-    heights[tallest] -= gained;
-    double top = frame.zeroY;
-    for (std::size_t s = 0; s < content.series.size(); ++s) {
-        if (heights[s] <= 0)
-            continue;
-        top -= heights[s];
-        layout.bars.push_back({{frame.centre - barWidth / 2, top, barWidth, heights[s]}, s, i,
-                               content.series[s].values[i], barPen(content.series[s], i)});
-    }
-}
-
-// The error bar and the points of series s over its bar in the slot, centred
-// at barCentre.
-void layOutBarMarks(FigureLayout& layout, const FigureSeries& series, std::size_t s, const SlotFrame& frame,
-                    double barCentre, double barWidth, double scale)
-{
-    const std::size_t i = frame.slot;
-    const double v = series.values[i];
-    if (i < series.errors.size() && series.errors[i] && *series.errors[i] > 0) {
-        const double capHalf = barWidth * kErrorCapShare / 2;
-        const double low = valueY(layout, frame, errorFoot(v, *series.errors[i]));
-        const double high = valueY(layout, frame, v + *series.errors[i]);
-        layout.errorBars.push_back({{barCentre, low, barCentre, high},
-                                    {barCentre - capHalf, low, barCentre + capHalf, low},
-                                    {barCentre - capHalf, high, barCentre + capHalf, high},
-                                    s,
-                                    i});
-    }
-    if (i >= series.points.size())
-        return;
-    // Spread evenly over the bar's middle, in the order given.
-    const std::vector<double>& points = series.points[i];
-    const double spread = barWidth * kPointSpreadShare;
-    for (std::size_t p = 0; p < points.size(); ++p) {
-        const double x = points.size() == 1
-                             ? barCentre
-                             : barCentre - spread / 2
-                                   + spread * static_cast<double>(p) / static_cast<double>(points.size() - 1);
-        layout.points.push_back({x, valueY(layout, frame, points[p]), kPointRadius * scale, s, i, points[p]});
-    }
-}
-
-// The bars of one slot side by side, in the order of the series, centred on the slot.
-void layOutSideBySide(FigureLayout& layout, const FigureContent& content, const SlotFrame& frame, double scale)
-{
-    const std::size_t i = frame.slot;
-    const double groupWidth = frame.width * kBarGroupShare;
-    const double barWidth = groupWidth / static_cast<double>(std::max<std::size_t>(1, content.series.size()));
-    const double groupLeft = frame.centre - groupWidth / 2;
-    for (std::size_t s = 0; s < content.series.size(); ++s) {
-        const FigureSeries& series = content.series[s];
-        const double v = series.values[i];
-        if (v == 0)
-            continue;
-        const double height = std::abs(v) / frame.span * layout.plot.height;
-        const double left = groupLeft + barWidth * static_cast<double>(s);
-        layout.bars.push_back({{left, v > 0 ? frame.zeroY - height : frame.zeroY, barWidth, height}, s, i, v,
-                               barPen(series, i)});
-        layOutBarMarks(layout, series, s, frame, left + barWidth / 2, barWidth, scale);
-    }
-}
-
 void layOutBars(FigureLayout& layout, const FigureContent& content, const ShownSlots& shown, double scale)
 {
     const double zeroY = zeroLine(layout);
@@ -483,42 +353,13 @@ void layOutBars(FigureLayout& layout, const FigureContent& content, const ShownS
     for (std::size_t i = shown.first; i <= shown.last; ++i) {
         const SlotFrame frame{i, slotCentre(layout, shown, i), slotWidthOf(layout, shown), zeroY, span};
         if (content.arrangement == BarArrangement::Stacked)
-            layOutStack(layout, content, frame, kThinnestStackedBar * scale);
+            LayOutStack(layout, content, frame, kThinnestStackedBar * scale);
         else
-            layOutSideBySide(layout, content, frame, scale);
+            LayOutSideBySide(layout, content, frame, scale);
     }
 }
 
 }  // namespace
-
-ValueAxis NiceValueAxis(double smallest, double largest, int maxIntervals)
-{
-    const double low = std::min(smallest, 0.0);
-    const double high = std::max(largest, 0.0);
-    // One decade below the step that would split the span evenly: the first
-    // candidates are too fine, so the loop ends at the finest that fits.
-    int exponent = static_cast<int>(std::floor(std::log10((high - low) / maxIntervals))) - 1;
-    for (;; ++exponent) {
-        for (const int mantissa : kStepMantissas) {
-            const double step = decadeStep(mantissa, exponent);
-            const int below = intervalsToCover(-low, step);
-            const int above = intervalsToCover(high, step);
-            if (below + above <= maxIntervals)
-                return {-below * step, above * step, step, below, above};
-        }
-    }
-}
-
-int NiceLabelStep(double slotWidth, double labelWidth)
-{
-    for (int decade = 1;; decade *= kDecade) {
-        for (const int mantissa : kStepMantissas) {
-            const int step = mantissa * decade;
-            if (step * slotWidth >= labelWidth || step >= kLargestLabelStep)
-                return step;
-        }
-    }
-}
 
 FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const TextWidth& textWidth)
 {
