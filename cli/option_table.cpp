@@ -171,7 +171,7 @@ std::vector<Declaration> declarations()
     return all;
 }
 
-// A function's own, so that the table may be built from any static's initializer.
+// A function's static, so that the table can be built from another static's initializer too.
 const std::vector<OptionList>& optionLists()
 {
     static const std::vector<OptionList> lists = {
