@@ -36,22 +36,22 @@ std::optional<double> numberOption(const ScannedWords& scanned, std::string_view
 CorrectionModel parseModel(const ScannedWords& scanned)
 {
     CorrectionModel model;
-    model.tracerOptions.purity = numberOption(scanned, kTracerPurityOption.name, true,
+    model.tracerOptions.purity = numberOption(scanned, "--tracer-purity", true,
                                               "the share of the heavy isotope in a labeled atom, above 0 and at "
                                               "most 1 (0.99 for 99 %)");
-    model.tracerOptions.tracerNaturalAbundance = !scanned.has(kNoTracerNaturalAbundanceOption.name);
+    model.tracerOptions.tracerNaturalAbundance = !scanned.has("--no-tracer-natural-abundance");
     const std::optional<double> power
-        = numberOption(scanned, kResolutionOption.name, false, "a resolving power above 0 (70000)");
+        = numberOption(scanned, "--resolution", false, "a resolving power above 0 (70000)");
     const std::optional<double> at
-        = numberOption(scanned, kResolutionAtOption.name, false, "the m/z above 0 at which the resolving power holds");
-    const std::optional<std::string> formula = scanned.value(kResolutionFormulaOption.name);
-    const std::optional<int> charge = WholeNumberOption(scanned, kChargeOption.name, -kMaxCharge, kMaxCharge);
+        = numberOption(scanned, "--resolution-at", false, "the m/z above 0 at which the resolving power holds");
+    const std::optional<std::string> formula = scanned.value("--resolution-formula");
+    const std::optional<int> charge = WholeNumberOption(scanned, "--charge", -kMaxCharge, kMaxCharge);
     if (!power && !at && !formula && !charge)
         return model;
     Resolution& resolution = model.resolution.emplace();
-    for (const KnownOption& option : {kResolutionOption, kResolutionAtOption, kResolutionFormulaOption})
-        if (const std::optional<std::string> text = scanned.value(option.name))
-            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option.name) + " "
+    for (const std::string_view option : {"--resolution", "--resolution-at", "--resolution-formula"})
+        if (const std::optional<std::string> text = scanned.value(option))
+            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option) + " "
                                   + InputExcerpt(*text);
     resolution.resolvingPower = power.value_or(0);
     resolution.referenceMz = at.value_or(resolution.referenceMz);
@@ -59,12 +59,11 @@ CorrectionModel parseModel(const ScannedWords& scanned)
         try {
             resolution.formula = ParseResolutionFormula(*formula);
         } catch (const CalculationError& e) {
-            throw UsageError{std::string(kResolutionFormulaOption.name) + ": " + e.what()};
+            throw UsageError{std::string("--resolution-formula: ") + e.what()};
         }
     }
     if (charge == 0)
-        throw UsageError{std::string(kChargeOption.name) + " needs the ions' charge, not 0 (1 or -1 for singly "
-                                                           "charged ions)"};
+        throw UsageError{"--charge needs the ions' charge, not 0 (1 or -1 for singly charged ions)"};
     resolution.charge = charge.value_or(resolution.charge);
     return model;
 }
