@@ -19,8 +19,8 @@ std::string noIsotopologueMessage(const std::string& tableName)
 
 }  // namespace
 
-Engine::Engine(std::filesystem::path tablePath)
-    : tableFile_(std::move(tablePath)), tableName_(tableFile_.path().string())
+Engine::Engine(std::filesystem::path tablePath, std::chrono::nanoseconds tableSettleTime)
+    : tableFile_(std::move(tablePath), tableSettleTime), tableName_(tableFile_.path().string())
 {
 }
 
@@ -45,23 +45,28 @@ void Engine::CalculateIsotopePattern(const std::string& formula)
 
 void Engine::loadTable()
 {
-    // The file is opened and read at every calculation, so an edit takes effect
-    // at once; parsing, the larger part of loading, is left out while the bytes
-    // are exactly those parsed last. Content that fails to parse replaces
-    // nothing: the last table parsed stays with its own bytes.
-    const std::string_view content = tableFile_.Read();
-    if (hasTable_ && content == tableBytes_)
+    // An edit of the file takes effect at the next calculation: one stat tells
+    // whether the file is still the one read last. Read again, it is parsed
+    // only when its bytes differ from those parsed last. Content that fails to
+    // parse replaces nothing: the last table parsed stays with its own bytes,
+    // and the next calculation reads the file again.
+    if (tableIsLastRead_ && tableFile_.Unchanged())
         return;
-    IsotopeTable table = ParseIsotopeTable(content, tableFile_.fileName());
-    SymbolIndex symbols(table.ElementInfo);
-    std::vector<LineCheckValues> lineChecks = LineCheckValuesOf(table);
-    CompositionLines compositionLines(table.ElementInfo, table.IsotopeData);
-    table_ = std::move(table);
-    symbols_ = symbols;
-    lineChecks_ = std::move(lineChecks);
-    compositionLines_ = std::move(compositionLines);
-    tableBytes_.assign(content);
-    hasTable_ = true;
+    tableIsLastRead_ = false;
+    const std::string_view content = tableFile_.Read();
+    if (!(hasTable_ && content == tableBytes_)) {
+        IsotopeTable table = ParseIsotopeTable(content, tableFile_.fileName());
+        SymbolIndex symbols(table.ElementInfo);
+        std::vector<LineCheckValues> lineChecks = LineCheckValuesOf(table);
+        CompositionLines compositionLines(table.ElementInfo, table.IsotopeData);
+        table_ = std::move(table);
+        symbols_ = symbols;
+        lineChecks_ = std::move(lineChecks);
+        compositionLines_ = std::move(compositionLines);
+        tableBytes_.assign(content);
+        hasTable_ = true;
+    }
+    tableIsLastRead_ = true;
 }
 
 void Engine::ComputePattern(const std::string& formula)

@@ -9,6 +9,7 @@
 #include "pattern.h"
 #include "symbol_index.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,10 +22,14 @@
 // replaces the tables; they keep its contents until the next one.
 class Engine {
 public:
-    explicit Engine(std::filesystem::path tablePath = DefaultIsotopeTablePath());
+    // tableSettleTime: see IsotopeTableFile (tests pass less than the default).
+    explicit Engine(std::filesystem::path tablePath = DefaultIsotopeTablePath(),
+                    std::chrono::nanoseconds tableSettleTime = kFileStampSettleTime);
 
-    // Reads the table file again (parsing it only when its bytes differ from
-    // those of the last table parsed), parses formula (the caller's text is not
+    // Takes the table as the file is now: the table of the last calculation
+    // while one stat finds the file unchanged (IsotopeTableFile::Unchanged), else
+    // the file read again and parsed when its bytes differ from those of the
+    // last table parsed. Then parses formula (the caller's text is not
     // changed), enumerates, sorts and bins. On return Pattern holds the normalized
     // nominal-mass pattern and AtomCountC / AtomCountX the formula's counts.
     // Throws CalculationError with the user's message; Pattern, Leaves and
@@ -32,6 +37,8 @@ public:
     void CalculateIsotopePattern(const std::string& formula);
 
     const std::filesystem::path& tablePath() const { return tableFile_.path(); }
+    // How many times the calculations have read the table file.
+    std::uint64_t TableReads() const { return tableFile_.reads(); }
 
     // How many isotopologues the last calculation's walk reached, exactly, also
     // when they were counted by composition and never stored one by one.
@@ -75,6 +82,9 @@ private:
     CompositionLines compositionLines_;
     std::string tableBytes_;  // the file content that table_ was parsed from
     bool hasTable_ = false;
+    // Whether table_ is the content of the last read of the file, which a failed
+    // parse leaves behind.
+    bool tableIsLastRead_ = false;
     EnumerationLimits limits_;
     std::uint64_t leafCount_ = 0;
     bool calculating_ = false;
