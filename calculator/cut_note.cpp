@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <exception>
-#include <map>
 #include <utility>
 
 namespace {
@@ -19,6 +18,8 @@ constexpr int kPointsDecimals = 9;
 // on the texts the list would show rather than on doubles.
 bool printsDifferently(double a, double b)
 {
+    if (a == b && std::signbit(a) == std::signbit(b))
+        return false;  // one value, one text
     return NumberToText(a, kCompareSeparator) != NumberToText(b, kCompareSeparator);
 }
 
@@ -32,14 +33,23 @@ double points(const PrintedDifference& difference)
 std::optional<PrintedDifference> LargestPrintedDifference(const std::vector<PatternRow>& listed,
                                                          const std::vector<PatternRow>& exact)
 {
-    std::map<double, PrintedDifference> byMass;
-    for (const PatternRow& row : listed)
-        byMass.emplace(row.mass, PrintedDifference{row.mass, 0.0, 0.0}).first->second.listed = row.percent;
-    for (const PatternRow& row : exact)
-        byMass.emplace(row.mass, PrintedDifference{row.mass, 0.0, 0.0}).first->second.exact = row.percent;
-
+    // Both in ascending mass: one merge visits every mass of either in order.
     std::optional<PrintedDifference> largest;
-    for (const auto& [mass, difference] : byMass) {
+    std::size_t l = 0;
+    std::size_t e = 0;
+    while (l < listed.size() || e < exact.size()) {
+        PrintedDifference difference{};
+        if (e == exact.size() || (l < listed.size() && listed[l].mass < exact[e].mass)) {
+            difference = {listed[l].mass, listed[l].percent, 0.0};
+            ++l;
+        } else if (l == listed.size() || exact[e].mass < listed[l].mass) {
+            difference = {exact[e].mass, 0.0, exact[e].percent};
+            ++e;
+        } else {
+            difference = {listed[l].mass, listed[l].percent, exact[e].percent};
+            ++l;
+            ++e;
+        }
         if (!printsDifferently(difference.listed, difference.exact))
             continue;
         if (!largest || points(difference) > points(*largest))

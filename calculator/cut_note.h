@@ -17,9 +17,10 @@ struct PrintedDifference {
     double exact;   // 0 where the exact pattern has no row for it
 };
 
-// The largest printed difference between listed and exact over every mass of
-// either (a mass that only one of them has reads 0 in the other; the lightest
-// mass wins a tie). Nothing when every value prints as its exact one.
+// The largest printed difference between listed and exact, both in ascending
+// mass with each mass once (as patterns are), over every mass of either (a mass
+// that only one of them has reads 0 in the other; the lightest mass wins a tie).
+// Nothing when every value prints as its exact one.
 std::optional<PrintedDifference> LargestPrintedDifference(const std::vector<PatternRow>& listed,
                                                          const std::vector<PatternRow>& exact);
 

@@ -21,7 +21,7 @@ int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostre
     return RunFormulaBatch(options.positional, in, err, [&](const FormulaInput& input) {
         const PatternCalculator::Result result = calculator.calculate(input.formula);
         printer.print(input.formula, result.UnroundedPattern, NativeResultText(result.Pattern, '.'));
-        if (const std::optional<std::string> note = calculator.cutNote(input.formula, result.Pattern))
+        if (const std::optional<std::string> note = calculator.cutNote(input.formula, result.Pattern, result.cutMayChange))
             PrintCutNote(err, severalFormulas ? DescribeInput(input) : std::string(), *note);
     });
 }

@@ -22,7 +22,7 @@ PatternCalculator::Result PatternCalculator::calculate(const std::string& formul
         engine_.CalculateIsotopePattern(formula);
         // The engine's Leaves are the sums per mass that its Pattern was normalized from.
         return {engine_.Pattern, UnroundedPattern(MassSteps(engine_.Leaves)), engine_.AtomCountC,
-                engine_.AtomCountX};
+                engine_.AtomCountX, engine_.CutMayChangePattern()};
     }
     if (!table_)
         table_ = LoadIsotopeTable(tablePath_);
@@ -32,9 +32,9 @@ PatternCalculator::Result PatternCalculator::calculate(const std::string& formul
 }
 
 std::optional<std::string> PatternCalculator::cutNote(const std::string& formula,
-                                                      const std::vector<PatternRow>& listed) const
+                                                      const std::vector<PatternRow>& listed, bool cutMayChange) const
 {
-    if (exact_)
+    if (exact_ || !cutMayChange)
         return std::nullopt;
     // The table that the engine has just read for the pattern.
     return CutNote(engine_.isotopeTable(), formula, listed, kDecimalMark);

@@ -23,15 +23,20 @@ public:
         std::vector<PatternRow> UnroundedPattern;
         std::int16_t AtomCountC = 0;
         std::int16_t AtomCountX = 0;
+        // Whether the exact pattern may print otherwise (Engine::CutMayChangePattern);
+        // false in the exact mode.
+        bool cutMayChange = false;
     };
 
     // Throws CalculationError.
     Result calculate(const std::string& formula);
 
     // The window's note on what the 1e-6 cut changes in listed, the pattern that
-    // calculate has just given for formula; nothing in the exact mode and nothing
-    // when the cut changes no printed value. Never throws CalculationError.
-    std::optional<std::string> cutNote(const std::string& formula, const std::vector<PatternRow>& listed) const;
+    // calculate has just given for formula with cutMayChange; nothing in the exact
+    // mode and nothing when the cut changes no printed value (the exact pattern is
+    // computed only where cutMayChange says it may). Never throws CalculationError.
+    std::optional<std::string> cutNote(const std::string& formula, const std::vector<PatternRow>& listed,
+                                       bool cutMayChange) const;
 
 private:
     std::filesystem::path tablePath_;

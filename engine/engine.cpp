@@ -1,7 +1,9 @@
 #include "engine.h"
 
 #include "calculation_error.h"
+#include "cut_reach.h"
 #include "number_text.h"
+#include "rounding_error.h"
 
 #include <optional>
 #include <string_view>
@@ -39,6 +41,7 @@ void Engine::CalculateIsotopePattern(const std::string& formula)
     Pattern.clear();
     Leaves.clear();
     leafCount_ = 0;
+    cutMayChange_ = false;
     loadTable();
     ComputePattern(formula);
 }
@@ -123,6 +126,9 @@ bool Engine::computeByComposition()
         return false;
     }
     leafCount_ = grouped->LeafCount;
+    // The grouped rows against the walk's leaves, and those, products of one
+    // rounding an atom, against the exact products.
+    checkCut(grouped->relativeError + RoundingBound(static_cast<std::uint64_t>(terms_.atoms)));
     return true;
 }
 
@@ -138,4 +144,13 @@ void Engine::computeByWalk()
     Leaves = MergeEqualMasses(leaves);
     leafCount_ = leaves.size();
     Pattern = std::move(pattern);
+    MassSteps(Leaves, bins_);
+    checkCut(RoundingBound(static_cast<std::uint64_t>(terms_.atoms) + leafCount_));
+}
+
+void Engine::checkCut(double sumError)
+{
+    double totalError = 0;
+    const double total = IsotopologueTotal(runs_, table_, totalError);
+    cutMayChange_ = CutMayChangePercents(bins_, sumError, total, totalError);
 }

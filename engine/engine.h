@@ -46,6 +46,11 @@ public:
     // Leaves in ascending mass; the same rows as Leaves, not a copy.
     std::span<const LeafRow> SortedLeaves() const { return Leaves; }
 
+    // Whether the exact pattern of the last calculation may print otherwise than
+    // Pattern, at a mass of Pattern or beyond (CutMayChangePercents): false where
+    // what the 1e-6 cut dropped cannot carry a percentage across a rounding step.
+    bool CutMayChangePattern() const { return cutMayChange_; }
+
     const EnumerationLimits& limits() const { return limits_; }
     void setLimits(const EnumerationLimits& limits) { limits_ = limits; }
 
@@ -72,6 +77,8 @@ private:
     void calculate();
     bool computeByComposition();
     void computeByWalk();
+    // cutMayChange_ for the bins of the pattern, within sumError of their exact sums.
+    void checkCut(double sumError);
 
     IsotopeTableFile tableFile_;
     std::string tableName_;  // the path as the checks take it
@@ -87,6 +94,7 @@ private:
     bool tableIsLastRead_ = false;
     EnumerationLimits limits_;
     std::uint64_t leafCount_ = 0;
+    bool cutMayChange_ = false;
     bool calculating_ = false;
 
     // Working room of a calculation, kept for the next, so that a calculation
