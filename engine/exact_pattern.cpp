@@ -75,11 +75,79 @@ void multiplyInto(Distribution& target, const Distribution& factor, Distribution
     std::swap(target, scratch);
 }
 
-// n >= 1 atoms by repeated squaring: log2(n) squarings and at most as many products.
+// Binomial terms below this share of the sum so far leave the sum of all terms
+// as it is in a double, with all the terms beyond them (the terms fall faster
+// than geometrically), so the total that every term is scaled by is complete.
+constexpr double kNegligibleTerm = 1e-30;
+
+// n >= 1 atoms of an element with two isotopes, atom holding their abundances
+// at its ends (0 between them): the binomial distribution of the heavy atoms'
+// count, each term from the one before by the ratio of neighbouring terms,
+// (n - k) / (k + 1) * heavy / light, outward from the most likely count, whose
+// term is 1 before all are scaled to a total of 1. A few hundred steps at most,
+// each a few roundings, so every term is within about 1e-13 of its own value;
+// then the ends are trimmed as a convolution's are.
+Distribution binomialPower(const Distribution& atom, int n)
+{
+    const double light = atom.values.front();
+    const double heavy = atom.values.back();
+    const auto spacing = static_cast<std::size_t>(atom.values.size()) - 1;
+    const double ratio = heavy / light;
+    const int top = std::min(n, static_cast<int>(std::floor((n + 1) * (heavy / (light + heavy)))));
+
+    // Counts top, top + 1, ... into above; top - 1, top - 2, ... into below.
+    std::vector<double> above{1.0};
+    double sum = 1.0;
+    for (int k = top; k < n; ++k) {
+        const double next = above.back() * (static_cast<double>(n - k) / (k + 1)) * ratio;
+        if (next < kNegligibleTerm * sum)
+            break;
+        above.push_back(next);
+        sum += next;
+    }
+    std::vector<double> below;
+    double term = 1.0;
+    for (int k = top; k > 0; --k) {
+        term *= (static_cast<double>(k) / (n - k + 1)) / ratio;
+        if (term < kNegligibleTerm * sum)
+            break;
+        below.push_back(term);
+        sum += term;
+    }
+
+    const int lowest = top - static_cast<int>(below.size());
+    const std::size_t rows = spacing * (below.size() + above.size() - 1) + 1;
+    checkRowCount(rows);
+    Distribution result;
+    result.first = n * atom.first + lowest * static_cast<std::int64_t>(spacing);
+    result.values.assign(rows, 0.0);
+    std::size_t at = 0;
+    for (auto b = below.rbegin(); b != below.rend(); ++b, at += spacing)
+        result.values[at] = *b / sum;
+    for (const double a : above) {
+        result.values[at] = a / sum;
+        at += spacing;
+    }
+    trimEnds(result);
+    return result;
+}
+
+// Whether atom's abundances stand at its two ends only: an element of two
+// isotopes of positive abundance and different masses.
+bool twoIsotopes(const Distribution& atom)
+{
+    return atom.values.size() >= 2
+           && std::all_of(atom.values.begin() + 1, atom.values.end() - 1, [](double v) { return v == 0.0; });
+}
+
+// n >= 1 atoms: by the binomial terms for two isotopes, else by repeated
+// squaring, log2(n) squarings and at most as many products.
 Distribution power(Distribution atom, int n, Distribution& scratch)
 {
     if (n == 1)
         return atom;
+    if (twoIsotopes(atom))
+        return binomialPower(atom, n);
     Distribution result;
     bool started = false;
     for (;;) {
@@ -166,7 +234,6 @@ std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, std::span<const 
     std::vector<std::string> symbols;
     std::vector<int> counts;
     std::size_t last = 0;  // the atoms of one term stand together: try the last symbol first
-    std::size_t atoms = 0;
     for (const FormulaTerm& term : terms) {
         if (term.count == 0)
             continue;
@@ -178,17 +245,17 @@ std::vector<ElementAtoms> groupAtoms(const IsotopeTable& table, std::span<const 
             }
         }
         counts[last] += term.count;
-        atoms += static_cast<std::size_t>(term.count);
     }
     // Symbols in the order of their first atom, so the first failing atom of
     // the formula is the one reported, as in the enumeration.
     const std::vector<std::int16_t> lines = StringToIndices(symbols, table.ElementInfo);
     CheckAtomIndices(symbols, lines, table.ElementInfo, tableName);
-    std::vector<std::int16_t> atomLines;
-    atomLines.reserve(atoms);
+    // The atoms as the checks take them, those of a symbol together.
+    std::vector<AtomRun> runs;
+    runs.reserve(symbols.size());
     for (std::size_t i = 0; i < symbols.size(); ++i)
-        atomLines.insert(atomLines.end(), static_cast<std::size_t>(counts[i]), lines[i]);
-    CheckIsotopeNumbers(atomLines, table.ElementInfo, table.IsotopeData, tableName);
+        runs.push_back({lines[i], static_cast<std::int16_t>(counts[i])});
+    CheckIsotopeNumbers(runs, table.ElementInfo, table.IsotopeData, tableName);
 
     std::vector<ElementAtoms> elements;
     elements.reserve(symbols.size());

@@ -1,0 +1,15 @@
+#include "native_formula.h"
+
+#include "native_calculation.h"
+
+#include <optional>
+#include <string>
+
+void PrintNativeFormula(PatternCalculator& calculator, PatternPrinter& printer, const FormulaInput& input,
+                        bool nameInput, std::ostream& err)
+{
+    const PatternCalculator::Result result = calculator.calculate(input.formula);
+    printer.print(input.formula, result.UnroundedPattern, NativeResultText(result.Pattern, '.'));
+    if (const std::optional<std::string> note = calculator.cutNote(input.formula, result.Pattern, result.cutMayChange))
+        PrintCutNote(err, nameInput ? DescribeInput(input) : std::string(), *note);
+}
