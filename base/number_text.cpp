@@ -235,8 +235,45 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
+namespace {
+
+// Below this, a number of tenths has its tenth within the 15 significant
+// digits; every list value (a mass, a percent at one decimal) is far below.
+constexpr double kTenthsTextBound = 1e13;
+constexpr int kTenths = 10;
+
+// The text of x where x is the double nearest a whole number of tenths k / 10
+// below kTenthsTextBound: x lies within half a unit of its last bit of k / 10,
+// far inside the 15 significant digits, so those digits are k / 10's and the
+// general format, its trailing zeros dropped, writes k / 10 itself. Nothing
+// for any other x.
+std::optional<std::string> tenthsText(double x, char decimalSeparator)
+{
+    if (!(std::abs(x) < kTenthsTextBound))
+        return std::nullopt;
+    const auto tenths = static_cast<long long>(std::llround(x * kTenths));
+    if (static_cast<double>(tenths) / kTenths != x)
+        return std::nullopt;
+    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    std::array<char, kNumberBufferSize> buffer{};
+    char* at = buffer.data();
+    if (tenths < 0)
+        *at++ = '-';
+    at = std::to_chars(at, buffer.data() + buffer.size(), magnitude / kTenths).ptr;
+    if (const long long tenth = magnitude % kTenths; tenth != 0) {
+        *at++ = decimalSeparator;
+        *at++ = static_cast<char>('0' + tenth);
+    }
+    return std::string(buffer.data(), at);
+}
+
+}  // namespace
+
 std::string NumberToText(double x, char decimalSeparator)
 {
+    if (x != 0)
+        if (std::optional<std::string> text = tenthsText(x, decimalSeparator))
+            return std::move(*text);
     return NumberToText(x, decimalSeparator, kSignificantDigits);
 }
 

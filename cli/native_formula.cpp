@@ -9,7 +9,10 @@ void PrintNativeFormula(PatternCalculator& calculator, PatternPrinter& printer, 
                         bool nameInput, std::ostream& err)
 {
     const PatternCalculator::Result result = calculator.calculate(input.formula);
-    printer.print(input.formula, result.UnroundedPattern, NativeResultText(result.Pattern, '.'));
+    if (printer.format() == OutputFormat::Text)
+        printer.print(input.formula, {}, NativeResultText(result.Pattern, '.'));
+    else
+        printer.print(input.formula, calculator.unroundedPattern(), {});
     if (const std::optional<std::string> note = calculator.cutNote(input.formula, result.Pattern, result.cutMayChange))
         PrintCutNote(err, nameInput ? DescribeInput(input) : std::string(), *note);
 }

@@ -20,15 +20,20 @@ PatternCalculator::Result PatternCalculator::calculate(const std::string& formul
 {
     if (!exact_) {
         engine_.CalculateIsotopePattern(formula);
-        // The engine's Leaves are the sums per mass that its Pattern was normalized from.
-        return {engine_.Pattern, UnroundedPattern(MassSteps(engine_.Leaves)), engine_.AtomCountC,
-                engine_.AtomCountX, engine_.CutMayChangePattern()};
+        return {engine_.Pattern, engine_.AtomCountC, engine_.AtomCountX, engine_.CutMayChangePattern()};
     }
     if (!table_)
         table_ = LoadIsotopeTable(tablePath_);
+    exactAbundances_.clear();
     ExactPatternResult exact = ExactPattern(*table_, formula, tablePath_.string());
-    std::vector<PatternRow> unrounded = UnroundedPattern(exact.Abundances);
-    return {std::move(exact.Pattern), std::move(unrounded), exact.AtomCountC, exact.AtomCountX};
+    exactAbundances_ = std::move(exact.Abundances);
+    return {std::move(exact.Pattern), exact.AtomCountC, exact.AtomCountX};
+}
+
+std::vector<PatternRow> PatternCalculator::unroundedPattern() const
+{
+    // The engine's Leaves are the sums per mass that its Pattern was normalized from.
+    return UnroundedPattern(exact_ ? exactAbundances_ : MassSteps(engine_.Leaves));
 }
 
 std::optional<std::string> PatternCalculator::cutNote(const std::string& formula,

@@ -19,8 +19,6 @@ public:
 
     struct Result {
         std::vector<PatternRow> Pattern;
-        // The same rows before the rounding to one decimal: 33.33333333333333 where Pattern has 33.3.
-        std::vector<PatternRow> UnroundedPattern;
         std::int16_t AtomCountC = 0;
         std::int16_t AtomCountX = 0;
         // Whether the exact pattern may print otherwise (Engine::CutMayChangePattern);
@@ -30,6 +28,10 @@ public:
 
     // Throws CalculationError.
     Result calculate(const std::string& formula);
+
+    // The rows of the last pattern that calculate gave, before the rounding to
+    // one decimal: 33.33333333333333 where Pattern has 33.3. Made when asked for.
+    std::vector<PatternRow> unroundedPattern() const;
 
     // The window's note on what the 1e-6 cut changes in listed, the pattern that
     // calculate has just given for formula with cutMayChange; nothing in the exact
@@ -43,4 +45,5 @@ private:
     bool exact_;
     Engine engine_;
     std::optional<IsotopeTable> table_;  // exact mode, once loaded
+    std::vector<LeafRow> exactAbundances_;  // exact mode: of the last pattern
 };

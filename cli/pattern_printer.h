@@ -17,10 +17,13 @@ class PatternPrinter {
 public:
     PatternPrinter(OutputFormat format, bool nameFormulas, std::ostream& out);
 
-    // listText is the window's CR LF list, rows the values that TSV writes (the
-    // list's values before their rounding). Flushes; throws OutputFailed when
-    // the output has failed.
+    // listText is the window's CR LF list, which text writes, rows the values
+    // that TSV writes (the list's values before their rounding). Flushes; throws
+    // OutputFailed when the output has failed.
     void print(const std::string& formula, const std::vector<PatternRow>& rows, const std::string& listText);
+
+    // Which of rows and listText print reads.
+    OutputFormat format() const { return format_; }
 
 private:
     OutputFormat format_;
