@@ -242,18 +242,18 @@ namespace {
 constexpr double kTenthsTextBound = 1e13;
 constexpr int kTenths = 10;
 
-// The text of x where x is the double nearest a whole number of tenths k / 10
-// below kTenthsTextBound: x lies within half a unit of its last bit of k / 10,
-// far inside the 15 significant digits, so those digits are k / 10's and the
-// general format, its trailing zeros dropped, writes k / 10 itself. Nothing
-// for any other x.
-std::optional<std::string> tenthsText(double x, char decimalSeparator)
+// Appends the text of x where x is the double nearest a whole number of tenths
+// k / 10 below kTenthsTextBound: x lies within half a unit of its last bit of
+// k / 10, far inside the 15 significant digits, so those digits are k / 10's
+// and the general format, its trailing zeros dropped, writes k / 10 itself.
+// False, and nothing appended, for any other x.
+bool appendTenthsText(std::string& text, double x, char decimalSeparator)
 {
     if (!(std::abs(x) < kTenthsTextBound))
-        return std::nullopt;
+        return false;
     const auto tenths = static_cast<long long>(std::llround(x * kTenths));
     if (static_cast<double>(tenths) / kTenths != x)
-        return std::nullopt;
+        return false;
     const long long magnitude = tenths < 0 ? -tenths : tenths;
     std::array<char, kNumberBufferSize> buffer{};
     char* at = buffer.data();
@@ -264,17 +264,24 @@ std::optional<std::string> tenthsText(double x, char decimalSeparator)
         *at++ = decimalSeparator;
         *at++ = static_cast<char>('0' + tenth);
     }
-    return std::string(buffer.data(), at);
+    text.append(buffer.data(), at);
+    return true;
 }
 
 }  // namespace
 
 std::string NumberToText(double x, char decimalSeparator)
 {
-    if (x != 0)
-        if (std::optional<std::string> text = tenthsText(x, decimalSeparator))
-            return std::move(*text);
-    return NumberToText(x, decimalSeparator, kSignificantDigits);
+    std::string text;
+    AppendNumberText(text, x, decimalSeparator);
+    return text;
+}
+
+void AppendNumberText(std::string& text, double x, char decimalSeparator)
+{
+    if (x != 0 && appendTenthsText(text, x, decimalSeparator))
+        return;
+    text += NumberToText(x, decimalSeparator, kSignificantDigits);
 }
 
 std::string NumberToText(double x, char decimalSeparator, int significantDigits)

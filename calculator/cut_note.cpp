@@ -69,13 +69,20 @@ std::string CutNoteText(const PrintedDifference& difference, char decimalSeparat
 std::optional<std::string> CutNote(const IsotopeTable& table, const std::string& formula,
                                    const std::vector<PatternRow>& listed, char decimalSeparator)
 {
-    std::vector<PatternRow> exact;
+    ExactPatternMaker exact;
+    return CutNote(exact, table, formula, listed, decimalSeparator);
+}
+
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, const std::string& formula,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator)
+{
+    const std::vector<PatternRow>* pattern = nullptr;
     try {
-        exact = ExactPattern(table, formula, kIsotopeTableFileName).Pattern;
+        pattern = &exact.Pattern(table, formula, kIsotopeTableFileName);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const std::optional<PrintedDifference> difference = LargestPrintedDifference(listed, exact);
+    const std::optional<PrintedDifference> difference = LargestPrintedDifference(listed, *pattern);
     if (!difference)
         return std::nullopt;
     return CutNoteText(*difference, decimalSeparator);

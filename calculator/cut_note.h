@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exact_pattern.h"
 #include "isotope_table.h"
 #include "pattern.h"
 
@@ -33,4 +34,7 @@ std::string CutNoteText(const PrintedDifference& difference, char decimalSeparat
 // exact pattern cannot be had (a table with masses that are not whole numbers,
 // say): the note is an addition, never a failure of its own.
 std::optional<std::string> CutNote(const IsotopeTable& table, const std::string& formula,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator);
+// The same with exact, whose working room serves one note after another.
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, const std::string& formula,
                                    const std::vector<PatternRow>& listed, char decimalSeparator);

@@ -10,7 +10,7 @@ void PrintNativeFormula(PatternCalculator& calculator, PatternPrinter& printer, 
 {
     const PatternCalculator::Result result = calculator.calculate(input.formula);
     if (printer.format() == OutputFormat::Text)
-        printer.print(input.formula, {}, NativeResultText(result.Pattern, '.'));
+        printer.printNativeList(input.formula, result.Pattern);
     else
         printer.print(input.formula, calculator.unroundedPattern(), {});
     if (const std::optional<std::string> note = calculator.cutNote(input.formula, result.Pattern, result.cutMayChange))

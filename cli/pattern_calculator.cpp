@@ -37,10 +37,10 @@ std::vector<PatternRow> PatternCalculator::unroundedPattern() const
 }
 
 std::optional<std::string> PatternCalculator::cutNote(const std::string& formula,
-                                                      const std::vector<PatternRow>& listed, bool cutMayChange) const
+                                                      const std::vector<PatternRow>& listed, bool cutMayChange)
 {
     if (exact_ || !cutMayChange)
         return std::nullopt;
     // The table that the engine has just read for the pattern.
-    return CutNote(engine_.isotopeTable(), formula, listed, kDecimalMark);
+    return CutNote(notePatterns_, engine_.isotopeTable(), formula, listed, kDecimalMark);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine.h"
+#include "exact_pattern.h"
 #include "isotope_table.h"
 #include "pattern.h"
 
@@ -38,7 +39,7 @@ public:
     // mode and nothing when the cut changes no printed value (the exact pattern is
     // computed only where cutMayChange says it may). Never throws CalculationError.
     std::optional<std::string> cutNote(const std::string& formula, const std::vector<PatternRow>& listed,
-                                       bool cutMayChange) const;
+                                       bool cutMayChange);
 
 private:
     std::filesystem::path tablePath_;
@@ -46,4 +47,5 @@ private:
     Engine engine_;
     std::optional<IsotopeTable> table_;  // exact mode, once loaded
     std::vector<LeafRow> exactAbundances_;  // exact mode: of the last pattern
+    ExactPatternMaker notePatterns_;        // the cut notes' exact patterns
 };

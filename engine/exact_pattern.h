@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,25 @@ std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vecto
 // a missing symbol, and those of ExactAbundances.
 ExactPatternResult ExactPattern(const IsotopeTable& table, std::string_view formula,
                                 const std::string& tableName);
+
+// The exact pattern of one formula after another, with working room kept from
+// one to the next, so that a pattern like the last allocates nothing.
+struct ExactWork;
+class ExactPatternMaker {
+public:
+    ExactPatternMaker();
+    ~ExactPatternMaker();
+    ExactPatternMaker(const ExactPatternMaker&) = delete;
+    ExactPatternMaker& operator=(const ExactPatternMaker&) = delete;
+
+    // ExactPattern(table, formula, tableName).Pattern, with the same rows and
+    // messages; valid until the next call.
+    const std::vector<PatternRow>& Pattern(const IsotopeTable& table, std::string_view formula,
+                                           const std::string& tableName);
+
+private:
+    std::unique_ptr<ExactWork> work_;
+};
 
 // The same with the table read from tablePath first (LoadIsotopeTable's errors).
 ExactPatternResult ExactPattern(const std::filesystem::path& tablePath, std::string_view formula);
