@@ -11,6 +11,7 @@
 #include "figure_view.h"
 #include "file_dialogs.h"
 #include "locale_number.h"
+#include "model_checks.h"
 #include "number_text.h"
 #include "two_tracer_report.h"
 #include "two_tracer_tables.h"
@@ -47,8 +48,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -92,23 +91,19 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
 enum ResolutionRow { kLowResolutionRow, kHighResolutionRow };
 // What asks for high resolution in the window, as a refusal names it.
 constexpr const char* kHighResolutionChoice = "the resolution choice high";
+// What needs the resolving power, its m/z and the charge, as a message names it.
+constexpr const char* kHighResolution = "High resolution";
 constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
 constexpr const char* kNoNoise = "none";
 constexpr const char* kNoSecondTracer = "none";
 constexpr int kNoSecondTracerRow = 0;
 constexpr int kMaxFieldCharacters = 24;  // wide enough for 0.995 or 70000 with room
 
-// The number in field's text with the locale's mark or a point; nullopt for none.
-std::optional<double> fieldNumber(const QLineEdit& field)
-{
-    const std::string text = field.text().trimmed().toStdString();
-    std::optional<double> number = TextToNumber(text, LocaleDecimalSeparator());
-    if (!number)
-        number = TextToNumber(text, '.');
-    if (number && !std::isfinite(*number))
-        return std::nullopt;
-    return number;
-}
+// What a model field holds, without the blanks around it.
+std::string fieldText(const QLineEdit& field) { return field.text().trimmed().toStdString(); }
+
+// The decimal marks a number field is read with: the locale's, then a point.
+std::string fieldMarks() { return {LocaleDecimalSeparator(), '.'}; }
 
 // A caption beside the fields of a row.
 QLabel* captionLabel(const char* caption) { return new QLabel(QString::fromUtf8(caption)); }
@@ -420,6 +415,14 @@ QString CorrectionWindow::askSavePath(const QString& caption, const char* sugges
 
 void CorrectionWindow::showMessage(const QString& message) { prompts_.showMessage(this, message); }
 
+template <typename Value>
+std::optional<Value> CorrectionWindow::checked(const char* subject, const SettingCheck<Value>& check)
+{
+    if (!check.value)
+        showMessage(QStringLiteral("%1 %2.").arg(QString::fromUtf8(subject), qtText(check.needs)));
+    return check.value;
+}
+
 std::optional<CorrectionFiles> CorrectionWindow::filesToCorrect()
 {
     struct Required {
@@ -468,66 +471,43 @@ std::optional<CorrectionModel> CorrectionWindow::modelToUse()
 {
     CorrectionModel model;
     if (!purity_->text().trimmed().isEmpty()) {
-        const std::optional<double> purity = fieldNumber(*purity_);
-        if (!purity || !(*purity > 0) || *purity > 1) {
-            showMessage(QStringLiteral("The tracer purity is the share of the heavy isotope in a labeled atom, "
-                                       "above 0 and at most 1 (0.99 for 99 %), not \"%1\"; leave it empty for the "
-                                       "isotope table's line.")
-                            .arg(purity_->text()));
+        model.tracerOptions.purity = checked("The tracer purity", CheckTracerPurity(fieldText(*purity_), fieldMarks()));
+        if (!model.tracerOptions.purity)
             return std::nullopt;
-        }
-        model.tracerOptions.purity = purity;
     }
     model.tracerOptions.tracerNaturalAbundance = tracerNaturalAbundance_->isChecked();
     if (resolution_->currentIndex() != kHighResolutionRow)
         return model;
     Resolution& resolution = model.resolution.emplace();
-    const std::optional<double> power = fieldNumber(*resolvingPower_);
-    if (!power || !(*power > 0)) {
-        showMessage(QStringLiteral("High resolution needs a resolving power above 0 (70000), not \"%1\".")
-                        .arg(resolvingPower_->text()));
+    const std::optional<double> power = checked(kHighResolution, CheckResolvingPower(fieldText(*resolvingPower_), fieldMarks()));
+    if (!power)
         return std::nullopt;
-    }
-    const std::optional<double> at = fieldNumber(*resolutionAt_);
-    if (!at || !(*at > 0)) {
-        showMessage(QStringLiteral("The resolving power holds at an m/z above 0 (400), not \"%1\".")
-                        .arg(resolutionAt_->text()));
+    const std::optional<double> at = checked(kHighResolution, CheckResolutionMz(fieldText(*resolutionAt_), fieldMarks()));
+    if (!at)
         return std::nullopt;
-    }
-    if (charge_->value() == 0) {
-        showMessage(QStringLiteral("The ions' charge is not 0 (1 or -1 for singly charged ions)."));
+    const std::optional<int> charge = checked(kHighResolution, CheckCharge(charge_->value()));
+    if (!charge)
         return std::nullopt;
-    }
     resolution.askedBy = kHighResolutionChoice;
     resolution.resolvingPower = *power;
     resolution.referenceMz = *at;
     resolution.formula = ParseResolutionFormula(resolutionFormula_->currentText().toStdString());
-    resolution.charge = charge_->value();
+    resolution.charge = *charge;
     return model;
 }
 
 std::optional<std::optional<ReplicateSetup>> CorrectionWindow::replicatesToDraw()
 {
-    const QString noiseText = noise_->text().trimmed();
-    if (noiseText.isEmpty() || noiseText == QString::fromUtf8(kNoNoise))
+    const std::string noiseText = fieldText(*noise_);
+    if (noiseText.empty() || noiseText == kNoNoise)
         return std::optional<ReplicateSetup>();
-    std::optional<MeasurementNoise> noise = ParseNoiseLevel(noiseText.toStdString(), LocaleDecimalSeparator());
+    const std::optional<MeasurementNoise> noise = checked("The noise", CheckNoise(noiseText, fieldMarks()));
     if (!noise)
-        noise = ParseNoiseLevel(noiseText.toStdString());
-    if (!noise) {
-        showMessage(QStringLiteral("The noise is a standard deviation from 0 to %1, relative to each value (0.01 for "
-                                   "1 %) or absolute with abs (0.002abs), or none; not \"%2\".")
-                        .arg(qtText(NumberToText(kMaxNoise, LocaleDecimalSeparator())), noise_->text()));
         return std::nullopt;
-    }
-    const std::string seedText = seed_->text().trimmed().toStdString();
-    std::uint64_t seed = 0;
-    const auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
-    if (seedText.empty() || error != std::errc() || end != seedText.data() + seedText.size()) {
-        showMessage(QStringLiteral("The seed is a whole number of 0 or more (1), not \"%1\".").arg(seed_->text()));
+    const std::optional<std::uint64_t> seed = checked("The seed", CheckSeed(fieldText(*seed_)));
+    if (!seed)
         return std::nullopt;
-    }
-    return std::optional<ReplicateSetup>(ReplicateSetup{*noise, replicates_->value(), seed});
+    return std::optional<ReplicateSetup>(ReplicateSetup{*noise, replicates_->value(), *seed});
 }
 
 void CorrectionWindow::correct()

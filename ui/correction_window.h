@@ -5,6 +5,7 @@
 #include "correction_model.h"
 #include "correction_worker.h"
 #include "figure_layout.h"
+#include "model_checks.h"
 #include "two_tracer_batch.h"
 
 #include <QFutureWatcher>
@@ -127,6 +128,9 @@ private:
     // The model the fields give, as correct's options do; nullopt, the user
     // told what is wrong, for a purity or resolution that is no number or out of range.
     std::optional<CorrectionModel> modelToUse();
+    // The value check gives; nullopt, the user told what subject ("The seed") needs, for none.
+    template <typename Value>
+    std::optional<Value> checked(const char* subject, const SettingCheck<Value>& check);
     void showResolutionFields();
     // The replicates of the confidence the fields ask for: none for "none" or
     // an empty noise field; nullopt, the user told what is wrong, for a noise

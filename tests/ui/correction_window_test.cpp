@@ -559,6 +559,54 @@ TEST_F(CorrectionWindowTest, AModelFieldOutOfRangeSaysSoAndStartsNothing)
     }
 }
 
+// A field refused says what correct says of its option, the field's subject
+// in place of the option's name.
+TEST_F(CorrectionWindowTest, AModelFieldIsRefusedInTheWordsOfCorrectsOption)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* subject;
+        std::vector<std::string> options;  // the same for correct, the refused one last
+    };
+    const std::vector<Case> cases = {
+        {"tracerPurity", "1.5", "The tracer purity", {"--tracer-purity", "1.5"}},
+        {"resolvingPower", "0", "High resolution", {"--resolution", "0"}},
+        {"resolutionAt", "-5", "High resolution", {"--resolution", "70000", "--resolution-at", "-5"}},
+        {"charge", "0", "High resolution", {"--resolution", "70000", "--charge", "0"}},
+        {"noise", "1 %", "The noise", {"--noise", "1 %"}},
+        {"seed", "-1", "The seed", {"--noise", "0.01", "--seed", "-1"}},
+    };
+    load(exampleCase());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        widget<QComboBox>("resolution").setCurrentIndex(1);
+        widget<QLineEdit>("tracerPurity").clear();
+        widget<QLineEdit>("resolvingPower").setText(QStringLiteral("70000"));
+        widget<QLineEdit>("resolutionAt").setText(QStringLiteral("400"));
+        widget<QSpinBox>("charge").setValue(1);
+        widget<QLineEdit>("noise").setText(QStringLiteral("0.01"));
+        widget<QLineEdit>("seed").setText(QStringLiteral("1"));
+        if (std::string(c.field) == "charge")
+            widget<QSpinBox>("charge").setValue(0);
+        else
+            widget<QLineEdit>(c.field).setText(QString::fromUtf8(c.text));
+        prompts_.messages.clear();
+        QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+        ASSERT_EQ(prompts_.messages.size(), 1U);
+        EXPECT_FALSE(window_.correctionRunning());
+
+        std::vector<std::string> words = correctWords(exampleCase());
+        words.insert(words.end() - 1, c.options.begin(), c.options.end());
+        const ProgramRun cli = RunProgram(words);
+        ASSERT_EQ(cli.exitCode, 2) << cli.err;
+        const std::string said = "isotope-pattern: " + c.options[c.options.size() - 2] + " ";
+        ASSERT_THAT(cli.err, ::testing::StartsWith(said));
+        const std::string needs = cli.err.substr(said.size(), cli.err.find('\n') - said.size());
+        EXPECT_EQ(prompts_.messages.front(), std::string(c.subject) + " " + needs + ".");
+    }
+}
+
 TEST_F(CorrectionWindowTest, ANoiseLevelGivesCorrectsConfidenceOfEachFractionAndEnrichment)
 {
     const CorrectionCase c = exampleCase();
