@@ -2,7 +2,6 @@
 
 #include "message_text.h"
 #include "number_text.h"
-#include "simulation_report.h"
 
 #include <charconv>
 #include <cmath>
@@ -25,6 +24,24 @@ std::optional<double> numberIn(std::string_view text, std::string_view decimalMa
         if (const std::optional<double> number = TextToNumber(text, mark); number && std::isfinite(*number))
             return number;
     return std::nullopt;
+}
+
+// A noise level as it is typed with decimalMark: "0.02" is 2 % of each
+// value, "0.001abs" an absolute 0.001 of the cluster's sum of 1; nullopt for
+// anything else and a level outside 0 .. kMaxNoise, which no report could print.
+std::optional<MeasurementNoise> noiseLevel(std::string_view text, char decimalMark)
+{
+    constexpr std::string_view kAbsoluteSuffix = "abs";
+    MeasurementNoise noise;
+    if (text.ends_with(kAbsoluteSuffix)) {
+        noise.absolute = true;
+        text.remove_suffix(kAbsoluteSuffix.size());
+    }
+    const std::optional<double> sd = TextToNumber(text, decimalMark);
+    if (!sd || !(*sd >= 0 && *sd <= kMaxNoise))
+        return std::nullopt;
+    noise.sd = *sd;
+    return noise;
 }
 
 SettingCheck<double> aboveZero(std::string_view text, std::string_view decimalMarks, const std::string& needed)
@@ -84,7 +101,7 @@ SettingCheck<std::uint64_t> CheckSeed(std::string_view text)
 SettingCheck<MeasurementNoise> CheckNoise(std::string_view text, std::string_view decimalMarks)
 {
     for (const char mark : decimalMarks)
-        if (const std::optional<MeasurementNoise> noise = ParseNoiseLevel(text, mark))
+        if (const std::optional<MeasurementNoise> noise = noiseLevel(text, mark))
             return {noise, {}};
     return refused<MeasurementNoise>(text, "a standard deviation from 0 to " + NumberToText(kMaxNoise, kMessageDecimalMark)
                                                + ", relative to each value (0.02 for 2 %) or absolute with the "

@@ -32,7 +32,8 @@ SettingCheck<double> CheckResolutionMz(std::string_view text, std::string_view d
 SettingCheck<int> CheckCharge(int charge);
 // The seed of the replicates' noise: any 64-bit whole number.
 SettingCheck<std::uint64_t> CheckSeed(std::string_view text);
-// The measurements' noise as ParseNoiseLevel reads it: 0 to kMaxNoise, relative, or absolute with "abs".
+// The measurements' standard deviation, 0 to kMaxNoise: relative to each value
+// ("0.02", 2 %), or absolute with the suffix abs ("0.001abs", of the cluster's sum of 1).
 SettingCheck<MeasurementNoise> CheckNoise(std::string_view text, std::string_view decimalMarks);
 
 // A whole number from lowest to highest, its digits alone; unit, when given,
