@@ -11,6 +11,7 @@
 #include "correction_run.h"
 #include "job_count.h"
 #include "message_text.h"
+#include "option_table.h"
 #include "progress_bar.h"
 #include "two_tracer_commands.h"
 
@@ -138,7 +139,7 @@ private:
 
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("correct"));
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (HasTwoTracers(options)) {
         CheckTwoTracerWords(options, "correct");

@@ -42,18 +42,18 @@ std::optional<double> numberOption(const ScannedWords& scanned, std::string_view
 CorrectionModel parseModel(const ScannedWords& scanned)
 {
     CorrectionModel model;
-    model.tracerOptions.purity = numberOption(scanned, kTracerPurityOption.name, CheckTracerPurity);
-    model.tracerOptions.tracerNaturalAbundance = !scanned.has(kNoTracerNaturalAbundanceOption.name);
-    const std::optional<double> power = numberOption(scanned, kResolutionOption.name, CheckResolvingPower);
-    const std::optional<double> at = numberOption(scanned, kResolutionAtOption.name, CheckResolutionMz);
-    const std::optional<std::string> formula = scanned.value(kResolutionFormulaOption.name);
-    const std::optional<int> charge = WholeNumberOption(scanned, kChargeOption.name, -kMaxCharge, kMaxCharge);
+    model.tracerOptions.purity = numberOption(scanned, "--tracer-purity", CheckTracerPurity);
+    model.tracerOptions.tracerNaturalAbundance = !scanned.has("--no-tracer-natural-abundance");
+    const std::optional<double> power = numberOption(scanned, "--resolution", CheckResolvingPower);
+    const std::optional<double> at = numberOption(scanned, "--resolution-at", CheckResolutionMz);
+    const std::optional<std::string> formula = scanned.value("--resolution-formula");
+    const std::optional<int> charge = WholeNumberOption(scanned, "--charge", -kMaxCharge, kMaxCharge);
     if (!power && !at && !formula && !charge)
         return model;
     Resolution& resolution = model.resolution.emplace();
-    for (const KnownOption& option : {kResolutionOption, kResolutionAtOption, kResolutionFormulaOption})
-        if (const std::optional<std::string> text = scanned.value(option.name))
-            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option.name) + " "
+    for (const std::string_view option : {"--resolution", "--resolution-at", "--resolution-formula"})
+        if (const std::optional<std::string> text = scanned.value(option))
+            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option) + " "
                                   + InputExcerpt(*text);
     resolution.resolvingPower = power.value_or(0);
     resolution.referenceMz = at.value_or(resolution.referenceMz);
@@ -61,13 +61,13 @@ CorrectionModel parseModel(const ScannedWords& scanned)
         try {
             resolution.formula = ParseResolutionFormula(*formula);
         } catch (const CalculationError& e) {
-            throw UsageError{std::string(kResolutionFormulaOption.name) + ": " + e.what()};
+            throw UsageError{std::string("--resolution-formula: ") + e.what()};
         }
     }
     if (charge) {
         const SettingCheck<int> checked = CheckCharge(*charge);
         if (!checked.value)
-            throw UsageError{std::string(kChargeOption.name) + " " + checked.needs};
+            throw UsageError{"--charge " + checked.needs};
         resolution.charge = *checked.value;
     }
     return model;

@@ -5,6 +5,7 @@
 #include "correction.h"
 #include "correction_options.h"
 #include "message_text.h"
+#include "option_table.h"
 #include "number_text.h"
 #include "progress_bar.h"
 #include "simulation.h"
@@ -34,7 +35,7 @@ std::optional<ReplicateSetup> replicateSetup(const CorrectionOptions& options)
 
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateKnownOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("simulate"));
     const Tracer tracer = ParseTracerOption(options.tracer);
     if (HasTwoTracers(options)) {
         CheckTwoTracerWords(options, "simulate");

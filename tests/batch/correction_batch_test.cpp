@@ -3,6 +3,7 @@
 #include "calculation_error_matchers.h"
 #include "correction_report.h"
 #include "isotope_table.h"
+#include "one_carbon_table.h"
 #include "number_text.h"
 #include "simulation.h"
 #include "tsv_table.h"
@@ -19,9 +20,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::StrEq;
 
-// One carbon, worked by hand (see correction_test): species 0 shows 0.99 and
-// 0.01 at M+0 and M+1, species 1 0.1 and 0.9; 3 : 1 of them give 3.07 and 0.93.
-constexpr const char* kOneCarbonTable = "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nSi,28,1\nX,12,0.1,13,0.9\n";
 constexpr const char* kMetabolites = "name\tformula\tnote\nmethane\tCH4\tone carbon\nmethanol\tCH4O\t\n";
 constexpr const char* kDerivatives = "name\tformula\nTMS\tSiH3\n";
 constexpr const char* kHeader = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
@@ -35,7 +33,7 @@ protected:
                                                         "der.tsv"});
     }
 
-    const IsotopeTable table_ = ParseIsotopeTable(kOneCarbonTable, "t.txt");
+    const IsotopeTable table_ = ParseIsotopeTable(OneCarbonTable(), "t.txt");
 };
 
 TEST_F(BatchCorrection, CorrectsEveryClusterAndKeepsTheRowsInTheirOrder)
@@ -390,7 +388,7 @@ TEST(ReadIsotopologue, ReadsPositionsAsNumbersOrMPlus)
 
 TEST(CorrectOneCluster, NamesABadValueByItsPlace)
 {
-    const IsotopeTable table = ParseIsotopeTable(kOneCarbonTable, "t.txt");
+    const IsotopeTable table = ParseIsotopeTable(OneCarbonTable(), "t.txt");
     EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.9x"}); },
                 ThrowsCalculationError(
                     StrEq("Value 2 (M+1): \"0.9x\" is not a number. Numbers use '.' as the decimal mark.")));

@@ -1,6 +1,7 @@
-#include "command_run.h"
+#include "command_test.h"
 #include "commands.h"
 #include "number_text.h"
+#include "one_carbon_table.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -25,11 +26,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-CommandRun runCorrect(const std::vector<std::string>& args, const std::string& input = "")
-{
-    return RunCommand(RunCorrect, args, input);
-}
-
 std::vector<std::string> split(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
@@ -50,14 +46,9 @@ double number(const std::string& text)
 
 // One carbon: species 0 shows 0.99, 0.01 and species 1 (90 % 13C) 0.1, 0.9,
 // so a half of each is measured as 0.545, 0.455.
-class CorrectConfidence : public ::testing::Test {
-private:
-    TempDir dir_;
-
+class CorrectConfidence : public CommandTest {
 protected:
-    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
-
-    std::string table_ = path("t.txt", "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n");
+    std::string table_ = path("t.txt", OneCarbonTable());
     std::string metabolites_ = path("metabolites.tsv", "name\tformula\nmethane\tCH4\n");
 };
 

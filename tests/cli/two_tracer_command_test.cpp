@@ -1,4 +1,4 @@
-#include "command_run.h"
+#include "command_test.h"
 #include "commands.h"
 #include "temp_files.h"
 #include "tsv_words.h"
@@ -21,9 +21,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
-CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
-
 // simulate's TSV rows as correct's words: C0N0=0.38 ...
 std::vector<std::string> namedValues(const std::string& tsv)
 {
@@ -33,13 +30,8 @@ std::vector<std::string> namedValues(const std::string& tsv)
     return words;
 }
 
-class TwoTracers : public ::testing::Test {
-private:
-    TempDir dir_;
-
+class TwoTracers : public CommandTest {
 protected:
-    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
-
     // The exact table with 99 % 15N as Z and 99 % 2H as D.
     const std::string table_ = path("exact.txt", FileContents(ExactTablePath()) + "Z,14.00307400443,0.01,15.00010889888,0.99\n"
                                                  "D,1.00782503223,0.01,2.01410177812,0.99\n");
@@ -252,7 +244,7 @@ TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto run : {runCorrect, runSimulate}) {
+        for (const Run run : {Run{runCorrect}, Run{runSimulate}}) {
             const CommandRun result = run(c.words);
             EXPECT_EQ(result.exitCode, kExitCalculationFailed);
             EXPECT_EQ(result.out, "");

@@ -4,6 +4,7 @@
 #include "exact_pattern.h"
 #include "formula_parser.h"
 #include "isotope_table.h"
+#include "one_carbon_table.h"
 #include "simulation.h"
 #include "temp_files.h"
 
@@ -15,6 +16,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,11 +26,7 @@ using ::testing::HasSubstr;
 constexpr double kRoundTripTolerance = 1e-9;
 constexpr double kExact = 1e-15;
 
-// A one-carbon world that can be worked by hand: hydrogen has one isotope, a
-// natural carbon is 13C with 1 %, a labeled one with 90 % (a poor tracer).
-constexpr const char* kOneCarbonTable = "C,12,0.99,13,0.01\nH,1,1\nX,12,0.1,13,0.9\n";
-
-IsotopeTable fixtureTable(const char* content) { return ParseIsotopeTable(content, "fixture.txt"); }
+IsotopeTable fixtureTable(std::string_view content) { return ParseIsotopeTable(content, "fixture.txt"); }
 
 std::string naturalTableText()
 {
@@ -60,7 +58,7 @@ TEST(Correction, OneCarbonByHand)
     // Species 0 shows 0.99 at M+0 and 0.01 at M+1, species 1 0.1 and 0.9. With
     // 3 units of species 0 and 1 of species 1 the spectrometer sees
     // M+0 = 3 * 0.99 + 0.1 = 3.07 and M+1 = 3 * 0.01 + 0.9 = 0.93.
-    const SpeciesPatterns patterns = patternsOf(fixtureTable(kOneCarbonTable), {"CH4", "", std::nullopt});
+    const SpeciesPatterns patterns = patternsOf(fixtureTable(OneCarbonTable()), {"CH4", "", std::nullopt});
     ASSERT_EQ(patterns.labelable, 1);
     ASSERT_EQ(patterns.massStep, 1);
     EXPECT_NEAR(patterns.species[0][0], 0.99, kExact);
@@ -90,7 +88,7 @@ TEST(Correction, NegativeValueIsFittedAndShowsInItsResiduum)
 {
     // Baseline subtraction left -0.04 at M+2, where no species shows: the two
     // species still fit M+0 and M+1 exactly, and M+2 keeps all the misfit.
-    const SpeciesPatterns patterns = patternsOf(fixtureTable(kOneCarbonTable), {"CH4", "", std::nullopt});
+    const SpeciesPatterns patterns = patternsOf(fixtureTable(OneCarbonTable()), {"CH4", "", std::nullopt});
     const std::optional<ClusterCorrection> result = CorrectCluster(patterns, {3.07, 0.93, -0.04});
     ASSERT_TRUE(result.has_value());
     const double sum = 3.07 + 0.93 - 0.04;
@@ -226,7 +224,7 @@ TEST(Correction, SimulatedClustersCorrectBackToTheirFractions)
 
 TEST(Correction, AllZeroClusterHasNoResult)
 {
-    const SpeciesPatterns patterns = patternsOf(fixtureTable(kOneCarbonTable), {"CH4", "", std::nullopt});
+    const SpeciesPatterns patterns = patternsOf(fixtureTable(OneCarbonTable()), {"CH4", "", std::nullopt});
     EXPECT_FALSE(CorrectCluster(patterns, {0, 0, 0}).has_value());
 }
 

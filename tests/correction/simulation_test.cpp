@@ -2,6 +2,7 @@
 
 #include "calculation_error_matchers.h"
 #include "isotope_table.h"
+#include "one_carbon_table.h"
 #include "normal_deviates.h"
 #include "temp_files.h"
 
@@ -9,20 +10,18 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using ::testing::HasSubstr;
 
-// One carbon, worked by hand: a natural carbon is 13C with 1 %, a labeled one
-// with 90 %; hydrogen has one isotope.
-constexpr const char* kOneCarbonTable = "C,12,0.99,13,0.01\nH,1,1\nX,12,0.1,13,0.9\n";
 // No natural 13C (listed with an abundance of 0) and a pure label: the species
 // are the peaks themselves.
 constexpr const char* kPlainTable = "C,12,1,13,0\nH,1,1\nX,13,1\n";
 
-SpeciesPatterns patternsOf(const char* table, const char* formula)
+SpeciesPatterns patternsOf(std::string_view table, const char* formula)
 {
     return BuildSpeciesPatterns(ParseIsotopeTable(table, "fixture.txt"), "fixture.txt", {formula, "", std::nullopt},
                                 Tracer{});
@@ -32,20 +31,20 @@ TEST(Simulation, OneCarbonClusterByHand)
 {
     // 3 : 1 of species 0 and 1 show M+0 = 3 * 0.99 + 0.1 = 3.07 and
     // M+1 = 3 * 0.01 + 0.9 = 0.93 of 4; M+2 is reached by no species.
-    const std::vector<double> cluster = SimulateCluster(patternsOf(kOneCarbonTable, "CH4"), {30, 10}, 2);
+    const std::vector<double> cluster = SimulateCluster(patternsOf(OneCarbonTable(), "CH4"), {30, 10}, 2);
     ASSERT_EQ(cluster.size(), 3u);
     EXPECT_NEAR(cluster[0], 3.07 / 4, 1e-15);
     EXPECT_NEAR(cluster[1], 0.93 / 4, 1e-15);
     EXPECT_EQ(cluster[2], 0);
     // Missing fractions are 0: species 1 alone shows the label's own pattern.
-    const std::vector<double> labeled = SimulateCluster(patternsOf(kOneCarbonTable, "CH4"), {0, 1}, 1);
+    const std::vector<double> labeled = SimulateCluster(patternsOf(OneCarbonTable(), "CH4"), {0, 1}, 1);
     EXPECT_NEAR(labeled[0], 0.1, 1e-15);
     EXPECT_NEAR(labeled[1], 0.9, 1e-15);
 }
 
 TEST(Simulation, RefusesFractionsThatDescribeNoMixture)
 {
-    const SpeciesPatterns patterns = patternsOf(kOneCarbonTable, "CH4");
+    const SpeciesPatterns patterns = patternsOf(OneCarbonTable(), "CH4");
     struct Case {
         const char* why;
         std::vector<double> fractions;
@@ -86,7 +85,7 @@ TEST(Simulation, NormalDeviatesHaveMeanZeroAndUnitVariance)
 
 TEST(Simulation, ReplicatesAreTheSameForASeedAndDifferForAnother)
 {
-    const SpeciesPatterns patterns = patternsOf(kOneCarbonTable, "CH4");
+    const SpeciesPatterns patterns = patternsOf(OneCarbonTable(), "CH4");
     const MeasurementNoise noise{0.05, false};
     const ReplicatePrecision first = SimulateReplicates(patterns, {3, 1}, 2, noise, 50, 42);
     const ReplicatePrecision again = SimulateReplicates(patterns, {3, 1}, 2, noise, 50, 42);
@@ -99,7 +98,7 @@ TEST(Simulation, ReplicatesAreTheSameForASeedAndDifferForAnother)
 TEST(Simulation, NoiselessReplicatesRecoverTheTruthExactly)
 {
     const ReplicatePrecision precision =
-        SimulateReplicates(patternsOf(kOneCarbonTable, "CH4"), {3, 1}, 1, MeasurementNoise{0, false}, 5, 1);
+        SimulateReplicates(patternsOf(OneCarbonTable(), "CH4"), {3, 1}, 1, MeasurementNoise{0, false}, 5, 1);
     EXPECT_EQ(precision.corrected, 5);
     EXPECT_NEAR(precision.fractions[0].mean, 0.75, 1e-12);
     EXPECT_NEAR(precision.fractions[1].mean, 0.25, 1e-12);
@@ -157,7 +156,7 @@ TEST(Simulation, ReportsEveryReplicateDone)
 
 TEST(Simulation, RefusesReplicatesItCannotMake)
 {
-    const SpeciesPatterns patterns = patternsOf(kOneCarbonTable, "CH4");
+    const SpeciesPatterns patterns = patternsOf(OneCarbonTable(), "CH4");
     struct Case {
         const char* why;
         int peaks;
