@@ -28,9 +28,10 @@ ProgressReport percentReport(QPromise<BackgroundRun::Ending>& promise)
 
 BackgroundRun::BackgroundRun(QObject* parent) : QObject(parent)
 {
-    // The watcher hears the work's end and progress on this object's thread,
-    // and nothing of it once it is gone: the safe way to be told on Qt 6.4, whose
-    // then(context, ...) calls into the context from the pool after the end is waited for.
+    // A watcher, not a continuation: it hears the end and the progress on this
+    // object's thread and nothing once it is gone, while Qt 6.4's
+    // then(context, ...) posts to the context from the pool thread after
+    // waitForFinished has returned, when the context may be being destroyed.
     connect(&watcher_, &QFutureWatcher<Ending>::finished, this, &BackgroundRun::ended);
     connect(&watcher_, &QFutureWatcher<Ending>::progressValueChanged, this, &BackgroundRun::progressed);
 }
