@@ -68,8 +68,9 @@ void BM_SpeciesPatternsOfChain(benchmark::State& state)
 TwoTracerPatterns twoTracerPatterns(int formula)
 {
     const IsotopeTable table = LoadIsotopeTable(kTwoTracerTable);
-    return BuildTwoTracerPatterns(table, "table", {kTwoTracerFormulas[formula], "", std::nullopt},
-                                  {TracerLabel{{"C", "X"}, std::nullopt, {}}, TracerLabel{{"N", "Z"}, std::nullopt, {}}},
+    const std::array<TracerLabel, 2> labels = {TracerLabel{{"C", "X"}, std::nullopt, {}},
+                                               TracerLabel{{"N", "Z"}, std::nullopt, {}}};
+    return BuildTwoTracerPatterns(table, "table", {kTwoTracerFormulas[formula], "", std::nullopt}, labels,
                                   Resolution{kApartResolution, kResolutionAt, ResolutionFormula::Orbitrap, 1});
 }
 

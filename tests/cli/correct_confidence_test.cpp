@@ -473,8 +473,8 @@ TEST_F(CorrectConfidence, AnInterruptedExplanationLeavesTheOldFileAndNothingBesi
     setup.input = batch;
     setup.closeOutputOnceItHolds = "sample S0, metabolite methane";
     setup.timeout = std::chrono::seconds(20);
-    const ProgramRun run =
-        RunProgram({"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
+    const ProgramRun run = RunProgram(
+        {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, SIGPIPE);
     EXPECT_EQ(FileContents(explained), "as it was\n");
