@@ -25,7 +25,9 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the stat
 
 std::array<Slot, kMaxFilesRemovedOnSignal> slots;
 
-constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE: the reader of standard output went (`| head`), which ends the
+// program in the midst of a write as the others do.
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeArmedAndEnd(int signal)
 {

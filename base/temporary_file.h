@@ -11,8 +11,8 @@
 // A new file beside a destination, which takes the destination's place once it
 // is whole. It is named for the destination, hidden: ".NAME.partial-PID-N"
 // (PID this process's, N a count), and removed again unless it took that
-// place: when the object goes, and when SIGINT, SIGTERM or SIGHUP ends the
-// process (RemovedOnSignal).
+// place: when the object goes, and when SIGINT, SIGTERM, SIGHUP or SIGPIPE
+// ends the process (RemovedOnSignal).
 class TemporaryFile {
 public:
     TemporaryFile();

@@ -25,8 +25,8 @@ struct FileWriteFailure {
 // that grants nobody write permission (refused for root too: EACCES). The
 // file name is used byte for byte. A replaced file keeps its permissions; a
 // new one gets those of the umask. The new file is removed again after a
-// failure, and when SIGINT, SIGTERM or SIGHUP ends the process meanwhile
-// (TemporaryFile). Returns nothing on success.
+// failure, and when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends the process
+// meanwhile (TemporaryFile). Returns nothing on success.
 std::optional<FileWriteFailure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The same for bytes that come in parts, such as a report written as it is

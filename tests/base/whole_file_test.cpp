@@ -241,7 +241,8 @@ TEST(WholeFile, ASignalThatEndsTheProgramRemovesTheNewFile)
 {
     TempDir dir;
     const fs::path old = dir.write("explained.tsv", kOld);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // SIGPIPE: the reader of the report went, as `| head` does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(signal);
         EXPECT_EQ(signalEndingAWrite(old, signal), signal) << "the signal still ends the process";
         EXPECT_EQ(FileContents(old), kOld);

@@ -452,6 +452,24 @@ TEST_F(CorrectConfidence, AnInterruptedExplanationLeavesTheOldFileAndNothingBesi
         EXPECT_EQ(FileContents(explained), "as it was\n");
         EXPECT_EQ(NamesIn(folder), before);
     }
+
+    // `correct ... | head`: the closed pipe ends the program by SIGPIPE, as
+    // the shell expects, in the midst of a batch far larger than a pipe holds.
+    const std::vector<std::string> before = NamesIn(folder);
+    std::string batch = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    constexpr int kClusters = 20000;
+    for (int s = 0; s < kClusters; ++s)
+        batch += "S" + std::to_string(s) + "\tmethane\t\t0\t545\nS" + std::to_string(s) + "\tmethane\t\t1\t455\n";
+    ProgramSetup setup;
+    setup.input = batch;
+    setup.closeOutputOnceItHolds = "sample S0, metabolite methane";
+    setup.timeout = std::chrono::seconds(20);
+    const ProgramRun run = RunProgram(
+        {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, SIGPIPE);
+    EXPECT_EQ(FileContents(explained), "as it was\n");
+    EXPECT_EQ(NamesIn(folder), before);
 }
 
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)

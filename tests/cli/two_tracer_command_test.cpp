@@ -1,12 +1,15 @@
 #include "command_test.h"
 #include "commands.h"
+#include "program_run.h"
 #include "temp_files.h"
 #include "tsv_words.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <map>
 #include <sstream>
 #include <string>
@@ -219,6 +222,29 @@ TEST_F(TwoTracers, ALabelableCountInTheMetabolitesFailsItsCluster)
     ASSERT_EQ(rows.size(), 16u) << run.out;
     EXPECT_NEAR(std::stod(rows[0][6]), 0.5, 1e-9) << "ala, its field empty, is corrected";
     EXPECT_EQ(rows[1][5], "") << "ser has no result";
+}
+
+// On a terminal, a run that takes longer than the bar's delay shows it: the
+// fit of one cluster in which each of C44H10N43's 1980 species (resolved at
+// 10^12) is present takes seconds. The run is ended once its bar shows.
+TEST_F(TwoTracers, ALongCorrectionOfOneClusterShowsItsProgressOnATerminal)
+{
+    const std::vector<std::string> model = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z",
+                                            "--resolution", "1e12", "C44H10N43"};
+    std::vector<std::string> species;
+    for (int c = 0; c <= 44; ++c)
+        for (int n = 0; n <= 43; ++n)
+            species.push_back("C" + std::to_string(c) + "N" + std::to_string(n) + "=1");
+    const CommandRun simulated = runSimulate(Joined(Joined(model, {"--format", "tsv"}), species));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+
+    ProgramSetup setup;
+    setup.errorOnTerminal = true;
+    setup.signalOnceErrorHolds = "\rcorrecting";
+    setup.timeout = std::chrono::seconds(60);
+    const ProgramRun run = RunProgram(Joined(Joined({"correct"}, model), namedValues(simulated.out)), setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, SIGTERM) << "the run ended without a bar: " << run.err;
 }
 
 TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
