@@ -73,12 +73,17 @@ std::optional<std::string> CutNote(const IsotopeTable& table, const std::string&
     return CutNote(exact, table, formula, listed, decimalSeparator);
 }
 
-std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, const std::string& formula,
-                                   const std::vector<PatternRow>& listed, char decimalSeparator)
+namespace {
+
+// The note for listed against the exact pattern that exactPattern makes;
+// nothing where it cannot be made.
+template <typename ExactOf>
+std::optional<std::string> noteAgainst(const ExactOf& exactPattern, const std::vector<PatternRow>& listed,
+                                       char decimalSeparator)
 {
     const std::vector<PatternRow>* pattern = nullptr;
     try {
-        pattern = &exact.Pattern(table, formula, kIsotopeTableFileName);
+        pattern = &exactPattern();
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -86,4 +91,22 @@ std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable&
     if (!difference)
         return std::nullopt;
     return CutNoteText(*difference, decimalSeparator);
+}
+
+}  // namespace
+
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, const std::string& formula,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator)
+{
+    return noteAgainst([&]() -> const std::vector<PatternRow>& {
+        return exact.Pattern(table, formula, kIsotopeTableFileName);
+    }, listed, decimalSeparator);
+}
+
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, std::span<const AtomRun> runs,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator)
+{
+    return noteAgainst([&]() -> const std::vector<PatternRow>& {
+        return exact.Pattern(table, runs, kIsotopeTableFileName);
+    }, listed, decimalSeparator);
 }

@@ -5,6 +5,7 @@
 #include "pattern.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,4 +38,7 @@ std::optional<std::string> CutNote(const IsotopeTable& table, const std::string&
                                    const std::vector<PatternRow>& listed, char decimalSeparator);
 // The same with exact, whose working room serves one note after another.
 std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, const std::string& formula,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator);
+// The same for the formula whose atoms the engine has just checked, as runs.
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, std::span<const AtomRun> runs,
                                    const std::vector<PatternRow>& listed, char decimalSeparator);

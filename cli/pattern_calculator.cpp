@@ -19,7 +19,9 @@ PatternCalculator::PatternCalculator(std::filesystem::path table, bool exact)
 PatternCalculator::Result PatternCalculator::calculate(const std::string& formula)
 {
     if (!exact_) {
+        engineFormula_.clear();
         engine_.CalculateIsotopePattern(formula);
+        engineFormula_ = formula;
         return {engine_.Pattern, engine_.AtomCountC, engine_.AtomCountX, engine_.CutMayChangePattern()};
     }
     if (!table_)
@@ -42,5 +44,9 @@ std::optional<std::string> PatternCalculator::cutNote(const std::string& formula
     if (exact_ || !cutMayChange)
         return std::nullopt;
     // The table that the engine has just read for the pattern.
+    // The formula that the engine has just calculated needs no parsing again
+    // (the mixture's native formula comes after its isotopologues' and does).
+    if (formula == engineFormula_)
+        return CutNote(notePatterns_, engine_.isotopeTable(), engine_.Runs(), listed, kDecimalMark);
     return CutNote(notePatterns_, engine_.isotopeTable(), formula, listed, kDecimalMark);
 }

@@ -48,4 +48,5 @@ private:
     std::optional<IsotopeTable> table_;  // exact mode, once loaded
     std::vector<LeafRow> exactAbundances_;  // exact mode: of the last pattern
     ExactPatternMaker notePatterns_;        // the cut notes' exact patterns
+    std::string engineFormula_;             // whose atoms the engine's Runs are, after a calculation
 };

@@ -43,6 +43,9 @@ public:
     // How many isotopologues the last calculation's walk reached, exactly, also
     // when they were counted by composition and never stored one by one.
     std::uint64_t LeafCount() const { return leafCount_; }
+    // The atoms of a calculation that succeeded as runs of table lines, checked
+    // as CheckIsotopeRuns checks them; valid until the next calculation.
+    std::span<const AtomRun> Runs() const { return runs_; }
     // Leaves in ascending mass; the same rows as Leaves, not a copy.
     std::span<const LeafRow> SortedLeaves() const { return Leaves; }
 

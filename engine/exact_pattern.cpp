@@ -301,11 +301,33 @@ void groupAtoms(const IsotopeTable& table, std::span<const FormulaTerm> terms, c
               [](const ElementAtoms& a, const ElementAtoms& b) { return a.line < b.line; });
 }
 
-// The exact abundances of the atoms of terms into work.rows.
-void exactAbundances(const IsotopeTable& table, std::span<const FormulaTerm> terms, const std::string& tableName,
-                     ExactWork& work)
+// The atoms of checked runs into work.elements as groupAtoms groups them: one
+// element per table line with all its atoms, in the order of the lines.
+void groupRuns(const IsotopeTable& table, std::span<const AtomRun> runs, ExactWork& work)
 {
-    groupAtoms(table, terms, tableName, work);
+    std::size_t used = 0;
+    for (const AtomRun& run : runs) {
+        std::size_t e = 0;
+        while (e < used && work.elements[e].line != run.line)
+            ++e;
+        if (e == used) {
+            if (used == work.elements.size())
+                work.elements.emplace_back();
+            work.elements[e].symbol = table.ElementInfo[static_cast<std::size_t>(run.line - 1)].symbol;
+            work.elements[e].count = 0;
+            work.elements[e].line = run.line;
+            ++used;
+        }
+        work.elements[e].count += run.atoms;
+    }
+    work.elements.resize(used);
+    std::sort(work.elements.begin(), work.elements.end(),
+              [](const ElementAtoms& a, const ElementAtoms& b) { return a.line < b.line; });
+}
+
+// The product of the distributions of work.elements into work.rows.
+void multiplyElements(const IsotopeTable& table, const std::string& tableName, ExactWork& work)
+{
     Distribution& molecule = work.molecule;
     molecule.first = 0;
     molecule.values.assign(1, 1.0);
@@ -317,6 +339,14 @@ void exactAbundances(const IsotopeTable& table, std::span<const FormulaTerm> ter
     work.rows.clear();
     for (std::size_t i = 0; i < molecule.values.size(); ++i)
         work.rows.push_back({static_cast<double>(molecule.first + static_cast<std::int64_t>(i)), molecule.values[i]});
+}
+
+// The exact abundances of the atoms of terms into work.rows.
+void exactAbundances(const IsotopeTable& table, std::span<const FormulaTerm> terms, const std::string& tableName,
+                     ExactWork& work)
+{
+    groupAtoms(table, terms, tableName, work);
+    multiplyElements(table, tableName, work);
 }
 
 }  // namespace
@@ -356,6 +386,16 @@ const std::vector<PatternRow>& ExactPatternMaker::Pattern(const IsotopeTable& ta
     work_->pattern.clear();
     ParseFormulaTerms(formula, work_->terms);
     exactAbundances(table, work_->terms.terms, tableName, *work_);
+    NormalizePattern(work_->rows, work_->pattern);
+    return work_->pattern;
+}
+
+const std::vector<PatternRow>& ExactPatternMaker::Pattern(const IsotopeTable& table, std::span<const AtomRun> runs,
+                                                          const std::string& tableName)
+{
+    work_->pattern.clear();
+    groupRuns(table, runs, *work_);
+    multiplyElements(table, tableName, *work_);
     NormalizePattern(work_->rows, work_->pattern);
     return work_->pattern;
 }

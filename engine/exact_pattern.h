@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atom_runs.h"
 #include "enumeration.h"
 #include "formula_parser.h"
 #include "isotope_table.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,12 @@ public:
     // ExactPattern(table, formula, tableName).Pattern, with the same rows and
     // messages; valid until the next call.
     const std::vector<PatternRow>& Pattern(const IsotopeTable& table, std::string_view formula,
+                                           const std::string& tableName);
+    // The same for the atoms of runs, a formula's atoms that the checks of the
+    // engine (CheckIsotopeRuns) have passed: the same rows, without parsing or
+    // checking again. Throws CalculationError for what the exact pattern alone
+    // refuses (a mass that is not a whole number, say).
+    const std::vector<PatternRow>& Pattern(const IsotopeTable& table, std::span<const AtomRun> runs,
                                            const std::string& tableName);
 
 private:

@@ -4,6 +4,7 @@
 #include "calculation_error_matchers.h"
 #include "engine.h"
 #include "number_text.h"
+#include "symbol_index.h"
 #include "temp_files.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,36 @@ TEST_F(ExactPatternTest, TwoIsotopesGiveTheBinomialTermsToTwelveDigits)
             EXPECT_LT(at(rows.front()[0] - 1), kExactTrimFraction * (1 + 1e-9));
         if (rows.back()[0] < lightest + static_cast<double>(reference.size() - 1))
             EXPECT_LT(at(rows.back()[0] + 1), kExactTrimFraction * (1 + 1e-9));
+    }
+}
+
+// One maker for formula after formula, of the formula's text or of the atoms
+// that the engine has checked: every row as ExactPattern gives it, to the bit,
+// also after a larger or a failed pattern.
+TEST_F(ExactPatternTest, AMakerGivesExactPatternsRowsFromTheFormulaOrItsRuns)
+{
+    const std::filesystem::path odd = dir.write("odd.txt", kOddTable);
+    const struct {
+        std::filesystem::path table;
+        const char* formula;
+    } cases[] = {
+        {NaturalTablePath(), "C254H377N65O75S6"}, {NaturalTablePath(), "C6H12O6"},
+        {NaturalTablePath(), "CH3COOH"},          {NaturalTablePath(), "HgCl2Br3S20"},
+        {NaturalTablePath(), "C2H5X2"},           {odd, "Q3Pc2Du5Tr7Q"},
+        {odd, "OdQ2Od"},                          {NaturalTablePath(), "C10H16N5O13P3"},
+    };
+    ExactPatternMaker maker;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        const IsotopeTable table = LoadIsotopeTable(c.table);
+        const std::vector<PatternRow> expected = ExactPattern(table, c.formula, "t").Pattern;
+        EXPECT_EQ(maker.Pattern(table, c.formula, "t"), expected);
+        FormulaTerms terms;
+        ParseFormulaTerms(c.formula, terms);
+        std::vector<AtomRun> runs;
+        TermsToRuns(terms, SymbolIndex(table.ElementInfo), table.ElementInfo, "t", runs);
+        EXPECT_EQ(maker.Pattern(table, runs, "t"), expected);
+        EXPECT_THROW(maker.Pattern(table, "C6Zz", "t"), CalculationError);
     }
 }
 
