@@ -241,6 +241,8 @@ namespace {
 // digits; every list value (a mass, a percent at one decimal) is far below.
 constexpr double kTenthsTextBound = 1e13;
 constexpr int kTenths = 10;
+constexpr double kHalfTenth = 0.5;
+constexpr std::size_t kTenthsTextSize = 32;  // a sign, 13 digits, the mark and a tenth
 
 // Appends the text of x where x is the double nearest a whole number of tenths
 // k / 10 below kTenthsTextBound: x lies within half a unit of its last bit of
@@ -251,11 +253,13 @@ bool appendTenthsText(std::string& text, double x, char decimalSeparator)
 {
     if (!(std::abs(x) < kTenthsTextBound))
         return false;
-    const auto tenths = static_cast<long long>(std::llround(x * kTenths));
+    // Any whole number near x * 10 will do: the test below takes only k / 10 itself.
+    const double scaled = x * kTenths;
+    const auto tenths = static_cast<long long>(scaled < 0 ? scaled - kHalfTenth : scaled + kHalfTenth);
     if (static_cast<double>(tenths) / kTenths != x)
         return false;
     const long long magnitude = tenths < 0 ? -tenths : tenths;
-    std::array<char, kNumberBufferSize> buffer{};
+    std::array<char, kTenthsTextSize> buffer;  // NOLINT: written before it is read
     char* at = buffer.data();
     if (tenths < 0)
         *at++ = '-';
