@@ -1,7 +1,8 @@
 // IsoSpec's binned distribution on the formulas of the exact pattern, in
 // process and from its own element table, as the peer of the exact pattern:
 // nominal masses, bins of 1, the distribution to a total of 1 - 1e-12 (the
-// exact pattern drops the ends below 1e-12 of the total).
+// exact pattern drops the ends below 1e-12 of the total). The small protein is
+// left out: its fine structure to that total takes IsoSpec minutes.
 #include "bench_formulas.h"
 
 #include <IsoSpec++/fixedEnvelopes.h>
@@ -51,5 +52,5 @@ void BM_IsoSpecBinnedCarbons(benchmark::State& state) { binned(state, kBenchCarb
 
 }  // namespace
 
-BENCHMARK(BM_IsoSpecBinned)->DenseRange(0, kLastBenchFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsoSpecBinned)->DenseRange(0, kLastBenchFormula - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IsoSpecBinnedCarbons)->DenseRange(0, kLastBenchCarbons)->Unit(benchmark::kMicrosecond);
