@@ -198,14 +198,16 @@ void BM_ExactPattern(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// The same with the table already in memory, as a batch of formulas uses it.
+// The same with the table already in memory, as a batch of formulas (--exact)
+// computes one pattern after another, keeping its working room.
 void exactLoadedTable(benchmark::State& state, const std::string& formula)
 {
     const IsotopeTable table = LoadIsotopeTable(kTable);
     const std::string tableName = kTable.string();
     const auto atoms = static_cast<double>(ParseFormula(formula).AtomSymbols.size());
+    ExactPatternMaker maker;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExactPattern(table, formula, tableName).Pattern.data());
+        benchmark::DoNotOptimize(maker.Result(table, formula, tableName).Pattern.data());
     state.SetLabel(formula);
     state.counters["atoms"] = atoms;
     state.counters["time_per_atom"] =

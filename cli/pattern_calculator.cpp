@@ -26,16 +26,14 @@ PatternCalculator::Result PatternCalculator::calculate(const std::string& formul
     }
     if (!table_)
         table_ = LoadIsotopeTable(tablePath_);
-    exactAbundances_.clear();
-    ExactPatternResult exact = ExactPattern(*table_, formula, tablePath_.string());
-    exactAbundances_ = std::move(exact.Abundances);
-    return {std::move(exact.Pattern), exact.AtomCountC, exact.AtomCountX};
+    const ExactPatternResult& exact = exactPatterns_.Result(*table_, formula, tablePath_.string());
+    return {exact.Pattern, exact.AtomCountC, exact.AtomCountX};
 }
 
 std::vector<PatternRow> PatternCalculator::unroundedPattern() const
 {
     // The engine's Leaves are the sums per mass that its Pattern was normalized from.
-    return UnroundedPattern(exact_ ? exactAbundances_ : MassSteps(engine_.Leaves));
+    return UnroundedPattern(exact_ ? exactPatterns_.Last().Abundances : MassSteps(engine_.Leaves));
 }
 
 std::optional<std::string> PatternCalculator::cutNote(const std::string& formula,

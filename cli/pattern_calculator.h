@@ -18,8 +18,9 @@ class PatternCalculator {
 public:
     PatternCalculator(std::filesystem::path table, bool exact);
 
+    // Pattern is the calculator's own, valid until the next calculate.
     struct Result {
-        std::vector<PatternRow> Pattern;
+        const std::vector<PatternRow>& Pattern;
         std::int16_t AtomCountC = 0;
         std::int16_t AtomCountX = 0;
         // Whether the exact pattern may print otherwise (Engine::CutMayChangePattern);
@@ -46,7 +47,7 @@ private:
     bool exact_;
     Engine engine_;
     std::optional<IsotopeTable> table_;  // exact mode, once loaded
-    std::vector<LeafRow> exactAbundances_;  // exact mode: of the last pattern
+    ExactPatternMaker exactPatterns_;       // exact mode: the last pattern and its abundances
     ExactPatternMaker notePatterns_;        // the cut notes' exact patterns
     std::string engineFormula_;             // whose atoms the engine's Runs are, after a calculation
 };

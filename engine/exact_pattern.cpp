@@ -44,6 +44,7 @@ struct ExactWork {
     std::vector<double> below;
     std::vector<LeafRow> rows;
     std::vector<PatternRow> pattern;
+    ExactPatternResult result;
 };
 
 namespace {
@@ -379,6 +380,23 @@ ExactPatternResult ExactPattern(const IsotopeTable& table, std::string_view form
 ExactPatternMaker::ExactPatternMaker() : work_(std::make_unique<ExactWork>()) {}
 
 ExactPatternMaker::~ExactPatternMaker() = default;
+
+const ExactPatternResult& ExactPatternMaker::Result(const IsotopeTable& table, std::string_view formula,
+                                                    const std::string& tableName)
+{
+    ExactPatternResult& result = work_->result;
+    result.Pattern.clear();
+    result.Abundances.clear();
+    ParseFormulaTerms(formula, work_->terms);
+    exactAbundances(table, work_->terms.terms, tableName, *work_);
+    std::swap(result.Abundances, work_->rows);
+    NormalizePattern(result.Abundances, result.Pattern);
+    result.AtomCountC = work_->terms.AtomCountC;
+    result.AtomCountX = work_->terms.AtomCountX;
+    return result;
+}
+
+const ExactPatternResult& ExactPatternMaker::Last() const { return work_->result; }
 
 const std::vector<PatternRow>& ExactPatternMaker::Pattern(const IsotopeTable& table, std::string_view formula,
                                                           const std::string& tableName)

@@ -62,8 +62,13 @@ public:
     ExactPatternMaker(const ExactPatternMaker&) = delete;
     ExactPatternMaker& operator=(const ExactPatternMaker&) = delete;
 
-    // ExactPattern(table, formula, tableName).Pattern, with the same rows and
+    // ExactPattern(table, formula, tableName), with the same rows, counts and
     // messages; valid until the next call.
+    const ExactPatternResult& Result(const IsotopeTable& table, std::string_view formula,
+                                     const std::string& tableName);
+    // What the last Result gave (empty after one that failed).
+    const ExactPatternResult& Last() const;
+    // Its Pattern alone.
     const std::vector<PatternRow>& Pattern(const IsotopeTable& table, std::string_view formula,
                                            const std::string& tableName);
     // The same for the atoms of runs, a formula's atoms that the checks of the
