@@ -76,5 +76,10 @@ void PatternPrinter::endText()
 
 void PrintCutNote(std::ostream& err, const std::string& subject, const std::string& note)
 {
-    err << kMessagePrefix << (subject.empty() ? std::string() : subject + ": ") << note << '\n';
+    // One write: standard error writes every insertion at once.
+    std::string line(kMessagePrefix);
+    if (!subject.empty())
+        line.append(subject).append(": ");
+    line.append(note).append("\n");
+    err << line;
 }
