@@ -1,6 +1,7 @@
 #include "least_squares_spread.h"
 
 #include "correction.h"
+#include "inverse_gram.h"
 #include "isotope_table.h"
 #include "temp_files.h"
 
@@ -13,39 +14,20 @@
 
 namespace {
 
-// The deviations worked out another way: (AᵀA)⁻¹ by Gauss-Jordan elimination,
-// then the diagonal of (AᵀA)⁻¹ Aᵀ Σ A (AᵀA)⁻¹ term by term.
-std::vector<double> denseDeviations(MatrixColumns a, const std::vector<double>& variances)
+// The deviations worked out another way: (AᵀA)⁻¹ by InverseGram, then the
+// diagonal of (AᵀA)⁻¹ Aᵀ Σ A (AᵀA)⁻¹ term by term.
+std::vector<double> denseDeviations(const MatrixColumns& a, const std::vector<double>& variances)
 {
     const std::size_t m = variances.size();
     const std::size_t p = a.size();
-    for (std::vector<double>& column : a)
-        column.resize(m, 0.0);
-    std::vector<std::vector<double>> g(p, std::vector<double>(2 * p, 0.0));
-    for (std::size_t r = 0; r < p; ++r) {
-        for (std::size_t c = 0; c < p; ++c)
-            for (std::size_t i = 0; i < m; ++i)
-                g[r][c] += a[r][i] * a[c][i];
-        g[r][p + r] = 1;
-    }
-    for (std::size_t c = 0; c < p; ++c) {
-        const double pivot = g[c][c];
-        for (double& x : g[c])
-            x /= pivot;
-        for (std::size_t r = 0; r < p; ++r)
-            if (r != c) {
-                const double factor = g[r][c];
-                for (std::size_t k = 0; k < 2 * p; ++k)
-                    g[r][k] -= factor * g[c][k];
-            }
-    }
+    const std::vector<std::vector<double>> inverse = InverseGram(a, m);
     std::vector<double> deviations;
     for (std::size_t k = 0; k < p; ++k) {
         double variance = 0;
         for (std::size_t i = 0; i < m; ++i) {
             double row = 0;  // ((AᵀA)⁻¹ Aᵀ)_{k,i}
             for (std::size_t j = 0; j < p; ++j)
-                row += g[k][p + j] * a[j][i];
+                row += inverse[k][j] * (i < a[j].size() ? a[j][i] : 0.0);
             variance += row * row * variances[i];
         }
         deviations.push_back(std::sqrt(variance));
