@@ -4,9 +4,22 @@
 
 namespace {
 
-// Where the install rules put the example table, relative to the programs'
-// directory; the build derives it from the install directories.
+// Where the install rules put the example table and the README, relative to
+// the programs' directory; the build derives them from the install directories.
 constexpr const char* kExampleTableFromPrograms = ISOTOPE_EXAMPLE_TABLE_FROM_PROGRAMS;
+constexpr const char* kReadmeFromPrograms = ISOTOPE_README_FROM_PROGRAMS;
+
+// The regular file at relative of programDirectory; empty when there is none.
+std::filesystem::path installedFile(const std::filesystem::path& programDirectory, const char* relative)
+{
+    if (programDirectory.empty())
+        return {};
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(programDirectory / relative, error);
+    if (error || !std::filesystem::is_regular_file(file, error))
+        return {};
+    return file;
+}
 
 }  // namespace
 
@@ -27,12 +40,10 @@ std::filesystem::path RunningProgramDirectory(const char* argv0)
 
 std::filesystem::path InstalledExampleTable(const std::filesystem::path& programDirectory)
 {
-    if (programDirectory.empty())
-        return {};
-    std::error_code error;
-    const std::filesystem::path table =
-        std::filesystem::weakly_canonical(programDirectory / kExampleTableFromPrograms, error);
-    if (error || !std::filesystem::is_regular_file(table, error))
-        return {};
-    return table;
+    return installedFile(programDirectory, kExampleTableFromPrograms);
+}
+
+std::filesystem::path InstalledReadme(const std::filesystem::path& programDirectory)
+{
+    return installedFile(programDirectory, kReadmeFromPrograms);
 }

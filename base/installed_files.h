@@ -13,3 +13,8 @@ std::filesystem::path RunningProgramDirectory(const char* argv0);
 // programDirectory (<prefix>/share/isotope-pattern-calculator/QOB_Isotopetable.txt
 // for <prefix>/bin), when that file exists; empty otherwise.
 std::filesystem::path InstalledExampleTable(const std::filesystem::path& programDirectory);
+
+// The README of an installation whose programs lie in programDirectory
+// (<prefix>/share/doc/isotope-pattern-calculator/README.md for <prefix>/bin),
+// when that file exists; empty otherwise, as in a build tree.
+std::filesystem::path InstalledReadme(const std::filesystem::path& programDirectory);

@@ -7,43 +7,45 @@
 #include "formula_parser.h"
 #include "job_count.h"
 #include "message_text.h"
-#include "number_text.h"
+#include "model_checks.h"
 #include "pattern.h"
 #include "simulation.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
-constexpr char kDecimalMark = '.';
+constexpr std::string_view kDecimalMarks = ".";
 
-// The number that option gives, nullopt when it is not given; throws
-// UsageError saying what is needed ("a resolving power above 0") otherwise.
-std::optional<double> numberOption(const ScannedWords& scanned, std::string_view option, bool oneAtMost,
-                                   const std::string& needed)
+// The value that check reads in the text of option, nullopt when the option
+// is not given; throws UsageError saying what the option needs otherwise.
+template <typename Check>
+auto checkedOption(const ScannedWords& scanned, std::string_view option, Check check)
+    -> decltype(check(std::string_view()).value)
 {
     const std::optional<std::string> text = scanned.value(option);
     if (!text)
         return std::nullopt;
-    const std::optional<double> value = TextToNumber(*text, kDecimalMark);
-    if (!value || !std::isfinite(*value) || !(*value > 0) || (oneAtMost && *value > 1))
-        throw UsageError{std::string(option) + " needs " + needed + ", not \"" + InputExcerpt(*text) + "\""};
-    return value;
+    auto checked = check(*text);
+    if (!checked.value)
+        throw UsageError{std::string(option) + " " + checked.needs};
+    return checked.value;
+}
+
+// The number that check reads in the text of option, '.' as its decimal mark, as checkedOption gives it.
+std::optional<double> numberOption(const ScannedWords& scanned, std::string_view option,
+                                   SettingCheck<double> (*check)(std::string_view, std::string_view))
+{
+    return checkedOption(scanned, option, [check](std::string_view text) { return check(text, kDecimalMarks); });
 }
 
 CorrectionModel parseModel(const ScannedWords& scanned)
 {
     CorrectionModel model;
-    model.tracerOptions.purity = numberOption(scanned, "--tracer-purity", true,
-                                              "the share of the heavy isotope in a labeled atom, above 0 and at "
-                                              "most 1 (0.99 for 99 %)");
+    model.tracerOptions.purity = numberOption(scanned, "--tracer-purity", CheckTracerPurity);
     model.tracerOptions.tracerNaturalAbundance = !scanned.has("--no-tracer-natural-abundance");
-    const std::optional<double> power
-        = numberOption(scanned, "--resolution", false, "a resolving power above 0 (70000)");
-    const std::optional<double> at
-        = numberOption(scanned, "--resolution-at", false, "the m/z above 0 at which the resolving power holds");
+    const std::optional<double> power = numberOption(scanned, "--resolution", CheckResolvingPower);
+    const std::optional<double> at = numberOption(scanned, "--resolution-at", CheckResolutionMz);
     const std::optional<std::string> formula = scanned.value("--resolution-formula");
     const std::optional<int> charge = WholeNumberOption(scanned, "--charge", -kMaxCharge, kMaxCharge);
     if (!power && !at && !formula && !charge)
@@ -62,9 +64,12 @@ CorrectionModel parseModel(const ScannedWords& scanned)
             throw UsageError{std::string("--resolution-formula: ") + e.what()};
         }
     }
-    if (charge == 0)
-        throw UsageError{"--charge needs the ions' charge, not 0 (1 or -1 for singly charged ions)"};
-    resolution.charge = charge.value_or(resolution.charge);
+    if (charge) {
+        const SettingCheck<int> checked = CheckCharge(*charge);
+        if (!checked.value)
+            throw UsageError{"--charge " + checked.needs};
+        resolution.charge = *checked.value;
+    }
     return model;
 }
 
@@ -87,7 +92,7 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.noise = scanned.value("--noise");
     options.replicates = WholeNumberOption(scanned, "--replicates", kMinReplicates, kMaxReplicates);
     options.jobs = WholeNumberOption(scanned, "--jobs", kMinJobs, kMaxJobs);
-    options.seed = WholeNumberOption(scanned, "--seed", std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
+    options.seed = checkedOption(scanned, "--seed", CheckSeed);
     options.model = parseModel(scanned);
     options.groupBy = scanned.value("--group-by");
     options.explain = scanned.has("--explain");

@@ -93,18 +93,3 @@ std::string NoiseText(const MeasurementNoise& noise)
         return "standard deviation " + NumberToText(noise.sd, kDecimalMark) + " of the cluster's sum of 1";
     return "standard deviation " + NumberToText(noise.sd * kPercent, kDecimalMark) + " % of each value";
 }
-
-std::optional<MeasurementNoise> ParseNoiseLevel(std::string_view text, char decimalMark)
-{
-    constexpr std::string_view kAbsoluteSuffix = "abs";
-    MeasurementNoise noise;
-    if (text.size() >= kAbsoluteSuffix.size() && text.substr(text.size() - kAbsoluteSuffix.size()) == kAbsoluteSuffix) {
-        noise.absolute = true;
-        text.remove_suffix(kAbsoluteSuffix.size());
-    }
-    const std::optional<double> sd = TextToNumber(text, decimalMark);
-    if (!sd || !(*sd >= 0 && *sd <= kMaxNoise))
-        return std::nullopt;
-    noise.sd = *sd;
-    return noise;
-}

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The texts of a simulation, lines ending with LF, '.' as the decimal mark.
@@ -31,11 +30,6 @@ struct ReplicateSetup {
 // "standard deviation 2 % of each value", "standard deviation 0.001 of the
 // cluster's sum of 1": the noise in words.
 std::string NoiseText(const MeasurementNoise& noise);
-
-// A noise level as it is typed: "0.02" is 2 % of each value, "0.001abs" an
-// absolute 0.001 of the cluster's sum of 1, with decimalMark; nullopt for
-// anything else or a level outside 0 .. kMaxNoise, which no report could print.
-std::optional<MeasurementNoise> ParseNoiseLevel(std::string_view text, char decimalMark = '.');
 
 // One recovered quantity of a precision estimate as a report names it.
 struct PrecisionRow {
