@@ -344,8 +344,9 @@ TEST(CorrectionUncertainty, IntervalsHoldTheirValue)
             for (std::size_t q = 0; q < quantities.size(); ++q) {
                 const Uncertainty& u = quantities[q];
                 EXPECT_TRUE(u.low <= u.value && u.value <= u.high) << "quantity " << q << ": " << UncertaintyText(u);
-                if (c.measuredSd == 0 && q < c.truth.size())
+                if (c.measuredSd == 0 && q < c.truth.size()) {
                     EXPECT_NEAR(u.value, c.truth[q], 1e-9) << "quantity " << q;
+                }
             }
         }
     }
