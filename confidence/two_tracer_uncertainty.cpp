@@ -22,10 +22,16 @@ public:
 
     std::size_t size() const override { return corrected_.size(); }
     std::uint64_t number(std::size_t c) const override { return corrected_[c]; }
-    std::vector<double> clean(std::size_t c) const override
+    std::vector<double> clean(std::size_t c, const std::vector<double>& fractions) const override
     {
         const TwoTracerCluster& cluster = clusters_[corrected_[c]];
-        return FittedTwoTracerCluster(*cluster.patterns, *cluster.correction);
+        TwoTracerCorrection shares = *cluster.correction;
+        shares.fractions = fractions;
+        return FittedTwoTracerCluster(*cluster.patterns, shares);
+    }
+    MatrixColumns columns(std::size_t c) const override
+    {
+        return TwoTracerFitColumns(*clusters_[corrected_[c]].patterns);
     }
 
     void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const override

@@ -77,6 +77,19 @@ std::size_t TwoTracerPeakIndex(const TwoTracerPatterns& patterns, const std::arr
     return peakOfSpecies(patterns)[speciesIndex(patterns, labelCounts(patterns, elements, name))];
 }
 
+MatrixColumns TwoTracerFitColumns(const TwoTracerPatterns& patterns)
+{
+    const std::vector<std::size_t> peakOf = peakOfSpecies(patterns);
+    MatrixColumns columns(patterns.peaks.size(), std::vector<double>(patterns.peaks.size(), 0.0));
+    for (std::size_t s = 0; s < patterns.species.size(); ++s) {
+        const std::size_t group = peakOf[s];
+        const double share = 1.0 / static_cast<double>(patterns.peaks[group].labels.size());
+        for (std::size_t q = 0; q < columns[group].size(); ++q)
+            columns[group][q] += share * patterns.columns[s][q];
+    }
+    return columns;
+}
+
 std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatterns& patterns,
                                                            const std::array<std::string, 2>& elements,
                                                            const std::vector<std::pair<std::string, double>>& measured,
@@ -102,17 +115,13 @@ std::optional<TwoTracerCorrection> CorrectTwoTracerCluster(const TwoTracerPatter
                                + std::to_string(peaks) + " species apart needs every peak from "
                                + patterns.peaks.front().name + " to " + patterns.peaks.back().name + ".");
 
-    // One column per peak: its species in equal shares.
-    const std::vector<std::size_t> peakOf = peakOfSpecies(patterns);
+    const MatrixColumns columns = TwoTracerFitColumns(patterns);
     SpeciesPatterns fitted;
     fitted.labelable = static_cast<int>(peaks) - 1;
     fitted.species.assign(peaks, std::vector<double>(rows.size(), 0.0));
-    for (std::size_t s = 0; s < patterns.species.size(); ++s) {
-        const std::size_t group = peakOf[s];
-        const double share = 1.0 / static_cast<double>(patterns.peaks[group].labels.size());
+    for (std::size_t p = 0; p < peaks; ++p)
         for (std::size_t r = 0; r < rows.size(); ++r)
-            fitted.species[group][r] += share * patterns.columns[s][rows[r]];
-    }
+            fitted.species[p][r] = columns[p][rows[r]];
     const std::optional<ClusterCorrection> correction = CorrectCluster(fitted, values, progress);
     if (!correction)
         return std::nullopt;

@@ -23,6 +23,10 @@
 std::size_t TwoTracerPeakIndex(const TwoTracerPatterns& patterns, const std::array<std::string, 2>& elements,
                                std::string_view name);
 
+// The fit's column of each peak (patterns.peaks) over the peaks: its
+// species' columns in equal shares.
+MatrixColumns TwoTracerFitColumns(const TwoTracerPatterns& patterns);
+
 struct TwoTracerCorrection {
     // Per peak of patterns.peaks: the species measured there, as one.
     std::vector<double> amounts;                     // in the unit of the measured values, each >= 0

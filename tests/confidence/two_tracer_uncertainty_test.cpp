@@ -112,7 +112,7 @@ TEST(TwoTracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation
 // estimated: the reported standard deviations match the spread of the
 // corrected values of the species present, and the 95 % intervals hold the
 // truth about 95 % of the time, also where most species are absent and the
-// fit moves some of the amount onto them.
+// fit moves some of the amount onto them, dozens of them too.
 TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
 {
     struct Case {
@@ -126,6 +126,9 @@ TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
           {"C3N1", 0.2}},
          300},
         {"C5H9NO4", {{"C0N0", 0.5}, {"C5N0", 0.5}}, 200},
+        // 33 of arginine's 35 species absent: drawn around the fit itself, the
+        // intervals of C0N0 and C6N4 held them in 84 % of the experiments.
+        {"C6H14N4O2", {{"C0N0", 0.5}, {"C6N4", 0.5}}, 200},
     };
     constexpr int kReplicates = 200;
     constexpr double kSd = 0.002;
