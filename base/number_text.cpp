@@ -235,9 +235,57 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
+namespace {
+
+// Below this, a number of tenths has its tenth within the 15 significant
+// digits; every list value (a mass, a percent at one decimal) is far below.
+constexpr double kTenthsTextBound = 1e13;
+constexpr int kTenths = 10;
+constexpr double kHalfTenth = 0.5;
+constexpr std::size_t kTenthsTextSize = 32;  // a sign, 13 digits, the mark and a tenth
+
+// Appends the text of x where x is the double nearest a whole number of tenths
+// k / 10 below kTenthsTextBound: x lies within half a unit of its last bit of
+// k / 10, far inside the 15 significant digits, so those digits are k / 10's
+// and the general format, its trailing zeros dropped, writes k / 10 itself.
+// False, and nothing appended, for any other x.
+bool appendTenthsText(std::string& text, double x, char decimalSeparator)
+{
+    if (!(std::abs(x) < kTenthsTextBound))
+        return false;
+    // Any whole number near x * 10 will do: the test below takes only k / 10 itself.
+    const double scaled = x * kTenths;
+    const auto tenths = static_cast<long long>(scaled < 0 ? scaled - kHalfTenth : scaled + kHalfTenth);
+    if (static_cast<double>(tenths) / kTenths != x)
+        return false;
+    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    std::array<char, kTenthsTextSize> buffer;  // NOLINT: written before it is read
+    char* at = buffer.data();
+    if (tenths < 0)
+        *at++ = '-';
+    at = std::to_chars(at, buffer.data() + buffer.size(), magnitude / kTenths).ptr;
+    if (const long long tenth = magnitude % kTenths; tenth != 0) {
+        *at++ = decimalSeparator;
+        *at++ = static_cast<char>('0' + tenth);
+    }
+    text.append(buffer.data(), at);
+    return true;
+}
+
+}  // namespace
+
 std::string NumberToText(double x, char decimalSeparator)
 {
-    return NumberToText(x, decimalSeparator, kSignificantDigits);
+    std::string text;
+    AppendNumberText(text, x, decimalSeparator);
+    return text;
+}
+
+void AppendNumberText(std::string& text, double x, char decimalSeparator)
+{
+    if (x != 0 && appendTenthsText(text, x, decimalSeparator))
+        return;
+    text += NumberToText(x, decimalSeparator, kSignificantDigits);
 }
 
 std::string NumberToText(double x, char decimalSeparator, int significantDigits)

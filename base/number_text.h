@@ -14,6 +14,8 @@
 // exponent form ("1e-05", "1e+15") outside 1e-4 <= |x| < 1e15. "-0" reads "0";
 // infinities and NaN read "inf", "-inf" and "nan".
 std::string NumberToText(double x, char decimalSeparator);
+// The same appended to text, which keeps its storage: no allocation once it has room.
+void AppendNumberText(std::string& text, double x, char decimalSeparator);
 
 // The same with at most significantDigits (1 to 17) significant digits:
 // 1234.5678 at 6 gives "1234.57".

@@ -56,7 +56,8 @@ std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBy
 #ifdef _WIN32
 
 std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string_view what,
-                                  std::string_view missingAdvice, std::string& buffer)
+                                  std::string_view missingAdvice, std::string& buffer,
+                                  std::optional<FileStamp>* stamp)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -64,6 +65,8 @@ std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintma
         throw CalculationError(missingMessage(what, missingAdvice));
     if (error)
         throw CalculationError(std::string(what) + " cannot be read: " + error.message() + ".");
+    if (stamp)
+        *stamp = std::nullopt;
     if (status.type() == std::filesystem::file_type::directory)
         throw CalculationError(notRegularMessage(what, "a directory"));
     if (status.type() != std::filesystem::file_type::regular)
@@ -125,7 +128,8 @@ private:
 }  // namespace
 
 std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string_view what,
-                                  std::string_view missingAdvice, std::string& buffer)
+                                  std::string_view missingAdvice, std::string& buffer,
+                                  std::optional<FileStamp>* stamp)
 {
     // O_NONBLOCK keeps the open itself from waiting, on a named pipe without a
     // writer or a device; fstat then tells what was opened, and anything but a
@@ -138,6 +142,8 @@ std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintma
     if (::fstat(file.get(), &info) != 0)
         throwSystemError(what, missingAdvice, errno);
     checkFile(info, maxBytes, what);
+    if (stamp)
+        *stamp = FileStampOfStat(info);
 
     // Reading goes on to the end, not to the size fstat gave: a file that has
     // grown since is read past the bound and refused. The content goes straight

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "file_stamp.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,9 @@ std::string ReadTextFile(const std::filesystem::path& path, std::uintmax_t maxBy
 
 // The same into buffer, which keeps its storage from call to call: once it has
 // held a file as large, reading allocates and clears nothing. Returns the
-// content, which stays valid until buffer is changed.
+// content, which stays valid until buffer is changed. stamp, when given, gets
+// the stamp of the file that was read, taken from its open descriptor before the
+// first byte (nothing where FileStampOf gives none).
 std::string_view ReadTextFileInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string_view what,
-                                  std::string_view missingAdvice, std::string& buffer);
+                                  std::string_view missingAdvice, std::string& buffer,
+                                  std::optional<FileStamp>* stamp = nullptr);

@@ -22,6 +22,11 @@ inline constexpr const char* kBenchFormulas[] = {
 };
 inline constexpr int kLastBenchFormula = static_cast<int>(std::size(kBenchFormulas)) - 1;
 
+// The exact pattern of carbon chains from 10 to 10000 atoms, where a molecule's
+// size alone sets the cost.
+inline constexpr const char* kBenchCarbons[] = {"C10", "C30", "C100", "C300", "C1000", "C3000", "C10000"};
+inline constexpr int kLastBenchCarbons = static_cast<int>(std::size(kBenchCarbons)) - 1;
+
 // The labeled mixture timed: every label count 0..254 of the protein with a
 // nonzero fraction. It stops, as the window does, at the first isotopologue whose
 // pattern runs past the 101 masses of the mixture (95 labels).

@@ -17,9 +17,8 @@ namespace {
 constexpr OpenMS::Size kAllIsotopes = 0;
 
 // The formula parsed and its coarse (nominal-mass) distribution computed.
-void BM_OpenMSCoarse(benchmark::State& state)
+void coarse(benchmark::State& state, const std::string& formula)
 {
-    const std::string formula = kBenchFormulas[state.range(0)];
     const OpenMS::CoarseIsotopePatternGenerator generator(kAllIsotopes);
     std::size_t peaks = 0;
     for (auto _ : state) {
@@ -31,6 +30,10 @@ void BM_OpenMSCoarse(benchmark::State& state)
     state.counters["peaks"] = static_cast<double>(peaks);
 }
 
+void BM_OpenMSCoarse(benchmark::State& state) { coarse(state, kBenchFormulas[state.range(0)]); }
+void BM_OpenMSCoarseCarbons(benchmark::State& state) { coarse(state, kBenchCarbons[state.range(0)]); }
+
 }  // namespace
 
 BENCHMARK(BM_OpenMSCoarse)->DenseRange(0, kLastBenchFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenMSCoarseCarbons)->DenseRange(0, kLastBenchCarbons)->Unit(benchmark::kMicrosecond);

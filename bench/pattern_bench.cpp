@@ -5,14 +5,21 @@
 // the README's table from it).
 #include "bench_formulas.h"
 #include "calculation_error.h"
+#include "checked_output.h"
 #include "composition_walk.h"
 #include "engine.h"
 #include "exact_pattern.h"
 #include "formula_parser.h"
 #include "labeled_mixture.h"
 #include "native_calculation.h"
+#include "native_formula.h"
+#include "pattern_calculator.h"
+#include "pattern_printer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
@@ -191,19 +198,52 @@ void BM_ExactPattern(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// The same with the table already in memory, as a batch of formulas uses it.
-void BM_ExactPatternLoadedTable(benchmark::State& state)
+// The same with the table already in memory, as a batch of formulas (--exact)
+// computes one pattern after another, keeping its working room.
+void exactLoadedTable(benchmark::State& state, const std::string& formula)
 {
-    const std::string formula = kFormulas[state.range(0)];
     const IsotopeTable table = LoadIsotopeTable(kTable);
     const std::string tableName = kTable.string();
     const auto atoms = static_cast<double>(ParseFormula(formula).AtomSymbols.size());
+    ExactPatternMaker maker;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExactPattern(table, formula, tableName).Pattern.data());
+        benchmark::DoNotOptimize(maker.Result(table, formula, tableName).Pattern.data());
     state.SetLabel(formula);
     state.counters["atoms"] = atoms;
     state.counters["time_per_atom"] =
         benchmark::Counter(atoms, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ExactPatternLoadedTable(benchmark::State& state) { exactLoadedTable(state, kFormulas[state.range(0)]); }
+void BM_ExactPatternCarbons(benchmark::State& state) { exactLoadedTable(state, kBenchCarbons[state.range(0)]); }
+
+// The window's calculation through the command line, one formula of a batch of
+// native: the table as the file is (one stat while it is unchanged), the
+// pattern, its list written and flushed to /dev/null as the command writes to
+// standard output, and the cut note where the cut may change a printed value.
+void BM_NativeCommand(benchmark::State& state)
+{
+    const std::string formula = kFormulas[state.range(0)];
+    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    {
+        DescriptorOutputBuffer outBuffer(fd);
+        DescriptorOutputBuffer errBuffer(fd);
+        std::ostream out(&outBuffer);
+        std::ostream err(&errBuffer);
+        PatternCalculator calculator(kTable, false);
+        PatternPrinter printer(OutputFormat::Text, true, out);
+        const FormulaInput input{formula, 1};
+        try {
+            PrintNativeFormula(calculator, printer, input, true, err);
+        } catch (const CalculationError& e) {
+            state.SkipWithError(e.what());
+        }
+        for (auto _ : state)
+            PrintNativeFormula(calculator, printer, input, true, err);
+        err.flush();
+    }
+    ::close(fd);
+    state.SetLabel(formula);
 }
 
 }  // namespace
@@ -211,6 +251,8 @@ void BM_ExactPatternLoadedTable(benchmark::State& state)
 BENCHMARK(BM_CalculateIsotopePattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExactPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExactPatternLoadedTable)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExactPatternCarbons)->DenseRange(0, kLastBenchCarbons)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeCommand)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadIsotopeTableFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateIsotopes)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BinPattern)->DenseRange(0, kLastFormula)->Unit(benchmark::kMicrosecond);

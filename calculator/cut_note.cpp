@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <exception>
-#include <map>
 #include <utility>
 
 namespace {
@@ -19,6 +18,8 @@ constexpr int kPointsDecimals = 9;
 // on the texts the list would show rather than on doubles.
 bool printsDifferently(double a, double b)
 {
+    if (a == b && std::signbit(a) == std::signbit(b))
+        return false;  // one value, one text
     return NumberToText(a, kCompareSeparator) != NumberToText(b, kCompareSeparator);
 }
 
@@ -32,14 +33,23 @@ double points(const PrintedDifference& difference)
 std::optional<PrintedDifference> LargestPrintedDifference(const std::vector<PatternRow>& listed,
                                                          const std::vector<PatternRow>& exact)
 {
-    std::map<double, PrintedDifference> byMass;
-    for (const PatternRow& row : listed)
-        byMass.emplace(row.mass, PrintedDifference{row.mass, 0.0, 0.0}).first->second.listed = row.percent;
-    for (const PatternRow& row : exact)
-        byMass.emplace(row.mass, PrintedDifference{row.mass, 0.0, 0.0}).first->second.exact = row.percent;
-
+    // Both in ascending mass: one merge visits every mass of either in order.
     std::optional<PrintedDifference> largest;
-    for (const auto& [mass, difference] : byMass) {
+    std::size_t l = 0;
+    std::size_t e = 0;
+    while (l < listed.size() || e < exact.size()) {
+        PrintedDifference difference{};
+        if (e == exact.size() || (l < listed.size() && listed[l].mass < exact[e].mass)) {
+            difference = {listed[l].mass, listed[l].percent, 0.0};
+            ++l;
+        } else if (l == listed.size() || exact[e].mass < listed[l].mass) {
+            difference = {exact[e].mass, 0.0, exact[e].percent};
+            ++e;
+        } else {
+            difference = {listed[l].mass, listed[l].percent, exact[e].percent};
+            ++l;
+            ++e;
+        }
         if (!printsDifferently(difference.listed, difference.exact))
             continue;
         if (!largest || points(difference) > points(*largest))
@@ -59,14 +69,44 @@ std::string CutNoteText(const PrintedDifference& difference, char decimalSeparat
 std::optional<std::string> CutNote(const IsotopeTable& table, const std::string& formula,
                                    const std::vector<PatternRow>& listed, char decimalSeparator)
 {
-    std::vector<PatternRow> exact;
+    ExactPatternMaker exact;
+    return CutNote(exact, table, formula, listed, decimalSeparator);
+}
+
+namespace {
+
+// The note for listed against the exact pattern that exactPattern makes;
+// nothing where it cannot be made.
+template <typename ExactOf>
+std::optional<std::string> noteAgainst(const ExactOf& exactPattern, const std::vector<PatternRow>& listed,
+                                       char decimalSeparator)
+{
+    const std::vector<PatternRow>* pattern = nullptr;
     try {
-        exact = ExactPattern(table, formula, kIsotopeTableFileName).Pattern;
+        pattern = &exactPattern();
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const std::optional<PrintedDifference> difference = LargestPrintedDifference(listed, exact);
+    const std::optional<PrintedDifference> difference = LargestPrintedDifference(listed, *pattern);
     if (!difference)
         return std::nullopt;
     return CutNoteText(*difference, decimalSeparator);
+}
+
+}  // namespace
+
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, const std::string& formula,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator)
+{
+    return noteAgainst([&]() -> const std::vector<PatternRow>& {
+        return exact.Pattern(table, formula, kIsotopeTableFileName);
+    }, listed, decimalSeparator);
+}
+
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, std::span<const AtomRun> runs,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator)
+{
+    return noteAgainst([&]() -> const std::vector<PatternRow>& {
+        return exact.Pattern(table, runs, kIsotopeTableFileName);
+    }, listed, decimalSeparator);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "exact_pattern.h"
 #include "isotope_table.h"
 #include "pattern.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,10 @@ struct PrintedDifference {
     double exact;   // 0 where the exact pattern has no row for it
 };
 
-// The largest printed difference between listed and exact over every mass of
-// either (a mass that only one of them has reads 0 in the other; the lightest
-// mass wins a tie). Nothing when every value prints as its exact one.
+// The largest printed difference between listed and exact, both in ascending
+// mass with each mass once (as patterns are), over every mass of either (a mass
+// that only one of them has reads 0 in the other; the lightest mass wins a tie).
+// Nothing when every value prints as its exact one.
 std::optional<PrintedDifference> LargestPrintedDifference(const std::vector<PatternRow>& listed,
                                                          const std::vector<PatternRow>& exact);
 
@@ -32,4 +35,10 @@ std::string CutNoteText(const PrintedDifference& difference, char decimalSeparat
 // exact pattern cannot be had (a table with masses that are not whole numbers,
 // say): the note is an addition, never a failure of its own.
 std::optional<std::string> CutNote(const IsotopeTable& table, const std::string& formula,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator);
+// The same with exact, whose working room serves one note after another.
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, const std::string& formula,
+                                   const std::vector<PatternRow>& listed, char decimalSeparator);
+// The same for the formula whose atoms the engine has just checked, as runs.
+std::optional<std::string> CutNote(ExactPatternMaker& exact, const IsotopeTable& table, std::span<const AtomRun> runs,
                                    const std::vector<PatternRow>& listed, char decimalSeparator);

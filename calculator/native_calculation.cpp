@@ -13,14 +13,21 @@ constexpr const char* kNativeHeader = "Mass - Abund.";
 
 std::string NativeResultText(const std::vector<PatternRow>& Pattern, char decimalSeparator)
 {
-    std::string text = kNativeHeader;
-    for (const PatternRow& row : Pattern) {
-        text += kCrLf;
-        text += NumberToText(row.mass, decimalSeparator);
-        text += kPatternRowSeparator;
-        text += NumberToText(row.percent, decimalSeparator);
-    }
+    std::string text;
+    AppendNativeResultText(text, Pattern, decimalSeparator, kCrLf);
     return text;
+}
+
+void AppendNativeResultText(std::string& text, const std::vector<PatternRow>& Pattern, char decimalSeparator,
+                            std::string_view lineBreak)
+{
+    text += kNativeHeader;
+    for (const PatternRow& row : Pattern) {
+        text += lineBreak;
+        AppendNumberText(text, row.mass, decimalSeparator);
+        text += kPatternRowSeparator;
+        AppendNumberText(text, row.percent, decimalSeparator);
+    }
 }
 
 std::string LabelCountCaptions(int carbonCount)

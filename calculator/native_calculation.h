@@ -4,11 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The result list of a native calculation: "Mass - Abund." and, for every row,
 // CR LF, the mass, "  -  " and the percent; no CR LF after the last row.
 std::string NativeResultText(const std::vector<PatternRow>& Pattern, char decimalSeparator);
+// The same appended to text, lineBreak in place of CR LF ("\n": the list as
+// ToLineFeeds gives it); text keeps its storage.
+void AppendNativeResultText(std::string& text, const std::vector<PatternRow>& Pattern, char decimalSeparator,
+                            std::string_view lineBreak);
 
 // The captions "0x:" ... "<carbonCount>x:" and as many fractions "0", every line
 // ending with CR LF.

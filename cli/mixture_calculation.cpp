@@ -22,6 +22,7 @@ MixtureCalculation CalculateMixture(PatternCalculator& calculator, const std::st
     const PatternCalculator::Result native = calculator.calculate(formula);
     MixtureCalculation result;
     result.native = NativeStateOf(native.Pattern, native.AtomCountC, native.AtomCountX, kDecimalMark);
+    result.nativeCutMayChange = native.cutMayChange;
     const LabeledMixtureInput input{
         .molecule = formula,
         .fractions = fractions,

@@ -14,6 +14,7 @@ std::string FractionsColumn(const std::vector<std::string>& words, std::size_t f
 
 struct MixtureCalculation {
     NativeState native;
+    bool nativeCutMayChange = false;  // PatternCalculator::Result::cutMayChange of the native pattern
     LabeledMixtureResult mixture;
 };
 

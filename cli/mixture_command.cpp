@@ -37,7 +37,8 @@ int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostr
         for (std::size_t r = 0; r < result.values.size(); ++r)
             rows.push_back({static_cast<double>(result.values[r].mass), result.unroundedValues[r]});
         printer.print(input.formula, rows, result.resultText);
-        if (const std::optional<std::string> note = calculator.cutNote(input.formula, calculation.native.NativePattern))
+        if (const std::optional<std::string> note =
+                calculator.cutNote(input.formula, calculation.native.NativePattern, calculation.nativeCutMayChange))
             PrintCutNote(err, (severalFormulas ? DescribeInput(input) + ": " : std::string()) + kNoteSubject, *note);
     });
 }

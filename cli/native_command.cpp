@@ -1,13 +1,10 @@
 #include "commands.h"
 
 #include "formula_batch.h"
-#include "native_calculation.h"
+#include "native_formula.h"
 #include "pattern_calculator.h"
 #include "pattern_options.h"
 #include "pattern_printer.h"
-
-#include <optional>
-#include <string>
 
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
@@ -19,9 +16,6 @@ int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostre
     const bool severalFormulas = MayGiveSeveralFormulas(options.positional);
     PatternPrinter printer(options.format, severalFormulas, out);
     return RunFormulaBatch(options.positional, in, err, [&](const FormulaInput& input) {
-        const PatternCalculator::Result result = calculator.calculate(input.formula);
-        printer.print(input.formula, result.UnroundedPattern, NativeResultText(result.Pattern, '.'));
-        if (const std::optional<std::string> note = calculator.cutNote(input.formula, result.Pattern))
-            PrintCutNote(err, severalFormulas ? DescribeInput(input) : std::string(), *note);
+        PrintNativeFormula(calculator, printer, input, severalFormulas, err);
     });
 }

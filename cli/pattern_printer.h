@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Writes one pattern per formula: as text, the window's list with line feeds
@@ -17,16 +18,31 @@ class PatternPrinter {
 public:
     PatternPrinter(OutputFormat format, bool nameFormulas, std::ostream& out);
 
-    // listText is the window's CR LF list, rows the values that TSV writes (the
-    // list's values before their rounding). Flushes; throws OutputFailed when
-    // the output has failed.
+    // listText is the window's CR LF list, which text writes, rows the values
+    // that TSV writes (the list's values before their rounding). Flushes; throws
+    // OutputFailed when the output has failed.
     void print(const std::string& formula, const std::vector<PatternRow>& rows, const std::string& listText);
 
+    // Which of rows and listText print reads.
+    OutputFormat format() const { return format_; }
+
+    // print of the text format for the window's native list of pattern,
+    // written straight with line feeds. @pre format() is OutputFormat::Text
+    void printNativeList(const std::string& formula, const std::vector<PatternRow>& pattern);
+
 private:
+    // The text format: lines is the list with line feeds. Each result is made
+    // in text_, between startText (the blank line before it and its heading)
+    // and endText (its last line feed, then written and flushed).
+    void printText(const std::string& formula, std::string_view lines);
+    void startText(const std::string& formula);
+    void endText();
+
     OutputFormat format_;
     bool nameFormulas_;
     std::ostream& out_;
     bool first_ = true;
+    std::string text_;  // kept from formula to formula
 };
 
 // Writes the window's note on the 1e-6 cut to err as a message of its own:

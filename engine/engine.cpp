@@ -1,7 +1,9 @@
 #include "engine.h"
 
 #include "calculation_error.h"
+#include "cut_reach.h"
 #include "number_text.h"
+#include "rounding_error.h"
 
 #include <optional>
 #include <string_view>
@@ -19,8 +21,8 @@ std::string noIsotopologueMessage(const std::string& tableName)
 
 }  // namespace
 
-Engine::Engine(std::filesystem::path tablePath)
-    : tableFile_(std::move(tablePath)), tableName_(tableFile_.path().string())
+Engine::Engine(std::filesystem::path tablePath, std::chrono::nanoseconds tableSettleTime)
+    : tableFile_(std::move(tablePath), tableSettleTime), tableName_(tableFile_.path().string())
 {
 }
 
@@ -39,29 +41,35 @@ void Engine::CalculateIsotopePattern(const std::string& formula)
     Pattern.clear();
     Leaves.clear();
     leafCount_ = 0;
+    cutMayChange_ = false;
     loadTable();
     ComputePattern(formula);
 }
 
 void Engine::loadTable()
 {
-    // The file is opened and read at every calculation, so an edit takes effect
-    // at once; parsing, the larger part of loading, is left out while the bytes
-    // are exactly those parsed last. Content that fails to parse replaces
-    // nothing: the last table parsed stays with its own bytes.
-    const std::string_view content = tableFile_.Read();
-    if (hasTable_ && content == tableBytes_)
+    // An edit of the file takes effect at the next calculation: one stat tells
+    // whether the file is still the one read last. Read again, it is parsed
+    // only when its bytes differ from those parsed last. Content that fails to
+    // parse replaces nothing: the last table parsed stays with its own bytes,
+    // and the next calculation reads the file again.
+    if (tableIsLastRead_ && tableFile_.Unchanged())
         return;
-    IsotopeTable table = ParseIsotopeTable(content, tableFile_.fileName());
-    SymbolIndex symbols(table.ElementInfo);
-    std::vector<LineCheckValues> lineChecks = LineCheckValuesOf(table);
-    CompositionLines compositionLines(table.ElementInfo, table.IsotopeData);
-    table_ = std::move(table);
-    symbols_ = symbols;
-    lineChecks_ = std::move(lineChecks);
-    compositionLines_ = std::move(compositionLines);
-    tableBytes_.assign(content);
-    hasTable_ = true;
+    tableIsLastRead_ = false;
+    const std::string_view content = tableFile_.Read();
+    if (!(hasTable_ && content == tableBytes_)) {
+        IsotopeTable table = ParseIsotopeTable(content, tableFile_.fileName());
+        SymbolIndex symbols(table.ElementInfo);
+        std::vector<LineCheckValues> lineChecks = LineCheckValuesOf(table);
+        CompositionLines compositionLines(table.ElementInfo, table.IsotopeData);
+        table_ = std::move(table);
+        symbols_ = symbols;
+        lineChecks_ = std::move(lineChecks);
+        compositionLines_ = std::move(compositionLines);
+        tableBytes_.assign(content);
+        hasTable_ = true;
+    }
+    tableIsLastRead_ = true;
 }
 
 void Engine::ComputePattern(const std::string& formula)
@@ -118,6 +126,9 @@ bool Engine::computeByComposition()
         return false;
     }
     leafCount_ = grouped->LeafCount;
+    // The grouped rows against the walk's leaves, and those, products of one
+    // rounding an atom, against the exact products.
+    checkCut(grouped->relativeError + RoundingBound(static_cast<std::uint64_t>(terms_.atoms)));
     return true;
 }
 
@@ -133,4 +144,13 @@ void Engine::computeByWalk()
     Leaves = MergeEqualMasses(leaves);
     leafCount_ = leaves.size();
     Pattern = std::move(pattern);
+    MassSteps(Leaves, bins_);
+    checkCut(RoundingBound(static_cast<std::uint64_t>(terms_.atoms) + leafCount_));
+}
+
+void Engine::checkCut(double sumError)
+{
+    double totalError = 0;
+    const double total = IsotopologueTotal(runs_, table_, totalError);
+    cutMayChange_ = CutMayChangePercents(bins_, sumError, total, totalError);
 }

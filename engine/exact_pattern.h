@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atom_runs.h"
 #include "enumeration.h"
 #include "formula_parser.h"
 #include "isotope_table.h"
@@ -7,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +51,36 @@ std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vecto
 // a missing symbol, and those of ExactAbundances.
 ExactPatternResult ExactPattern(const IsotopeTable& table, std::string_view formula,
                                 const std::string& tableName);
+
+// The exact pattern of one formula after another, with working room kept from
+// one to the next, so that a pattern like the last allocates nothing.
+struct ExactWork;
+class ExactPatternMaker {
+public:
+    ExactPatternMaker();
+    ~ExactPatternMaker();
+    ExactPatternMaker(const ExactPatternMaker&) = delete;
+    ExactPatternMaker& operator=(const ExactPatternMaker&) = delete;
+
+    // ExactPattern(table, formula, tableName), with the same rows, counts and
+    // messages; valid until the next call.
+    const ExactPatternResult& Result(const IsotopeTable& table, std::string_view formula,
+                                     const std::string& tableName);
+    // What the last Result gave (empty after one that failed).
+    const ExactPatternResult& Last() const;
+    // Its Pattern alone.
+    const std::vector<PatternRow>& Pattern(const IsotopeTable& table, std::string_view formula,
+                                           const std::string& tableName);
+    // The same for the atoms of runs, a formula's atoms that the checks of the
+    // engine (CheckIsotopeRuns) have passed: the same rows, without parsing or
+    // checking again. Throws CalculationError for what the exact pattern alone
+    // refuses (a mass that is not a whole number, say).
+    const std::vector<PatternRow>& Pattern(const IsotopeTable& table, std::span<const AtomRun> runs,
+                                           const std::string& tableName);
+
+private:
+    std::unique_ptr<ExactWork> work_;
+};
 
 // The same with the table read from tablePath first (LoadIsotopeTable's errors).
 ExactPatternResult ExactPattern(const std::filesystem::path& tablePath, std::string_view formula);

@@ -239,6 +239,12 @@ void CheckIsotopeNumbers(const std::vector<std::int16_t>& AtomIndex, const std::
 {
     std::vector<AtomRun> runs;
     AtomRunsOf(AtomIndex, runs);
+    CheckIsotopeNumbers(runs, ElementInfo, IsotopeData, tableName);
+}
+
+void CheckIsotopeNumbers(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
+                         const std::vector<IsotopeRow>& IsotopeData, const std::string& tableName)
+{
     checkNumbers(runs, ElementInfo, IsotopeData, RowValues(ElementInfo, IsotopeData), tableName);
 }
 

@@ -26,6 +26,11 @@ inline constexpr double kMaxExactStepMass = static_cast<double>(kMaxExactStepMas
 void CheckIsotopeNumbers(const std::vector<std::int16_t>& AtomIndex, const std::vector<ElementRow>& ElementInfo,
                          const std::vector<IsotopeRow>& IsotopeData, const std::string& tableName);
 
+// The same for the atoms of runs, in their order. @pre every run names a line of
+// ElementInfo.
+void CheckIsotopeNumbers(std::span<const AtomRun> runs, const std::vector<ElementRow>& ElementInfo,
+                         const std::vector<IsotopeRow>& IsotopeData, const std::string& tableName);
+
 // The walk multiplies one abundance of every atom, and a row of the pattern
 // adds such products. Throws CalculationError naming the line with the largest
 // abundance sum when the product over all atoms of their lines' abundance sums

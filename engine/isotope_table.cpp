@@ -106,15 +106,16 @@ constexpr std::string_view kMissingTableAdvice =
 
 std::string tableWhat(const std::string& fileName) { return "The isotope table " + fileName; }
 
-std::string_view readTableInto(const std::filesystem::path& path, std::string_view what, std::string& buffer)
+std::string_view readTableInto(const std::filesystem::path& path, std::string_view what, std::string& buffer,
+                               std::optional<FileStamp>* stamp = nullptr)
 {
     try {
-        return ReadTextFileInto(path, kMaxTableFileBytes, what, kMissingTableAdvice, buffer);
+        return ReadTextFileInto(path, kMaxTableFileBytes, what, kMissingTableAdvice, buffer, stamp);
     } catch (const CalculationError&) {
         // The hint asks the file system whether the file is there, so it is made
         // only once reading has failed: read again, for the failure with the hint.
         const std::string advice = std::string(kMissingTableAdvice) + MissingTableHint(path);
-        return ReadTextFileInto(path, kMaxTableFileBytes, what, advice, buffer);
+        return ReadTextFileInto(path, kMaxTableFileBytes, what, advice, buffer, stamp);
     }
 }
 
@@ -127,12 +128,28 @@ std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::s
     return content;
 }
 
-IsotopeTableFile::IsotopeTableFile(std::filesystem::path path)
-    : path_(std::move(path)), fileName_(PathForMessage(path_)), what_(tableWhat(fileName_))
+IsotopeTableFile::IsotopeTableFile(std::filesystem::path path, std::chrono::nanoseconds settleTime)
+    : path_(std::move(path)), fileName_(PathForMessage(path_)), what_(tableWhat(fileName_)), settleTime_(settleTime)
 {
 }
 
-std::string_view IsotopeTableFile::Read() { return readTableInto(path_, what_, buffer_); }
+std::string_view IsotopeTableFile::Read()
+{
+    stamp_.reset();
+    ++reads_;
+    std::optional<FileStamp> stamp;
+    const std::string_view content = readTableInto(path_, what_, buffer_, &stamp);
+    // Taken after the read: a change time before it minus the settle time was
+    // stamped before the read began, and any later change stamps a newer time.
+    if (stamp && StampIsSettled(*stamp, FileClockNow(), settleTime_))
+        stamp_ = stamp;
+    return content;
+}
+
+bool IsotopeTableFile::Unchanged() const
+{
+    return stamp_ && FileStampOf(path_) == stamp_;
+}
 
 IsotopeTable LoadIsotopeTable(const std::filesystem::path& path)
 {

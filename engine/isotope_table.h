@@ -1,8 +1,12 @@
 #pragma once
 
+#include "file_stamp.h"
+
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,12 +58,16 @@ IsotopeTable LoadIsotopeTable(const std::filesystem::path& path);
 // of path, goes into them.
 std::string ReadIsotopeTableFile(const std::filesystem::path& path, const std::string& fileName);
 
-// The table file at one path, read again at every Read into storage that it
-// keeps from read to read, so that reading a file of an unchanged size allocates
-// nothing; the names for messages are made once.
+// The table file at one path, read into storage that it keeps from read to
+// read, so that reading a file of an unchanged size allocates nothing; the names
+// for messages are made once. It remembers the stamp of the file it last read,
+// so that a caller can see by one stat whether the file is still that one.
 class IsotopeTableFile {
 public:
-    explicit IsotopeTableFile(std::filesystem::path path);
+    // settleTime: how long after its last change a file must have been read for
+    // its stamp to be trusted (kFileStampSettleTime; tests pass less).
+    explicit IsotopeTableFile(std::filesystem::path path,
+                              std::chrono::nanoseconds settleTime = kFileStampSettleTime);
 
     const std::filesystem::path& path() const { return path_; }
     const std::string& fileName() const { return fileName_; }  // PathForMessage(path)
@@ -68,11 +76,23 @@ public:
     // valid until the next Read.
     std::string_view Read();
 
+    // Whether the file at path is, by one stat, the one that the last Read gave:
+    // the same file, size, modification and change time, with its last change
+    // settled when it was read. False before a Read, after one that failed, and
+    // where the system gives no stamp: the caller reads the file again then.
+    bool Unchanged() const;
+
+    // How many times Read has read the file.
+    std::uint64_t reads() const { return reads_; }
+
 private:
     std::filesystem::path path_;
     std::string fileName_;
     std::string what_;  // the file as every message starts with it
     std::string buffer_;
+    std::chrono::nanoseconds settleTime_;
+    std::optional<FileStamp> stamp_;  // of the last Read, when settled and it succeeded
+    std::uint64_t reads_ = 0;
 };
 
 // The same for file content already in memory; fileName goes into messages as

@@ -37,9 +37,10 @@ void Form1::CalculateNative()
     } else {
         engine_.CalculateIsotopePattern(formula);
         state = NativeStateOf(engine_.Pattern, engine_.AtomCountC, engine_.AtomCountX, separator);
-        // The exact pattern of the table the engine has just read: microseconds,
-        // and it never fails the calculation.
-        cutNote = CutNote(engine_.isotopeTable(), formula, state.NativePattern, separator);
+        // The exact pattern of the table the engine has just read, where the cut
+        // may change a printed value: microseconds, and it never fails the calculation.
+        if (engine_.CutMayChangePattern())
+            cutNote = CutNote(engine_.isotopeTable(), formula, state.NativePattern, separator);
     }
     const std::string resultText = NativeResultText(state.NativePattern, separator);
 

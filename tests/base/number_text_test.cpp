@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,30 @@ TEST(NumberToText, WritesNumbersAsTheWindowShowsThem)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(NumberToText(c.value, c.separator), c.text);
     }
+}
+
+// Masses and percentages at one decimal take a shorter way to their text: it
+// must be the text of 15 significant digits, near the bound of that way, on
+// both sides of it, and for values a bit off a tenth.
+TEST(NumberToText, WritesTenthsAsFifteenSignificantDigitsDo)
+{
+    std::vector<double> values;
+    for (long long k = -2000; k <= 2000; ++k)
+        values.push_back(static_cast<double>(k) / 10);
+    for (const double large : {1e12, 9999999999999.9, 1e13, 1e13 + 0.5, 123456789012.3, 4503599627370495.5})
+        for (const double v : {large, -large, std::nextafter(large, 0.0)})
+            values.push_back(v);
+    std::mt19937_64 random(30);
+    std::uniform_real_distribution<double> percent(0, 100);
+    for (int i = 0; i < 2000; ++i) {
+        const double tenth = RoundHalfEven(percent(random), 1);
+        values.push_back(tenth);
+        values.push_back(std::nextafter(tenth, 200.0));  // a bit off: 15 digits may still read a tenth
+        values.push_back(percent(random));
+    }
+    for (const double v : values)
+        for (const char separator : {'.', ','})
+            ASSERT_EQ(NumberToText(v, separator), NumberToText(v, separator, 15)) << std::hexfloat << v;
 }
 
 TEST(NumberToText, KeepsAsManySignificantDigitsAsAsked)

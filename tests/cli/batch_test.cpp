@@ -10,9 +10,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -204,6 +208,56 @@ TEST_F(Batch, RunsTheMixtureForEveryFormulaOfStandardInput)
     EXPECT_EQ(ch4, 101);  // every mass of the mixture list
     EXPECT_EQ(ch2, 101);
     EXPECT_NE(result.out.find("CH4\t17\t100\n"), std::string::npos);  // all of it one label: 13C + 4 H
+}
+
+// Standard input that hands out one line per read and, before each line after
+// the first, runs the next of changes: what happens to the table while the
+// formula before that line is being printed.
+class LinesWithChanges : public std::streambuf {
+public:
+    LinesWithChanges(std::vector<std::string> lines, std::vector<std::function<void()>> changes)
+        : lines_(std::move(lines)), changes_(std::move(changes))
+    {
+    }
+
+private:
+    int_type underflow() override
+    {
+        if (next_ == lines_.size())
+            return traits_type::eof();
+        if (next_ > 0 && next_ - 1 < changes_.size())
+            changes_[next_ - 1]();
+        line_ = lines_[next_++];
+        setg(line_.data(), line_.data(), line_.data() + line_.size());
+        return traits_type::to_int_type(line_.front());
+    }
+
+    std::vector<std::string> lines_;
+    std::vector<std::function<void()>> changes_;
+    std::size_t next_ = 0;
+    std::string line_;
+};
+
+// Every formula of a batch takes the table as the file is when its turn comes.
+TEST_F(Batch, TakesTheTableAsTheFileIsAtEveryFormula)
+{
+    namespace fs = std::filesystem;
+    const fs::path table = path("table.txt", "C,12,0.5,13,0.5\n");
+    LinesWithChanges lines({"C2\n", "C2\n", "C2\n"},
+                           {[&] { path("table.txt", "C,12,0.8,13,0.2\n"); },  // the same size, at once
+                            [&] {
+                                const fs::path other = path("other.txt", "C,12,0.5,13,0.5\n");
+                                fs::last_write_time(other, fs::last_write_time(table));
+                                fs::rename(other, table);
+                            }});
+    std::istream in(&lines);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunNative({"--table", table.string(), "-"}, in, out, err), kExitOk) << err.str();
+    EXPECT_EQ(out.str(),
+              "Formula: C2\nMass - Abund.\n24  -  50\n25  -  100\n26  -  50\n\n"
+              "Formula: C2\nMass - Abund.\n24  -  100\n25  -  50\n26  -  6.2\n\n"
+              "Formula: C2\nMass - Abund.\n24  -  50\n25  -  100\n26  -  50\n");
 }
 
 TEST(PatternOptions, RejectsBadOptions)

@@ -1,6 +1,7 @@
 #include "calculation_error.h"
 #include "calculation_error_matchers.h"
 #include "engine.h"
+#include "file_stamp.h"
 #include "isotope_table.h"
 #include "number_text.h"
 #include "pattern_printing.h"
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <thread>
 #include <cmath>
 #include <map>
 #include <random>
@@ -80,6 +85,84 @@ TEST_F(EngineTest, ParsesTheTableAgainWheneverItsBytesChange)
     table("C,12,0.5,13,0.5\nH,1,1\n");
     engine.CalculateIsotopePattern("C2");
     EXPECT_EQ(engine.Pattern, (std::vector<PatternRow>{{24, 50.0}, {25, 100.0}, {26, 50.0}}));
+}
+
+// The file system stamps a change with its clock's coarse tick: waits until
+// that clock has passed the file's last change, so that the next change gets a
+// later change time.
+void waitForTheNextTimeStamp(const std::filesystem::path& file)
+{
+    const std::int64_t changed = FileStampOf(file)->changedNs;
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec * std::int64_t{1'000'000'000} + now.tv_nsec > changed)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// With a settled stamp, one stat decides: every kind of change makes the next
+// calculation read the file again, and an unchanged file is not read at all.
+TEST_F(EngineTest, KeepsTheTableWhileOneStatFindsTheFileUnchanged)
+{
+    const std::string halves = "C,12,0.5,13,0.5\nH,1,1\n";
+    const std::string fifths = "C,12,0.8,13,0.2\nH,1,1\n";  // the same size
+    const std::vector<PatternRow> halvesC2{{24, 50.0}, {25, 100.0}, {26, 50.0}};
+    const std::vector<PatternRow> fifthsC2{{24, 100.0}, {25, 50.0}, {26, 6.2}};
+    namespace fs = std::filesystem;
+    const struct {
+        const char* change;
+        std::function<void(const fs::path&)> make;
+        bool read;
+        const std::vector<PatternRow>& pattern;
+    } cases[] = {
+        {"none", [](const fs::path&) {}, false, halvesC2},
+        {"the modification time alone",
+         [](const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) + std::chrono::hours(1)); }, true,
+         halvesC2},
+        {"the change time alone (the permissions set as they are)",
+         [](const fs::path& p) { fs::permissions(p, fs::status(p).permissions()); }, true, halvesC2},
+        {"the content at the same size and modification time",
+         [&](const fs::path& p) {
+             const auto modified = fs::last_write_time(p);
+             table(fifths);
+             fs::last_write_time(p, modified);
+         },
+         true, fifthsC2},
+        {"the size", [&](const fs::path&) { table(halves + "O,16,1\n"); }, true, halvesC2},
+        {"another file of the same size and time renamed over it",
+         [&](const fs::path& p) {
+             const fs::path other = dir_.write("other.txt", fifths);
+             fs::last_write_time(other, fs::last_write_time(p));
+             fs::rename(other, p);
+         },
+         true, fifthsC2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const fs::path path = table(halves);
+        Engine engine(path, std::chrono::nanoseconds(0));
+        engine.CalculateIsotopePattern("C2");
+        engine.CalculateIsotopePattern("C2");
+        EXPECT_EQ(engine.TableReads(), 1u) << "an unchanged file is not read again";
+        waitForTheNextTimeStamp(path);
+        c.make(path);
+        engine.CalculateIsotopePattern("C2");
+        EXPECT_EQ(engine.TableReads(), c.read ? 2u : 1u);
+        EXPECT_EQ(engine.Pattern, c.pattern);
+    }
+}
+
+// A file read within the settle time of its last change may change again with
+// no new stamp: it is read at every calculation until its stamp has settled.
+TEST_F(EngineTest, ReadsAFileChangedJustBeforeAtEveryCalculation)
+{
+    const auto path = table("C,12,0.5,13,0.5\nH,1,1\n");
+    Engine engine(path, std::chrono::hours(1));
+    engine.CalculateIsotopePattern("C2");
+    engine.CalculateIsotopePattern("C2");
+    EXPECT_EQ(engine.TableReads(), 2u);
 }
 
 TEST_F(EngineTest, KeepsTheCountsOfTheLastFormula)

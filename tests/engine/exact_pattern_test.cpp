@@ -4,6 +4,7 @@
 #include "calculation_error_matchers.h"
 #include "engine.h"
 #include "number_text.h"
+#include "symbol_index.h"
 #include "temp_files.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,99 @@ TEST_F(ExactPatternTest, MatchesAnAtomByAtomConvolution)
         const IsotopeTable table = LoadIsotopeTable(path);
         expectMatchesReference(ExactPattern(table, c.formula, path.string()).Pattern,
                                atomByAtomPattern(table, c.formula));
+    }
+}
+
+// An element of two isotopes takes the binomial terms one from the next: each
+// row against the element's atoms convolved one by one in long double, scaled
+// to a total of 1 (exact for halves: C(n, k) / 2^n), and the trim where the
+// reference says: the first and last rows at 1e-12 of the total or above, the
+// rows beyond them below.
+TEST_F(ExactPatternTest, TwoIsotopesGiveTheBinomialTermsToTwelveDigits)
+{
+    const std::filesystem::path path = dir.write("table.txt",
+                                                 "C,12,0.9893,13,0.0107\r\n"
+                                                 "Hf,12,0.5,13,0.5\r\n"
+                                                 "Br,79,0.5069,81,0.4931\r\n"  // a gap of 2
+                                                 "Ve,50,0.000001,52,0.999999\r\n"  // the most likely count is n
+                                                 "Pc,100,98,101,2\r\n");       // in percent
+    const IsotopeTable table = LoadIsotopeTable(path);
+    const struct {
+        const char* symbol;
+        int atoms;
+        double tolerance = 1e-12;  // relative, of a row at 1e-9 of the total or above
+    } cases[] = {
+        {"Hf", 60, 1e-15}, {"C", 2}, {"C", 1000}, {"C", 3000}, {"Br", 20}, {"Br", 701}, {"Ve", 40}, {"Pc", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + std::to_string(c.atoms));
+        const auto line = static_cast<std::size_t>(
+            std::find_if(table.ElementInfo.begin(), table.ElementInfo.end(),
+                         [&](const ElementRow& row) { return row.symbol == c.symbol; })
+            - table.ElementInfo.begin());
+        const IsotopeRow& cells = table.IsotopeData[line];
+        const auto light = static_cast<long double>(cells[1]);
+        const auto heavy = static_cast<long double>(cells[3]);
+        const auto spacing = static_cast<std::size_t>(cells[2] - cells[0]);
+        std::vector<long double> reference{1.0L};
+        for (int a = 0; a < c.atoms; ++a) {
+            std::vector<long double> next(reference.size() + spacing, 0.0L);
+            for (std::size_t m = 0; m < reference.size(); ++m) {
+                next[m] += reference[m] * light / (light + heavy);
+                next[m + spacing] += reference[m] * heavy / (light + heavy);
+            }
+            reference = std::move(next);
+        }
+        const auto lightest = static_cast<double>(c.atoms) * cells[0];
+
+        const std::vector<LeafRow> rows =
+            ExactAbundances(table, std::vector<std::string>(static_cast<std::size_t>(c.atoms), c.symbol), "t");
+        ASSERT_FALSE(rows.empty());
+        const auto at = [&](double mass) { return reference[static_cast<std::size_t>(mass - lightest)]; };
+        for (const LeafRow& row : rows) {
+            const long double expected = at(row[0]);
+            if (expected >= 1e-9L)
+                EXPECT_NEAR(row[1] / static_cast<double>(expected), 1.0, c.tolerance)
+                    << "mass " << row[0];
+            else
+                EXPECT_NEAR(row[1], static_cast<double>(expected), 1e-20) << "mass " << row[0];
+        }
+        EXPECT_GE(at(rows.front()[0]), kExactTrimFraction * (1 - 1e-9));
+        EXPECT_GE(at(rows.back()[0]), kExactTrimFraction * (1 - 1e-9));
+        if (rows.front()[0] > lightest)
+            EXPECT_LT(at(rows.front()[0] - 1), kExactTrimFraction * (1 + 1e-9));
+        if (rows.back()[0] < lightest + static_cast<double>(reference.size() - 1))
+            EXPECT_LT(at(rows.back()[0] + 1), kExactTrimFraction * (1 + 1e-9));
+    }
+}
+
+// One maker for formula after formula, of the formula's text or of the atoms
+// that the engine has checked: every row as ExactPattern gives it, to the bit,
+// also after a larger or a failed pattern.
+TEST_F(ExactPatternTest, AMakerGivesExactPatternsRowsFromTheFormulaOrItsRuns)
+{
+    const std::filesystem::path odd = dir.write("odd.txt", kOddTable);
+    const struct {
+        std::filesystem::path table;
+        const char* formula;
+    } cases[] = {
+        {NaturalTablePath(), "C254H377N65O75S6"}, {NaturalTablePath(), "C6H12O6"},
+        {NaturalTablePath(), "CH3COOH"},          {NaturalTablePath(), "HgCl2Br3S20"},
+        {NaturalTablePath(), "C2H5X2"},           {odd, "Q3Pc2Du5Tr7Q"},
+        {odd, "OdQ2Od"},                          {NaturalTablePath(), "C10H16N5O13P3"},
+    };
+    ExactPatternMaker maker;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        const IsotopeTable table = LoadIsotopeTable(c.table);
+        const std::vector<PatternRow> expected = ExactPattern(table, c.formula, "t").Pattern;
+        EXPECT_EQ(maker.Pattern(table, c.formula, "t"), expected);
+        FormulaTerms terms;
+        ParseFormulaTerms(c.formula, terms);
+        std::vector<AtomRun> runs;
+        TermsToRuns(terms, SymbolIndex(table.ElementInfo), table.ElementInfo, "t", runs);
+        EXPECT_EQ(maker.Pattern(table, runs, "t"), expected);
+        EXPECT_THROW(maker.Pattern(table, "C6Zz", "t"), CalculationError);
     }
 }
 
