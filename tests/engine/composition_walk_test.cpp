@@ -217,11 +217,13 @@ TEST(CompositionLines, GivesFirstTheMultisetsACompositionCanCarry)
             none = *noneAlive.Multisets(kQ, s, none, 0, kBelow, kNoLimit, scratch[2][s % 2]);
             for (const IsotopeMultiset& m : none)
                 EXPECT_FALSE(neededBy(0, m));
-            if (kept == 0)
+            if (kept == 0) {
                 EXPECT_TRUE(none.empty());
+            }
         }
-        if (kept == 0)
+        if (kept == 0) {
             EXPECT_TRUE(size.empty());  // 0.5^24 is below what 0.01 carries to 1e-6
+        }
     }
 }
 

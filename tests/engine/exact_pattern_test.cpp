@@ -245,10 +245,12 @@ TEST_F(ExactPatternTest, TwoIsotopesGiveTheBinomialTermsToTwelveDigits)
         }
         EXPECT_GE(at(rows.front()[0]), kExactTrimFraction * (1 - 1e-9));
         EXPECT_GE(at(rows.back()[0]), kExactTrimFraction * (1 - 1e-9));
-        if (rows.front()[0] > lightest)
+        if (rows.front()[0] > lightest) {
             EXPECT_LT(at(rows.front()[0] - 1), kExactTrimFraction * (1 + 1e-9));
-        if (rows.back()[0] < lightest + static_cast<double>(reference.size() - 1))
+        }
+        if (rows.back()[0] < lightest + static_cast<double>(reference.size() - 1)) {
             EXPECT_LT(at(rows.back()[0] + 1), kExactTrimFraction * (1 + 1e-9));
+        }
     }
 }
 
