@@ -61,7 +61,7 @@ BatchTexts batchTexts()
         const std::string sample = "sample" + std::to_string(c / static_cast<int>(std::size(kBenchMetabolites)));
         const std::vector<double> fractions = RandomSpeciesFractions(patterns[m].species.size(), random);
         const std::vector<double> cluster =
-            SimulateCluster(patterns[m], fractions, patterns[m].labelable + kBenchExtraPeaks);
+            SimulateCluster(patterns[m], fractions, patterns[m].tracers.front().labelable + kBenchExtraPeaks);
         for (std::size_t j = 0; j < cluster.size(); ++j)
             texts.measurements += sample + "\t" + kBenchMetabolites[m].name + "\t\t" + std::to_string(j) + "\t"
                                   + RoundTripNumberText(1e6 * cluster[j] * (1 + noise(random))) + "\n";
@@ -76,7 +76,7 @@ void BM_CorrectBatch(benchmark::State& state)
     for (auto _ : state) {
         const IsotopeTable table = LoadIsotopeTable(kTable);
         const CorrectionBatch batch = CorrectBatch(
-            table, kTable.string(), Tracer{},
+            table, kTable.string(),
             {texts.measurements, "measurements", texts.metabolites, "metabolites", std::nullopt, ""});
         const std::string report = CorrectionTsv(batch);
         benchmark::DoNotOptimize(report.data());
@@ -106,7 +106,7 @@ void BM_CorrectFiles(benchmark::State& state)
     std::size_t warned = 0;
     for (auto _ : state) {
         const std::optional<CheckedBatch> checked =
-            CorrectFiles(files, Tracer{}, {}, {}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
+            CorrectFiles(files, {}, {}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
         warned = 0;
         for (const std::vector<FitWarning>& warnings : checked->warnings)
             warned += warnings.empty() ? 0 : 1;
@@ -128,7 +128,7 @@ void BM_CorrectCluster(benchmark::State& state)
     fractions[0] = 0.4;
     fractions[2] = 0.2;
     fractions[20] = 0.4;
-    std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + kBenchExtraPeaks);
+    std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.tracers.front().labelable + kBenchExtraPeaks);
     std::mt19937_64 random(2);
     std::normal_distribution<double> noise(0, kBenchRelativeNoise);
     for (double& value : cluster)
@@ -224,7 +224,7 @@ MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
                DiscardingSink sink;
                const auto start = std::chrono::steady_clock::now();
                MemoryFigures figures;
-               figures.clusters = static_cast<double>(CorrectBatch(table, kTable.string(), Tracer{},
+               figures.clusters = static_cast<double>(CorrectBatch(table, kTable.string(),
                                                                    {measurements, "measurements", metabolites,
                                                                     "metabolites", std::nullopt, ""},
                                                                    sink));

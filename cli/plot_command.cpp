@@ -5,6 +5,7 @@
 #include "correction_options.h"
 #include "correction_files.h"
 #include "correction_run.h"
+#include "cluster_description.h"
 #include "cluster_figures.h"
 #include "cluster_groups.h"
 #include "figure_content.h"
@@ -23,7 +24,6 @@
 #include "pattern_options.h"
 #include "simulation.h"
 #include "species_fractions.h"
-#include "two_tracer_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -119,8 +119,7 @@ PlotPlan patternPlan(bool mixture, const FigureOptions& figure, const std::vecto
 PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptions& figure)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kSimulateKnownOptions);
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    if (options.tracers.size() > 1)
+    if (HasSeveralTracers(options))
         throw UsageError{"plot simulate draws the cluster of one tracer"};
     if (options.noise || options.replicates || options.seed)
         throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
@@ -133,10 +132,9 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const SpeciesPatterns patterns
-            = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
-        const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
-        const int peaks = options.peaks.value_or(patterns.labelable);
+        const SpeciesPatterns patterns = BuildModelPatterns(table, options.table.string(), molecule, options.model);
+        const std::vector<double> fractions = ParseSpeciesFractions(TypedValues(options), patterns);
+        const int peaks = options.peaks.value_or(patterns.tracers.front().labelable);
         PlotPlan plan = oneFigure(molecule.formula,
                                   SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
                                                    SimulateCluster(patterns, fractions, peaks)));
@@ -147,17 +145,6 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
     }
 }
 
-// "sample S1, metabolite alanine, derivative TBDMS": where a failure of a batch is.
-std::string clusterPlace(const BatchCluster& cluster)
-{
-    std::string place;
-    for (const auto& [word, name] : {std::pair{"sample ", &cluster.sample}, std::pair{"metabolite ", &cluster.metabolite},
-                                     std::pair{"derivative ", &cluster.derivative}})
-        if (!name->empty())
-            place += (place.empty() ? "" : ", ") + std::string(word) + InputExcerpt(*name);
-    return place;
-}
-
 std::string clusterFailure(const BatchCluster& cluster)
 {
     std::string problems;
@@ -165,7 +152,7 @@ std::string clusterFailure(const BatchCluster& cluster)
         problems += (problems.empty() ? "" : " ") + problem;
     if (problems.empty())
         problems = "it is measured as 0 at every position, so there is no corrected distribution to draw.";
-    const std::string place = clusterPlace(cluster);
+    const std::string place = ClusterDescription(cluster, DescriptionStyle::Names);
     return place.empty() ? problems : place + ": " + problems;
 }
 
@@ -217,12 +204,11 @@ struct KeptClusters : CorrectionSink {
 };
 
 // The clusters, and the batch's notes added to notes.
-std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const Tracer& tracer,
-                                            const IsotopeTable& table, std::istream& in,
-                                            std::vector<std::string>& notes)
+std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const IsotopeTable& table,
+                                            std::istream& in, std::vector<std::string>& notes)
 {
     KeptClusters sink;
-    CorrectFromOptions(options, tracer, table, in, sink, "draw");
+    CorrectFromOptions(options, table, in, sink, "draw");
     notes.insert(notes.end(), sink.notes.begin(), sink.notes.end());
     return std::move(sink.kept);
 }
@@ -246,47 +232,9 @@ std::vector<Cluster> chosenClusters(std::vector<Cluster> clusters, const FigureO
     return chosen;
 }
 
-// correct with two tracers: the figure of each corrected cluster, a failed
-// one's problems in one line as correct gives them, and the peaks measured as
-// one as notes.
-PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& figure, const IsotopeTable& table,
+// correct, its words checked: what correctionPlan draws.
+PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& figure, const IsotopeTable& table,
                        std::istream& in)
-{
-    const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
-    std::vector<TwoTracerCluster> clusters;
-    PlotPlan plan;
-    if (options.metabolites) {
-        BatchTexts texts;
-        const CorrectionTables tables = ReadBatchTables(options, in, texts);
-        TwoTracerBatch batch = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model);
-        plan.notes = std::move(batch.notes);
-        clusters = std::move(batch.clusters);
-        if (clusters.empty())
-            throw NothingMeasured(tables.measurementsName, "draw");
-    } else {
-        try {
-            clusters.push_back(CorrectTypedTwoTracerCluster(options, labels, table));
-        } catch (const CalculationError& e) {
-            throw about(InputExcerpt(options.positional.front()), e);
-        }
-    }
-    const std::vector<TwoTracerCluster> chosen = chosenClusters(std::move(clusters), figure);
-    for (const TwoTracerCluster& cluster : chosen) {
-        plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
-        if (cluster.correction)
-            continue;
-        std::string problems;
-        for (const std::string& problem : cluster.problems)
-            problems += (problems.empty() ? "" : " ") + problem;
-        plan.failures.push_back(problems);
-    }
-    plan.figures = CorrectedClusterFigures(chosen);
-    return plan;
-}
-
-// correct with one tracer, its words checked: what correctionPlan draws.
-PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, const FigureOptions& figure,
-                       const IsotopeTable& table, std::istream& in)
 {
     // The groups' column is read from the measurements as the correction
     // reads them: standard input is read once and handed on.
@@ -297,12 +245,13 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
     if (figure.groupBy)
         CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy);
     PlotPlan plan;
-    std::vector<BatchCluster> chosen
-        = chosenClusters(correctedClusters(options, tracer, table, input, plan.notes), figure);
+    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, table, input, plan.notes), figure);
 
-    for (BatchCluster& cluster : chosen)
+    for (BatchCluster& cluster : chosen) {
+        plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
         if (cluster.outcome != ClusterOutcome::Corrected)
             plan.failures.push_back(clusterFailure(cluster));
+    }
 
     if (!figure.groupBy && !figure.stacked) {
         plan.figures = CorrectedClusterFigures(chosen);
@@ -326,7 +275,8 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
     const std::vector<ClusterGroup> groups =
         GroupClustersByColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy, chosen,
                               [&plan](const BatchCluster& cluster, const std::string& problem) {
-                                  plan.failures.push_back(clusterPlace(cluster) + ": " + problem);
+                                  plan.failures.push_back(ClusterDescription(cluster, DescriptionStyle::Names)
+                                                          + ": " + problem);
                               });
     std::vector<MoleculeKey> keys;
     std::vector<const LabeledMolecule*> molecules;
@@ -349,21 +299,15 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
 }
 
 // correct: a figure per cluster, per group of --group-by, or per metabolite
-// with --stacked; the clusters of --sample and --metabolite alone. With two
-// tracers a figure per cluster alone.
+// with --stacked; the clusters of --sample and --metabolite alone.
 PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, kCorrectKnownOptions);
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    const bool twoTracers = HasTwoTracers(options);
-    if (twoTracers) {
-        CheckTwoTracerWords(options, "plot correct");
-        if (figure.groupBy || figure.stacked)
-            throw UsageError{"plot correct with two tracers draws a figure per cluster; --group-by and --stacked "
-                             "are for one tracer"};
-    } else {
-        CheckCorrectionWords(options, "plot correct");
-    }
+    CheckTracerWords(options, "plot correct");
+    CheckCorrectionWords(options, "plot correct");
+    if (HasSeveralTracers(options) && figure.stacked)
+        throw UsageError{"plot correct --stacked stacks the species of one tracer; with several tracers it draws a "
+                         "figure per cluster, or per group with --group-by"};
     if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
         throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
                          "--explain-file are correct's"};
@@ -372,7 +316,7 @@ PlotPlan correctionPlan(const std::vector<std::string>& words, const FigureOptio
                          "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
     InputFiles inputs = checkedInputs(figure, CorrectionInputs(options));
     const IsotopeTable table = LoadIsotopeTable(options.table);
-    PlotPlan plan = twoTracers ? twoTracerPlan(options, figure, table, in) : oneTracerPlan(options, tracer, figure, table, in);
+    PlotPlan plan = correctedPlan(options, figure, table, in);
     plan.inputs = std::move(inputs);
     return plan;
 }

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "number_text.h"
+#include "peak_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ void CheckReplicateSettings(const MeasurementNoise& noise, int replicates)
 std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction)
 {
     const int peaks = static_cast<int>(correction.residua.size()) - 1;
-    return SimulateCluster(patterns, correction.fractions, peaks);
+    return SimulateCluster(patterns, CorrectedSpeciesShares(patterns, correction), peaks);
 }
 
 void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
@@ -66,7 +67,7 @@ void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
         ++uncorrected;
         return;
     }
-    add(replicate->fractions, std::span(&replicate->meanEnrichment, 1));
+    add(replicate->fractions, replicate->meanEnrichments);
 }
 
 void ReplicateValues::add(const std::vector<double>& replicateFractions,
@@ -171,11 +172,15 @@ CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, c
     result.fractions = SummarizeFractions(correction.fractions, summary);
     result.corrected = summary.corrected;
     result.uncorrected = summary.uncorrected;
-    result.enrichment = SummarizeEnrichment(correction.meanEnrichment, summary, 0);
+    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
+        result.enrichments.push_back(SummarizeEnrichment(correction.meanEnrichments[t], summary, t));
     return result;
 }
 
 ReplicateCentres CorrectionCentres(const ClusterCorrection& correction)
 {
-    return {correction.fractions, {correction.meanEnrichment.value_or(0)}};
+    ReplicateCentres centres{correction.fractions, {}};
+    for (const std::optional<double>& enrichment : correction.meanEnrichments)
+        centres.enrichments.push_back(enrichment.value_or(0));
+    return centres;
 }

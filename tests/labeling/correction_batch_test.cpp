@@ -31,7 +31,7 @@ protected:
     CorrectionBatch correct(const std::string& measurements, std::string_view metabolites = kMetabolites,
                             std::optional<std::string_view> derivatives = kDerivatives)
     {
-        return CorrectBatch(table_, "t.txt", Tracer{}, {measurements, "m.tsv", metabolites, "met.tsv", derivatives,
+        return CorrectBatch(table_, "t.txt", {measurements, "m.tsv", metabolites, "met.tsv", derivatives,
                                                         "der.tsv"});
     }
 
@@ -63,7 +63,7 @@ TEST_F(BatchCorrection, CorrectsEveryClusterAndKeepsTheRowsInTheirOrder)
     for (const BatchCluster& cluster : batch.clusters) {
         EXPECT_NEAR(cluster.correction->amounts[0], 3, 1e-12);
         EXPECT_NEAR(cluster.correction->amounts[1], 1, 1e-12);
-        EXPECT_NEAR(*cluster.correction->meanEnrichment, 0.25, 1e-12);
+        EXPECT_NEAR(*cluster.correction->meanEnrichments.front(), 0.25, 1e-12);
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(BatchCorrection, TsvReportGivesEveryRowItsResultsThatReadBackExactly)
     EXPECT_EQ(TextToNumber(rows[0][5], '.'), result.amounts[0]);
     EXPECT_EQ(TextToNumber(rows[1][6], '.'), result.fractions[1]);
     EXPECT_EQ(TextToNumber(rows[1][7], '.'), result.residua[1]);
-    EXPECT_EQ(TextToNumber(rows[2][8], '.'), *result.meanEnrichment);
+    EXPECT_EQ(TextToNumber(rows[2][8], '.'), *result.meanEnrichments.front());
     EXPECT_EQ(rows[2][5], "");  // no species 2 in a one-carbon molecule
     EXPECT_EQ(rows[2][6], "");
     EXPECT_NE(rows[2][7], "");  // but a residuum at M+2
@@ -272,7 +272,7 @@ TEST_F(BatchCorrection, HandsEachClusterOnBeforeItsRowsAndTheRowsInTheirOrder)
                                        "s5\tmethane\t\t0\t3.07\n"
                                        "s5\tmethane\t\t1\t0.93\n";
     RecordingSink sink;
-    EXPECT_EQ(CorrectBatch(table_, "t.txt", Tracer{}, {measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives,
+    EXPECT_EQ(CorrectBatch(table_, "t.txt", {measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives,
                                                          "der.tsv"},
                            sink),
               5u);
@@ -391,27 +391,27 @@ TEST(ReadIsotopologue, ReadsPositionsAsNumbersOrMPlus)
 TEST(CorrectOneCluster, NamesABadValueByItsPlace)
 {
     const IsotopeTable table = ParseIsotopeTable(kOneCarbonTable, "t.txt");
-    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.9x"}); },
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt}, PositionalValues({"3.07", "0.9x"})); },
                 ThrowsCalculationError(
                     StrEq("Value 2 (M+1): \"0.9x\" is not a number. Numbers use '.' as the decimal mark.")));
-    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"1e400", "1"}); },
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt}, PositionalValues({"1e400", "1"})); },
                 ThrowsCalculationError(StartsWith("Value 1 (M+0): \"1e400\" is a number too large for a double")));
-    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "Si99999", std::nullopt}, {"3", "1"}); },
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", {"CH4", "Si99999", std::nullopt}, PositionalValues({"3", "1"})); },
                 ThrowsCalculationError(StartsWith("the derivative Si99999: The count after Si is too large")));
     // As many positions as a batch's cluster may have, and not one more.
-    EXPECT_EQ(CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt},
-                                std::vector<std::string>(kMaxClusterPositions, "1"))
+    EXPECT_EQ(CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt},
+                                PositionalValues(std::vector<std::string>(kMaxClusterPositions, "1")))
                   .clusters.front()
                   .outcome,
               ClusterOutcome::Corrected);
     EXPECT_THAT([&] {
-        CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt},
-                          std::vector<std::string>(kMaxClusterPositions + 1, "1"));
+        CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt},
+                          PositionalValues(std::vector<std::string>(kMaxClusterPositions + 1, "1")));
     },
                 ThrowsCalculationError(
                     StrEq("32769 values were given, more than the 32768 (M+0 to M+32767) a cluster may have.")));
     const CorrectionBatch batch =
-        CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.93", "-0"});
+        CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt}, PositionalValues({"3.07", "0.93", "-0"}));
     ASSERT_EQ(batch.clusters.size(), 1u);
     EXPECT_EQ(batch.rows.size(), 3u);
     EXPECT_EQ(batch.rows[2].isotopologue, "2");

@@ -226,7 +226,7 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
         std::vector<double> trueValues = c.truth;
         double trueEnrichment = 0;
         for (std::size_t k = 0; k < c.truth.size(); ++k)
-            trueEnrichment += static_cast<double>(k) * c.truth[k] / patterns.labelable;
+            trueEnrichment += static_cast<double>(k) * c.truth[k] / patterns.tracers.front().labelable;
         trueValues.push_back(trueEnrichment);
         const std::vector<double> clean = SimulateCluster(patterns, c.truth, c.peaks);
 
@@ -255,7 +255,7 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
             for (const ClusterUncertainty& estimate : *estimates) {
                 ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
                 const Uncertainty& u =
-                    q < c.truth.size() ? estimate.uncertainty->fractions[q] : *estimate.uncertainty->enrichment;
+                    q < c.truth.size() ? estimate.uncertainty->fractions[q] : *estimate.uncertainty->enrichments.front();
                 values.push_back(u.value);
                 reportedSd += u.sd / c.experiments;
                 covered += u.low <= trueValues[q] && trueValues[q] <= u.high ? 1 : 0;

@@ -1026,7 +1026,7 @@ CorrectionCase longCluster(const TempDir& directory, bool twoTracers, int carbon
         table = NaturalTablePath();
         const SpeciesPatterns patterns =
             BuildSpeciesPatterns(LoadIsotopeTable(table), "table", {formula, "", std::nullopt}, Tracer{});
-        for (int j = 0; j <= patterns.labelable; ++j) {
+        for (int j = 0; j <= patterns.tracers.front().labelable; ++j) {
             double area = 0;
             for (const std::vector<double>& column : patterns.species)
                 area += column[static_cast<std::size_t>(j)];

@@ -1,4 +1,4 @@
-#include "two_tracer_correction.h"
+#include "correction.h"
 
 #include "calculation_error_matchers.h"
 #include "hcn_fixture.h"
@@ -14,42 +14,39 @@ namespace {
 using ::testing::HasSubstr;
 
 // HCN's shares are worked out by hand below.
-const std::array<TracerLabel, 2>& kTracers = kCarbonNitrogen;
-const std::array<std::string, 2>& kElements = kCarbonNitrogenElements;
-
-TwoTracerPatterns hcn()
+SpeciesPatterns hcn()
 {
     const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
-    return BuildTwoTracerPatterns(table, "fixture.txt", {"HCN", "", std::nullopt}, kTracers,
-                                  Resolution{100000, 200, ResolutionFormula::Orbitrap, 1});
+    return BuildTracerGridPatterns(table, "fixture.txt", {"HCN", "", std::nullopt}, kCarbonNitrogen,
+                                   Resolution{100000, 200, ResolutionFormula::Orbitrap, 1});
 }
 
-TEST(TwoTracerCorrection, SimulatesAndCorrectsHandWorkedShares)
+TEST(TracerCorrection, SimulatesAndCorrectsHandWorkedShares)
 {
-    const TwoTracerPatterns patterns = hcn();
+    const SpeciesPatterns patterns = hcn();
     ASSERT_EQ(patterns.peaks.size(), 4u);
     // Species C1N1: 0.1 x 0.2 unshifted, 0.1 x 0.8 at N+1, 0.9 x 0.2 at C+1, 0.9 x 0.8 at both.
-    const std::vector<double> both = SimulateTwoTracerCluster(patterns, kElements, {{"C1N1", 1}});
+    const std::vector<double> both = SimulateNamed(patterns, {{"C1N1", 1}});
     const std::vector<double> expected = {0.02, 0.08, 0.18, 0.72};
     for (std::size_t p = 0; p < expected.size(); ++p)
         EXPECT_NEAR(both[p], expected[p], 1e-12) << patterns.peaks[p].name;
 
     // 10 unlabeled and 30 of C1N0 (0.1 and 0.9): C0N0 = 10 + 3, C1N0 = 27.
-    const std::optional<TwoTracerCorrection> corrected
-        = CorrectTwoTracerCluster(patterns, kElements, {{"C1N0", 27}, {"C0N0", 13}, {"C0N1", 0}, {"C1N1", 0}});
+    const std::vector<double> measured = NamedPeakValues(patterns, {{"C1N0", 27}, {"C0N0", 13}, {"C0N1", 0}, {"C1N1", 0}});
+    EXPECT_EQ(measured[0], 13.0);
+    const std::optional<ClusterCorrection> corrected = CorrectCluster(patterns, measured);
     ASSERT_TRUE(corrected);
     EXPECT_NEAR(corrected->amounts[0], 10, 1e-9);
     EXPECT_NEAR(corrected->amounts[2], 30, 1e-9);
     EXPECT_NEAR(corrected->fractions[2], 0.75, 1e-12);
-    EXPECT_NEAR(*corrected->meanEnrichment[0], 0.75, 1e-12);  // one carbon, labeled in 3 of 4 molecules
-    EXPECT_NEAR(*corrected->meanEnrichment[1], 0.0, 1e-12);
-    EXPECT_EQ(corrected->measured[0], 13.0);
-    EXPECT_NEAR(*corrected->residua[2], 0.0, 1e-12);
+    EXPECT_NEAR(*corrected->meanEnrichments[0], 0.75, 1e-12);  // one carbon, labeled in 3 of 4 molecules
+    EXPECT_NEAR(*corrected->meanEnrichments[1], 0.0, 1e-12);
+    EXPECT_NEAR(corrected->residua[2], 0.0, 1e-12);
 }
 
-TEST(TwoTracerCorrection, RefusesWhatNamesNoPeakOrLeavesPeaksOut)
+TEST(TracerCorrection, RefusesWhatNamesNoPeakOrLeavesPeaksOut)
 {
-    const TwoTracerPatterns patterns = hcn();
+    const SpeciesPatterns patterns = hcn();
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, double>> measured;
@@ -64,7 +61,7 @@ TEST(TwoTracerCorrection, RefusesWhatNamesNoPeakOrLeavesPeaksOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_THAT([&] { CorrectTwoTracerCluster(patterns, kElements, c.measured); },
+        EXPECT_THAT([&] { CorrectNamed(patterns, c.measured); },
                     ThrowsCalculationError(HasSubstr(c.message)));
     }
 }
