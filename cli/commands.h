@@ -1,9 +1,7 @@
 #pragma once
 
 #include "correction_files.h"
-#include "option_scanner.h"
 
-#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -24,17 +22,15 @@ struct UsageError {
 };
 
 // Each command takes the words after its name, options anywhere among them
-// (ScanWords), and returns the exit code; a calculation that fails is reported
+// (ScanWords of its CommandOptions), and returns the exit code; a calculation that fails is reported
 // on err and the others go on (exit 1). A command flushes out after each result
 // with FlushChecked, which throws OutputFailed once out has failed.
 
 // native [--table FILE] [--exact] [--format text|tsv] FORMULA... (- reads them
-// from in, one at a time); options kPatternKnownOptions. Without --exact, err
-// gets the window's note when the 1e-6 cut changes a printed value.
+// from in, one at a time). Without --exact, err gets the window's note when
+// the 1e-6 cut changes a printed value.
 int RunNative(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
-// The options of ms-data.
-inline constexpr std::array<KnownOption, 1> kMsDataKnownOptions = {{{"--method", "peeling|nnls"}}};
 // Fifteen intensities take a few hundred bytes; a file far beyond is no MS data column.
 inline constexpr std::uintmax_t kMaxMsDataFileBytes = 1024 * 1024;
 
@@ -45,24 +41,22 @@ inline constexpr std::uintmax_t kMaxMsDataFileBytes = 1024 * 1024;
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // mixture [--table FILE] [--exact] [--format text|tsv] FORMULA|- FRACTION...:
-// the window's labeled calculation after a native one of each formula; options
-// kPatternKnownOptions. Without --exact, err gets the window's note on the
-// native pattern, as native gives it, under the subject "native pattern".
+// the window's labeled calculation after a native one of each formula. Without
+// --exact, err gets the window's note on the native pattern, as native gives
+// it, under the subject "native pattern".
 int RunMixture(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // correct [--table FILE] [--tracer C=X] [--format text|tsv] --metabolites FILE
 // [--derivatives FILE] MEASUREMENTS (- reads them from in), or correct ...
 // [--derivative FORMULA] [--labelable N] FORMULA VALUE...: natural-abundance
 // correction of measured clusters. A cluster that fails is reported on err and
-// the others go on (exit 1); an all-0 cluster has no result (exit 0); options
-// kCorrectKnownOptions.
+// the others go on (exit 1); an all-0 cluster has no result (exit 0).
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // simulate [--table FILE] [--tracer C=X] [--derivative FORMULA] [--labelable N]
 // [--peaks K] [--noise SD --replicates R [--seed S]] [--format text|tsv]
 // FORMULA FRACTION...: the cluster that these species fractions show, and with
-// noise the precision with which its correction recovers them; options
-// kSimulateKnownOptions.
+// noise the precision with which its correction recovers them.
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // plot native|mixture|simulate|correct -o FILE [--width N] [--height N] [the

@@ -12,6 +12,7 @@
 #include "correction_run.h"
 #include "job_count.h"
 #include "message_text.h"
+#include "option_table.h"
 #include "progress_bar.h"
 
 #include <map>
@@ -140,7 +141,7 @@ private:
 
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kCorrectKnownOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("correct"));
     CheckTracerWords(options, "correct");
     CheckCorrectionWords(options, "correct");
     CheckCorrectExtraWords(options);

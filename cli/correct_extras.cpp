@@ -8,7 +8,7 @@
 #include "explain_report.h"
 #include "group_report.h"
 #include "message_text.h"
-#include "number_text.h"
+#include "model_checks.h"
 #include "whole_file.h"
 
 #include <algorithm>
@@ -18,18 +18,16 @@
 
 namespace {
 
-constexpr char kDecimalMark = '.';
+constexpr std::string_view kDecimalMarks = ".";
 
 }  // namespace
 
 MeasurementNoise ParseNoiseOption(const std::string& text)
 {
-    const std::optional<MeasurementNoise> noise = ParseNoiseLevel(text, kDecimalMark);
-    if (!noise)
-        throw UsageError{"--noise needs a standard deviation from 0 to " + NumberToText(kMaxNoise, kDecimalMark)
-                         + ", relative to each value (0.02 for 2 %) or absolute with the suffix abs (0.001abs), not \""
-                         + InputExcerpt(text) + "\""};
-    return *noise;
+    const SettingCheck<MeasurementNoise> noise = CheckNoise(text, kDecimalMarks);
+    if (!noise.value)
+        throw UsageError{"--noise " + noise.needs};
+    return *noise.value;
 }
 
 void CheckCorrectExtraWords(const CorrectionOptions& options)

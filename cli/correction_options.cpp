@@ -7,34 +7,41 @@
 #include "formula_parser.h"
 #include "job_count.h"
 #include "message_text.h"
-#include "number_text.h"
+#include "model_checks.h"
 #include "pattern.h"
 #include "simulation.h"
 #include "tracer_species.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
-constexpr char kDecimalMark = '.';
+constexpr std::string_view kDecimalMarks = ".";
 
-// The number that option gives, nullopt when it is not given; throws
-// UsageError saying what is needed ("a resolving power above 0") otherwise.
-std::optional<double> numberOption(const ScannedWords& scanned, std::string_view option, bool oneAtMost,
-                                   const std::string& needed)
+// The value that check reads in the text of option, nullopt when the option
+// is not given; throws UsageError saying what the option needs otherwise.
+template <typename Check>
+auto checkedOption(const ScannedWords& scanned, std::string_view option, Check check)
+    -> decltype(check(std::string_view()).value)
 {
     const std::optional<std::string> text = scanned.value(option);
     if (!text)
         return std::nullopt;
-    const std::optional<double> value = TextToNumber(*text, kDecimalMark);
-    if (!value || !std::isfinite(*value) || !(*value > 0) || (oneAtMost && *value > 1))
-        throw UsageError{std::string(option) + " needs " + needed + ", not \"" + InputExcerpt(*text) + "\""};
-    return value;
+    auto checked = check(*text);
+    if (!checked.value)
+        throw UsageError{std::string(option) + " " + checked.needs};
+    return checked.value;
+}
+
+// The number that check reads in the text of option, '.' as its decimal mark, as checkedOption gives it.
+std::optional<double> numberOption(const ScannedWords& scanned, std::string_view option,
+                                   SettingCheck<double> (*check)(std::string_view, std::string_view))
+{
+    return checkedOption(scanned, option, [check](std::string_view text) { return check(text, kDecimalMarks); });
 }
 
 constexpr std::string_view kUltraResolution = "ultra";
+constexpr std::string_view kTracerOptionName = "--tracer";
 constexpr char kNameSeparator = '=';
 
 // The --tracer options as tracers, C=X without one. Throws UsageError as
@@ -42,12 +49,12 @@ constexpr char kNameSeparator = '=';
 std::vector<Tracer> parseTracers(const ScannedWords& scanned)
 {
     std::vector<Tracer> tracers;
-    for (const std::string& text : scanned.every(kTracerOption.name))
+    for (const std::string& text : scanned.every(kTracerOptionName))
         tracers.push_back(ParseTracerOption(text));
     if (tracers.empty())
         tracers.emplace_back();
     if (const std::string problem = TracersProblem(tracers); !problem.empty())
-        throw UsageError{std::string(kTracerOption.name) + ": " + problem};
+        throw UsageError{std::string(kTracerOptionName) + ": " + problem};
     return tracers;
 }
 
@@ -55,30 +62,26 @@ CorrectionModel parseModel(const ScannedWords& scanned)
 {
     CorrectionModel model;
     model.tracers = parseTracers(scanned);
-    model.tracerOptions.purity = numberOption(scanned, kTracerPurityOption.name, true,
-                                              "the share of the heavy isotope in a labeled atom, above 0 and at "
-                                              "most 1 (0.99 for 99 %)");
-    model.tracerOptions.tracerNaturalAbundance = !scanned.has(kNoTracerNaturalAbundanceOption.name);
-    if (scanned.value(kResolutionOption.name) == kUltraResolution) {
-        for (const KnownOption& option : {kResolutionAtOption, kResolutionFormulaOption, kChargeOption})
-            if (scanned.has(option.name))
-                throw UsageError{std::string(option.name) + " describes a resolving power; --resolution ultra "
-                                                            "resolves every isotopologue whatever it is"};
+    model.tracerOptions.purity = numberOption(scanned, "--tracer-purity", CheckTracerPurity);
+    model.tracerOptions.tracerNaturalAbundance = !scanned.has("--no-tracer-natural-abundance");
+    if (scanned.value("--resolution") == kUltraResolution) {
+        for (const std::string_view option : {"--resolution-at", "--resolution-formula", "--charge"})
+            if (scanned.has(option))
+                throw UsageError{std::string(option) + " describes a resolving power; --resolution ultra "
+                                                       "resolves every isotopologue whatever it is"};
         model.ultraResolution = true;
         return model;
     }
-    const std::optional<double> power = numberOption(scanned, kResolutionOption.name, false,
-                                                     "a resolving power above 0 (70000), or ultra");
-    const std::optional<double> at
-        = numberOption(scanned, kResolutionAtOption.name, false, "the m/z above 0 at which the resolving power holds");
-    const std::optional<std::string> formula = scanned.value(kResolutionFormulaOption.name);
-    const std::optional<int> charge = WholeNumberOption(scanned, kChargeOption.name, -kMaxCharge, kMaxCharge);
+    const std::optional<double> power = numberOption(scanned, "--resolution", CheckResolvingPower);
+    const std::optional<double> at = numberOption(scanned, "--resolution-at", CheckResolutionMz);
+    const std::optional<std::string> formula = scanned.value("--resolution-formula");
+    const std::optional<int> charge = WholeNumberOption(scanned, "--charge", -kMaxCharge, kMaxCharge);
     if (!power && !at && !formula && !charge)
         return model;
     Resolution& resolution = model.resolution.emplace();
-    for (const KnownOption& option : {kResolutionOption, kResolutionAtOption, kResolutionFormulaOption})
-        if (const std::optional<std::string> text = scanned.value(option.name))
-            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option.name) + " "
+    for (const std::string_view option : {"--resolution", "--resolution-at", "--resolution-formula"})
+        if (const std::optional<std::string> text = scanned.value(option))
+            resolution.askedBy += (resolution.askedBy.empty() ? "" : " ") + std::string(option) + " "
                                   + InputExcerpt(*text);
     resolution.resolvingPower = power.value_or(0);
     resolution.referenceMz = at.value_or(resolution.referenceMz);
@@ -86,13 +89,15 @@ CorrectionModel parseModel(const ScannedWords& scanned)
         try {
             resolution.formula = ParseResolutionFormula(*formula);
         } catch (const CalculationError& e) {
-            throw UsageError{std::string(kResolutionFormulaOption.name) + ": " + e.what()};
+            throw UsageError{std::string("--resolution-formula: ") + e.what()};
         }
     }
-    if (charge == 0)
-        throw UsageError{std::string(kChargeOption.name) + " needs the ions' charge, not 0 (1 or -1 for singly "
-                                                           "charged ions)"};
-    resolution.charge = charge.value_or(resolution.charge);
+    if (charge) {
+        const SettingCheck<int> checked = CheckCharge(*charge);
+        if (!checked.value)
+            throw UsageError{"--charge " + checked.needs};
+        resolution.charge = *checked.value;
+    }
     return model;
 }
 
@@ -113,7 +118,7 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.noise = scanned.value("--noise");
     options.replicates = WholeNumberOption(scanned, "--replicates", kMinReplicates, kMaxReplicates);
     options.jobs = WholeNumberOption(scanned, "--jobs", kMinJobs, kMaxJobs);
-    options.seed = WholeNumberOption(scanned, "--seed", std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
+    options.seed = checkedOption(scanned, "--seed", CheckSeed);
     options.model = parseModel(scanned);
     options.groupBy = scanned.value("--group-by");
     options.explain = scanned.has("--explain");
@@ -196,25 +201,25 @@ void CheckTracerWords(const CorrectionOptions& options, const std::string& comma
                                    "each, or the values in order"};
         return;
     }
+    const std::string count = TracerCountWord(options.model.tracers.size());
+    const std::string several = "with " + count + " tracers";
     if (options.explain || options.explainFile)
-        throw UsageError{command + " with several tracers explains nothing; --explain and --explain-file are for "
-                                   "one tracer"};
+        throw UsageError{command + " " + several + " reports no explanation; --explain and --explain-file are for "
+                                                   "one tracer"};
     if (options.labelable)
-        throw UsageError{"--labelable is for one tracer; with several, every atom of each tracer element can carry "
-                         "its label"};
+        throw UsageError{"--labelable is for one tracer; with " + count
+                         + ", every atom of each tracer element can carry its label"};
     if (options.metabolites)
         return;
     if (options.peaks)
-        throw UsageError{command + " with several tracers prints the cluster of every peak; --peaks is for one "
-                                   "tracer"};
+        throw UsageError{command + " " + several + " prints the cluster of every peak; --peaks is for one tracer"};
     if (options.positional.size() < 2)
-        throw UsageError{command + " with several tracers needs a formula and NAME=VALUE words, such as C0N0=100 "
-                                   "C1N0=3"};
+        throw UsageError{command + " " + several + " needs a formula and NAME=VALUE words, such as C0N0=100 C1N0=3"};
     for (std::size_t i = 1; i < options.positional.size(); ++i) {
         const std::string& word = options.positional[i];
         const std::size_t separator = word.find(kNameSeparator);
         if (separator == std::string::npos || separator == 0 || separator + 1 == word.size())
-            throw UsageError{command + " with several tracers names each value by its label counts, NAME=VALUE "
-                                       "(C0N0=100), not \"" + InputExcerpt(word) + "\""};
+            throw UsageError{command + " " + several + " names each value by its label counts, NAME=VALUE (C0N0=100), "
+                                                       "not \"" + InputExcerpt(word) + "\""};
     }
 }

@@ -8,39 +8,12 @@
 #include "pattern_options.h"
 #include "simulation_report.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-// The options of correct and of simulate; each takes a value.
-inline constexpr KnownOption kTracerOption{"--tracer", "ELEMENT=SYMBOL", static_cast<int>(kMaxTracers)};
-inline constexpr KnownOption kDerivativeOption{"--derivative", "FORMULA"};
-inline constexpr KnownOption kLabelableOption{"--labelable", "N"};
-// How the patterns are modelled: the tracer's atoms, and high resolution.
-inline constexpr KnownOption kTracerPurityOption{"--tracer-purity", "P"};
-inline constexpr KnownOption kNoTracerNaturalAbundanceOption{"--no-tracer-natural-abundance", ""};
-inline constexpr KnownOption kResolutionOption{"--resolution", "R"};
-inline constexpr KnownOption kResolutionAtOption{"--resolution-at", "MZ"};
-inline constexpr KnownOption kResolutionFormulaOption{"--resolution-formula", "NAME"};
-inline constexpr KnownOption kChargeOption{"--charge", "Z"};
-inline constexpr std::array<KnownOption, 20> kCorrectKnownOptions = {{
-    kTableOption, kTracerOption, kFormatOption, {"--metabolites", "FILE"}, {"--derivatives", "FILE"},
-    kDerivativeOption, kLabelableOption, kTracerPurityOption, kNoTracerNaturalAbundanceOption, kResolutionOption,
-    kResolutionAtOption, kResolutionFormulaOption, kChargeOption,
-    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"}, {"--group-by", "COLUMN"},
-    {"--explain", ""}, {"--explain-file", "FILE"}, {"--jobs", "N"},
-}};
-inline constexpr std::array<KnownOption, 15> kSimulateKnownOptions = {{
-    kTableOption, kTracerOption, kFormatOption, kDerivativeOption, kLabelableOption, {"--peaks", "K"},
-    {"--noise", "SD"}, {"--replicates", "R"}, {"--seed", "S"}, kTracerPurityOption,
-    kNoTracerNaturalAbundanceOption, kResolutionOption, kResolutionAtOption, kResolutionFormulaOption,
-    kChargeOption,
-}};
-
 
 // The options of correct and simulate, read by ScanWords: anywhere among the
 // words, "--" ends them; the other words (formulas, values such as -3.5, "-"
@@ -71,10 +44,11 @@ struct CorrectionOptions {
     std::vector<std::string> positional;
 };
 
-// Reads the options in allowed. Throws UsageError as ScanWords does, for an
-// unknown format, a --tracer that ParseTracerOption refuses, tracers that
-// cannot label one molecule together (TracersProblem), --resolution ultra
-// with --resolution-at, --resolution-formula or --charge, and for a count or seed that is not a whole number in its
+// Reads the options in allowed (CommandOptions("correct") or "simulate").
+// Throws UsageError as ScanWords does, for an unknown format, a --tracer that
+// ParseTracerOption refuses, tracers that cannot label one molecule together
+// (TracersProblem), --resolution ultra with --resolution-at,
+// --resolution-formula or --charge, and for a count or seed that is not a whole number in its
 // range: --labelable 0 ... kMaxAtoms, --peaks 0 ... kMaxPatternRows,
 // --replicates kMinReplicates ... kMaxReplicates, --seed any 64-bit one, a
 // tracer purity outside (0, 1], a resolving power or m/z not above 0, an

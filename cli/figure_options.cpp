@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "message_text.h"
+#include "option_table.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,7 +22,8 @@ int side(const ScannedWords& scanned, std::string_view option, int fallback)
 
 bool isFigureOption(std::string_view name)
 {
-    return std::any_of(kFigureKnownOptions.begin(), kFigureKnownOptions.end(),
+    const std::span<const KnownOption> figureOptions = CommandOptions("plot");
+    return std::any_of(figureOptions.begin(), figureOptions.end(),
                        [&](const KnownOption& option) { return option.name == name; });
 }
 

@@ -11,18 +11,15 @@
 #include <string_view>
 #include <vector>
 
-// The options of plot's figure: -o FILE, whose extension chooses SVG or PNG,
-// or -o DIR/ (a trailing slash) for a folder of figures in the format of
-// --image; --width N, --height N in pixels; --title TEXT; --cut for the
-// window's calculation of a pattern instead of the exact one; and those that
-// choose what plot correct draws of a batch: the clusters of --sample and
-// --metabolite, a figure per group of --group-by COLUMN, --stacked bars.
-inline constexpr std::array<KnownOption, 10> kFigureKnownOptions = {{
-    {"-o", "FILE"}, {"--image", "FORMAT"}, {"--width", "N"}, {"--height", "N"}, {"--title", "TEXT"},
-    {"--cut", ""}, {"--sample", "NAME"}, {"--metabolite", "NAME"}, {"--group-by", "COLUMN"}, {"--stacked", ""},
-}};
+// The options of plot's figure, CommandOptions("plot"): -o FILE, whose
+// extension chooses SVG or PNG, or -o DIR/ (a trailing slash) for a folder of
+// figures in the format of --image; --width N, --height N in pixels; --title
+// TEXT; --cut for the window's calculation of a pattern instead of the exact
+// one; and those that choose what plot correct draws of a batch: the clusters
+// of --sample and --metabolite, a figure per group of --group-by COLUMN,
+// --stacked bars.
 
-// The options above that only plot correct takes.
+// The figure's options that only plot correct takes.
 inline constexpr std::array<std::string_view, 4> kBatchFigureOptions = {"--sample", "--metabolite", "--group-by",
                                                                          "--stacked"};
 

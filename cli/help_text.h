@@ -1,8 +1,5 @@
 #pragma once
 
-#include "option_scanner.h"
-
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,9 +9,9 @@
 std::string ProgramHelp();
 
 // What `isotope-pattern COMMAND --help` prints: the command's usage lines,
-// what it does, each of options (the table its parser takes) with what it
-// means, and the exit codes. command is one of ProgramHelp's commands.
-std::string CommandHelp(std::string_view command, std::span<const KnownOption> options);
+// what it does, each of its options (CommandOptions) with what it means, and
+// the exit codes. command is one of ProgramHelp's commands.
+std::string CommandHelp(std::string_view command);
 
 // The line under a usage message that says where the usage is:
 // "Try 'isotope-pattern correct --help' for its usage.", or

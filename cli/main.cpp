@@ -1,13 +1,11 @@
 #include "checked_output.h"
 #include "commands.h"
-#include "correction_options.h"
 #include "example_table.h"
-#include "figure_options.h"
 #include "help_text.h"
 #include "installed_files.h"
 #include "message_text.h"
 #include "option_scanner.h"
-#include "pattern_options.h"
+#include "option_table.h"
 #include "standard_input.h"
 #include "user_messages.h"
 
@@ -31,8 +29,7 @@ constexpr std::string_view kEndOfOptions = "--";
 using CommandRunner = int (*)(const std::vector<std::string>&, std::istream&, std::ostream&, std::ostream&);
 
 struct Command {
-    std::string_view name;
-    std::span<const KnownOption> options;
+    std::string_view name;  // its options are CommandOptions(name)
     CommandRunner run;
 };
 
@@ -52,28 +49,13 @@ int runPlot(const std::vector<std::string>& args, std::istream& in, std::ostream
 }
 
 const std::array<Command, 6> kCommands = {{
-    {"native", kPatternKnownOptions, RunNative},
-    {"mixture", kPatternKnownOptions, RunMixture},
-    {"ms-data", kMsDataKnownOptions, runMsData},
-    {"correct", kCorrectKnownOptions, RunCorrect},
-    {"simulate", kSimulateKnownOptions, runSimulate},
-    {"plot", kFigureKnownOptions, runPlot},
+    {"native", RunNative},
+    {"mixture", RunMixture},
+    {"ms-data", runMsData},
+    {"correct", RunCorrect},
+    {"simulate", runSimulate},
+    {"plot", runPlot},
 }};
-
-// The program's own flags, which may stand anywhere before "--".
-constexpr std::array<KnownOption, 3> kProgramOptions = {{{"--help", ""}, {"-h", ""}, {"--version", ""}}};
-
-// The program's flags and every command's options, which may also stand
-// before the command's name.
-std::vector<KnownOption> allKnownOptions()
-{
-    std::vector<KnownOption> options(kProgramOptions.begin(), kProgramOptions.end());
-    for (const Command& command : kCommands)
-        for (const KnownOption& option : command.options)
-            if (std::none_of(options.begin(), options.end(), [&](const KnownOption& o) { return o.name == option.name; }))
-                options.push_back(option);
-    return options;
-}
 
 // Whether one of names stands among the options, before any "--".
 bool asksFor(const std::vector<std::string>& words, std::initializer_list<std::string_view> names)
@@ -97,7 +79,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
             out << kVersionText;
             return kExitOk;
         }
-        const std::size_t at = FirstValuePosition(words, allKnownOptions());
+        const std::size_t at = FirstValuePosition(words, ProgramOptions());
         if (at == words.size()) {
             if (help) {
                 out << ProgramHelp();
@@ -110,7 +92,7 @@ int dispatch(const std::vector<std::string>& words, std::istream& in, std::ostre
         if (command == kCommands.end())
             throw UsageError{"unknown command " + InputExcerpt(words[at])};
         if (help) {
-            out << CommandHelp(command->name, command->options);
+            out << CommandHelp(command->name);
             return kExitOk;
         }
         commandName = command->name;

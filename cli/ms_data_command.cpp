@@ -8,6 +8,7 @@
 #include "ms_nnls.h"
 #include "number_text.h"
 #include "option_scanner.h"
+#include "option_table.h"
 #include "text_file.h"
 
 #include <array>
@@ -39,7 +40,7 @@ std::string nnlsReport(const LabeledSpeciesFit& fit)
 
 int RunMsData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const ScannedWords scanned = ScanWords(args, kMsDataKnownOptions);
+    const ScannedWords scanned = ScanWords(args, CommandOptions("ms-data"));
     const std::string method = scanned.valueOr("--method", "peeling");
     if (method != "peeling" && method != "nnls")
         throw UsageError{"unknown method " + InputExcerpt(method) + " (peeling or nnls)"};

@@ -2,8 +2,8 @@
 
 #include "commands.h"
 #include "message_text.h"
+#include "model_checks.h"
 
-#include <charconv>
 
 namespace {
 
@@ -62,14 +62,10 @@ std::optional<Whole> wholeNumber(const ScannedWords& scanned, std::string_view o
     const std::optional<std::string> text = scanned.value(option);
     if (!text)
         return std::nullopt;
-    Whole value{};
-    const char* const end = text->data() + text->size();
-    const auto [stop, error] = std::from_chars(text->data(), end, value);
-    if (error != std::errc() || stop != end || value < lowest || value > highest)
-        throw UsageError{std::string(option) + " needs a whole number" + std::string(unit) + " in "
-                         + std::to_string(lowest) + " ... " + std::to_string(highest) + ", not \""
-                         + InputExcerpt(*text) + "\""};
-    return value;
+    const SettingCheck<Whole> checked = CheckWholeNumber(*text, lowest, highest, unit);
+    if (!checked.value)
+        throw UsageError{std::string(option) + " " + checked.needs};
+    return checked.value;
 }
 
 }  // namespace

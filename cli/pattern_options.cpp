@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "message_text.h"
+#include "option_table.h"
 
 OutputFormat ParseOutputFormat(const std::string& word)
 {
@@ -14,7 +15,7 @@ OutputFormat ParseOutputFormat(const std::string& word)
 
 PatternOptions ParsePatternOptions(const std::vector<std::string>& args)
 {
-    ScannedWords scanned = ScanWords(args, kPatternKnownOptions);
+    ScannedWords scanned = ScanWords(args, CommandOptions("native"));
     PatternOptions options;
     if (scanned.has("--table"))
         options.table = scanned.valueOr("--table", {});

@@ -5,8 +5,10 @@
 #include "correction.h"
 #include "correction_options.h"
 #include "message_text.h"
+#include "option_table.h"
 #include "number_text.h"
 #include "progress_bar.h"
+#include "replicate_precision.h"
 #include "simulation.h"
 #include "simulation_report.h"
 #include "species_fractions.h"
@@ -35,7 +37,7 @@ std::optional<ReplicateSetup> replicateSetup(const CorrectionOptions& options)
 
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, kSimulateKnownOptions);
+    const CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("simulate"));
     CheckTracerWords(options, "simulate");
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Engine;
@@ -50,6 +52,10 @@ public:
     // True while a click handler runs a calculation; clicks on the calculation
     // and save buttons are ignored meanwhile.
     bool calculationRunning() const { return calculationRunning_; }
+
+    // Where the About box says the help lies: the installed README
+    // (InstalledReadme); empty, as in a build tree, for the sources' README.
+    void setHelpFile(std::filesystem::path readme) { helpFile_ = std::move(readme); }
 
     // Window state, one set for the run; empty or 0 until first written.
     std::string MoleculeString;
@@ -105,6 +111,7 @@ private:
     Engine& engine_;
     UserPrompts& prompts_;
     PatternMode patternMode_;
+    std::filesystem::path helpFile_;
     bool calculationRunning_ = false;
     bool closed_ = false;
 

@@ -15,10 +15,16 @@ namespace {
 
 constexpr const char* kProgramVersion = ISOTOPE_VERSION;
 // One command a line: the box wraps long lines at their hyphens.
-constexpr const char* kHelpWhere =
-    "Help: README.md of the sources, and in a terminal\n"
+constexpr const char* kHelpCommands =
     "isotope-calculator --help\n"
     "isotope-pattern --help";
+
+// Where the help is: the installed README, or in a build tree the sources'.
+std::string helpWhere(const std::filesystem::path& readme)
+{
+    const std::string file = readme.empty() ? std::string("README.md of the sources") : PathForMessage(readme);
+    return "Help: " + file + ", and in a terminal\n" + kHelpCommands;
+}
 
 // Whether the calculations will find a table at path, asked of the file
 // system when the box opens: the user may have put one there since the start.
@@ -48,7 +54,7 @@ void Form1::ShowAbout()
     const std::filesystem::path& table = engine_.tablePath();
     const std::string text = std::string(kWindowProgramName) + " " + kProgramVersion + "\n" + kWindowCaption
                              + "\n\nThe isotope table, read again at every calculation:\n" + PathForMessage(table)
-                             + "\n" + tableState(table) + "\n\n" + kHelpWhere;
+                             + "\n" + tableState(table) + "\n\n" + helpWhere(helpFile_);
     prompts_.showAbout(this, QString::fromUtf8("About ") + QString::fromUtf8(kMessageTitle),
                        QString::fromStdString(text));
 }

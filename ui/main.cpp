@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -138,7 +139,8 @@ int main(int argc, char* argv[])
     if (!request)
         return kExitUsage;
 
-    SetExampleTablePath(InstalledExampleTable(RunningProgramDirectory(argv[0])));
+    const std::filesystem::path programDirectory = RunningProgramDirectory(argv[0]);
+    SetExampleTablePath(InstalledExampleTable(programDirectory));
     ModalUserPrompts prompts;
     if (request->correct) {
         ModalFileDialogs dialogs;
@@ -151,6 +153,7 @@ int main(int argc, char* argv[])
     }
     Engine engine(DefaultIsotopeTablePath());
     Form1 window(engine, prompts, request->mode);
+    window.setHelpFile(InstalledReadme(programDirectory));
     window.show();
     return QApplication::exec();
 }

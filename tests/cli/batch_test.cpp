@@ -1,3 +1,4 @@
+#include "command_test.h"
 #include "commands.h"
 #include "number_text.h"
 #include "pattern_options.h"
@@ -33,12 +34,9 @@ BatchRun run(Command command, const std::vector<std::string>& args, const std::s
     return {exitCode, out.str(), err.str()};
 }
 
-class Batch : public ::testing::Test {
-private:
-    TempDir dir_;  // made before the table written into it
-
+class Batch : public CommandTest {
 protected:
-    std::string table_ = dir_.write("t.txt", "C,12,0.99,13,0.01\r\nH,1,0.99999,2,0.00001\r\nX,13,1\r\n").string();
+    std::string table_ = path("t.txt", "C,12,0.99,13,0.01\r\nH,1,0.99999,2,0.00001\r\nX,13,1\r\n");
 };
 
 TEST_F(Batch, ReadsFormulasFromStandardInputAndGoesOnAfterAFailure)

@@ -1,6 +1,7 @@
-#include "command_run.h"
+#include "command_test.h"
 #include "commands.h"
 #include "number_text.h"
+#include "one_carbon_table.h"
 #include "pattern.h"
 #include "program_run.h"
 #include "temp_files.h"
@@ -22,11 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-CommandRun runCorrect(const std::vector<std::string>& args, const std::string& input = "")
-{
-    return RunCommand(RunCorrect, args, input);
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -47,14 +43,9 @@ std::string fieldOf(const std::string& line, std::size_t column)
 }
 
 // One carbon worked by hand: 3 : 1 of species 0 and 1 show 3.07 and 0.93.
-class CorrectCommand : public ::testing::Test {
-private:
-    TempDir dir_;
-
+class CorrectCommand : public CommandTest {
 protected:
-    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
-
-    std::string table_ = path("t.txt", "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n");
+    std::string table_ = path("t.txt", OneCarbonTable());
     std::string metabolites_ = path("metabolites.tsv", "name\tformula\nmethane\tCH4\nmethanol\tCH4O\n");
 };
 
@@ -177,8 +168,7 @@ TEST_F(CorrectCommand, FilesThatCannotBeReadEndTheRun)
 TEST_F(CorrectCommand, MeasurementsOfOnlyAHeaderHaveNothingToCorrect)
 {
     const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n\n");
-    const std::string twoLabels = path("two.txt", "C,12,0.99,13,0.01\nH,1,1\nN,14,1,15,0\nO,16,1\nX,12,0.1,13,0.9\n"
-                                                  "Z,14,0.1,15,0.9\n");
+    const std::string twoLabels = path("two.txt", OneCarbonTable() + "N,14,1,15,0\nZ,14,0.1,15,0.9\n");
     const std::vector<std::vector<std::string>> tracers = {
         {"--table", table_},
         {"--table", twoLabels, "--tracer", "C=X", "--tracer", "N=Z"},
@@ -267,7 +257,7 @@ TEST_F(CorrectCommand, WideLinesAndLongClustersTakeMemoryInProportionToTheirInpu
     const std::string wideRow =
         path("wide.tsv", "sample\tmetabolite\tisotopologue\tarea\ns\talanine\t0\t90" + std::string(kLineBytes, '\t')
                              + "\ns\talanine\t1\t3\ns\talanine\t2\t1\ns\talanine\t3\t1\n");
-    const std::string tableText = "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n";
+    const std::string tableText = OneCarbonTable();
     const std::string commas = path("commas.txt", tableText + "Q" + std::string(kLineBytes, ',') + "\n");
     const std::string emptyLines = path("empty-lines.txt", tableText + std::string(kLineBytes, '\n'));
     std::vector<std::string> everyPosition = {"correct", "--table", natural, "C2000"};

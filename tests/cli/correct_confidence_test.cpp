@@ -1,6 +1,7 @@
-#include "command_run.h"
+#include "command_test.h"
 #include "commands.h"
 #include "number_text.h"
+#include "one_carbon_table.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -25,11 +26,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-CommandRun runCorrect(const std::vector<std::string>& args, const std::string& input = "")
-{
-    return RunCommand(RunCorrect, args, input);
-}
-
 std::vector<std::string> split(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
@@ -50,14 +46,9 @@ double number(const std::string& text)
 
 // One carbon: species 0 shows 0.99, 0.01 and species 1 (90 % 13C) 0.1, 0.9,
 // so a half of each is measured as 0.545, 0.455.
-class CorrectConfidence : public ::testing::Test {
-private:
-    TempDir dir_;
-
+class CorrectConfidence : public CommandTest {
 protected:
-    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
-
-    std::string table_ = path("t.txt", "C,12,0.99,13,0.01\nH,1,1\nO,16,1\nX,12,0.1,13,0.9\n");
+    std::string table_ = path("t.txt", OneCarbonTable());
     std::string metabolites_ = path("metabolites.tsv", "name\tformula\nmethane\tCH4\n");
 };
 
@@ -461,6 +452,24 @@ TEST_F(CorrectConfidence, AnInterruptedExplanationLeavesTheOldFileAndNothingBesi
         EXPECT_EQ(FileContents(explained), "as it was\n");
         EXPECT_EQ(NamesIn(folder), before);
     }
+
+    // `correct ... | head`: the closed pipe ends the program by SIGPIPE, as
+    // the shell expects, in the midst of a batch far larger than a pipe holds.
+    const std::vector<std::string> before = NamesIn(folder);
+    std::string batch = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    constexpr int kClusters = 20000;
+    for (int s = 0; s < kClusters; ++s)
+        batch += "S" + std::to_string(s) + "\tmethane\t\t0\t545\nS" + std::to_string(s) + "\tmethane\t\t1\t455\n";
+    ProgramSetup setup;
+    setup.input = batch;
+    setup.closeOutputOnceItHolds = "sample S0, metabolite methane";
+    setup.timeout = std::chrono::seconds(20);
+    const ProgramRun run = RunProgram(
+        {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, SIGPIPE);
+    EXPECT_EQ(FileContents(explained), "as it was\n");
+    EXPECT_EQ(NamesIn(folder), before);
 }
 
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)

@@ -1,5 +1,6 @@
-#include "command_run.h"
+#include "command_test.h"
 #include "commands.h"
+#include "one_carbon_table.h"
 #include "temp_files.h"
 #include "tsv_words.h"
 
@@ -18,16 +19,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
-CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
-
-class CorrectionModel : public ::testing::Test {
-private:
-    TempDir dir_;
-
+class CorrectionModel : public CommandTest {
 protected:
-    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
-
     const std::string exact_ = ExactTablePath().string();
     const std::string natural_ = NaturalTablePath().string();
 };
@@ -86,8 +79,8 @@ TEST_F(CorrectionModel, SimulatedClustersCorrectBackToTheirFractions)
 // A round trip holds whether an option is used or not; these hold only when it is.
 TEST_F(CorrectionModel, TracerOptionsChangeTheSpeciesAsByHand)
 {
-    const std::string table = path("t.txt", "C,12,0.99,13,0.01\nH,1,1\nX,12,0.1,13,0.9\n");
-    const std::string edited = path("edited.txt", "C,12,0.99,13,0.01\nH,1,1\nX,12,0.2,13,0.8\n");
+    const std::string table = path("t.txt", OneCarbonTable());
+    const std::string edited = path("edited.txt", OneCarbonTable("X,12,0.2,13,0.8\n"));
     const auto fraction1 = [](const CommandRun& run) { return std::stod(TsvRows(run.out).at(1).at(6)); };
 
     // Purity as an option is the label line edited to it.

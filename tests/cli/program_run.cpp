@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -38,9 +39,20 @@ void closeEnd(int& fd)
     fd = -1;
 }
 
+// A pseudo-terminal's master end, whose slave (terminal names) the child takes as its standard error.
+int openTerminal(std::string& terminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr)
+        throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
+    terminal = ptsname(master);
+    return master;
+}
+
 // In the child, before exec: only what the setup asks, then exec or _exit.
+// terminal names standard error's pseudo-terminal where the setup asks for one.
 [[noreturn]] void startChild(std::vector<char*>& argv, const ProgramSetup& setup, const Pipe& in, const Pipe& out,
-                             const Pipe& err)
+                             const Pipe& err, const std::string& terminal)
 {
     if (!setup.inputFile.empty()) {
         const int fd = open(setup.inputFile.c_str(), O_RDONLY);
@@ -58,7 +70,13 @@ void closeEnd(int& fd)
     } else {
         dup2(out.write, STDOUT_FILENO);
     }
-    dup2(err.write, STDERR_FILENO);
+    if (setup.errorOnTerminal) {
+        const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0)
+            _exit(126);
+    } else {
+        dup2(err.write, STDERR_FILENO);
+    }
     if (!setup.workingDirectory.empty() && chdir(setup.workingDirectory.c_str()) != 0)
         _exit(126);
     for (const std::string& setting : setup.environment) {
@@ -74,7 +92,7 @@ void closeEnd(int& fd)
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    if (setup.signalWhen)
+    if (setup.signalWhen || !setup.signalOnceErrorHolds.empty())
         signal(setup.signalSent, SIG_DFL);
     execve(argv[0], argv.data(), environ);
     _exit(127);
@@ -112,13 +130,14 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
 
     Pipe in = makePipe();
     Pipe out = makePipe();
-    Pipe err = makePipe();
+    std::string terminal;
+    Pipe err = setup.errorOnTerminal ? Pipe{openTerminal(terminal), -1} : makePipe();
     const auto deadline = std::chrono::steady_clock::now() + setup.timeout;
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0)
-        startChild(argv, setup, in, out, err);
+        startChild(argv, setup, in, out, err, terminal);
     closeEnd(in.read);
     closeEnd(out.write);
     closeEnd(err.write);
@@ -180,6 +199,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
                 (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
             else
                 closeEnd(fd);
+        }
+        if (!signalled && !setup.signalOnceErrorHolds.empty()
+            && run.err.find(setup.signalOnceErrorHolds) != std::string::npos) {
+            kill(pid, setup.signalSent);
+            signalled = true;
         }
         if (out.read >= 0 && !setup.closeOutputOnceItHolds.empty()
             && run.out.find(setup.closeOutputOnceItHolds) != std::string::npos)

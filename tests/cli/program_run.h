@@ -43,6 +43,11 @@ struct ProgramSetup {
     // the program, which starts with that signal's default action.
     std::function<bool()> signalWhen;
     int signalSent = SIGTERM;
+    // Standard error a terminal (a pseudo-terminal, whose output is err; its
+    // line breaks come as "\r\n"), as a user's shell gives it.
+    bool errorOnTerminal = false;
+    // signalSent goes to the program once err holds this, as signalWhen does.
+    std::string signalOnceErrorHolds;
 };
 
 // Runs the program with args, each word passed as it is (no shell), set up as

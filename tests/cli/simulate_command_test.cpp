@@ -1,4 +1,4 @@
-#include "command_run.h"
+#include "command_test.h"
 #include "commands.h"
 #include "program_run.h"
 #include "temp_files.h"
@@ -15,10 +15,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
-
-CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
-
 // The second column of every row after the header.
 std::vector<std::string> secondColumn(const std::string& tsv)
 {
@@ -34,7 +30,7 @@ std::vector<std::string> secondColumn(const std::string& tsv)
     return values;
 }
 
-class SimulateCommand : public ::testing::Test {
+class SimulateCommand : public CommandTest {
 protected:
     std::string table_ = NaturalTablePath().string();
     std::vector<std::string> withTable(std::vector<std::string> words) const

@@ -1,12 +1,15 @@
-#include "command_run.h"
+#include "command_test.h"
 #include "commands.h"
+#include "program_run.h"
 #include "temp_files.h"
 #include "tsv_words.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,9 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-CommandRun runCorrect(const std::vector<std::string>& args) { return RunCommand(RunCorrect, args); }
-CommandRun runSimulate(const std::vector<std::string>& args) { return RunOutputCommand(RunSimulate, args); }
-
 // simulate's TSV rows as correct's words: C0N0=0.38 ...
 std::vector<std::string> namedValues(const std::string& tsv)
 {
@@ -33,13 +33,8 @@ std::vector<std::string> namedValues(const std::string& tsv)
     return words;
 }
 
-class TwoTracers : public ::testing::Test {
-private:
-    TempDir dir_;
-
+class TwoTracers : public CommandTest {
 protected:
-    std::string path(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
-
     // The exact table with 99 % 15N as Z and 99 % 2H as D.
     const std::string table_ = path("exact.txt", FileContents(ExactTablePath()) + "Z,14.00307400443,0.01,15.00010889888,0.99\n"
                                                  "D,1.00782503223,0.01,2.01410177812,0.99\n");
@@ -229,6 +224,29 @@ TEST_F(TwoTracers, ALabelableCountInTheMetabolitesFailsItsCluster)
     EXPECT_EQ(rows[1][5], "") << "ser has no result";
 }
 
+// On a terminal, a run that takes longer than the bar's delay shows it: the
+// fit of one cluster in which each of C44H10N43's 1980 species (resolved at
+// 10^12) is present takes seconds. The run is ended once its bar shows.
+TEST_F(TwoTracers, ALongCorrectionOfOneClusterShowsItsProgressOnATerminal)
+{
+    const std::vector<std::string> model = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z",
+                                            "--resolution", "1e12", "C44H10N43"};
+    std::vector<std::string> species;
+    for (int c = 0; c <= 44; ++c)
+        for (int n = 0; n <= 43; ++n)
+            species.push_back("C" + std::to_string(c) + "N" + std::to_string(n) + "=1");
+    const CommandRun simulated = runSimulate(Joined(Joined(model, {"--format", "tsv"}), species));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+
+    ProgramSetup setup;
+    setup.errorOnTerminal = true;
+    setup.signalOnceErrorHolds = "\rcorrecting";
+    setup.timeout = std::chrono::seconds(60);
+    const ProgramRun run = RunProgram(Joined(Joined({"correct"}, model), namedValues(simulated.out)), setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, SIGTERM) << "the run ended without a bar: " << run.err;
+}
+
 TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
 {
     const std::vector<std::string> cn = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z"};
@@ -252,7 +270,7 @@ TEST_F(TwoTracers, RefusalsSayWhatIsWrong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto run : {runCorrect, runSimulate}) {
+        for (const Run run : {Run{runCorrect}, Run{runSimulate}}) {
             const CommandRun result = run(c.words);
             EXPECT_EQ(result.exitCode, kExitCalculationFailed);
             EXPECT_EQ(result.out, "");

@@ -1,8 +1,6 @@
 #include "commands.h"
-#include "correction_options.h"
-#include "figure_options.h"
 #include "isotope_table.h"
-#include "pattern_options.h"
+#include "option_table.h"
 #include "program_run.h"
 #include "temp_files.h"
 
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,31 +155,23 @@ std::vector<std::string> longLines(const std::string& text)
 
 TEST(Usage, EachCommandHasAHelpOfItsOwnWithEveryOptionItsParserTakes)
 {
-    const struct {
-        std::string command;
-        std::span<const KnownOption> options;  // the table the command's parser reads
-    } commands[] = {
-        {"native", kPatternKnownOptions},   {"mixture", kPatternKnownOptions},
-        {"ms-data", kMsDataKnownOptions},   {"correct", kCorrectKnownOptions},
-        {"simulate", kSimulateKnownOptions}, {"plot", kFigureKnownOptions},
-    };
     const ProgramRun overview = RunProgram({"--help"});
     ASSERT_EQ(overview.exitCode, kExitOk);
     EXPECT_THAT(longLines(overview.out), IsEmpty());
-    for (const auto& c : commands) {
-        SCOPED_TRACE(c.command);
-        EXPECT_THAT(overview.out, HasSubstr("\n  " + c.command + "  "));  // listed with what it does
+    for (const std::string command : {"native", "mixture", "ms-data", "correct", "simulate", "plot"}) {
+        SCOPED_TRACE(command);
+        EXPECT_THAT(overview.out, HasSubstr("\n  " + command + "  "));  // listed with what it does
         // Asked for after the command, among its words, or with options before it.
-        for (const std::vector<std::string>& words : {std::vector<std::string>{c.command, "--help"},
-                                                      {c.command, "CH4", "1", "-h"},
-                                                      {"--table", "t.txt", c.command, "--help"}}) {
+        for (const std::vector<std::string>& words : {std::vector<std::string>{command, "--help"},
+                                                      {command, "CH4", "1", "-h"},
+                                                      {"--table", "t.txt", command, "--help"}}) {
             const ProgramRun help = RunProgram(words);
             EXPECT_EQ(help.exitCode, kExitOk);
             EXPECT_EQ(help.err, "");
-            EXPECT_THAT(help.out, StartsWith("usage: isotope-pattern " + c.command + " "));
+            EXPECT_THAT(help.out, StartsWith("usage: isotope-pattern " + command + " "));
             EXPECT_THAT(help.out, HasSubstr("Exit codes: "));
             EXPECT_THAT(longLines(help.out), IsEmpty());
-            for (const KnownOption& option : c.options) {
+            for (const KnownOption& option : CommandOptions(command)) {  // the table its parser reads
                 // "  --table FILE   the isotope table; ...": the option with what it means.
                 const std::string label = "\n  " + std::string(option.name)
                                           + (option.valueName.empty() ? "" : " " + std::string(option.valueName));
@@ -191,6 +182,30 @@ TEST(Usage, EachCommandHasAHelpOfItsOwnWithEveryOptionItsParserTakes)
             }
         }
     }
+}
+
+// Before a command's name the program reads each option as the command does:
+// the one declaration of it.
+TEST(OptionTable, EachOptionIsReadTheSameBeforeAndAfterTheCommand)
+{
+    const std::span<const KnownOption> program = ProgramOptions();
+    for (const std::string command : {"native", "mixture", "ms-data", "correct", "simulate", "plot"}) {
+        for (const KnownOption& option : CommandOptions(command)) {
+            SCOPED_TRACE(command + " " + std::string(option.name));
+            EXPECT_EQ(std::count_if(program.begin(), program.end(),
+                                    [&](const KnownOption& o) { return o.name == option.name; }),
+                      1);
+            const auto before = std::find_if(program.begin(), program.end(),
+                                             [&](const KnownOption& o) { return o.name == option.name; });
+            ASSERT_NE(before, program.end());
+            EXPECT_EQ(before->valueName, option.valueName);
+            EXPECT_EQ(before->maxGiven, option.maxGiven);
+            EXPECT_FALSE(OptionHelp(command, option.name).empty());
+        }
+    }
+    // An option's help is asked for only where the command takes it.
+    EXPECT_THROW(OptionHelp("native", "--tracer"), std::logic_error);
+    EXPECT_THROW(CommandOptions("frobnicate"), std::logic_error);
 }
 
 }  // namespace

@@ -9,20 +9,12 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 // The window on the natural table, whose patterns have decimals.
 class CopyAsTable : public WindowTest {
 protected:
-    CopyAsTable()
-    {
-        std::ifstream in(NaturalTablePath(), std::ios::binary);
-        directory_.write("QOB_Isotopetable.txt",
-                         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    }
+    CopyAsTable() : WindowTest(FileContents(NaturalTablePath())) {}
 
     // Opens box's context menu as a right click does, records its entries and
     // chooses the one captioned choice.

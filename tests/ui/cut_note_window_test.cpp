@@ -6,21 +6,12 @@
 
 #include <QApplication>
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 // The window on the natural table that the project ships.
 class CutNoteWindow : public WindowTest {
 protected:
-    CutNoteWindow() { directory_.write("QOB_Isotopetable.txt", readNaturalTable()); }
-
-    static std::string readNaturalTable()
-    {
-        std::ifstream in(NaturalTablePath(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    CutNoteWindow() : WindowTest(FileContents(NaturalTablePath())) {}
     QLabel& note() { return control<QLabel>("lblCutNote"); }
     // Where the second line of the status text ends: a formula has no blank to
     // wrap at, so "Formula: " and the formula take two lines at most.
@@ -96,18 +87,16 @@ protected:
 
 TEST_F(ExactWindow, ListsTheExactNativeAndLabeledPatternsWithoutANote)
 {
-    auto* molecule = form_.findChild<QLineEdit*>("txtMolecule");
-    molecule->setText("C3H6S12");
-    QTest::mouseClick(form_.findChild<QPushButton*>("cmdCalculate"), Qt::LeftButton);
+    NamedChild<QLineEdit>(form_, "txtMolecule").setText("C3H6S12");
+    QTest::mouseClick(&NamedChild<QPushButton>(form_, "cmdCalculate"), Qt::LeftButton);
     ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
     const char separator = localized(".").front();
     const ExactPatternResult exact = ExactPattern(NaturalTablePath(), "C3H6S12");
-    EXPECT_EQ(BoxText(*form_.findChild<QPlainTextEdit*>("txtResult")), NativeResultText(exact.Pattern, separator));
-    EXPECT_FALSE(form_.findChild<QLabel*>("lblCutNote")->isVisible());
+    EXPECT_EQ(BoxText(NamedChild<QPlainTextEdit>(form_, "txtResult")), NativeResultText(exact.Pattern, separator));
+    EXPECT_FALSE(NamedChild<QLabel>(form_, "lblCutNote").isVisible());
 
-    auto* fractions = form_.findChild<QPlainTextEdit*>("txtMarkierung");
-    SetBoxText(*fractions, "0\r\n20\r\n30\r\n50");
-    QTest::mouseClick(form_.findChild<QPushButton*>("cmdCalcUnlabeled"), Qt::LeftButton);
+    SetBoxText(NamedChild<QPlainTextEdit>(form_, "txtMarkierung"), "0\r\n20\r\n30\r\n50");
+    QTest::mouseClick(&NamedChild<QPushButton>(form_, "cmdCalcUnlabeled"), Qt::LeftButton);
     ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
     const LabeledMixtureInput input{.molecule = "C3H6S12",
                                     .fractions = "0\r\n20\r\n30\r\n50",
@@ -116,7 +105,7 @@ TEST_F(ExactWindow, ListsTheExactNativeAndLabeledPatternsWithoutANote)
                                     .XCount = 0,
                                     .decimalSeparator = separator};
     const auto exactOf = [](const std::string& formula) { return ExactPattern(NaturalTablePath(), formula).Pattern; };
-    EXPECT_EQ(BoxText(*form_.findChild<QPlainTextEdit*>("txtResult2")),
+    EXPECT_EQ(BoxText(NamedChild<QPlainTextEdit>(form_, "txtResult2")),
               CalculateLabeledMixture(exactOf, input).resultText);
 }
 

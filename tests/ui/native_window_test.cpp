@@ -187,10 +187,9 @@ TEST(NativeCalculationLocale, NumbersUseTheSystemDecimalSeparator)
     Engine engine(NaturalTablePath());
     RecordingPrompts prompts;
     Form1 form(engine, prompts);
-    auto* molecule = form.findChild<QLineEdit*>("txtMolecule");
-    molecule->setText("CH2");
-    QTest::mouseClick(form.findChild<QPushButton*>("cmdCalculate"), Qt::LeftButton);
-    EXPECT_EQ(BoxText(*form.findChild<QPlainTextEdit*>("txtResult")),
+    NamedChild<QLineEdit>(form, "txtMolecule").setText("CH2");
+    QTest::mouseClick(&NamedChild<QPushButton>(form, "cmdCalculate"), Qt::LeftButton);
+    EXPECT_EQ(BoxText(NamedChild<QPlainTextEdit>(form, "txtResult")),
               "Mass - Abund.\r\n14  -  100\r\n15  -  1" + point.toStdString() + "1\r\n16  -  0\r\n17  -  0");
 }
 

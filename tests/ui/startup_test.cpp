@@ -220,8 +220,23 @@ TEST_F(Form1StartUp, InfoShowsTheProgramItsTableAndWhereTheHelpIs)
         EXPECT_NE(text.find("\n" + table.string() + "\n" + c.state), std::string::npos) << text;
         EXPECT_NE(text.find("isotope-calculator --help"), std::string::npos) << text;
         EXPECT_NE(text.find("isotope-pattern --help"), std::string::npos) << text;
-        EXPECT_NE(text.find("README"), std::string::npos) << text;
+        EXPECT_NE(text.find("Help: README.md of the sources, and in a terminal\n"), std::string::npos)
+            << "a build tree's window names the sources' README: " << text;
     }
+}
+
+// An installed program's user has no sources: the box names the README that
+// the installation put beside the programs.
+TEST_F(Form1StartUp, InfoNamesTheInstalledReadme)
+{
+    const std::filesystem::path readme = "/opt/it's here/share/doc/isotope-pattern-calculator/README.md";
+    form_.setHelpFile(readme);
+    prompts_.abouts.clear();
+    QTest::mouseClick(&button("cmdInfo"), Qt::LeftButton);
+    ASSERT_EQ(prompts_.abouts.size(), 1U);
+    const std::string& text = prompts_.abouts[0].prompt;
+    EXPECT_NE(text.find("Help: " + readme.string() + ", and in a terminal\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("of the sources"), std::string::npos) << text;
 }
 
 TEST_F(Form1StartUp, MassChangesNothing)

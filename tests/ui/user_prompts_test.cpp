@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "form1.h"
+#include "named_child.h"
 #include "temp_files.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ TEST(ModalUserPrompts, TheInfoButtonOpensTheAboutBox)
         shown = box.text().toStdString();
         box.button(QMessageBox::Ok)->click();
     });
-    window.findChild<QPushButton*>(QStringLiteral("cmdInfo"))->click();
+    NamedChild<QPushButton>(window, "cmdInfo").click();
     EXPECT_EQ(shown.rfind(std::string("isotope-calculator ") + ISOTOPE_VERSION + "\n", 0), 0U) << shown;
     EXPECT_TRUE(window.isVisible());
 }

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "form1.h"
+#include "named_child.h"
 #include "spectrum_plot.h"
 #include "temp_files.h"
 #include "text_box.h"
@@ -81,10 +82,7 @@ protected:
     template <typename Control>
     Control& control(const char* name)
     {
-        auto* found = form_.findChild<Control*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            throw std::runtime_error(std::string("no control ") + name);
-        return *found;
+        return NamedChild<Control>(form_, name);
     }
     QPushButton& button(const char* name) { return control<QPushButton>(name); }
     SpectrumPlot& plot() { return control<SpectrumPlot>("pctGraf"); }
