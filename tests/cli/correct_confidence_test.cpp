@@ -521,8 +521,7 @@ TEST(CorrectUnderAnotherModel, LeavesOutWhatItsPatternsWouldGetWrong)
         {"--explain", "--resolution", "70000", "CH4", "1", "1"},         // a resolved pattern
         {"--explain-file", "e.tsv", "--tracer-purity", "0.9", "CH4", "1", "1"},  // another label line
         {"--explain", "--no-tracer-natural-abundance", "CH4", "1", "1"},
-        // two tracers report their species alone, in a batch too
-        {"--tracer", "C=X", "--tracer", "N=Z", "--group-by", "condition", "--metabolites", "m.tsv", "measured.tsv"},
+        // the explanation is one tracer's
         {"--tracer", "C=X", "--tracer", "N=Z", "--explain", "CH5N", "C0N0=1"},
     };
     for (const std::vector<std::string>& args : refused) {

@@ -286,7 +286,9 @@ TEST_F(TwoTracers, BadWordsAreUsageErrorsBeforeAnyFileIsRead)
     const std::vector<std::string> cn = {"--table", "no-such-table.txt", "--tracer", "C=X", "--tracer", "N=Z"};
     const std::vector<std::vector<std::string>> cases = {
         {"--table", "t.txt", "C3H7NO2", "C2N1=40"},                            // a two-tracer name with one tracer
-        {"--tracer", "C=X", "--tracer", "N=Z", "--tracer", "H=D", "C3H7NO2", "C0N0=1"},  // three tracers
+        // five tracers, one more than the correction models
+        {"--tracer", "C=X", "--tracer", "N=Z", "--tracer", "H=D", "--tracer", "O=Q", "--tracer", "S=W", "C3H7NO2S",
+         "C0N0H0O0S0=1"},
         Joined(cn, {"C3H7NO2", "100", "3"}),                                   // values without names
         Joined(cn, {"C3H7NO2", "=3"}),                                         // a value without its name
         Joined(cn, {"--labelable", "2", "C3H7NO2", "C0N0=1"}),                 // one tracer's option
