@@ -28,14 +28,13 @@ std::string readTable(const std::string& kind, const std::filesystem::path& path
 class CheckingCollector : public CollectingSink {
 public:
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
-                      const CorrectionModel& model, const std::optional<ReplicateSetup>& replicates,
-                      const ProgressReport& progress)
-        : CollectingSink(checked.batch), checked_(checked), model_(model), progress_(progress),
+                      const std::optional<ReplicateSetup>& replicates, const ProgressReport& progress)
+        : CollectingSink(checked.batch), checked_(checked), progress_(progress),
           stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1),
           noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
     {
         if (replicates)
-            confidence_.emplace(table, std::move(tableName), model, NoteRequest{replicates, false}, DefaultJobCount());
+            confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, DefaultJobCount());
     }
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
@@ -66,15 +65,13 @@ private:
     // The cluster's fit against the patterns it was corrected with.
     std::vector<FitWarning> warningsOf(const BatchCluster& cluster) const
     {
-        if (!cluster.correction || !cluster.modelled || !MayWarn(*cluster.correction, noise_)
-            || OwnModel(cluster.modelled->model, model_))
+        if (!cluster.correction || !cluster.modelled || !MayWarn(*cluster.correction, noise_))
             return {};
         const ScaledCluster scaled = ScaleCluster(cluster.measured, *cluster.correction);
         return FitWarnings(cluster.modelled->patterns, scaled.measured, scaled.correction, noise_);
     }
 
     CheckedBatch& checked_;
-    const CorrectionModel& model_;
     const ProgressReport& progress_;
     std::size_t stepsPerCluster_;
     // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
@@ -143,7 +140,7 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Cor
         const ReadFiles read = readFiles(files);
         CheckedBatch checked;
         checked.batch.model = model;
-        CheckingCollector collector(checked, read.table, files.table.string(), model, replicates, progress);
+        CheckingCollector collector(checked, read.table, files.table.string(), replicates, progress);
         CorrectBatch(read.table, files.table.string(), tablesOf(files, read), collector, model,
                      [&collector](std::size_t, std::size_t) { collector.report(0); });
         return checked;

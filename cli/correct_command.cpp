@@ -157,7 +157,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (options.explainFile)
             explanation.emplace(*options.explainFile);
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        ClusterNoteMaker notes(table, options.table.string(), options.model,
+        ClusterNoteMaker notes(table, options.table.string(),
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
                                options.jobs.value_or(DefaultJobCount()));

@@ -15,24 +15,10 @@ namespace {
 
 constexpr std::string_view kWarningStart = "warning: ";
 
-constexpr const char* kOtherModelNote =
-    "no confidence, fit warnings or explanation: the tables give this cluster a resolving power or charge of its "
-    "own, and these are worked out under the command's options only";
-
 }  // namespace
 
-bool OwnModel(const CorrectionModel& cluster, const CorrectionModel& run)
-{
-    if (!cluster.resolution || !run.resolution)
-        return false;
-    return cluster.resolution->resolvingPower != run.resolution->resolvingPower
-           || cluster.resolution->charge != run.resolution->charge;
-}
-
-ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableName, CorrectionModel model,
-                                   NoteRequest request, int jobs)
-    : table_(table), tableName_(std::move(tableName)), model_(std::move(model)), request_(std::move(request)),
-      jobs_(jobs)
+ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, int jobs)
+    : table_(table), tableName_(std::move(tableName)), request_(std::move(request)), jobs_(jobs)
 {
 }
 
@@ -64,11 +50,6 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     if (!replicates && request_.text && patterns.peaks.empty())
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
     const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1;
-    if ((replicates || explain || MayWarn(correction, noise)) && OwnModel(cluster.modelled->model, model_)) {
-        notes.text += std::string(kOtherModelNote) + "\n";
-        notes.problems.push_back(kOtherModelNote);
-        return finished(std::move(notes));
-    }
     if (replicates) {
         // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
         const UncertaintyCluster one{&patterns, &correction, number};

@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-// Whether a cluster corrected under cluster was given a resolving power or
-// charge of its own by its tables, in a run of the model run.
-bool OwnModel(const CorrectionModel& cluster, const CorrectionModel& run);
-
 // What one corrected cluster adds to the report.
 struct ClusterNotes {
     std::optional<CorrectionUncertainty> uncertainty;  // with a noise level
@@ -43,16 +39,14 @@ struct NoteRequest {
 };
 
 // The notes of each cluster of a correction, worked out from the model and
-// patterns it was corrected with. A cluster that its tables gave another
-// resolution or charge than the run's model gets none of the notes that need
-// its patterns, and a line saying so (OwnModel).
+// patterns it was corrected with: a cluster that its tables gave another
+// resolution or charge than the run's gets its own.
 class ClusterNoteMaker {
 public:
     // jobs: how many threads draw a cluster's replicates (kMinJobs ..
     // kMaxJobs); the figures are the same for any number. The explanation is
     // one tracer's: a cluster of several gets none.
-    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, CorrectionModel model, NoteRequest request,
-                     int jobs = 1);
+    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, int jobs = 1);
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
     // batch's clusters: the replicates' seeds depend on it); none for a
@@ -68,7 +62,6 @@ private:
 
     const IsotopeTable& table_;
     std::string tableName_;
-    CorrectionModel model_;
     NoteRequest request_;
     int jobs_;
     // The sources of the molecules met, by formula, derivative and labelable

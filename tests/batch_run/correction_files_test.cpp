@@ -140,12 +140,12 @@ TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
 
 namespace {
 
-TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfidence)
+TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsWarningsAndConfidenceOfItsOwnModel)
 {
     // B as above, its rows given a resolving power of their own: at high
-    // resolution its fit is not checked against the run's patterns, nor its
-    // confidence drawn; at low resolution the column is left out, and B is
-    // the run's own cluster, its M+3 unexplained.
+    // resolution its fit is checked and its confidence drawn against the
+    // patterns it was corrected with, those of its own resolving power; at
+    // low resolution the column is left out. Either way its M+3 is unexplained.
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tresolution\n"
                                "A\tmethane\t0\t80\t\nA\tmethane\t1\t20\t\n";
     for (const char* row : {"0\t80", "1\t20", "2\t0", "3\t25"})
@@ -163,12 +163,22 @@ TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfide
         const std::optional<CheckedBatch> checked = CorrectFiles(given, model, replicates);
         ASSERT_TRUE(checked.has_value());
         ASSERT_EQ(checked->batch.clusters.size(), 2U);
-        ASSERT_EQ(checked->batch.clusters[1].outcome, ClusterOutcome::Corrected)
-            << (checked->batch.clusters[1].problems.empty() ? "" : checked->batch.clusters[1].problems.front());
-        EXPECT_EQ(checked->warnings[1].empty(), own);
+        const BatchCluster& b = checked->batch.clusters[1];
+        ASSERT_EQ(b.outcome, ClusterOutcome::Corrected) << (b.problems.empty() ? "" : b.problems.front());
+        ASSERT_TRUE(b.modelled);
+        ASSERT_EQ(b.modelled->model.resolution.has_value(), own);
+        if (own) {
+            EXPECT_EQ(b.modelled->model.resolution->resolvingPower, 70000) << "the cluster's own resolving power";
+        }
+        const ScaledCluster scaled = ScaleCluster(b.measured, *b.correction);
+        const std::vector<FitWarning> expected =
+            FitWarnings(b.modelled->patterns, scaled.measured, scaled.correction, replicates.noise);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(checked->warnings[1].size(), expected.size());
+        EXPECT_EQ(checked->warnings[1].front().message, expected.front().message);
         ASSERT_EQ(checked->uncertainties.size(), 2U);
         EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
-        EXPECT_EQ(checked->uncertainties[1].has_value(), !own);
+        EXPECT_TRUE(checked->uncertainties[1].has_value()) << "so has the cluster of its own model";
         ASSERT_EQ(checked->batch.notes.size(), own ? 0U : 1U);
         if (!own) {
             EXPECT_THAT(checked->batch.notes.front(), HasSubstr("Low resolution: the resolution column of "));
