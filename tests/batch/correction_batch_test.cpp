@@ -3,6 +3,7 @@
 #include "calculation_error_matchers.h"
 #include "correction_report.h"
 #include "isotope_table.h"
+#include "hcn_fixture.h"
 #include "one_carbon_table.h"
 #include "number_text.h"
 #include "simulation.h"
@@ -419,6 +420,51 @@ TEST(CorrectOneCluster, NamesABadValueByItsPlace)
                                                   "M+1\t0.93\t1\t25 %\t0 %\n"
                                                   "M+2\t0\t-\t-\t0 %\n"
                                                   "mean enrichment: 25 %\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Several tracers stream as one does: each cluster handed on once its rows
+// are read, before its rows, which name their peaks; a row's position is the
+// peak it names, whatever order the rows of a cluster come in.
+TEST(SeveralTracerBatch, HandsEachClusterOnOnceItsRowsAreReadAndEachRowItsPeak)
+{
+    const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "t.txt");
+    CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
+    model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    // 10 unlabeled and 30 C1N0 molecules: 13 at C0N0, 27 at C1N0.
+    const std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n"
+                                     "a\thcn\tC1N0\t27\na\thcn\tC0N0\t13\na\thcn\tC1N1\t0\na\thcn\tC0N1\t0\n"
+                                     "b\thcn\tC0N0\t13\n"
+                                     "c\thcn\tC0N0\t13\nc\thcn\tC0N1\t0\nc\thcn\tC1N0\t27\nc\thcn\tC1N1\t0\n"
+                                     "b\thcn\tC0N1\t0\nb\thcn\tC1N0\t27\nb\thcn\tC2N0\t0\n";
+    struct Events : CorrectionSink {
+        std::vector<std::string> events;
+        void cluster(const BatchCluster& cluster) override
+        {
+            events.push_back("cluster " + cluster.sample + (cluster.correction ? "" : " failed"));
+        }
+        void row(const BatchRow& row, const ClusterCorrection* correction) override
+        {
+            events.push_back("row " + row.sample + " " + row.isotopologue + " "
+                             + (correction == nullptr || !row.position
+                                    ? std::string("-")
+                                    : NumberToText(correction->fractions[*row.position], '.', 6)));
+        }
+    } sink;
+    EXPECT_EQ(CorrectBatch(table, "t.txt", {measurements, "m.tsv", "name\tformula\nhcn\tHCN\n", "met.tsv",
+                                            std::nullopt, ""},
+                           sink, model),
+              3U);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{
+                               "cluster a", "row a C1N0 0.75", "row a C0N0 0.25", "row a C1N1 0", "row a C0N1 0",
+                               // b's peak C2N0 is none of HCN's: b fails, c waits for it
+                               "cluster b failed", "row b C0N0 -", "cluster c", "row c C0N0 0.25", "row c C0N1 0",
+                               "row c C1N0 0.75", "row c C1N1 0", "row b C0N1 -", "row b C1N0 -", "row b C2N0 -",
+                           }));
 }
 
 }  // namespace

@@ -67,3 +67,33 @@ TEST(TracerCorrection, RefusesWhatNamesNoPeakOrLeavesPeaksOut)
 }
 
 }  // namespace
+
+namespace {
+
+// Three tracers name their peaks by three counts, and their species count
+// before anything is built.
+TEST(TracerCorrection, ThreeTracersNameTheirPeaksAndCountTheirSpecies)
+{
+    // The fixture with 2H listed at 0, so that a pure label D is one of hydrogen's isotopes.
+    std::string table = kHcnFixture;
+    const std::string hydrogen = "H,1.00782503223,1\n";
+    table.replace(table.find(hydrogen), hydrogen.size(), "H,1.00782503223,1,2.01410177812,0\n");
+    table += "D,2.01410177812,1\n";
+    const std::vector<TracerLabel> tracers = {kCarbonNitrogen[0], kCarbonNitrogen[1],
+                                              TracerLabel{{"H", "D"}, std::nullopt, {}}};
+    const SpeciesPatterns patterns =
+        BuildTracerGridPatterns(ParseIsotopeTable(table, "fixture.txt"), "fixture.txt", {"HCN", "", std::nullopt},
+                                tracers, Resolution{100000, 200, ResolutionFormula::Orbitrap, 1});
+    ASSERT_EQ(patterns.peaks.size(), 8U);
+    EXPECT_EQ(patterns.peaks[5].name, "C1N0H1");
+    EXPECT_THAT([&] { CorrectNamed(patterns, {{"C0N0", 1}}); },
+                ThrowsCalculationError(HasSubstr("\"C0N0\" names no peak of the tracers C, N and H: write their label "
+                                                 "counts in that order, as C2N1H0.")));
+    EXPECT_THAT(SpeciesCountProblem({{"C", "X"}, {"N", "Z"}, {"H", "D"}}, {10, 9, 30}),
+                ::testing::StrEq("11 x 10 x 31 = 3410 species of three tracers (0 to 10 labeled atoms of C, 0 to 9 of "
+                                 "N, 0 to 30 of H), more than the correction handles (2001): their patterns would be "
+                                 "too large."));
+    EXPECT_EQ(SpeciesCountProblem({{"C", "X"}, {"N", "Z"}, {"H", "D"}}, {10, 9, 17}), "") << "11 x 10 x 18 = 1980";
+}
+
+}  // namespace

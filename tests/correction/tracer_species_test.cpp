@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <map>
 #include <numeric>
 #include <string>
@@ -232,6 +234,75 @@ TEST(TracerSpecies, RefusesTracersThatCannotLabelOneMoleculeTogether)
         SCOPED_TRACE(c.why);
         EXPECT_THAT([&] { BuildTracerGridPatterns(fixture(), "fixture.txt", kGlycine, c.tracers, orbitrap(1e5)); },
                     ThrowsCalculationError(HasSubstr(c.message)));
+    }
+}
+
+// An atom of the brute force below: its isotopes' exact masses and shares.
+struct BruteAtom {
+    std::vector<double> masses;
+    std::vector<double> shares;
+};
+
+// Every isotopologue of atoms, atom by atom (no convolution, no fine
+// structure), each handed to visit with its exact mass and probability.
+void everyIsotopologue(const std::vector<BruteAtom>& atoms, std::size_t next, double mass, double probability,
+                       const std::function<void(double, double)>& visit)
+{
+    if (next == atoms.size()) {
+        visit(mass, probability);
+        return;
+    }
+    for (std::size_t i = 0; i < atoms[next].masses.size(); ++i)
+        everyIsotopologue(atoms, next + 1, mass + atoms[next].masses[i], probability * atoms[next].shares[i], visit);
+}
+
+// Three tracers, 13C, 15N and 2H, in CH5NO at Orbitrap 30,000 at m/z 200:
+// each species' column checked against a brute force that walks all 384
+// isotopologues of each species atom by atom and gives each to the grid
+// point whose centre M0 + c 13C + n 15N + d 2H is nearest, if within the
+// limit 1.66 M0^1.5 / (R sqrt(200)) (1.26 mDa). There 17O (0.86 mDa from
+// 13C) is measured with one more 13C, 18O (0.93 mDa from 15N with 2H) with
+// one more of each of those, and 2H stays apart from 13C (2.92 mDa).
+TEST(TracerSpecies, ThreeTracersAgreeWithABruteForceOfEveryIsotopologue)
+{
+    const TracerLabel hydrogen{{"H", "D"}, std::nullopt, {}};
+    const std::string table = std::string(kExactFixture) + "D,1.00782503223,0.01,2.01410177812,0.99\n";
+    const SpeciesPatterns patterns = BuildTracerGridPatterns(ParseIsotopeTable(table, "fixture.txt"), "fixture.txt",
+                                                             {"CH5NO", "", std::nullopt}, {kCarbon, kNitrogen, hydrogen},
+                                                             orbitrap(30000));
+    const double c12 = 12, c13 = 13.00335483507, h1 = 1.00782503223, h2 = 2.01410177812;
+    const double n14 = 14.00307400443, n15 = 15.00010889888;
+    const BruteAtom oxygen{{15.99491461957, 16.9991317565, 17.99915961286}, {0.99757, 0.00038, 0.00205}};
+    const double m0 = c12 + 5 * h1 + n14 + oxygen.masses[0];
+    const double limit = 1.66 * std::pow(m0, 1.5) / (30000 * std::sqrt(200.0));
+    ASSERT_NEAR(patterns.limit, limit, 1e-12);
+    ASSERT_EQ(patterns.species.size(), 2U * 2U * 6U);
+    ASSERT_EQ(patterns.peaks.size(), 24U) << "no two grid points within the limit";
+    for (std::size_t s = 0; s < patterns.species.size(); ++s) {
+        const int c = patterns.labels[s][0], n = patterns.labels[s][1], d = patterns.labels[s][2];
+        SCOPED_TRACE(LabelName(patterns.tracers, patterns.labels[s]));
+        std::vector<BruteAtom> atoms{oxygen};
+        atoms.push_back(c == 1 ? BruteAtom{{c12, c13}, {0.01, 0.99}} : BruteAtom{{c12, c13}, {0.9893, 0.0107}});
+        atoms.push_back(n == 1 ? BruteAtom{{n14, n15}, {0.01, 0.99}} : BruteAtom{{n14, n15}, {0.99636, 0.00364}});
+        for (int h = 0; h < 5; ++h)
+            atoms.push_back(h < d ? BruteAtom{{h1, h2}, {0.01, 0.99}} : BruteAtom{{h1, h2}, {0.999885, 0.000115}});
+        std::vector<double> column(patterns.peaks.size(), 0.0);
+        everyIsotopologue(atoms, 0, 0, 1, [&](double mass, double probability) {
+            double nearest = limit;
+            std::optional<std::size_t> peak;
+            for (std::size_t p = 0; p < patterns.peaks.size(); ++p) {
+                const std::vector<int>& g = patterns.labels[patterns.peaks[p].species.front()];
+                const double centre = m0 + g[0] * (c13 - c12) + g[1] * (n15 - n14) + g[2] * (h2 - h1);
+                if (std::abs(mass - centre) <= nearest) {
+                    nearest = std::abs(mass - centre);
+                    peak = p;
+                }
+            }
+            if (peak)
+                column[*peak] += probability;
+        });
+        for (std::size_t p = 0; p < column.size(); ++p)
+            EXPECT_NEAR(patterns.species[s][p], column[p], 1e-9) << patterns.peaks[p].name;
     }
 }
 
