@@ -18,16 +18,16 @@ void CheckDerivativeFormula(std::string_view formula)
     ParseFormulaTerms(formula, terms);
 }
 
-void AddPeakNotes(BatchCluster& cluster, const std::string& where)
+void AddPeakNotes(BatchCluster& cluster, const std::function<std::string()>& where)
 {
     const ModelledPatterns& modelled = *cluster.modelled;
     cluster.notes = ModelNotes(modelled.model, modelled.patterns);
     for (const std::string& merged : modelled.patterns.mergedNotes)
-        cluster.warnings.push_back(where + ": " + merged);
+        cluster.warnings.push_back(where() + ": " + merged);
     if (!cluster.correction)
         return;
     if (std::string shared = CorrectedSharedNote(modelled.patterns, *cluster.correction); !shared.empty()) {
-        cluster.warnings.push_back(where + ": " + shared);
+        cluster.warnings.push_back(where() + ": " + shared);
         cluster.notes.push_back(std::move(shared));
     }
 }
@@ -97,12 +97,16 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
                                                                       const FormulaPlaces& places,
                                                                       const ProgressReport& goingOn)
 {
-    CorrectionModel model;
+    // At high resolution the rows and the metabolite may give the cluster a
+    // model of its own; at another the run's serves, not copied for each cluster.
+    CorrectionModel own;
     try {
-        model = ClusterModel(model_, open.resolution, places.charge);
+        if (model_.resolution)
+            own = ClusterModel(model_, open.resolution, places.charge);
     } catch (const CalculationError& e) {
         throw CalculationError(ClusterRowsPlace(measurements_, open, cluster) + ": " + e.what());
     }
+    const CorrectionModel& model = model_.resolution ? own : model_;
     const std::string variant = ModelVariant(model);
     const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule, variant);
     if (model.tracers.size() == 1) {
@@ -152,7 +156,8 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
 // in the order of their peaks first.
 void ClusterCorrector::fit(BatchCluster& cluster, const OpenCluster& open, const ProgressReport& goingOn) const
 {
-    const std::string where = ClusterRowsPlace(measurements_, open, cluster);
+    // Named only in a message: most clusters never need it.
+    const auto where = [&] { return ClusterRowsPlace(measurements_, open, cluster); };
     const SpeciesPatterns& patterns = cluster.modelled->patterns;
     try {
         if (!patterns.peaks.empty())
@@ -160,14 +165,14 @@ void ClusterCorrector::fit(BatchCluster& cluster, const OpenCluster& open, const
         cluster.correction = CorrectCluster(patterns, cluster.measured, goingOn);
     } catch (const CalculationError& e) {
         cluster.notes = ModelNotes(cluster.modelled->model, patterns);
-        throw CalculationError(where + ": " + e.what());
+        throw CalculationError(where() + ": " + e.what());
     }
     AddPeakNotes(cluster, where);
     if (cluster.correction) {
         cluster.outcome = ClusterOutcome::Corrected;
     } else {
         cluster.outcome = ClusterOutcome::NoResult;
-        cluster.problems.push_back(where + ": every measured value is 0, so there is no result.");
+        cluster.problems.push_back(where() + ": every measured value is 0, so there is no result.");
     }
 }
 

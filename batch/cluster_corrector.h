@@ -7,6 +7,7 @@
 #include "progress.h"
 #include "species_pattern_cache.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@ void CheckDerivativeFormula(std::string_view formula);
 
 // The notes and warnings of a cluster corrected (or found all 0) with
 // modelled: ModelNotes, and for several tracers the peaks measured as one
-// and, with a correction, CorrectedSharedNote, each warning after `where: `.
-void AddPeakNotes(BatchCluster& cluster, const std::string& where);
+// and, with a correction, CorrectedSharedNote, each warning after `where(): `
+// (where is called only for a warning).
+void AddPeakNotes(BatchCluster& cluster, const std::function<std::string()>& where);
 
 // The correction of a batch's clusters one by one, once the rows of each are
 // read: the formulas looked up in the definitions, the species patterns of

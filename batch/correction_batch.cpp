@@ -18,8 +18,11 @@
 
 namespace {
 
-// How long a cluster is worked on before progress hears that it goes on.
+// How long a cluster is worked on before progress hears that it goes on, and
+// how many of its steps pass between two looks at the clock (a quick
+// cluster's fit has a few dozen).
 constexpr std::chrono::milliseconds kGoingOnAfter{250};
+constexpr std::size_t kStepsBetweenClockReads = 16;
 
 // A cluster handed on, until its last row has gone too.
 struct SentCluster {
@@ -61,9 +64,12 @@ public:
         // meanwhile; a quick one's steps go unheard, as they would cost more
         // than the cluster.
         const ProgressReport goingOn = [this](std::size_t, std::size_t) {
-            if (progress_ && std::chrono::steady_clock::now() - clusterStart_ >= kGoingOnAfter)
+            if (++stepsOfCluster_ % kStepsBetweenClockReads == 0
+                && std::chrono::steady_clock::now() - clusterStart_ >= kGoingOnAfter)
                 progress_(clustersDone_, index_.rowCount.size());
         };
+        const ProgressReport unheard;
+        const ProgressReport& heard = progress_ ? goingOn : unheard;
         readCursor_ = sendCursor_ = measurements_.table().firstRecord();
         TsvRecord record;
         const bool named = model_.tracers.size() > 1;
@@ -73,7 +79,8 @@ public:
             ReadMeasuredRow(measurements_, record, named, open);
             if (open.rows == index_.rowCount[c]) {
                 clusterStart_ = std::chrono::steady_clock::now();
-                finish(c, corrector_.correct(measurements_.key(record), open, goingOn));
+                stepsOfCluster_ = 0;
+                finish(c, corrector_.correct(measurements_.key(record), open, heard));
                 ++clustersDone_;
                 open_.erase(c);
             }
@@ -166,6 +173,7 @@ private:
     std::size_t rowsSent_ = 0;
     std::size_t clustersDone_ = 0;
     std::chrono::steady_clock::time_point clusterStart_;
+    std::size_t stepsOfCluster_ = 0;
 };
 
 }  // namespace

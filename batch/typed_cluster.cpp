@@ -66,7 +66,7 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     }
     cluster.correction = CorrectCluster(patterns, cluster.measured, progress);
     // A peak measured as one is a warning, not a failure: its species are fitted as one.
-    AddPeakNotes(cluster, InputExcerpt(molecule.formula));
+    AddPeakNotes(cluster, [&] { return InputExcerpt(molecule.formula); });
     cluster.outcome = cluster.correction ? ClusterOutcome::Corrected : ClusterOutcome::NoResult;
     if (!cluster.correction)
         cluster.problems.push_back("Every measured value is 0, so there is no result.");

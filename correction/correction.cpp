@@ -10,6 +10,7 @@
 #include "species_atoms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -132,7 +133,7 @@ std::vector<std::optional<double>> meanEnrichments(const SpeciesPatterns& patter
         double labeledAtoms = 0;
         bool split = false;  // a merged peak with an amount holds species of different counts
         for (std::size_t k = 0; k < x.size(); ++k) {
-            const std::vector<std::size_t> members = FitSpeciesMembers(patterns, k);
+            const std::span<const std::size_t> members = FitSpeciesMembers(patterns, k);
             const int count = patterns.labels[members.front()][t];
             for (const std::size_t s : members)
                 split = split || (patterns.labels[s][t] != count && x[k] > 0);
@@ -228,7 +229,7 @@ MatrixColumns FitMatrix(const SpeciesPatterns& patterns, std::size_t positions)
     const std::size_t count = FitSpeciesCount(patterns);
     matrix.reserve(count);
     for (std::size_t g = 0; g < count; ++g) {
-        const std::vector<std::size_t> members = FitSpeciesMembers(patterns, g);
+        const std::span<const std::size_t> members = FitSpeciesMembers(patterns, g);
         if (members.size() == 1) {
             const std::vector<double>& column = patterns.species[members.front()];
             matrix.emplace_back(column.begin(),
@@ -271,9 +272,18 @@ std::size_t FitSpeciesCount(const SpeciesPatterns& patterns)
     return patterns.peaks.empty() ? patterns.species.size() : patterns.peaks.size();
 }
 
-std::vector<std::size_t> FitSpeciesMembers(const SpeciesPatterns& patterns, std::size_t g)
+std::span<const std::size_t> FitSpeciesMembers(const SpeciesPatterns& patterns, std::size_t g)
 {
-    return patterns.peaks.empty() ? std::vector<std::size_t>{g} : patterns.peaks[g].species;
+    if (!patterns.peaks.empty())
+        return patterns.peaks[g].species;
+    // One tracer's species are their own fit species: a view of g itself among
+    // every index the species count allows, with no allocation in the fit's loops.
+    static const std::array<std::size_t, kMaxSpecies> identity = [] {
+        std::array<std::size_t, kMaxSpecies> indices{};
+        std::iota(indices.begin(), indices.end(), std::size_t{0});
+        return indices;
+    }();
+    return std::span(identity).subspan(g, 1);
 }
 
 std::string PeakName(const SpeciesPatterns& patterns, std::size_t p)

@@ -5,6 +5,7 @@
 #include "scaled_values.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,8 +123,9 @@ std::vector<Tracer> PatternTracers(const SpeciesPatterns& patterns);
 // The species a fit tells apart: one tracer's species, or one per peak of several.
 std::size_t FitSpeciesCount(const SpeciesPatterns& patterns);
 
-// The species of fit species g (one per peak of several tracers), ascending.
-std::vector<std::size_t> FitSpeciesMembers(const SpeciesPatterns& patterns, std::size_t g);
+// The species of fit species g (one per peak of several tracers), ascending;
+// a view that stays valid as long as patterns. @pre g < FitSpeciesCount(patterns)
+std::span<const std::size_t> FitSpeciesMembers(const SpeciesPatterns& patterns, std::size_t g);
 
 // Peak p as reports name it: "M+3" for one tracer, "C2N1" or "C0N1/C1N0" for several.
 std::string PeakName(const SpeciesPatterns& patterns, std::size_t p);

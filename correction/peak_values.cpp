@@ -39,7 +39,7 @@ std::vector<double> CorrectedSpeciesShares(const SpeciesPatterns& patterns, cons
 {
     std::vector<double> shares(patterns.species.size(), 0.0);
     for (std::size_t g = 0; g < correction.fractions.size(); ++g) {
-        const std::vector<std::size_t> members = FitSpeciesMembers(patterns, g);
+        const std::span<const std::size_t> members = FitSpeciesMembers(patterns, g);
         for (const std::size_t s : members)
             shares[s] = correction.fractions[g] / static_cast<double>(members.size());
     }
