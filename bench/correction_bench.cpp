@@ -11,6 +11,7 @@
 // Run on demand: build/bench/correction_bench
 #include "bench_clusters.h"
 #include "bench_memory.h"
+#include "discarding_sink.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_files.h"
@@ -137,20 +138,6 @@ void BM_CorrectCluster(benchmark::State& state)
         benchmark::DoNotOptimize(CorrectCluster(patterns, cluster));
 }
 
-// Formats every row as the TSV report does and keeps nothing, as a run whose
-// standard output goes to a file.
-class DiscardingSink : public CorrectionSink {
-public:
-    void cluster(const BatchCluster& cluster) override { failed += cluster.outcome == ClusterOutcome::Failed; }
-    void row(const BatchRow& row, const ClusterCorrection* correction) override
-    {
-        bytes += CorrectionTsvRow(row, correction).size();
-    }
-
-    std::size_t failed = 0;
-    std::size_t bytes = 0;
-};
-
 // How the rows of a large batch stand: one-row clusters, 7-row clusters whose
 // rows stand together, the same sorted by isotopologue (all M+0 rows, then
 // all M+1 ...), standing together but for the first cluster's M+6, moved to
@@ -207,50 +194,23 @@ std::string largeMeasurements(BatchShape shape, std::size_t megabytes)
     return text;
 }
 
-struct MemoryFigures {
-    double inputMegabytes = 0;
-    double peakMegabytes = 0;
-    double seconds = 0;
-    double clusters = 0;
-};
-
-// In a child process of its own, so that its peak is not another case's.
-MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
-{
-    return MeasureInChild<MemoryFigures>([&]() -> std::optional<MemoryFigures> {
-               const IsotopeTable table = LoadIsotopeTable(kTable);
-               const std::string measurements = largeMeasurements(shape, megabytes);
-               const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
-               DiscardingSink sink;
-               const auto start = std::chrono::steady_clock::now();
-               MemoryFigures figures;
-               figures.clusters = static_cast<double>(CorrectBatch(table, kTable.string(),
-                                                                   {measurements, "measurements", metabolites,
-                                                                    "metabolites", std::nullopt, ""},
-                                                                   sink));
-               figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-               figures.peakMegabytes = PeakMegabytesSoFar();
-               figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
-               if (sink.failed != 0)
-                   return std::nullopt;
-               return figures;
-           })
-        .value_or(MemoryFigures{});
-}
-
+// Each run in a child process of its own, so that its peak is not another case's.
 void BM_BatchMemory(benchmark::State& state)
 {
     const auto shape = static_cast<BatchShape>(state.range(0));
     const auto megabytes = static_cast<std::size_t>(state.range(1));
-    MemoryFigures figures;
-    for (auto _ : state) {
-        figures = measureInChild(shape, megabytes);
-        state.SetIterationTime(figures.seconds);
-    }
-    if (figures.clusters == 0)
-        state.SkipWithError("the batch did not run through");
-    state.counters["clusters"] = figures.clusters;
-    SetMemoryCounters(state, figures.inputMegabytes, figures.peakMegabytes);
+    MeasureBatchMemory(state, [&] {
+        const IsotopeTable table = LoadIsotopeTable(kTable);
+        const std::string measurements = largeMeasurements(shape, megabytes);
+        const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
+        DiscardingSink sink;
+        return BatchFigures(measurements, [&]() -> std::optional<double> {
+            const std::size_t clusters = CorrectBatch(
+                table, kTable.string(), {measurements, "measurements", metabolites, "metabolites", std::nullopt, ""},
+                sink);
+            return sink.failed == 0 ? std::optional<double>(static_cast<double>(clusters)) : std::nullopt;
+        });
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // Run on demand: build/bench/tracer_bench
 #include "bench_clusters.h"
 #include "bench_memory.h"
+#include "discarding_sink.h"
 #include "correction_batch.h"
 #include "correction_files.h"
 #include "correction_model.h"
@@ -81,24 +82,6 @@ Tables threeTracerTables(const IsotopeTable& table, const CorrectionModel& model
     return tables;
 }
 
-// Formats every row as the TSV report does and keeps nothing, as a run whose
-// standard output goes to a file.
-class DiscardingSink : public CorrectionSink {
-public:
-    explicit DiscardingSink(std::size_t tracers) : tracers_(tracers) {}
-    void cluster(const BatchCluster& cluster) override { failed += cluster.outcome == ClusterOutcome::Failed; }
-    void row(const BatchRow& row, const ClusterCorrection* correction) override
-    {
-        bytes += CorrectionTsvRow(row, correction, tracers_).size();
-    }
-
-    std::size_t failed = 0;
-    std::size_t bytes = 0;
-
-private:
-    std::size_t tracers_;
-};
-
 void BM_ThreeTracerBatch(benchmark::State& state)
 {
     const std::string text = ReadTextFile(kTable, kMaxMeasurementFileBytes, "the table") + kDeuteriumLine;
@@ -134,43 +117,23 @@ std::string twoTracerMeasurements(std::size_t megabytes)
     return text;
 }
 
-struct MemoryFigures {
-    double inputMegabytes = 0;
-    double peakMegabytes = 0;
-    double seconds = 0;
-    double clusters = 0;
-};
-
+// In a child process of its own, so that its peak is not another case's.
 void BM_TwoTracerBatchMemory(benchmark::State& state)
 {
     const auto megabytes = static_cast<std::size_t>(state.range(0));
-    MemoryFigures figures;
-    for (auto _ : state) {
-        figures = MeasureInChild<MemoryFigures>([&]() -> std::optional<MemoryFigures> {
-                      const IsotopeTable table = LoadIsotopeTable(kTable);
-                      const std::string measurements = twoTracerMeasurements(megabytes);
-                      const CorrectionModel model = orbitrap140000({{"C", "X"}, {"N", "Z"}});
-                      DiscardingSink sink(model.tracers.size());
-                      const auto start = std::chrono::steady_clock::now();
-                      MemoryFigures measured;
-                      measured.clusters = static_cast<double>(
-                          CorrectBatch(table, "table", {measurements, "measurements", "name\tformula\nalanine\tC3H7NO2\n",
-                                                        "metabolites", std::nullopt, ""},
-                                       sink, model));
-                      measured.seconds =
-                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                      measured.peakMegabytes = PeakMegabytesSoFar();
-                      measured.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
-                      if (sink.failed != 0)
-                          return std::nullopt;
-                      return measured;
-                  }).value_or(MemoryFigures{});
-        state.SetIterationTime(figures.seconds);
-    }
-    if (figures.clusters == 0)
-        state.SkipWithError("the batch did not run through");
-    state.counters["clusters"] = figures.clusters;
-    SetMemoryCounters(state, figures.inputMegabytes, figures.peakMegabytes);
+    MeasureBatchMemory(state, [&] {
+        const IsotopeTable table = LoadIsotopeTable(kTable);
+        const std::string measurements = twoTracerMeasurements(megabytes);
+        const CorrectionModel model = orbitrap140000({{"C", "X"}, {"N", "Z"}});
+        DiscardingSink sink(model.tracers.size());
+        return BatchFigures(measurements, [&]() -> std::optional<double> {
+            const std::size_t clusters =
+                CorrectBatch(table, "table", {measurements, "measurements", "name\tformula\nalanine\tC3H7NO2\n",
+                                              "metabolites", std::nullopt, ""},
+                             sink, model);
+            return sink.failed == 0 ? std::optional<double>(static_cast<double>(clusters)) : std::nullopt;
+        });
+    });
 }
 
 }  // namespace

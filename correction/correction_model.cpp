@@ -105,6 +105,11 @@ std::optional<double> ModelCorrectionLimit(const IsotopeTable& table, const std:
     return CorrectionLimit(*model.resolution, *mass);
 }
 
+const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled)
+{
+    return modelled != nullptr && !modelled->patterns.peaks.empty() ? &modelled->patterns : nullptr;
+}
+
 std::string ResolutionText(const Resolution& resolution)
 {
     const std::string power = NumberToText(resolution.resolvingPower, kDecimalPoint);

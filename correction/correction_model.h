@@ -30,6 +30,10 @@ struct ModelledPatterns {
     SpeciesPatterns patterns;
 };
 
+// The patterns of modelled where they are of several tracers, whose peaks
+// have names of their own; nullptr for one tracer's or none.
+const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
+
 // The species patterns of molecule under model: one tracer at low resolution
 // BuildSpeciesPatterns, at high resolution BuildResolvedSpeciesPatterns (its
 // limitNote the pooling note); several BuildTracerGridPatterns; at

@@ -73,6 +73,20 @@ std::vector<FigureSlot> shiftSlots(std::size_t count)
     return slots;
 }
 
+// count slots of the peaks of modelled: M+0, M+1 ... for one tracer; for
+// several each peak's name, every one labelled, however many there are.
+void setPeakSlots(FigureContent& content, const ModelledPatterns* modelled, std::size_t count)
+{
+    const SpeciesPatterns* several = SeveralTracerPatterns(modelled);
+    if (several == nullptr) {
+        content.slots = shiftSlots(count);
+        return;
+    }
+    content.everySlotLabeled = true;
+    for (std::size_t p = 0; p < count; ++p)
+        content.slots.push_back({static_cast<int>(p), PeakName(*several, p)});
+}
+
 std::vector<double> nativePercents(const NativeState& native, std::size_t slotCount)
 {
     std::vector<double> values(slotCount, 0.0);
@@ -233,16 +247,7 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     content.title = ClusterTitle(cluster);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    const SpeciesPatterns* several =
-        cluster.modelled && !cluster.modelled->patterns.peaks.empty() ? &cluster.modelled->patterns : nullptr;
-    if (several) {
-        // Every peak named, as the list names it, however many there are.
-        content.everySlotLabeled = true;
-        for (std::size_t p = 0; p < positions; ++p)
-            content.slots.push_back({static_cast<int>(p), PeakName(*several, p)});
-    } else {
-        content.slots = shiftSlots(positions);
-    }
+    setPeakSlots(content, cluster.modelled.get(), positions);
     std::vector<double> measured = measuredShares(cluster.measured);
     measured.resize(positions, 0.0);
     std::vector<double> corrected = cluster.correction->fractions;
@@ -288,15 +293,8 @@ FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchClus
     content.title = namedTitle(group.value, group.metabolite, group.molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    const SpeciesPatterns* several =
-        group.modelled && !group.modelled->patterns.peaks.empty() ? &group.modelled->patterns : nullptr;
-    if (several) {
-        content.everySlotLabeled = true;
-        for (std::size_t p = 0; p < species; ++p)
-            content.slots.push_back({static_cast<int>(p), PeakName(*several, p)});
-    } else {
-        content.slots = shiftSlots(species);
-    }
+    setPeakSlots(content, group.modelled.get(), species);
+    const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
     FigureSeries series{kGroupMeanName, kCorrectedBarPen, {}, {}, {}, {}};
     for (std::size_t k = 0; k < species; ++k) {
         series.values.push_back(group.fractions[k].mean);

@@ -41,12 +41,6 @@ std::string named(const char* kind, const std::string& name, const std::string& 
     return text;
 }
 
-// Several tracers' patterns of a group, which name its species; none for one tracer's.
-const SpeciesPatterns* severalTracers(const ClusterGroup& group)
-{
-    return group.modelled && !group.modelled->patterns.peaks.empty() ? &group.modelled->patterns : nullptr;
-}
-
 }  // namespace
 
 std::string GroupTsvHeader(const std::vector<Tracer>& tracers)
@@ -68,7 +62,7 @@ std::string GroupTsv(const std::vector<ClusterGroup>& groups, const std::vector<
             enrichment += statisticFields(t < group.meanEnrichments.size() && group.meanEnrichments[t]
                                               ? &*group.meanEnrichments[t]
                                               : nullptr);
-        const SpeciesPatterns* several = severalTracers(group);
+        const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
         for (std::size_t k = 0; k < group.fractions.size(); ++k)
             text += TsvField(group.value) + "\t" + TsvField(group.metabolite) + "\t" + TsvField(group.derivative) + "\t"
                     + (several ? TsvField(PeakName(*several, k)) : std::to_string(k))
@@ -90,7 +84,7 @@ std::string GroupText(const std::vector<ClusterGroup>& groups, std::string_view 
             text += ", " + named("derivative", group.derivative, group.molecule.derivative);
         text += ": " + std::to_string(samples) + (samples == 1 ? " sample" : " samples") + "\n";
         text += "isotopologue\tmean fraction\tstandard deviation\n";
-        const SpeciesPatterns* several = severalTracers(group);
+        const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
         for (std::size_t k = 0; k < group.fractions.size(); ++k)
             text += (several ? PeakName(*several, k) : "M+" + std::to_string(k)) + statisticText(group.fractions[k])
                     + "\n";

@@ -22,6 +22,14 @@ inline constexpr const char* kHcnFixture = "C,12,1,13.00335483507,0\n"
                                            "X,12,0.1,13.00335483507,0.9\n"
                                            "Z,14.00307400443,0.2,15.00010889888,0.8\n";
 
+// Every element of one isotope and pure labels: HCN's species are its peaks
+// C0N0, C0N1, C1N0, C1N1 themselves, and the correction is the identity.
+inline constexpr const char* kPureHcnTable = "C,12,1,13.00335483507,0\n"
+                                             "H,1.00782503223,1\n"
+                                             "N,14.00307400443,1,15.00010889888,0\n"
+                                             "X,13.00335483507,1\n"
+                                             "Z,15.00010889888,1\n";
+
 inline const std::vector<TracerLabel> kCarbonNitrogen{TracerLabel{{"C", "X"}, std::nullopt, {}},
                                                       TracerLabel{{"N", "Z"}, std::nullopt, {}}};
 

@@ -1,8 +1,7 @@
-#include "command_test.h"
 #include "commands.h"
 #include "program_run.h"
 #include "temp_files.h"
-#include "tsv_words.h"
+#include "tracer_command_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,21 +23,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-// simulate's TSV rows as correct's words: C0N0=0.38 ...
-std::vector<std::string> namedValues(const std::string& tsv)
-{
-    std::vector<std::string> words;
-    for (const std::vector<std::string>& row : TsvRows(tsv))
-        words.push_back(row.at(0) + "=" + row.at(1));
-    return words;
-}
-
-class TwoTracers : public CommandTest {
-protected:
-    // The exact table with 99 % 15N as Z and 99 % 2H as D.
-    const std::string table_ = path("exact.txt", FileContents(ExactTablePath()) + "Z,14.00307400443,0.01,15.00010889888,0.99\n"
-                                                 "D,1.00782503223,0.01,2.01410177812,0.99\n");
-};
+using TwoTracers = TracerCommandTest;
 
 TEST_F(TwoTracers, SimulatedClustersCorrectBackToTheirSpecies)
 {
@@ -75,7 +60,7 @@ TEST_F(TwoTracers, SimulatedClustersCorrectBackToTheirSpecies)
         const std::vector<std::string> common = Joined({"--table", table_, "--format", "tsv"}, c.words);
         const CommandRun simulated = runSimulate(Joined(Joined(common, {"C3H7NO2"}), fractions));
         ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
-        const CommandRun corrected = runCorrect(Joined(Joined(common, {"C3H7NO2"}), namedValues(simulated.out)));
+        const CommandRun corrected = runCorrect(Joined(Joined(common, {"C3H7NO2"}), NamedValues(simulated.out)));
         ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
         const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
         ASSERT_EQ(rows.size(), hydrogen ? 32u : 8u) << corrected.out;  // (3 + 1) x (7 + 1) or (3 + 1) x (1 + 1)
@@ -101,7 +86,7 @@ TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
     ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
     EXPECT_THAT(simulated.out, StartsWith("isotopologue\tintensity\nC0N0\t"));
     EXPECT_THAT(simulated.out, HasSubstr("\nC0N1/C1N0\t"));
-    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+    const CommandRun corrected = runCorrect(Joined(words, NamedValues(simulated.out)));
     ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
     EXPECT_THAT(corrected.err, HasSubstr("isotope-pattern: C3H7NO2: C0N1 and C1N0 lie 6.32 mDa apart, within the "
                                          "correction limit of 13.95 mDa: they are measured as one peak.\n"));
@@ -133,7 +118,7 @@ TEST_F(TwoTracers, AShareWithinTheLimitsOfTwoPeaksIsWarnedOf)
             runSimulate(Joined(Joined(words, {"--format", "tsv"}), {"C0N0=40", "C2N0=20", "C3N1=40"}));
         ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
         EXPECT_EQ(simulated.err, shared ? note : "");
-        const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+        const CommandRun corrected = runCorrect(Joined(words, NamedValues(simulated.out)));
         ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
         EXPECT_EQ(corrected.err, shared ? note : "");
         EXPECT_EQ(corrected.out.find("of the cluster's sum lies within") != std::string::npos, shared) << corrected.out;
@@ -151,7 +136,7 @@ TEST_F(TwoTracers, AtLowResolutionPeaksOfOneNominalMassAreOne)
     ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
     EXPECT_THAT(simulated.err, HasSubstr("C2H5NO2: C0O1 and C2O0 have the same nominal mass: they are measured as "
                                          "one peak."));
-    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+    const CommandRun corrected = runCorrect(Joined(words, NamedValues(simulated.out)));
     ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
     const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
     std::map<std::string, double> fractions;
@@ -242,7 +227,7 @@ TEST_F(TwoTracers, ALongCorrectionOfOneClusterShowsItsProgressOnATerminal)
     setup.errorOnTerminal = true;
     setup.signalOnceErrorHolds = "\rcorrecting";
     setup.timeout = std::chrono::seconds(60);
-    const ProgramRun run = RunProgram(Joined(Joined({"correct"}, model), namedValues(simulated.out)), setup);
+    const ProgramRun run = RunProgram(Joined(Joined({"correct"}, model), NamedValues(simulated.out)), setup);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, SIGTERM) << "the run ended without a bar: " << run.err;
 }
@@ -375,7 +360,7 @@ TEST_F(TwoTracers, NoiseGivesEachPeakAndEachTracerAConfidence)
     EXPECT_EQ(TsvRows(plain.out).front().size(), 11u);
 
     const CommandRun text = runCorrect(Joined(Joined(words, {"--noise", "0.01", "--replicates", "200", "C3H7NO2"}),
-                                              namedValues(simulated.out)));
+                                              NamedValues(simulated.out)));
     ASSERT_EQ(text.exitCode, kExitOk) << text.err;
     EXPECT_THAT(text.out, HasSubstr("misfit: 0 % of the measured sum\nconfidence (standard deviation and 95 % "
                                     "interval) from 200 noisy replicates (standard deviation 1 % of each value, "
@@ -515,80 +500,6 @@ TEST_F(TwoTracers, SimulatedReplicatesWithMergedPeaksSayWhyNoEnrichmentIsSummari
     EXPECT_NEAR(std::stod(rows[5][1]), 0.4, 1e-15);
     EXPECT_EQ(std::vector<std::string>(rows[5].begin() + 2, rows[5].end()), noFigures);
     EXPECT_EQ(rows[6], (std::vector<std::string>{"mean_enrichment_N", "0.3", "", "", "200"}));
-}
-
-}  // namespace
-
-namespace {
-
-// Three tracers at once, 13C, 15N and 2H in alanine at Orbitrap 140,000:
-// species named C2N1H0; simulate's cluster corrects back to its species, typed
-// or as a batch, whose TSV gives each tracer's mean enrichment and whose
-// groups give each tracer's too.
-TEST_F(TwoTracers, ThreeTracersCorrectBackToTheirSimulatedSpecies)
-{
-    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--tracer",
-                                            "H=D", "--resolution", "140000", "--resolution-at", "200"};
-    const CommandRun simulated =
-        runSimulate(Joined(words, {"--format", "tsv", "C3H7NO2", "C0N0H0=40", "C2N0H0=20", "C3N1H2=40"}));
-    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
-    const std::vector<std::vector<std::string>> peaks = TsvRows(simulated.out);
-    // 4 x 2 x 8 species; C0N1H(d) and C3N0H(d - 2) lie 0.48 mDa apart, one peak each for d = 2 .. 7.
-    ASSERT_EQ(peaks.size(), 64U - 6U);
-    const std::map<std::string, double> truth = {{"C0N0H0", 0.4}, {"C2N0H0", 0.2}, {"C3N1H2", 0.4}};
-
-    const CommandRun typed = runCorrect(Joined(Joined(words, {"--format", "tsv", "C3H7NO2"}), namedValues(simulated.out)));
-    ASSERT_EQ(typed.exitCode, kExitOk) << typed.err;
-    const std::vector<std::vector<std::string>> rows = TsvRows(typed.out);
-    ASSERT_EQ(rows.size(), peaks.size());
-    for (const std::vector<std::string>& row : rows) {
-        ASSERT_EQ(row.size(), 12U) << "the mean enrichment of each of three tracers";
-        const auto expected = truth.find(row[3]);
-        EXPECT_NEAR(std::stod(row[6]), expected == truth.end() ? 0.0 : expected->second, 1e-9) << row[3];
-    }
-    // C (2 x 0.2 + 3 x 0.4) / 3, N 0.4 of its one atom, H 2 x 0.4 of its 7.
-    EXPECT_NEAR(std::stod(rows.front()[9]), 1.6 / 3, 1e-9);
-    EXPECT_NEAR(std::stod(rows.front()[10]), 0.4, 1e-9);
-    EXPECT_NEAR(std::stod(rows.front()[11]), 0.8 / 7, 1e-9);
-
-    // The same cluster twice in a batch, one group: the group's means are the cluster's.
-    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tcondition\n";
-    for (const char* sample : {"s1", "s2"})
-        for (const std::vector<std::string>& peak : peaks)
-            measurements += std::string(sample) + "\tala\t" + peak.at(0) + "\t" + peak.at(1) + "\tfed\n";
-    const std::string metabolites = path("m.tsv", "name\tformula\nala\tC3H7NO2\n");
-    const CommandRun groups = runCorrect(Joined(words, {"--group-by", "condition", "--format", "tsv", "--metabolites",
-                                                        metabolites, path("x.tsv", measurements)}));
-    ASSERT_EQ(groups.exitCode, kExitOk) << groups.err;
-    EXPECT_THAT(groups.out, StartsWith("group\tmetabolite\tderivative\tisotopologue\tisotopologue_fraction_mean\t"
-                                       "isotopologue_fraction_sd\tisotopologue_fraction_count\tmean_enrichment_C_mean\t"
-                                       "mean_enrichment_C_sd\tmean_enrichment_C_count\tmean_enrichment_N_mean\t"));
-    std::map<std::string, double> grouped;
-    for (const std::vector<std::string>& row : TsvRows(groups.out))
-        grouped[row.at(3)] = std::stod(row.at(4));
-    for (const auto& [name, fraction] : truth)
-        EXPECT_NEAR(grouped[name], fraction, 1e-9) << name;
-}
-
-// At ultra-high resolution every composition is a peak of its own: the
-// simulated cluster corrects back, any table's masses serving.
-TEST_F(TwoTracers, UltraHighResolutionCorrectsBackItsSimulation)
-{
-    const std::string nominal =
-        path("nominal.txt", FileContents(NaturalTablePath()) + "Z,14,0.01,15,0.99\nD,1,0.01,2,0.99\n");
-    for (const std::string& table : {table_, nominal}) {
-        SCOPED_TRACE(table);
-        const std::vector<std::string> words = {"--table", table, "--tracer", "C=X", "--tracer", "N=Z", "--tracer",
-                                                "H=D", "--resolution", "ultra", "--format", "tsv", "C3H7NO2"};
-        const CommandRun simulated = runSimulate(Joined(words, {"C0N0H0=50", "C3N1H0=50"}));
-        ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
-        const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
-        ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
-        for (const std::vector<std::string>& row : TsvRows(corrected.out))
-            EXPECT_NEAR(std::stod(row.at(6)), row[3] == "C0N0H0" || row[3] == "C3N1H0" ? 0.5 : 0.0, 1e-9) << row[3];
-    }
-    EXPECT_THROW(runCorrect({"--tracer", "C=X", "--resolution", "ultra", "--resolution-at", "200", "CH4", "1", "1"}),
-                 UsageError);
 }
 
 }  // namespace

@@ -20,13 +20,6 @@ using ::testing::HasSubstr;
 
 using Named = std::vector<std::pair<std::string, double>>;
 
-// Every element of one isotope and pure labels: HCN's species are its peaks
-// C0N0, C0N1, C1N0, C1N1 themselves, and the correction is the identity.
-constexpr const char* kPureTable = "C,12,1,13.00335483507,0\n"
-                                   "H,1.00782503223,1\n"
-                                   "N,14.00307400443,1,15.00010889888,0\n"
-                                   "X,13.00335483507,1\n"
-                                   "Z,15.00010889888,1\n";
 const std::vector<std::string> kElements{"C", "N"};
 const Resolution kOrbitrap{140000, 200, ResolutionFormula::Orbitrap, 1};
 const Named kHcnShares = {{"C0N0", 0.4}, {"C0N1", 0.1}, {"C1N0", 0.2}, {"C1N1", 0.3}};
@@ -49,7 +42,7 @@ ReplicatePrecision simulateNamed(const SpeciesPatterns& patterns, const Named& f
 // noisy value over their sum, the noise that of ReplicateSeed(seed, 0, r).
 TEST(TracerSimulation, ReplicatesAreTheNoisyCopiesOfTheSeedCorrected)
 {
-    const SpeciesPatterns hcn = patternsOf(kPureTable, "HCN");
+    const SpeciesPatterns hcn = patternsOf(kPureHcnTable, "HCN");
     const MeasurementNoise noise{0.05, false};
     constexpr std::uint64_t kSeed = 17;
     const std::vector<double> clean = {0.4, 0.1, 0.2, 0.3};
@@ -90,7 +83,7 @@ TEST(TracerSimulation, SpreadOfAnIdentityCorrectionIsTheNoisesOwn)
 {
     constexpr double kSd = 0.001;
     constexpr int kReplicates = 20000;  // the sd's standard error is 1 / sqrt(2 R) = 0.5 %
-    const SpeciesPatterns hcn = patternsOf(kPureTable, "HCN");
+    const SpeciesPatterns hcn = patternsOf(kPureHcnTable, "HCN");
     const ReplicatePrecision precision =
         simulateNamed(hcn, kHcnShares, {kSd, true}, kReplicates, 3, 4);
     EXPECT_EQ(precision.corrected, kReplicates);
@@ -172,7 +165,7 @@ TEST(TracerSimulation, MergedPeakCountsItsSpeciesAsOneAndLeavesTheEnrichmentOpen
 
 TEST(TracerSimulation, BadSettingsAreRefusedSayingWhich)
 {
-    const SpeciesPatterns hcn = patternsOf(kPureTable, "HCN");
+    const SpeciesPatterns hcn = patternsOf(kPureHcnTable, "HCN");
     const struct {
         MeasurementNoise noise;
         int replicates;

@@ -20,13 +20,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Every element of one isotope and pure labels: HCN's species are its peaks
-// C0N0, C0N1, C1N0, C1N1 themselves, and the correction is the identity.
-constexpr const char* kPureTable = "C,12,1,13.00335483507,0\n"
-                                   "H,1.00782503223,1\n"
-                                   "N,14.00307400443,1,15.00010889888,0\n"
-                                   "X,13.00335483507,1\n"
-                                   "Z,15.00010889888,1\n";
 const std::vector<std::string> kElements{"C", "N"};
 const Resolution kOrbitrap{140000, 200, ResolutionFormula::Orbitrap, 1};
 
@@ -104,7 +97,7 @@ TEST(TracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation)
 {
     constexpr double kSd = 0.001;
     constexpr int kReplicates = 20000;
-    const IsotopeTable table = ParseIsotopeTable(kPureTable, "fixture.txt");
+    const IsotopeTable table = ParseIsotopeTable(kPureHcnTable, "fixture.txt");
     const std::vector<double> shares = {0.4, 0.1, 0.2, 0.3};  // C0N0, C0N1, C1N0, C1N1
     const std::vector<TracerCluster> clusters = {corrected(patternsOf(table, "HCN"), shares)};
     const auto estimates = estimate(clusters, {kSd, true}, kReplicates, 3, 4);
