@@ -161,7 +161,7 @@ void ClusterCorrector::fit(BatchCluster& cluster, const OpenCluster& open, const
     const SpeciesPatterns& patterns = cluster.modelled->patterns;
     try {
         if (!patterns.peaks.empty())
-            cluster.measured = NamedPeakValues(patterns, NamedValues(open));
+            cluster.measured = NamedPeakValues(patterns, NamedValues(measurements_, open));
         cluster.correction = CorrectCluster(patterns, cluster.measured, goingOn);
     } catch (const CalculationError& e) {
         cluster.notes = ModelNotes(cluster.modelled->model, patterns);

@@ -112,7 +112,7 @@ std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& cluster
             fractions[g].resize(f.size());
         for (std::size_t k = 0; k < f.size(); ++k)
             fractions[g][k].add(f[k]);
-        const std::vector<std::optional<double>>& means = cluster.correction->meanEnrichments;
+        const TracerValues& means = cluster.correction->meanEnrichments;
         for (std::size_t t = 0; t < means.size() && t < enrichments[g].size(); ++t)
             if (means[t])
                 enrichments[g][t].add(*means[t]);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -24,17 +25,17 @@ namespace {
 constexpr std::chrono::milliseconds kGoingOnAfter{250};
 constexpr std::size_t kStepsBetweenClockReads = 16;
 
-// A cluster handed on, until its last row has gone too.
-struct SentCluster {
-    std::optional<ClusterCorrection> correction;  // what its rows need
-    std::shared_ptr<const ModelledPatterns> modelled;  // for the peaks its rows name
-    std::uint32_t rowsToSend = 0;
-};
-
-// A corrected cluster waiting for an earlier one, packed.
+// A corrected cluster waiting for an earlier one, packed, and its patterns,
+// held for it among the waiting clusters' patterns.
 struct WaitingCluster {
     std::string packed;
-    std::shared_ptr<const ModelledPatterns> modelled;
+    const ModelledPatterns* modelled = nullptr;
+};
+
+// Patterns held for the clusters waiting with them: once, however many wait.
+struct HeldPatterns {
+    std::shared_ptr<const ModelledPatterns> patterns;
+    std::size_t clusters = 0;
 };
 
 class BatchCorrector {
@@ -98,26 +99,51 @@ private:
             return;
         }
         WaitingCluster& waiting = waiting_[c];
-        waiting.modelled = cluster.modelled;
         waiting.packed = PackCluster(cluster);
         waiting.packed.shrink_to_fit();
+        if (cluster.modelled) {
+            waiting.modelled = cluster.modelled.get();
+            HeldPatterns& held = held_[waiting.modelled];
+            held.patterns = std::move(cluster.modelled);
+            ++held.clusters;
+        }
+    }
+
+    // The patterns a waiting cluster kept, let go when no other waits with them.
+    std::shared_ptr<const ModelledPatterns> release(const ModelledPatterns* modelled)
+    {
+        const auto found = held_.find(modelled);
+        if (found == held_.end())
+            return nullptr;
+        std::shared_ptr<const ModelledPatterns> patterns = found->second.patterns;
+        if (--found->second.clusters == 0)
+            held_.erase(found);
+        return patterns;
     }
 
     void sendCluster(std::uint32_t c, BatchCluster& cluster)
     {
         sink_.cluster(cluster);
-        sent_.emplace(c, SentCluster{std::move(cluster.correction), std::move(cluster.modelled), index_.rowCount[c]});
+        // One tracer's rows read their positions without patterns: a batch
+        // whose rows stand apart keeps a sent cluster for each of them.
+        if (model_.tracers.size() > 1 && cluster.correction)
+            sentPatterns_.emplace(c, std::move(cluster.modelled));
+        if (cluster.correction)
+            sent_.emplace(c, std::move(*cluster.correction));
+        else
+            sentUncorrected_.insert(c);
     }
 
     // The peak a row stands for: its position for one tracer, the peak it
     // names for several (known once its cluster is corrected).
-    std::optional<std::size_t> positionOf(std::string_view isotopologue, const SentCluster& sent) const
+    std::optional<std::size_t> positionOf(std::string_view isotopologue, std::uint32_t c) const
     {
         if (model_.tracers.size() == 1)
             return ReadIsotopologue(isotopologue);
-        if (!sent.correction || !sent.modelled)
+        const auto found = sentPatterns_.find(c);
+        if (found == sentPatterns_.end() || !found->second)
             return std::nullopt;
-        return PeakIndex(sent.modelled->patterns, TrimBlanks(isotopologue));
+        return PeakIndex(found->second->patterns, TrimBlanks(isotopologue));
     }
 
     // Hands on every row read whose cluster is finished, in order, stopping
@@ -129,17 +155,16 @@ private:
         while (rowsSent_ < rowsRead_) {
             const std::uint32_t c = index_.clusterOfRow[rowsSent_];
             auto found = sent_.find(c);
-            if (found == sent_.end()) {
+            if (found == sent_.end() && !sentUncorrected_.contains(c)) {
                 const auto waiting = waiting_.find(c);
                 if (waiting == waiting_.end())
                     return;
                 BatchCluster cluster = UnpackCluster(waiting->second.packed);
-                cluster.modelled = std::move(waiting->second.modelled);
+                cluster.modelled = release(waiting->second.modelled);
                 waiting_.erase(waiting);
                 sendCluster(c, cluster);
                 found = sent_.find(c);
             }
-            SentCluster& sent = found->second;
             measurements_.table().next(sendCursor_, record);
             const std::string_view isotopologue = measurements_.field(record, columns.isotopologue);
             const BatchRow row{std::string(measurements_.field(record, columns.sample)),
@@ -148,11 +173,15 @@ private:
                                std::string(isotopologue),
                                std::string(measurements_.field(record, columns.area)),
                                c,
-                               positionOf(isotopologue, sent)};
-            sink_.row(row, sent.correction ? &*sent.correction : nullptr);
+                               positionOf(isotopologue, c)};
+            sink_.row(row, found != sent_.end() ? &found->second : nullptr);
             ++rowsSent_;
-            if (--sent.rowsToSend == 0)
-                sent_.erase(found);
+            if (--index_.rowCount[c] == 0) {
+                if (found != sent_.end())
+                    sent_.erase(found);
+                sentUncorrected_.erase(c);
+                sentPatterns_.erase(c);
+            }
         }
     }
 
@@ -166,7 +195,13 @@ private:
     ClusterIndex index_;
     std::unordered_map<std::uint32_t, OpenCluster> open_;        // clusters with rows still to read
     std::unordered_map<std::uint32_t, WaitingCluster> waiting_;  // corrected, waiting for an earlier cluster
-    std::unordered_map<std::uint32_t, SentCluster> sent_;        // handed on, rows still to send
+    std::unordered_map<const ModelledPatterns*, HeldPatterns> held_;  // the waiting clusters' patterns
+    // Handed on with rows still to send (index_.rowCount counts them down
+    // from a cluster's sending on): the corrected with what their rows need.
+    std::unordered_map<std::uint32_t, ClusterCorrection> sent_;
+    std::unordered_set<std::uint32_t> sentUncorrected_;
+    // Several tracers: the patterns of the corrected ones, for the peaks their rows name.
+    std::unordered_map<std::uint32_t, std::shared_ptr<const ModelledPatterns>> sentPatterns_;
     TsvCursor readCursor_;
     TsvCursor sendCursor_;
     std::size_t rowsRead_ = 0;

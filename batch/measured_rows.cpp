@@ -67,7 +67,8 @@ void ReadMeasuredRow(const MeasurementTable& measurements, const TsvRecord& reco
     open.lastLine = line;
     const std::string_view isotopologue = measurements.field(record, columns.isotopologue);
     const std::string_view area = measurements.field(record, columns.area);
-    const std::optional<std::size_t> position = named ? std::optional<std::size_t>(0) : ReadIsotopologue(isotopologue);
+    // Offsets fit as line numbers do.
+    const std::optional<std::size_t> position = named ? std::optional(record.offset) : ReadIsotopologue(isotopologue);
     const std::optional<double> value = TextToNumber(area, kDecimalMark);
     if (!position)
         open.problems.push_back(measurements.table().place(record, columns.isotopologue) + ": "
@@ -75,11 +76,8 @@ void ReadMeasuredRow(const MeasurementTable& measurements, const TsvRecord& reco
     if (!value)
         open.problems.push_back(measurements.table().place(record, columns.area) + ": "
                                 + (TrimBlanks(area).empty() ? std::string("the area is empty.") : NumberProblem(area)));
-    if (position && value) {
+    if (position && value)
         open.values.push_back({line, static_cast<std::uint32_t>(*position), *value});
-        if (named)
-            open.names.push_back(TrimBlanks(isotopologue));
-    }
     readResolution(measurements, record, open);
 }
 
@@ -121,10 +119,15 @@ std::vector<double> PositionValues(const MeasurementTable& measurements, const O
     return measured;
 }
 
-std::vector<std::pair<std::string, double>> NamedValues(const OpenCluster& open)
+std::vector<std::pair<std::string, double>> NamedValues(const MeasurementTable& measurements,
+                                                        const OpenCluster& open)
 {
     std::vector<std::pair<std::string, double>> named;
-    for (std::size_t i = 0; i < open.values.size(); ++i)
-        named.emplace_back(std::string(open.names[i]), open.values[i].area);
+    TsvRecord record;
+    for (const MeasuredValue& value : open.values) {
+        TsvCursor at{value.position, value.lineNumber};
+        measurements.table().next(at, record);
+        named.emplace_back(TrimBlanks(measurements.field(record, measurements.columns().isotopologue)), value.area);
+    }
     return named;
 }

@@ -16,7 +16,9 @@
 // A row as read into its cluster.
 struct MeasuredValue {
     std::uint32_t lineNumber;
-    std::uint32_t position;  // one tracer: at most kMaxPatternRows; several: unused
+    // One tracer: the position, at most kMaxPatternRows; several: where the
+    // row starts in the measurements, whose peak's name is read there again.
+    std::uint32_t position;
     double area;
 };
 
@@ -25,9 +27,8 @@ struct OpenCluster {
     std::uint32_t firstLine = 0;
     std::uint32_t lastLine = 0;
     std::uint32_t rows = 0;
-    std::vector<MeasuredValue> values;   // the rows that could be read
-    std::vector<std::string_view> names;  // several tracers: each value's peak as written, in the measurements
-    std::vector<std::string> problems;   // of rows that could not
+    std::vector<MeasuredValue> values;  // the rows that could be read
+    std::vector<std::string> problems;  // of rows that could not
     ClusterResolution resolution;
 };
 
@@ -36,8 +37,8 @@ struct OpenCluster {
 std::string NumberProblem(std::string_view text);
 
 // Reads a row of the measurements into its cluster: its area, and its
-// position (one tracer) or its peak's name as written (named, several
-// tracers), and its resolution field; a field that cannot be read is one of
+// position (one tracer) or where it starts (named, several tracers), and its
+// resolution field; a field that cannot be read is one of
 // the cluster's problems, naming its place.
 void ReadMeasuredRow(const MeasurementTable& measurements, const TsvRecord& record, bool named, OpenCluster& open);
 
@@ -52,4 +53,5 @@ std::vector<double> PositionValues(const MeasurementTable& measurements, const O
                                    const BatchCluster& cluster);
 
 // Several tracers' values with their peaks' names as written.
-std::vector<std::pair<std::string, double>> NamedValues(const OpenCluster& open);
+std::vector<std::pair<std::string, double>> NamedValues(const MeasurementTable& measurements,
+                                                        const OpenCluster& open);

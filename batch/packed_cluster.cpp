@@ -90,9 +90,9 @@ std::string PackCluster(const BatchCluster& cluster)
         out.doubles(correction.amounts);
         out.doubles(correction.fractions);
         out.size(correction.meanEnrichments.size());
-        for (const std::optional<double>& enrichment : correction.meanEnrichments) {
-            out.value(enrichment.has_value());
-            out.value(enrichment.value_or(0));
+        for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t) {
+            out.value(correction.meanEnrichments[t].has_value());
+            out.value(correction.meanEnrichments[t].value_or(0));
         }
         out.doubles(correction.residua);
         out.value(correction.misfit);
@@ -122,12 +122,11 @@ BatchCluster UnpackCluster(std::string_view packed)
         ClusterCorrection& correction = cluster.correction.emplace();
         correction.amounts = in.doubles();
         correction.fractions = in.doubles();
-        correction.meanEnrichments.resize(in.size());
-        for (std::optional<double>& enrichment : correction.meanEnrichments) {
+        const std::size_t tracers = in.size();
+        for (std::size_t t = 0; t < tracers; ++t) {
             const bool mean = in.value<bool>();
             const double meanEnrichment = in.value<double>();
-            if (mean)
-                enrichment = meanEnrichment;
+            correction.meanEnrichments.push_back(mean ? std::optional(meanEnrichment) : std::nullopt);
         }
         correction.residua = in.doubles();
         correction.misfit = in.value<double>();

@@ -70,8 +70,7 @@ void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
     add(replicate->fractions, replicate->meanEnrichments);
 }
 
-void ReplicateValues::add(const std::vector<double>& replicateFractions,
-                          std::span<const std::optional<double>> meanEnrichments)
+void ReplicateValues::add(const std::vector<double>& replicateFractions, const TracerValues& meanEnrichments)
 {
     ++corrected;
     if (fractions.size() < replicateFractions.size())
@@ -180,7 +179,7 @@ CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, c
 ReplicateCentres CorrectionCentres(const ClusterCorrection& correction)
 {
     ReplicateCentres centres{correction.fractions, {}};
-    for (const std::optional<double>& enrichment : correction.meanEnrichments)
-        centres.enrichments.push_back(enrichment.value_or(0));
+    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
+        centres.enrichments.push_back(correction.meanEnrichments[t].value_or(0));
     return centres;
 }

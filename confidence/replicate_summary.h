@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <vector>
 
 // The pieces of an uncertainty estimate that do not depend on how its
@@ -34,7 +33,7 @@ struct ReplicateValues {
     // Keeps the next replicate's values; nullopt counts as uncorrected.
     void add(const std::optional<ClusterCorrection>& replicate);
     // Keeps the next corrected replicate's fractions and each tracer's mean enrichment (where it has one).
-    void add(const std::vector<double>& replicateFractions, std::span<const std::optional<double>> meanEnrichments);
+    void add(const std::vector<double>& replicateFractions, const TracerValues& meanEnrichments);
     int replicates() const { return corrected + uncorrected; }
     // Forgets every value, keeping the room they took.
     void clear();

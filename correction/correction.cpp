@@ -124,10 +124,9 @@ std::string speciesName(const SpeciesPatterns& patterns, std::size_t k)
 }
 
 // Each tracer's mean enrichment of the amounts x (per fit species, adding up to total).
-std::vector<std::optional<double>> meanEnrichments(const SpeciesPatterns& patterns, const std::vector<double>& x,
-                                                   double total)
+TracerValues meanEnrichments(const SpeciesPatterns& patterns, const std::vector<double>& x, double total)
 {
-    std::vector<std::optional<double>> enrichments;
+    TracerValues enrichments;
     for (std::size_t t = 0; t < patterns.tracers.size(); ++t) {
         const int labelable = patterns.tracers[t].labelable;
         double labeledAtoms = 0;

@@ -4,6 +4,9 @@
 #include "nnls.h"
 #include "scaled_values.h"
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +55,50 @@ inline constexpr std::string_view kPositionPrefix = "M+";
 
 // The tracers a correction models at once at most: 13C, 15N, 2H and 18O, say.
 inline constexpr std::size_t kMaxTracers = 4;
+
+// A value or none for each of up to kMaxTracers tracers, kept in place: a
+// batch keeps a correction for every cluster whose rows are still to go, and
+// one allocation more for each would take a sixth more memory.
+class TracerValues {
+public:
+    TracerValues() = default;
+    TracerValues(std::initializer_list<std::optional<double>> values)
+    {
+        for (const std::optional<double>& value : values)
+            push_back(value);
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::optional<double> operator[](std::size_t t) const
+    {
+        return (present_ >> t & 1U) != 0 ? std::optional(values_[t]) : std::nullopt;
+    }
+    std::optional<double> front() const { return (*this)[0]; }
+
+    // At most kMaxTracers values: one more is a programming error.
+    void push_back(std::optional<double> value)
+    {
+        values_.at(size_) = value.value_or(0);
+        present_ = static_cast<std::uint8_t>(present_ | (value ? 1U : 0U) << size_);
+        ++size_;
+    }
+
+    friend bool operator==(const TracerValues& a, const TracerValues& b)
+    {
+        if (a.size_ != b.size_)
+            return false;
+        for (std::size_t t = 0; t < a.size_; ++t)
+            if (a[t] != b[t])
+                return false;
+        return true;
+    }
+
+private:
+    std::array<double, kMaxTracers> values_{};
+    std::uint8_t size_ = 0;
+    std::uint8_t present_ = 0;  // bit t: tracer t has a value
+};
 
 // One tracer of a molecule's species patterns.
 struct PatternTracer {
@@ -171,7 +218,7 @@ struct ClusterCorrection {
     // Per tracer: the labeled share of its labelable atoms, sum of k * amount
     // (k its label count) / (n * sum of amounts); none for n = 0, and where a
     // merged peak with an amount holds species of different counts of it.
-    std::vector<std::optional<double>> meanEnrichments;
+    TracerValues meanEnrichments;
     std::vector<double> residua;  // per measured peak: (measured - fitted) / sum of measured
     double misfit = 0;            // |measured - fitted| / sum of measured (Euclidean norm)
 };

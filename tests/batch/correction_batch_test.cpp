@@ -428,7 +428,8 @@ namespace {
 
 // Several tracers stream as one does: each cluster handed on once its rows
 // are read, before its rows, which name their peaks; a row's position is the
-// peak it names, whatever order the rows of a cluster come in.
+// peak it names, whatever order the rows of a cluster come in; a cluster
+// that waits for an earlier one comes with its patterns all the same.
 TEST(SeveralTracerBatch, HandsEachClusterOnOnceItsRowsAreReadAndEachRowItsPeak)
 {
     const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "t.txt");
@@ -445,7 +446,9 @@ TEST(SeveralTracerBatch, HandsEachClusterOnOnceItsRowsAreReadAndEachRowItsPeak)
         std::vector<std::string> events;
         void cluster(const BatchCluster& cluster) override
         {
-            events.push_back("cluster " + cluster.sample + (cluster.correction ? "" : " failed"));
+            events.push_back("cluster " + cluster.sample + (cluster.correction ? "" : " failed")
+                             + (cluster.modelled ? ", peaks " + std::to_string(cluster.modelled->patterns.peaks.size())
+                                                 : std::string()));
         }
         void row(const BatchRow& row, const ClusterCorrection* correction) override
         {
@@ -460,10 +463,12 @@ TEST(SeveralTracerBatch, HandsEachClusterOnOnceItsRowsAreReadAndEachRowItsPeak)
                            sink, model),
               3U);
     EXPECT_EQ(sink.events, (std::vector<std::string>{
-                               "cluster a", "row a C1N0 0.75", "row a C0N0 0.25", "row a C1N1 0", "row a C0N1 0",
+                               "cluster a, peaks 4", "row a C1N0 0.75", "row a C0N0 0.25", "row a C1N1 0",
+                               "row a C0N1 0",
                                // b's peak C2N0 is none of HCN's: b fails, c waits for it
-                               "cluster b failed", "row b C0N0 -", "cluster c", "row c C0N0 0.25", "row c C0N1 0",
-                               "row c C1N0 0.75", "row c C1N1 0", "row b C0N1 -", "row b C1N0 -", "row b C2N0 -",
+                               "cluster b failed, peaks 4", "row b C0N0 -", "cluster c, peaks 4", "row c C0N0 0.25",
+                               "row c C0N1 0", "row c C1N0 0.75", "row c C1N1 0", "row b C0N1 -", "row b C1N0 -",
+                               "row b C2N0 -",
                            }));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,22 @@ TEST(TracerCorrection, ThreeTracersNameTheirPeaksAndCountTheirSpecies)
                                  "N, 0 to 30 of H), more than the correction handles (2001): their patterns would be "
                                  "too large."));
     EXPECT_EQ(SpeciesCountProblem({{"C", "X"}, {"N", "Z"}, {"H", "D"}}, {10, 9, 17}), "") << "11 x 10 x 18 = 1980";
+}
+
+TEST(TracerValues, KeepsAValueOrNoneForEachTracerUpToTheMost)
+{
+    TracerValues values = {0.25, std::nullopt};
+    EXPECT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.front(), 0.25);
+    EXPECT_FALSE(values[1].has_value());
+    values.push_back(0.0);  // a value of 0 is a value, not none
+    EXPECT_EQ(values[2], 0.0);
+    EXPECT_NE(values, (TracerValues{0.25, std::nullopt}));
+    EXPECT_EQ(values, (TracerValues{0.25, std::nullopt, 0.0}));
+    EXPECT_NE(values, (TracerValues{0.25, 0.0, 0.0}));
+    values.push_back(1.0);
+    EXPECT_EQ(values.size(), kMaxTracers);
+    EXPECT_THROW(values.push_back(1.0), std::out_of_range);
 }
 
 }  // namespace
