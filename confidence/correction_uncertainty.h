@@ -21,15 +21,20 @@ inline constexpr double kLowerQuantile = 0.025;
 inline constexpr double kUpperQuantile = 0.975;
 
 // One quantity of a cluster: its corrected value and its spread over the
-// replicates. The interval is the basic bootstrap interval: from 2 value - q
-// to 2 value - q' for q and q' the kUpperQuantile and kLowerQuantile of the
-// replicates (type 7, quantile.h), since the replicates lie around the value
-// as the value lies around the truth, the bias that the fit's bound of 0 gives
-// it included. Where q' is 0 (the fit holds the species at 0 in at least
-// 2.5 % of the replicates), the upper end is at least q itself: the
-// replicates pile up at the bound, and the mirror image of their short tail
-// there would end the interval too soon on the other side; the same with q
-// at 1 for the lower end. Both ends lie within 0 .. 1.
+// replicates. The replicates are drawn around the fitted cluster with the
+// species that the noise cannot tell from 0 set to 0 (replicate_centre.h);
+// r is that cluster's value of the quantity, and q' and q the kLowerQuantile
+// and kUpperQuantile of the replicates (type 7, quantile.h). The interval is
+// the basic bootstrap interval, value - (q - r) to value - (q' - r): the
+// replicates lie around r as the value lies around the truth, the bias that
+// the fit's bound of 0 gives it included. Where q' is 0 (the fit holds the
+// quantity at 0 in at least 2.5 % of the replicates) or the lower end falls
+// below 0, the upper end is at least value + (q - r): the replicates pile up
+// at the bound, and the mirror image of their short tail there says nothing
+// of the other side; the same at 1 for the lower end. The interval holds the
+// value itself (where the bias is larger than the spread, the mirror image
+// lies wholly on one side of it, and the interval reaches back to it), and
+// both ends lie within 0 .. 1.
 struct Uncertainty {
     double value = 0;  // as the correction gave it, a fraction of 1
     double sd = 0;     // sample standard deviation over the corrected replicates
@@ -69,7 +74,8 @@ std::optional<ClusterCorrection> CorrectReplicate(const SpeciesPatterns& pattern
                                                   const MeasurementNoise& noise, std::uint64_t replicateSeed);
 
 // `replicates` replicates of the cluster that correction fitted (its fractions'
-// cluster over its positions, SimulateCluster), replicate r drawn with
+// cluster over its positions, SimulateCluster), with the species that the
+// noise cannot tell from 0 set to 0 (ReplicateCentreFractions), replicate r drawn with
 // ReplicateSeed(seed, cluster, r); cluster is the cluster's number in its
 // batch, so a cluster's figures do not depend on which other clusters were
 // run. The same arguments give the same result. Throws CalculationError for

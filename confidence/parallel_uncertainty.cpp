@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "calculation_stop.h"
 #include "job_count.h"
+#include "replicate_centre.h"
 #include "replicate_summary.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ constexpr std::size_t kValuesPerHandover = 8192;
 struct ClusterWork {
     std::mutex mutex;                         // guards summary and problem while its pieces are drawn
     std::optional<ReplicateSummary> summary;  // from the cluster's admission to its finish
+    std::once_flag prepared;                  // centre and the summary's references, by the first piece drawn
+    std::vector<double> centre;               // the cluster its replicates are drawn from
     std::string problem;                      // why its replicates could not be drawn
     std::string refusal;                      // set before any work: its summary alone would need too much
     std::size_t quantities = 0;
@@ -111,12 +114,8 @@ private:
         }
         if (!admit(c, stop))
             return false;
-        std::vector<double> clean;
-        try {
-            clean = clusters_.clean(c);
-        } catch (const CalculationError& e) {
-            const std::lock_guard lock(work.mutex);
-            work.problem = e.what();
+        std::call_once(work.prepared, [&] { prepare(c); });
+        if (work.centre.empty()) {
             done_.fetch_add(last - first, std::memory_order_relaxed);
             return true;
         }
@@ -126,8 +125,8 @@ private:
         for (std::size_t r = first; r < last; ++r) {
             if (stop.stop_requested())
                 return false;
-            clusters_.addReplicate(c, NoisyCluster(clean, noise_, ReplicateSeed(seed_, clusters_.number(c), r)),
-                                   values);
+            clusters_.addReplicate(
+                c, NoisyCluster(work.centre, noise_, ReplicateSeed(seed_, clusters_.number(c), r)), values);
             done_.fetch_add(1, std::memory_order_relaxed);
             if (static_cast<std::size_t>(values.replicates()) >= handover || r + 1 == last) {
                 const std::lock_guard lock(work.mutex);
@@ -136,6 +135,45 @@ private:
             }
         }
         return true;
+    }
+
+    // The cluster's centre and its summary's references, or its problem (and
+    // no centre). Runs once, before any of the cluster's replicates.
+    void prepare(std::size_t c)
+    {
+        ClusterWork& work = work_[c];
+        try {
+            const std::vector<double> fractions = work.summary->references.fractions;
+            std::vector<double> fitted = clusters_.clean(c, fractions);
+            std::vector<double> variances(fitted.size());
+            for (std::size_t j = 0; j < fitted.size(); ++j) {
+                const double sd = noise_.sd * (noise_.absolute ? 1.0 : fitted[j]);
+                variances[j] = sd * sd;
+            }
+            const MatrixColumns columns = clusters_.columns(c);
+            const std::optional<std::vector<double>> reduced =
+                columns.empty() ? std::nullopt : ReplicateCentreFractions(columns, fractions, variances);
+            if (reduced) {
+                std::vector<double> centre = clusters_.clean(c, *reduced);
+                ReplicateValues values;
+                clusters_.addReplicate(c, centre, values);
+                // A centre that cannot be corrected (it always can: it is a
+                // fit's cluster) would leave the replicates without references.
+                if (values.corrected == 1) {
+                    ReplicateCentres& references = work.summary->references;
+                    for (std::size_t k = 0; k < references.fractions.size() && k < values.fractions.size(); ++k)
+                        references.fractions[k] = values.fractions[k].front();
+                    for (std::size_t t = 0; t < references.enrichments.size() && t < values.enrichments.size(); ++t)
+                        if (!values.enrichments[t].empty())
+                            references.enrichments[t] = values.enrichments[t].front();
+                    fitted = std::move(centre);
+                }
+            }
+            work.centre = std::move(fitted);
+        } catch (const CalculationError& e) {
+            const std::lock_guard lock(work.mutex);
+            work.problem = e.what();
+        }
     }
 
     // Waits until the cluster's summary fits beside those of the clusters
@@ -172,6 +210,7 @@ private:
             }
         }
         work.summary.reset();
+        std::vector<double>().swap(work.centre);
         {
             const std::lock_guard lock(admission_);
             if (work.admitted) {
@@ -210,9 +249,13 @@ public:
 
     std::size_t size() const override { return clusters_.size(); }
     std::uint64_t number(std::size_t c) const override { return clusters_[c].cluster; }
-    std::vector<double> clean(std::size_t c) const override
+    std::vector<double> clean(std::size_t c, const std::vector<double>& fractions) const override
     {
-        return FittedCluster(*clusters_[c].patterns, *clusters_[c].correction);
+        return FittedCluster(*clusters_[c].patterns, *clusters_[c].correction, fractions);
+    }
+    MatrixColumns columns(std::size_t c) const override
+    {
+        return FitMatrix(*clusters_[c].patterns, clusters_[c].correction->residua.size());
     }
     ReplicateCentres centres(std::size_t c) const override { return CorrectionCentres(*clusters_[c].correction); }
     void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const override

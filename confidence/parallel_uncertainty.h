@@ -2,6 +2,7 @@
 
 #include "correction.h"
 #include "correction_uncertainty.h"
+#include "nnls.h"
 #include "progress.h"
 #include "replicate_summary.h"
 #include "simulation.h"
@@ -65,20 +66,26 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      std::size_t summaryBytes = kReplicateSummaryBytes);
 
 // The clusters of one run as the workers see them, for any kind of cluster:
-// its fitted values, the correction of one noisy copy of them, and its
-// summary. clean, centres and addReplicate are called from several threads
-// at once; finish or fail once per cluster, on any thread, never twice at
-// once for one cluster.
+// the cluster that species fractions show, the fit's columns, the
+// correction of one noisy copy, and its summary. clean, columns, centres and
+// addReplicate are called from several threads at once; finish or fail once
+// per cluster, on any thread, never twice at once for one cluster.
 class ReplicateClusters {
 public:
     virtual ~ReplicateClusters() = default;
     virtual std::size_t size() const = 0;
     // Its number in its batch, for ReplicateSeed.
     virtual std::uint64_t number(std::size_t c) const = 0;
-    // The values the replicates scatter around. May throw CalculationError.
-    virtual std::vector<double> clean(std::size_t c) const = 0;
+    // The values over the cluster's positions, as shares of a sum of 1, that
+    // these fractions (one per species of the fit, as the correction's) show;
+    // with the correction's own, its fitted cluster. May throw CalculationError.
+    virtual std::vector<double> clean(std::size_t c, const std::vector<double>& fractions) const = 0;
+    // The fit's columns, one per species of the correction's fractions, over
+    // the cluster's positions (ReplicateCentreFractions' columns); none for a
+    // cluster whose replicates are drawn from clean as it is.
+    virtual MatrixColumns columns(std::size_t c) const = 0;
     // The corrected values the replicates' figures are centred on, one per
-    // quantity of the summary.
+    // quantity of the summary: the correction's fractions first.
     virtual ReplicateCentres centres(std::size_t c) const = 0;
     // Corrects noisy (clean plus one replicate's noise) and keeps it in values, or counts it as uncorrected.
     virtual void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const = 0;
@@ -89,9 +96,13 @@ public:
 };
 
 // EstimateUncertainties' run for any clusters: every replicate r of cluster c
-// is NoisyCluster(clean(c), noise, ReplicateSeed(seed, number(c), r)), the
-// same whatever the number of jobs; progress, stop and what it throws as
-// there. Returns false when stopped before every cluster is finished.
+// is NoisyCluster(centre, noise, ReplicateSeed(seed, number(c), r)), the
+// same whatever the number of jobs, where centre is clean(c) of the
+// correction's fractions with the species that the noise cannot tell from 0
+// set to 0 (ReplicateCentreFractions on columns(c)), and the summary's
+// references the corrected values of centre (addReplicate's); progress, stop and what it
+// throws as there. Returns false when stopped before every cluster is
+// finished.
 bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
                    int jobs, const ProgressReport& progress = {}, std::stop_token stop = {},
                    std::size_t summaryBytes = kReplicateSummaryBytes);

@@ -102,7 +102,9 @@ public:
 
     std::size_t size() const override { return 1; }
     std::uint64_t number(std::size_t) const override { return 0; }
-    std::vector<double> clean(std::size_t) const override { return clean_; }
+    std::vector<double> clean(std::size_t, const std::vector<double>&) const override { return clean_; }
+    // The replicates are drawn from the true cluster as it is.
+    MatrixColumns columns(std::size_t) const override { return {}; }
     ReplicateCentres centres(std::size_t) const override { return centres_; }
     void addReplicate(std::size_t, const std::vector<double>& noisy, ReplicateValues& values) const override
     {

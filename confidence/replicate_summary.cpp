@@ -22,19 +22,21 @@ std::vector<QuantitySummary> summaries(const std::vector<double>& centres, std::
     return result;
 }
 
-// The interval of Uncertainty: the basic bootstrap interval, and where the
-// replicates pile up at a bound, their own quantile on the other side.
-Uncertainty summarize(double value, const QuantitySummary& replicates)
+// The interval of Uncertainty (correction_uncertainty.h says how and why it is built).
+Uncertainty summarize(double value, double reference, const QuantitySummary& replicates)
 {
     const double lowest = replicates.quantile(kLowerQuantile);
     const double highest = replicates.quantile(kUpperQuantile);
-    double low = 2 * value - highest;
-    double high = 2 * value - lowest;
-    if (lowest <= 0)
-        high = std::max(high, highest);
-    if (highest >= 1)
-        low = std::min(low, lowest);
-    return {value, replicates.sampleSd(), std::clamp(low, 0.0, 1.0), std::clamp(high, 0.0, 1.0)};
+    const double basicLow = value - (highest - reference);
+    const double basicHigh = value - (lowest - reference);
+    double low = basicLow;
+    double high = basicHigh;
+    if (lowest <= 0 || basicLow < 0)
+        high = std::max(high, value + (highest - reference));
+    if (highest >= 1 || basicHigh > 1)
+        low = std::min(low, value + (lowest - reference));
+    return {value, replicates.sampleSd(), std::clamp(std::min(low, value), 0.0, 1.0),
+            std::clamp(std::max(high, value), 0.0, 1.0)};
 }
 
 std::string megabytes(std::size_t bytes)
@@ -55,10 +57,11 @@ void CheckReplicateSettings(const MeasurementNoise& noise, int replicates)
                                + ".");
 }
 
-std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction)
+std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
+                                  const std::vector<double>& fractions)
 {
     const int peaks = static_cast<int>(correction.residua.size()) - 1;
-    return SimulateCluster(patterns, CorrectedSpeciesShares(patterns, correction), peaks);
+    return SimulateCluster(patterns, CorrectedSpeciesShares(patterns, fractions), peaks);
 }
 
 void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
@@ -96,7 +99,7 @@ void ReplicateValues::clear()
 
 ReplicateSummary::ReplicateSummary(const ReplicateCentres& centres, int replicates)
     : fractions(summaries(centres.fractions, ReplicateTailSize(replicates, kLowerQuantile))),
-      enrichments(summaries(centres.enrichments, ReplicateTailSize(replicates, kLowerQuantile)))
+      enrichments(summaries(centres.enrichments, ReplicateTailSize(replicates, kLowerQuantile))), references(centres)
 {
 }
 
@@ -114,8 +117,9 @@ void ReplicateSummary::add(const ReplicateValues& values)
 
 std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates)
 {
+    // Per quantity its summary and its reference.
     return sizeof(ReplicateSummary)
-           + quantities * QuantitySummary::BytesFor(ReplicateTailSize(replicates, kLowerQuantile));
+           + quantities * (QuantitySummary::BytesFor(ReplicateTailSize(replicates, kLowerQuantile)) + sizeof(double));
 }
 
 void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit)
@@ -151,7 +155,7 @@ std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions
     CheckCorrectedReplicates(summary);
     std::vector<Uncertainty> result;
     for (std::size_t k = 0; k < fractions.size(); ++k)
-        result.push_back(summarize(fractions[k], summary.fractions.at(k)));
+        result.push_back(summarize(fractions[k], summary.references.fractions.at(k), summary.fractions.at(k)));
     return result;
 }
 
@@ -162,7 +166,7 @@ std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& valu
         || summary.enrichments[tracer].count() != static_cast<std::size_t>(summary.corrected)
         || summary.enrichments[tracer].count() < static_cast<std::size_t>(kMinReplicates))
         return std::nullopt;
-    return summarize(*value, summary.enrichments[tracer]);
+    return summarize(*value, summary.references.enrichments.at(tracer), summary.enrichments[tracer]);
 }
 
 CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, const ReplicateSummary& summary)

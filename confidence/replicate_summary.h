@@ -17,10 +17,13 @@
 // outside kMinReplicates .. kMaxReplicates, saying which.
 void CheckReplicateSettings(const MeasurementNoise& noise, int replicates);
 
-// The cluster that correction fitted, over its positions, as fractions of a
-// sum of 1: the centre the replicates scatter around. Throws CalculationError
-// as SimulateCluster. @pre correction = CorrectCluster(patterns, ...).
-std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction);
+// The cluster that these fractions of the fit species (one tracer: species
+// 0 .. n; several: one per peak, a merged peak's species in equal shares)
+// show over the peaks that correction fitted, as fractions of a sum of 1;
+// with correction's own fractions, the cluster it fitted. Throws CalculationError as
+// SimulateCluster. @pre correction = CorrectCluster(patterns, ...).
+std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
+                                  const std::vector<double>& fractions);
 
 // The corrected values of some replicates, before they go into a
 // ReplicateSummary: a few at a time, so that no run holds them all.
@@ -39,8 +42,10 @@ struct ReplicateValues {
     void clear();
 };
 
-// The values the figures of a cluster's replicates are centred on: its
-// corrected fractions, then its mean enrichments (0 for a tracer without one).
+// One value per quantity of a cluster's replicates: its fractions, then its
+// mean enrichments (0 for a tracer without one). The values the figures are
+// centred on are the cluster's corrected ones; the references are those of
+// the cluster the replicates were drawn from (ReplicateCentreFractions).
 struct ReplicateCentres {
     std::vector<double> fractions;
     std::vector<double> enrichments;
@@ -48,7 +53,9 @@ struct ReplicateCentres {
 
 // Every replicate of one cluster, summarized as they come in.
 struct ReplicateSummary {
-    // Room for `replicates` replicates (the run's count) of these quantities.
+    // Room for `replicates` replicates (the run's count) of these
+    // quantities, drawn from the corrected cluster itself until references
+    // are given.
     ReplicateSummary(const ReplicateCentres& centres, int replicates);
 
     // Takes in every value of values.
@@ -56,6 +63,7 @@ struct ReplicateSummary {
 
     std::vector<QuantitySummary> fractions;    // per species
     std::vector<QuantitySummary> enrichments;  // per tracer
+    ReplicateCentres references;               // the values of the cluster the replicates were drawn from
     int corrected = 0;
     int uncorrected = 0;
 };
@@ -77,7 +85,8 @@ void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::si
 void CheckCorrectedReplicates(const ReplicateSummary& summary);
 
 // Each of fractions (a correction's) with the sample standard deviation and
-// the 95 % interval of its replicates in summary (as Uncertainty states it).
+// the 95 % interval of its replicates in summary (as Uncertainty states it,
+// with summary.references as the values they were drawn around).
 // Throws CalculationError for fewer than kMinReplicates corrected
 // replicates, saying how many of all were.
 std::vector<Uncertainty> SummarizeFractions(const std::vector<double>& fractions, const ReplicateSummary& summary);

@@ -35,13 +35,13 @@ std::vector<double> NamedSpeciesFractions(const SpeciesPatterns& patterns,
     return bySpecies;
 }
 
-std::vector<double> CorrectedSpeciesShares(const SpeciesPatterns& patterns, const ClusterCorrection& correction)
+std::vector<double> CorrectedSpeciesShares(const SpeciesPatterns& patterns, const std::vector<double>& fractions)
 {
     std::vector<double> shares(patterns.species.size(), 0.0);
-    for (std::size_t g = 0; g < correction.fractions.size(); ++g) {
+    for (std::size_t g = 0; g < fractions.size(); ++g) {
         const std::span<const std::size_t> members = FitSpeciesMembers(patterns, g);
         for (const std::size_t s : members)
-            shares[s] = correction.fractions[g] / static_cast<double>(members.size());
+            shares[s] = fractions[g] / static_cast<double>(members.size());
     }
     return shares;
 }
@@ -50,5 +50,5 @@ std::string CorrectedSharedNote(const SpeciesPatterns& patterns, const ClusterCo
 {
     if (patterns.shared.empty())
         return {};
-    return SharedIsotopologueNote(patterns, CorrectedSpeciesShares(patterns, correction));
+    return SharedIsotopologueNote(patterns, CorrectedSpeciesShares(patterns, correction.fractions));
 }

@@ -21,10 +21,11 @@ std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
 std::vector<double> NamedSpeciesFractions(const SpeciesPatterns& patterns,
                                           const std::vector<std::pair<std::string, double>>& named);
 
-// The share of each species that correction gives: each fit species' fraction,
-// a merged peak's in equal shares of its species, as it was fitted.
-// @pre correction = CorrectCluster(patterns, ...)
-std::vector<double> CorrectedSpeciesShares(const SpeciesPatterns& patterns, const ClusterCorrection& correction);
+// The share of each species that fractions of the fit species (a
+// correction's, say) give: each fit species' fraction, a merged peak's in
+// equal shares of its species, as it is fitted.
+// @pre fractions has FitSpeciesCount(patterns) values
+std::vector<double> CorrectedSpeciesShares(const SpeciesPatterns& patterns, const std::vector<double>& fractions);
 
 // SharedIsotopologueNote of the molecules correction found; "" for one tracer.
 std::string CorrectedSharedNote(const SpeciesPatterns& patterns, const ClusterCorrection& correction);

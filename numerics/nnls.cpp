@@ -1,5 +1,6 @@
 #include "nnls.h"
 
+#include "band_rows.h"
 #include "calculation_error.h"
 #include "calculation_stop.h"
 
@@ -47,23 +48,6 @@ double dotProduct(const double* a, const double* b, std::size_t count)
 double dotProduct(const std::vector<double>& a, const std::vector<double>& b, std::size_t first = 0)
 {
     return dotProduct(a.data() + first, b.data() + first, a.size() - first);
-}
-
-// Rows first .. last - 1 (last excluded) where a column may be nonzero.
-struct RowRange {
-    std::size_t first = 0;
-    std::size_t last = 0;
-};
-
-RowRange nonzeroRows(const std::vector<double>& column)
-{
-    RowRange rows;
-    while (rows.first < column.size() && column[rows.first] == 0)
-        ++rows.first;
-    rows.last = column.size();
-    while (rows.last > rows.first && column[rows.last - 1] == 0)
-        --rows.last;
-    return rows;
 }
 
 // Qᵀ b and Qᵀ aⱼ for an orthogonal Q (never formed) that turns the passive
@@ -270,7 +254,7 @@ std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>&
 
     std::vector<RowRange> rows(n);
     for (std::size_t j = 0; j < n; ++j)
-        rows[j] = nonzeroRows(A[j]);
+        rows[j] = NonzeroRows(A[j]);
     PassiveFactorization factorization(A, b, rows);
     std::vector<double> x(n, 0.0);
     std::vector<bool> blocked(n, false);  // entered and left at once: not tried again until x moves

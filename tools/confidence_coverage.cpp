@@ -4,8 +4,9 @@
 // them absent) and a noise level: every experiment measures the true cluster
 // once with that noise, corrects it, estimates its confidence from the
 // replicates, and counts for each species and mean enrichment whether the
-// interval holds the true value, and whether any fit warning was raised.
-// Prints a Markdown table.
+// interval holds the true value, and whether any fit warning was raised. The
+// last column gives the interval of the noise-free cluster itself, whose
+// value is the truth. Prints a Markdown table.
 //
 // usage: confidence_coverage [--experiments N] [--replicates R] [--jobs J]
 #include "calculation_error.h"
@@ -83,7 +84,12 @@ const std::vector<OneTracerScenario> kOneTracer = {
     {"palmitate unlabeled, to M+18", "C16H32O2", {1}, 18, kRelative},
     {"palmitate unlabeled, to M+18", "C16H32O2", {1}, 18, kAbsolute},
     {"C30H62 50/0…0/50", "C30H62", halves(30), 30, kAbsolute},
+    {"C30H62 50/0…0/50", "C30H62", halves(30), 30, kRelative},
     {"C100H202 50/0…0/50", "C100H202", halves(100), 100, MeasurementNoise{0.001, true}},
+    {"C100H202 50/0…0/50", "C100H202", halves(100), 100, kRelative},
+    {"C100H202, every species 1/101", "C100H202", std::vector<double>(101, 1.0), 100, MeasurementNoise{0.001, true}},
+    {"glucose 50/0…0/50, large noise", "C6H12O6", {50, 0, 0, 0, 0, 0, 50}, 6, MeasurementNoise{0.05, true}},
+    {"glucose 50/0…0/50, very large noise", "C6H12O6", {50, 0, 0, 0, 0, 0, 50}, 6, MeasurementNoise{0.15, true}},
 };
 
 const std::vector<TwoTracerScenario> kTwoTracers = {
@@ -95,6 +101,7 @@ const std::vector<TwoTracerScenario> kTwoTracers = {
      kAbsolute},
     {"glutamate C0N0 50, C5N0 50", "C5H9NO4", {{"C0N0", 50}, {"C5N0", 50}}, kRelative},
     {"glutamate C0N0 50, C5N0 50", "C5H9NO4", {{"C0N0", 50}, {"C5N0", 50}}, kAbsolute},
+    {"arginine C0N0 50, C6N4 50", "C6H14N4O2", {{"C0N0", 50}, {"C6N4", 50}}, kAbsolute},
 };
 
 std::string noiseName(const MeasurementNoise& noise)
@@ -114,9 +121,16 @@ struct Tally {
     std::vector<double> truth;
     std::vector<int> covered;
     std::vector<int> estimated;
+    std::vector<std::string> exact;  // the noise-free cluster's value, spread and interval
     int warned = 0;
     int experiments = 0;
 
+    void start(std::size_t quantities)
+    {
+        covered.assign(quantities, 0);
+        estimated.assign(quantities, 0);
+        exact.assign(quantities, "-");
+    }
     void count(std::size_t q, const Uncertainty& u)
     {
         ++estimated[q];
@@ -130,7 +144,8 @@ void print(const std::string& scenario, const MeasurementNoise& noise, const Tal
         std::cout << "| " << scenario << " | " << noiseName(noise) << " | " << tally.names[q] << " | "
                   << FixedPercentText(tally.truth[q], kTruthDecimals) << " % | "
                   << (tally.estimated[q] > 0 ? rate(tally.covered[q], tally.estimated[q]) : std::string("-"))
-                  << " | " << (q == 0 && warnings ? rate(tally.warned, tally.experiments) : std::string()) << " |\n";
+                  << " | " << (q == 0 && warnings ? rate(tally.warned, tally.experiments) : std::string()) << " | "
+                  << tally.exact[q] << " |\n";
     }
 }
 
@@ -167,8 +182,7 @@ void run(const std::string& name, const SpeciesPatterns& patterns, const std::ve
         tally.names.push_back(EnrichmentName(tracers, t));
         tally.truth.push_back(labeled / patterns.tracers[t].labelable);
     }
-    tally.covered.assign(tally.names.size(), 0);
-    tally.estimated.assign(tally.names.size(), 0);
+    tally.start(tally.names.size());
 
     NormalDeviates deviates(patterns.peaks.empty() ? 20240601 : 20240602);
     std::deque<ClusterCorrection> corrections;
@@ -188,9 +202,20 @@ void run(const std::string& name, const SpeciesPatterns& patterns, const std::ve
         corrections.push_back(*correction);
         clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e)});
     }
+    // The noise-free cluster last, its interval for the last column.
+    corrections.push_back(*CorrectCluster(patterns, clean));
+    clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(experiments)});
     const auto results = EstimateUncertainties(clusters, noise, replicates, kReplicateSeed, jobs);
     const std::size_t fitSpecies = FitSpeciesCount(patterns);
-    for (const ClusterUncertainty& result : *results) {
+    if (const auto& exact = results->back().uncertainty) {
+        for (std::size_t k = 0; k < exact->fractions.size(); ++k)
+            tally.exact[k] = UncertaintyText(exact->fractions[k]);
+        for (std::size_t t = 0; t < exact->enrichments.size(); ++t)
+            if (exact->enrichments[t])
+                tally.exact[fitSpecies + t] = UncertaintyText(*exact->enrichments[t]);
+    }
+    for (std::size_t c = 0; c + 1 < results->size(); ++c) {
+        const ClusterUncertainty& result = (*results)[c];
         if (!result.uncertainty)
             continue;
         for (std::size_t k = 0; k < result.uncertainty->fractions.size(); ++k)
@@ -250,8 +275,9 @@ int main(int argc, char** argv)
         const IsotopeTable nominal = LoadIsotopeTable(sourceFile("data/QOB_Isotopetable.txt"));
         const IsotopeTable exact = LoadIsotopeTable(sourceFile("examples/isotopes-15N-exact.txt"));
         std::cout << experiments << " experiments per scenario, " << replicates << " replicates each\n\n"
-                  << "| scenario | noise | quantity | truth | interval holds it | clusters warned |\n"
-                  << "|---|---|---|---|---|---|\n";
+                  << "| scenario | noise | quantity | truth | interval holds it | clusters warned "
+                     "| noise-free cluster |\n"
+                  << "|---|---|---|---|---|---|---|\n";
         for (const OneTracerScenario& s : kOneTracer)
             runOneTracer(s, nominal, experiments, replicates, jobs);
         for (const TwoTracerScenario& s : kTwoTracers)

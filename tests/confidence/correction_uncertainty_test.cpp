@@ -32,6 +32,14 @@ SpeciesPatterns plainC2()
                                 {"C2", "", std::nullopt}, Tracer{});
 }
 
+// Half of the molecules unlabeled, half with all n atoms labeled.
+std::vector<double> halves(std::size_t n)
+{
+    std::vector<double> fractions(n + 1, 0.0);
+    fractions.front() = fractions.back() = 0.5;
+    return fractions;
+}
+
 SpeciesPatterns lactate()
 {
     return BuildSpeciesPatterns(LoadIsotopeTable(NaturalTablePath()), "table.txt", {"C3H6O3", "", std::nullopt},
@@ -196,11 +204,13 @@ TEST(CorrectionUncertainty, ReplicatesBuriedInNoiseAreCountedNotHidden)
 // estimated: the reported standard deviations match the spread of the
 // corrected values of the species present, the 95 % intervals hold the truth
 // about 95 % of the time, also where species are absent (the non-negative fit
-// moves some of the amount onto them, and the replicates, refitted from the
-// fit, carry that bias a second time: 2 value - quantile takes it out) and
-// where a species present is so small that the fit often holds it at 0.
-// With lactate's 8 positions for 4 species, the noise estimated from the
-// residua matches the noise put in.
+// moves some of the amount onto them, and the replicates carry that bias
+// too: value - (quantile - centre's value) takes it out), where dozens are
+// (the replicates drawn around the fit itself would see the amounts moved
+// onto them as present and carry less of the bias: C30's intervals held its
+// species in 86 % of the experiments), and where a species present is so
+// small that the fit often holds it at 0. With lactate's 8 positions for 4
+// species, the noise estimated from the residua matches the noise put in.
 TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
 {
     struct Case {
@@ -214,6 +224,7 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
         {"lactate, every species present, measured past M+n", "C3H6O3", {0.4, 0.1, 0.2, 0.3}, 7, 200},
         {"glucose 50/0 ... 0/50", "C6H12O6", {0.5, 0, 0, 0, 0, 0, 0.5}, 6, 300},
         {"glucose with 0.3 % of species 1", "C6H12O6", {0.5, 0.003, 0, 0, 0, 0, 0.497}, 6, 300},
+        {"C30 50/0 ... 0/50, 29 species absent", "C30H62", halves(30), 30, 300},
     };
     constexpr int kReplicates = 300;
     constexpr double kSd = 0.004;
@@ -276,6 +287,67 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
         }
         if (static_cast<std::size_t>(c.peaks) > c.truth.size()) {
             EXPECT_NEAR(variance / (kSd * kSd), 1, 0.2);
+        }
+    }
+}
+
+// A cluster measured without noise is its truth: its intervals hold it, in
+// the long chain too, where replicates of noise would move some of the
+// amount onto dozens of absent species and their mirror image lies wholly
+// above the value (before, C100's ran from 50.9 to 52.2 % about a value of
+// 50 %). Under noise far beyond the cluster (every replicate's fractions are
+// chance), where the mirror image falls past 0, each interval still holds
+// the value.
+TEST(CorrectionUncertainty, IntervalsHoldTheirValue)
+{
+    struct Case {
+        const char* why;
+        const char* formula;
+        std::vector<double> truth;
+        int peaks;
+        double measuredSd;  // absolute noise of the measurements; 0: the noise-free cluster alone
+        MeasurementNoise noise;
+    };
+    const std::vector<Case> cases = {
+        {"C100 measured without noise", "C100H202", halves(100), 100, 0, {0.001, true}},
+        {"C30 measured without noise", "C30H62", halves(30), 30, 0, {0.002, true}},
+        {"palmitate unlabeled measured without noise", "C16H32O2", {1}, 18, 0, {0.002, true}},
+        {"glucose under noise of 1e300", "C6H12O6", {0.5, 0, 0, 0, 0, 0, 0.5}, 6, 0.5, {1e300, true}},
+    };
+    constexpr int kNoisyMeasurements = 20;
+    const IsotopeTable table = LoadIsotopeTable(NaturalTablePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const SpeciesPatterns patterns =
+            BuildSpeciesPatterns(table, "table.txt", {c.formula, "", std::nullopt}, Tracer{});
+        const std::vector<double> clean = SimulateCluster(patterns, c.truth, c.peaks);
+        std::vector<ClusterCorrection> corrections;
+        NormalDeviates deviates(20260101);
+        for (int e = 0; e < (c.measuredSd > 0 ? kNoisyMeasurements : 1); ++e) {
+            std::vector<double> measured = clean;
+            for (double& value : measured)
+                value += c.measuredSd * deviates.next();
+            if (const std::optional<ClusterCorrection> correction = CorrectNoisyReplicate(patterns, measured))
+                corrections.push_back(*correction);
+        }
+        ASSERT_FALSE(corrections.empty());
+        std::vector<UncertaintyCluster> clusters;
+        for (std::size_t e = 0; e < corrections.size(); ++e)
+            clusters.push_back({&patterns, &corrections[e], e});
+        const auto estimates = EstimateUncertainties(clusters, c.noise, 300, 3, 4);
+        ASSERT_TRUE(estimates);
+        for (const ClusterUncertainty& estimate : *estimates) {
+            ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
+            std::vector<Uncertainty> quantities = estimate.uncertainty->fractions;
+            if (estimate.uncertainty->enrichments.front())
+                quantities.push_back(*estimate.uncertainty->enrichments.front());
+            for (std::size_t q = 0; q < quantities.size(); ++q) {
+                const Uncertainty& u = quantities[q];
+                EXPECT_TRUE(u.low <= u.value && u.value <= u.high) << "quantity " << q << ": " << UncertaintyText(u);
+                if (c.measuredSd == 0 && q < c.truth.size()) {
+                    EXPECT_NEAR(u.value, c.truth[q], 1e-9) << "quantity " << q;
+                }
+            }
         }
     }
 }

@@ -271,7 +271,8 @@ public:
 
     std::size_t size() const override { return 1; }
     std::uint64_t number(std::size_t) const override { return 0; }
-    std::vector<double> clean(std::size_t) const override { return {0.5, 0.5}; }
+    std::vector<double> clean(std::size_t, const std::vector<double>&) const override { return {0.5, 0.5}; }
+    MatrixColumns columns(std::size_t) const override { return {}; }
     ReplicateCentres centres(std::size_t) const override { return {{0.5, 0.5}, {}}; }
     void addReplicate(std::size_t, const std::vector<double>&, ReplicateValues& values) const override
     {

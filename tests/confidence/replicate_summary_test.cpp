@@ -104,14 +104,17 @@ TEST(QuantitySummary, TailsGiveTheQuantilesOfEveryValue)
     EXPECT_THROW(many.quantile(0.5), std::logic_error);
 }
 
-// The interval is the basic bootstrap interval, 2 value - q97.5 to 2 value -
-// q2.5; where the replicates pile up at 0 (or 1) it reaches to their own
-// quantile on the other side; it stays within 0 .. 1.
+// The interval is the basic bootstrap interval, value - (q97.5 - r) to value
+// - (q2.5 - r), r the value of the cluster the replicates were drawn from;
+// where the replicates pile up at 0 (or 1), or its mirror image reaches past
+// 0 (or 1), it reaches to value + (their own quantile - r) on the other side;
+// it holds the value, and it stays within 0 .. 1.
 TEST(ReplicateSummary, IntervalsMirrorTheReplicatesAroundTheValue)
 {
     struct Case {
         const char* why;
         double value;
+        double reference;  // of the cluster the replicates were drawn from
         std::vector<double> replicates;  // 41: the quantiles at 2.5 % and 97.5 % are the 2nd and 40th
         double low;
         double high;
@@ -124,14 +127,22 @@ TEST(ReplicateSummary, IntervalsMirrorTheReplicatesAroundTheValue)
     };
     const std::vector<Case> cases = {
         // The replicates from 0.39 to 0.43 lie 0.01 low: the interval lies as far high of 0.40.
-        {"replicates biased low of the value", 0.40, spread(0.39, 0.001, 0), 0.40 * 2 - 0.429, 0.40 * 2 - 0.391},
-        {"half the replicates at 0: the upper end at least their 97.5 %", 0.001, spread(0.0001, 0.0002, 20), 0,
-         0.0001 + 0.0002 * 19},
-        {"a wide spread stays within 0 .. 1", 0.2, spread(0, 0.025, 0), 0, 0.2 * 2 - 0.025},
+        {"replicates biased low of the value", 0.40, 0.40, spread(0.39, 0.001, 0), 0.40 * 2 - 0.429,
+         0.40 * 2 - 0.391},
+        {"replicates drawn around another cluster: their spread about its value", 0.49, 0.50,
+         spread(0.48, 0.001, 0), 0.49 - (0.519 - 0.50), 0.49 - (0.481 - 0.50)},
+        {"half the replicates at 0: the upper end at least their 97.5 %", 0.001, 0.001, spread(0.0001, 0.0002, 20),
+         0, 0.0001 + 0.0002 * 19},
+        {"a mirror image past 0 reaches their 97.5 % above", 0.2, 0.2, spread(0, 0.025, 0), 0, 0.975},
+        {"noise far beyond the cluster: every replicate above a value near 0", 0.03, 0.03, spread(0.04, 0.02, 0), 0,
+         0.04 + 0.02 * 39},
+        {"a bias beyond the spread puts the mirror image past the value: it reaches back", 0.40, 0.40,
+         spread(0.30, 0.001, 0), 0.40, 0.40 * 2 - 0.301},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ReplicateSummary summary({{c.value}, {}}, static_cast<int>(c.replicates.size()));
+        summary.references.fractions = {c.reference};
         ReplicateValues values;
         for (double replicate : c.replicates)
             values.add({replicate}, {});

@@ -72,7 +72,7 @@ TEST(TracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
     const auto resolved = patternsOf(table, "HCN");
     const TracerCluster exact = corrected(resolved, {13, 0, 27, 0});
     const std::vector<double> expected = {13.0 / 40, 0, 27.0 / 40, 0};
-    const std::vector<double> fitted = FittedCluster(*resolved, *exact.correction);
+    const std::vector<double> fitted = FittedCluster(*resolved, *exact.correction, exact.correction->fractions);
     ASSERT_EQ(fitted.size(), expected.size());
     for (std::size_t p = 0; p < expected.size(); ++p)
         EXPECT_NEAR(fitted[p], expected[p], 1e-12) << resolved->peaks[p].name;
@@ -84,7 +84,7 @@ TEST(TracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
     const std::vector<double> cluster =
         SimulateNamed(*merged, {{"C0N0", 0.5}, {"C0N1", 0.2}, {"C1N0", 0.2}, {"C1N1", 0.1}});
     const TracerCluster two = corrected(merged, cluster);
-    const std::vector<double> refitted = FittedCluster(*merged, *two.correction);
+    const std::vector<double> refitted = FittedCluster(*merged, *two.correction, two.correction->fractions);
     for (std::size_t p = 0; p < cluster.size(); ++p)
         EXPECT_NEAR(refitted[p], cluster[p], 1e-12) << merged->peaks[p].name;
 }
@@ -128,7 +128,7 @@ TEST(TracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation)
 // estimated: the reported standard deviations match the spread of the
 // corrected values of the species present, and the 95 % intervals hold the
 // truth about 95 % of the time, also where most species are absent and the
-// fit moves some of the amount onto them.
+// fit moves some of the amount onto them, dozens of them too.
 TEST(TracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
 {
     struct Case {
@@ -142,6 +142,9 @@ TEST(TracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
           {"C3N1", 0.2}},
          300},
         {"C5H9NO4", {{"C0N0", 0.5}, {"C5N0", 0.5}}, 200},
+        // 33 of arginine's 35 species absent: drawn around the fit itself, the
+        // intervals of C0N0 and C6N4 held them in 84 % of the experiments.
+        {"C6H14N4O2", {{"C0N0", 0.5}, {"C6N4", 0.5}}, 200},
     };
     constexpr int kReplicates = 200;
     constexpr double kSd = 0.002;

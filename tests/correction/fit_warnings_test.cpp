@@ -1,6 +1,7 @@
 #include "fit_warnings.h"
 
 #include "correction.h"
+#include "inverse_gram.h"
 #include "isotope_table.h"
 #include "normal_deviates.h"
 #include "residual_spread.h"
@@ -154,32 +155,14 @@ TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
                                             "(0.00010 %)."));
 }
 
-// The least squares of y on the columns, by the normal equations (a small
-// Gauss-Jordan solve), and the deviation of each residuum from the explicit
-// matrix I - H: a way of its own to the figures ResiduumDeviations gives.
+// The least squares of y on the columns, by the normal equations
+// (InverseGram), and the deviation of each residuum from the explicit matrix
+// I - H: a way of its own to the figures ResiduumDeviations gives.
 std::vector<double> deviationsByNormalEquations(const MatrixColumns& a, const std::vector<double>& variances)
 {
     const std::size_t p = a.size();
     const std::size_t m = variances.size();
-    // [AᵀA | I] reduced to [I | (AᵀA)⁻¹].
-    std::vector<std::vector<double>> g(p, std::vector<double>(2 * p, 0.0));
-    for (std::size_t r = 0; r < p; ++r) {
-        for (std::size_t c = 0; c < p; ++c)
-            for (std::size_t i = 0; i < m; ++i)
-                g[r][c] += a[r][i] * a[c][i];
-        g[r][p + r] = 1;
-    }
-    for (std::size_t c = 0; c < p; ++c) {
-        const double pivot = g[c][c];
-        for (double& x : g[c])
-            x /= pivot;
-        for (std::size_t r = 0; r < p; ++r)
-            if (r != c) {
-                const double f = g[r][c];
-                for (std::size_t k = 0; k < 2 * p; ++k)
-                    g[r][k] -= f * g[c][k];
-            }
-    }
+    const std::vector<std::vector<double>> inverse = InverseGram(a, m);
     std::vector<double> deviations(m, 0.0);
     for (std::size_t j = 0; j < m; ++j) {
         double variance = 0;
@@ -187,7 +170,7 @@ std::vector<double> deviationsByNormalEquations(const MatrixColumns& a, const st
             double h = 0;
             for (std::size_t r = 0; r < p; ++r)
                 for (std::size_t c = 0; c < p; ++c)
-                    h += a[r][j] * g[r][p + c] * a[c][i];
+                    h += a[r][j] * inverse[r][c] * a[c][i];
             const double entry = (i == j ? 1.0 : 0.0) - h;
             variance += entry * entry * variances[i];
         }
