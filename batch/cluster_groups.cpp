@@ -13,6 +13,17 @@
 namespace {
 
 using ClusterKey = std::tuple<std::string, std::string, std::string>;
+using GroupKey = std::tuple<std::string, std::string, std::string, std::string>;
+
+// The peaks a cluster of several tracers was measured in, which its group shares: "" for one tracer.
+std::string peakLayout(const BatchCluster& cluster)
+{
+    std::string layout;
+    if (cluster.modelled)
+        for (const LabelPeak& peak : cluster.modelled->patterns.peaks)
+            layout += peak.name + '\t';
+    return layout;
+}
 
 // A group's running moments, as the statistic the report gives.
 class Running : public RunningMoments {
@@ -77,20 +88,21 @@ std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& cluster
                                         const std::vector<std::string>& values)
 {
     ISOTOPE_EXPECTS(values.size() == clusters.size());
-    std::map<ClusterKey, std::size_t> groupOf;
+    std::map<GroupKey, std::size_t> groupOf;
     std::vector<ClusterGroup> groups;
     std::vector<std::vector<Running>> fractions;
-    std::vector<Running> enrichments;
+    std::vector<std::vector<Running>> enrichments;
     for (std::size_t c = 0; c < clusters.size(); ++c) {
         const BatchCluster& cluster = clusters[c];
         if (cluster.outcome != ClusterOutcome::Corrected || !cluster.correction)
             continue;
-        const auto [found, isNew] =
-            groupOf.try_emplace(ClusterKey{values[c], cluster.metabolite, cluster.derivative}, groups.size());
+        const auto [found, isNew] = groupOf.try_emplace(
+            GroupKey{values[c], cluster.metabolite, cluster.derivative, peakLayout(cluster)}, groups.size());
         if (isNew) {
-            groups.push_back({values[c], cluster.metabolite, cluster.derivative, cluster.molecule, {}, {}, {}});
+            groups.push_back(
+                {values[c], cluster.metabolite, cluster.derivative, cluster.molecule, {}, {}, {}, cluster.modelled});
             fractions.emplace_back();
-            enrichments.emplace_back();
+            enrichments.emplace_back(cluster.correction->meanEnrichments.size());
         }
         const std::size_t g = found->second;
         groups[g].members.push_back(c);
@@ -100,14 +112,16 @@ std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& cluster
             fractions[g].resize(f.size());
         for (std::size_t k = 0; k < f.size(); ++k)
             fractions[g][k].add(f[k]);
-        if (cluster.correction->meanEnrichment)
-            enrichments[g].add(*cluster.correction->meanEnrichment);
+        const TracerValues& means = cluster.correction->meanEnrichments;
+        for (std::size_t t = 0; t < means.size() && t < enrichments[g].size(); ++t)
+            if (means[t])
+                enrichments[g][t].add(*means[t]);
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (const Running& r : fractions[g])
             groups[g].fractions.push_back(r.statistic());
-        if (enrichments[g].count() > 0)
-            groups[g].meanEnrichment = enrichments[g].statistic();
+        for (const Running& r : enrichments[g])
+            groups[g].meanEnrichments.push_back(r.count() > 0 ? std::optional(r.statistic()) : std::nullopt);
     }
     return groups;
 }

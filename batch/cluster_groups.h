@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,14 +45,18 @@ struct ClusterGroup {
     std::string metabolite;
     std::string derivative;
     LabeledMolecule molecule;
-    std::vector<std::size_t> members;        // indices into the clusters, in their order
-    std::vector<GroupStatistic> fractions;   // species 0 .. n
-    std::optional<GroupStatistic> meanEnrichment;  // none when no member has one (n = 0)
+    std::vector<std::size_t> members;       // indices into the clusters, in their order
+    std::vector<GroupStatistic> fractions;  // per fit species (one tracer: species 0 .. n)
+    // Per tracer; none when no member has one (n = 0).
+    std::vector<std::optional<GroupStatistic>> meanEnrichments;
+    // The first member's model and patterns, which name the group's species.
+    std::shared_ptr<const ModelledPatterns> modelled;
 };
 
-// The groups of the Corrected clusters by (values[i], metabolite, derivative),
-// in the order of their first member; clusters that are not Corrected are left
-// out. @pre values holds one value per cluster.
+// The groups of the Corrected clusters by (values[i], metabolite, derivative)
+// and, for several tracers, the peaks they were measured in (a resolving
+// power of a cluster's own can merge others), in the order of their first
+// member; clusters that are not Corrected are left out. @pre values holds one value per cluster.
 std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& clusters,
                                         const std::vector<std::string>& values);
 

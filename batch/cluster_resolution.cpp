@@ -68,6 +68,9 @@ std::string LowResolutionColumnsNote(const CorrectionModel& model, bool resoluti
     const std::string charge = "the charge column of " + metabolitesName;
     const bool both = resolutionColumn && chargeColumn;
     const std::string columns = both ? resolution + " and " + charge : resolutionColumn ? resolution : charge;
+    if (model.ultraResolution)
+        return "Ultra-high resolution: " + columns + (both ? " are" : " is")
+               + " read and checked but left out; every composition is resolved whatever the resolving power.";
     return "Low resolution: " + columns + (both ? " are" : " is")
            + " read and checked but left out; a cluster gets a resolving power or charge of its own only when high "
              "resolution is asked for.";

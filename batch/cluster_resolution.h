@@ -35,8 +35,8 @@ std::optional<int> MetaboliteCharge(const Definitions& metabolites, const TsvRec
 // power.
 CorrectionModel ClusterModel(const CorrectionModel& model, const ClusterResolution& rows, std::optional<int> charge);
 
-// The report's one line on a batch at low resolution (model asks for none)
-// whose measurements (named measurementsName) have a resolution column or
+// The report's one line on a batch at low or ultra-high resolution (model
+// asks for no resolving power) whose measurements (named measurementsName) have a resolution column or
 // whose metabolites (metabolitesName) have a charge column: both are read and
 // checked, and left out. "" at high resolution or with neither column.
 std::string LowResolutionColumnsNote(const CorrectionModel& model, bool resolutionColumn,

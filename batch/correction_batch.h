@@ -4,8 +4,10 @@
 #include "correction_model.h"
 #include "isotope_table.h"
 #include "pattern.h"
+#include "progress.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,14 +15,16 @@
 
 // A batch of measured clusters corrected together. The measurements table has
 // the columns sample, metabolite, derivative (optional: none when missing or
-// empty), isotopologue (k or M+k for M+k) and area, one row per measured
-// isotopologue; the rows of one sample, metabolite and derivative (names
-// compared without surrounding blanks) are one cluster; an optional resolution
-// column gives the resolving power of a cluster's rows (empty: the model's),
-// one for all of them. The metabolites and derivatives tables have the columns
-// name and formula; the metabolites table may add labelable (how many atoms of
-// the tracer element can carry the label) and charge (the ions' charge at high
-// resolution), an empty field leaving the default. Other columns are ignored.
+// empty), isotopologue and area, one row per measured isotopologue; the rows
+// of one sample, metabolite and derivative (names compared without
+// surrounding blanks) are one cluster. The isotopologue is k or M+k for M+k
+// with one tracer, the peak's name (C2N1, PeakIndex) with several. An
+// optional resolution column gives the resolving power of a cluster's rows
+// (empty: the model's), one for all of them. The metabolites and derivatives
+// tables have the columns name and formula; the metabolites table may add
+// labelable (how many atoms of the tracer element can carry the label, one
+// tracer only) and charge (the ions' charge at high resolution), an empty
+// field leaving the default. Other columns are ignored.
 
 // The texts of the tables and the names that go into messages; derivatives
 // is nullopt when no derivatives table was given.
@@ -40,12 +44,21 @@ struct BatchCluster {
     std::string metabolite;
     std::string derivative;
     LabeledMolecule molecule;  // the formulas, where they are known
-    int elementCount = 0;      // atoms of the tracer element in the formula, once known
-    std::vector<double> measured;  // M+0 .. M+m, once read
+    // Per peak, once read: one tracer M+0 .. M+m, several every peak in the
+    // order of the patterns' peaks.
+    std::vector<double> measured;
     ClusterOutcome outcome = ClusterOutcome::Failed;
     std::optional<ClusterCorrection> correction;  // when Corrected
     std::vector<std::string> problems;  // why there is no correction, each naming file and line
-    std::vector<std::string> notes;     // what a report says of the model: resolution, pooling
+    // What a report says of the model and the peaks: resolution, pooling,
+    // peaks measured as one, isotopologues within two limits.
+    std::vector<std::string> notes;
+    // What standard error says of a corrected cluster's peaks, each naming the
+    // cluster: peaks measured as one, isotopologues within two limits.
+    std::vector<std::string> warnings;
+    // The model and patterns it was corrected with, once built; a report's
+    // notes on its fit, confidence and explanation are worked out from them.
+    std::shared_ptr<const ModelledPatterns> modelled;
 };
 
 // One measured row: its first five columns as written and where it belongs.
@@ -55,8 +68,10 @@ struct BatchRow {
     std::string derivative;
     std::string isotopologue;
     std::string area;
-    std::size_t cluster = 0;               // the cluster's number, from 0 in the order of their first rows
-    std::optional<std::size_t> position;   // k of M+k, when it could be read
+    std::size_t cluster = 0;  // the cluster's number, from 0 in the order of their first rows
+    // Its peak, when it could be read: k of M+k for one tracer; for several
+    // the index of the peak it names, once its cluster has patterns.
+    std::optional<std::size_t> position;
 };
 
 // Where a batch's results go as soon as they are known.
@@ -79,31 +94,37 @@ public:
 
 // Reads the tables and corrects every cluster, handing each on to sink as soon
 // as it and every earlier cluster are complete: a batch whose clusters' rows
-// stand together holds one cluster at a time. A bad row or cluster (a field
-// that is not a number or position, a position given twice or left out before
-// the last one, an unknown or twice-defined name, a formula that fails or is
-// too large, too few positions) fails its cluster only, the messages naming
-// its own rows; an all-0 cluster is NoResult. Species patterns are built on a
+// stand together holds one cluster at a time, whatever the number of tracers.
+// A bad row or cluster (a field that is not a number or position, a position
+// or peak given twice or left out, an unknown or twice-defined name, a formula
+// or derivative that fails or is too large, too few positions, a labelable
+// count with several tracers) fails its cluster only, the messages naming its
+// own rows; an all-0 cluster is NoResult. Species patterns are built on a
 // cluster's first need, after its cheap checks, and kept in a
 // SpeciesPatternCache. Returns the number of clusters (0 for a table of only
-// its header). Throws CalculationError, before handing anything on, only for a
-// table that is not UTF-8 text or lacks its header or a required column.
-// model says how the species patterns are built (BuildModelPatterns).
-std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                         const CorrectionTables& tables, CorrectionSink& sink, const CorrectionModel& model = {});
+// its header). ThrowIfStopped is called before each cluster is corrected and
+// within its patterns and fit; progress hears, during a cluster's patterns
+// and fit once they take longer than a quarter of a second, again and again,
+// how many clusters were done before it. Throws
+// CalculationError, before handing anything on, only for a table that is not
+// UTF-8 text or lacks its header or a required column, and what sink and
+// progress throw. model says how the species patterns are built
+// (BuildModelPatterns).
+std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
+                         CorrectionSink& sink, const CorrectionModel& model = {}, const ProgressReport& progress = {});
 
 // A batch held whole: its rows in the order of the measurements, its clusters
 // in the order of their first rows.
 struct CorrectionBatch {
-    Tracer tracer;
+    CorrectionModel model;           // the run's
     std::vector<std::string> notes;  // the report's lines on the whole batch
     std::vector<BatchRow> rows;
     std::vector<BatchCluster> clusters;
 };
 
 // CorrectBatch's results collected, for batches small enough to hold.
-CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                             const CorrectionTables& tables, const CorrectionModel& model = {});
+CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
+                             const CorrectionModel& model = {});
 
 // A sink that keeps everything it is handed in batch, as the whole-batch
 // CorrectBatch returns it.
@@ -128,15 +149,27 @@ inline constexpr std::size_t kMaxClusterPositions = static_cast<std::size_t>(kMa
 // limit; "" when they are not.
 std::string ValueCountProblem(std::size_t values);
 
-// One cluster typed as values of M+0, M+1 ...: the rows have the metabolite
-// column set to the formula and the derivative column to the derivative's
-// formula. Throws CalculationError for more values than kMaxClusterPositions
-// (ValueCountProblem, before any is read), a value that is not a number or out
-// of range (naming it by its place from 1), for a derivative that fails
-// (saying so), and every failure of BuildModelPatterns and CorrectCluster; an
-// all-0 cluster is NoResult. progress hears of the fit's steps.
-CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
-                                  const LabeledMolecule& molecule, const std::vector<std::string>& values,
+// One value of a typed cluster: the isotopologue it was measured at, as a
+// batch's column names it ("3" for M+3, "C2N1"), and the value as written.
+struct TypedValue {
+    std::string isotopologue;
+    std::string value;
+};
+
+// The values of M+0, M+1 ... as one tracer's typed cluster has them.
+std::vector<TypedValue> PositionalValues(const std::vector<std::string>& values);
+
+// One cluster typed on the command line: the rows have the metabolite column
+// set to the formula and the derivative column to the derivative's formula,
+// the peaks measured as one and what lies within two limits in its warnings
+// (naming the formula). Throws CalculationError for more values than
+// kMaxClusterPositions (ValueCountProblem, before any is read), a value that
+// is not a number or out of range (naming it by its place from 1 and its
+// isotopologue), for a derivative that fails (saying so), and every failure
+// of BuildModelPatterns, NamedPeakValues and CorrectCluster; an all-0 cluster
+// is NoResult. progress hears of the patterns' species, then of the fit's steps.
+CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& tableName,
+                                  const LabeledMolecule& molecule, const std::vector<TypedValue>& values,
                                   const CorrectionModel& model = {}, const ProgressReport& progress = {});
 
 // The isotopologue column's position: "3" and "M+3" give 3 (blanks around are

@@ -82,7 +82,6 @@ std::string PackCluster(const BatchCluster& cluster)
         out.string(*text);
     out.value(cluster.molecule.labelable.has_value());
     out.value(cluster.molecule.labelable.value_or(0));
-    out.value(cluster.elementCount);
     out.doubles(cluster.measured);
     out.value(cluster.outcome);
     out.value(cluster.correction.has_value());
@@ -90,12 +89,15 @@ std::string PackCluster(const BatchCluster& cluster)
         const ClusterCorrection& correction = *cluster.correction;
         out.doubles(correction.amounts);
         out.doubles(correction.fractions);
-        out.value(correction.meanEnrichment.has_value());
-        out.value(correction.meanEnrichment.value_or(0));
+        out.size(correction.meanEnrichments.size());
+        for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t) {
+            out.value(correction.meanEnrichments[t].has_value());
+            out.value(correction.meanEnrichments[t].value_or(0));
+        }
         out.doubles(correction.residua);
         out.value(correction.misfit);
     }
-    for (const std::vector<std::string>* lines : {&cluster.problems, &cluster.notes}) {
+    for (const std::vector<std::string>* lines : {&cluster.problems, &cluster.notes, &cluster.warnings}) {
         out.size(lines->size());
         for (const std::string& line : *lines)
             out.string(line);
@@ -114,21 +116,22 @@ BatchCluster UnpackCluster(std::string_view packed)
     const int labelableAtoms = in.value<int>();
     if (labelable)
         cluster.molecule.labelable = labelableAtoms;
-    cluster.elementCount = in.value<int>();
     cluster.measured = in.doubles();
     cluster.outcome = in.value<ClusterOutcome>();
     if (in.value<bool>()) {
         ClusterCorrection& correction = cluster.correction.emplace();
         correction.amounts = in.doubles();
         correction.fractions = in.doubles();
-        const bool mean = in.value<bool>();
-        const double meanEnrichment = in.value<double>();
-        if (mean)
-            correction.meanEnrichment = meanEnrichment;
+        const std::size_t tracers = in.size();
+        for (std::size_t t = 0; t < tracers; ++t) {
+            const bool mean = in.value<bool>();
+            const double meanEnrichment = in.value<double>();
+            correction.meanEnrichments.push_back(mean ? std::optional(meanEnrichment) : std::nullopt);
+        }
         correction.residua = in.doubles();
         correction.misfit = in.value<double>();
     }
-    for (std::vector<std::string>* lines : {&cluster.problems, &cluster.notes}) {
+    for (std::vector<std::string>* lines : {&cluster.problems, &cluster.notes, &cluster.warnings}) {
         lines->resize(in.size());
         for (std::string& line : *lines)
             line = in.string();

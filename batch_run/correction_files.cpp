@@ -28,15 +28,13 @@ std::string readTable(const std::string& kind, const std::filesystem::path& path
 class CheckingCollector : public CollectingSink {
 public:
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
-                      const CorrectionModel& model, const std::optional<ReplicateSetup>& replicates,
-                      const ProgressReport& progress)
-        : CollectingSink(checked.batch), checked_(checked), table_(table), tableName_(tableName), model_(model),
-          progress_(progress), stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1),
+                      const std::optional<ReplicateSetup>& replicates, const ProgressReport& progress)
+        : CollectingSink(checked.batch), checked_(checked), progress_(progress),
+          stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1),
           noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
     {
         if (replicates)
-            confidence_.emplace(table, std::move(tableName), checked.batch.tracer, model,
-                                NoteRequest{replicates, false}, DefaultJobCount());
+            confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, DefaultJobCount());
     }
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
@@ -55,7 +53,6 @@ public:
         report(0);
     }
 
-private:
     // Tells progress of the clusters done and `steps` of the next one.
     void report(std::size_t steps) const
     {
@@ -64,40 +61,19 @@ private:
             progress_(done_ * stepsPerCluster_ + steps, clusters * stepsPerCluster_);
     }
 
-    // The batch keeps no species patterns; they are built again, once per
-    // molecule while it stays in the cache, to point at the misfit positions.
-    std::vector<FitWarning> warningsOf(const BatchCluster& cluster)
+private:
+    // The cluster's fit against the patterns it was corrected with.
+    std::vector<FitWarning> warningsOf(const BatchCluster& cluster) const
     {
-        if (!cluster.correction || !MayWarn(*cluster.correction, noise_))
-            return {};
-        const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule);
-        if (entry == nullptr) {
-            SpeciesPatternCache::Entry built;
-            try {
-                ModelPatterns model = BuildModelPatterns(table_, tableName_, cluster.molecule, checked_.batch.tracer,
-                                                         model_);
-                built.patterns = std::move(model.patterns);
-                built.poolingNote = std::move(model.poolingNote);
-            } catch (const CalculationError& e) {
-                built.problem = e.what();  // cannot happen for a molecule just corrected; no warnings then
-            }
-            entry = &patterns_.insert(cluster.molecule, std::move(built));
-        }
-        // A resolution or charge column gives a cluster a model of its own,
-        // its notes then not the run's; its fit is not checked against the run's patterns.
-        if (!entry->patterns || cluster.notes != ModelNotes(model_, entry->poolingNote))
+        if (!cluster.correction || !cluster.modelled || !MayWarn(*cluster.correction, noise_))
             return {};
         const ScaledCluster scaled = ScaleCluster(cluster.measured, *cluster.correction);
-        return FitWarnings(*entry->patterns, scaled.measured, scaled.correction, noise_);
+        return FitWarnings(cluster.modelled->patterns, scaled.measured, scaled.correction, noise_);
     }
 
     CheckedBatch& checked_;
-    const IsotopeTable& table_;
-    std::string tableName_;
-    const CorrectionModel& model_;
     const ProgressReport& progress_;
     std::size_t stepsPerCluster_;
-    SpeciesPatternCache patterns_;
     // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
     std::optional<MeasurementNoise> noise_;
     std::optional<ClusterNoteMaker> confidence_;
@@ -155,8 +131,7 @@ void AddCorrectionInputs(const CorrectionFiles& files, InputFiles& inputs)
         inputs.add(kDerivativesRole, *files.derivatives);
 }
 
-std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tracer& tracer,
-                                         const CorrectionModel& model,
+std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const CorrectionModel& model,
                                          const std::optional<ReplicateSetup>& replicates, std::stop_token stop,
                                          const ProgressReport& progress)
 {
@@ -164,40 +139,10 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Tra
     try {
         const ReadFiles read = readFiles(files);
         CheckedBatch checked;
-        checked.batch.tracer = tracer;
-        CheckingCollector collector(checked, read.table, files.table.string(), model, replicates, progress);
-        CorrectBatch(read.table, files.table.string(), tracer, tablesOf(files, read), collector, model);
-        return checked;
-    } catch (const CalculationStopped&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<CheckedTwoTracerBatch> CorrectTwoTracerFiles(const CorrectionFiles& files,
-                                                           const std::array<TracerLabel, 2>& tracers,
-                                                           const CorrectionModel& model,
-                                                           const std::optional<ReplicateSetup>& replicates,
-                                                           std::stop_token stop, const ProgressReport& progress)
-{
-    const StopScope scope(std::move(stop));
-    // Each step reported as a share of one phase: half of all with replicates.
-    const std::size_t phases = replicates ? 2 : 1;
-    const auto phaseReport = [&](std::size_t phase) {
-        return [&, phase](std::size_t done, std::size_t total) {
-            if (progress && total > 0)
-                progress(phase * total + done, phases * total);
-        };
-    };
-    try {
-        const ReadFiles read = readFiles(files);
-        CheckedTwoTracerBatch checked;
-        checked.batch = CorrectTwoTracerBatch(read.table, files.table.string(), tracers, tablesOf(files, read),
-                                              model, phaseReport(0));
-        if (!replicates)
-            return checked;
-        checked.uncertainties = EstimateTwoTracerUncertainties(
-            checked.batch.clusters, {tracers[0].tracer.element, tracers[1].tracer.element}, replicates->noise,
-            replicates->replicates, replicates->seed, DefaultJobCount(), phaseReport(1)).value();
+        checked.batch.model = model;
+        CheckingCollector collector(checked, read.table, files.table.string(), replicates, progress);
+        CorrectBatch(read.table, files.table.string(), tablesOf(files, read), collector, model,
+                     [&collector](std::size_t, std::size_t) { collector.report(0); });
         return checked;
     } catch (const CalculationStopped&) {
         return std::nullopt;

@@ -46,7 +46,7 @@ inline std::vector<double> NoisyBenchCluster(const SpeciesPatterns& patterns, st
 {
     std::normal_distribution<double> noise(0, kBenchRelativeNoise);
     std::vector<double> cluster = SimulateCluster(patterns, RandomSpeciesFractions(patterns.species.size(), random),
-                                                  patterns.labelable + kBenchExtraPeaks);
+                                                  patterns.tracers.front().labelable + kBenchExtraPeaks);
     for (double& value : cluster)
         value *= 1 + noise(random);
     return cluster;

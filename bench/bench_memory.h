@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <type_traits>
@@ -35,6 +36,15 @@ inline double PeakMegabytesSoFar()
     return PeakMegabytes(usage);
 }
 
+// What a run of a large batch measures: its input, its peak memory, the
+// seconds it took and the clusters it corrected (0: it did not run through).
+struct BatchMemoryFigures {
+    double inputMegabytes = 0;
+    double peakMegabytes = 0;
+    double seconds = 0;
+    double clusters = 0;
+};
+
 // The figures that measure() gives back, run in a child process of its own,
 // so that its peak is not another case's; nullopt where it gives none (it
 // returns nullopt, or the child fails).
@@ -62,4 +72,35 @@ std::optional<Figures> MeasureInChild(const Measure& measure)
     if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return figures;
+}
+
+// The figures of run(), which corrects measurements and gives how many
+// clusters it corrected (nullopt where one failed), timed from its start.
+template <typename Run>
+std::optional<BatchMemoryFigures> BatchFigures(const std::string& measurements, const Run& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<double> clusters = run();
+    if (!clusters)
+        return std::nullopt;
+    return BatchMemoryFigures{static_cast<double>(measurements.size()) / kMegabyte, PeakMegabytesSoFar(),
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                              *clusters};
+}
+
+// Runs measure() (giving BatchMemoryFigures) in a child process for each
+// iteration of state, each iteration taking the batch's seconds, and reports
+// its clusters and memory counters; an error where the batch did not run through.
+template <typename Measure>
+void MeasureBatchMemory(benchmark::State& state, const Measure& measure)
+{
+    BatchMemoryFigures figures;
+    for (auto _ : state) {
+        figures = MeasureInChild<BatchMemoryFigures>(measure).value_or(BatchMemoryFigures{});
+        state.SetIterationTime(figures.seconds);
+    }
+    if (figures.clusters == 0)
+        state.SkipWithError("the batch did not run through");
+    state.counters["clusters"] = figures.clusters;
+    SetMemoryCounters(state, figures.inputMegabytes, figures.peakMegabytes);
 }

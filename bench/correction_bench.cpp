@@ -11,6 +11,7 @@
 // Run on demand: build/bench/correction_bench
 #include "bench_clusters.h"
 #include "bench_memory.h"
+#include "discarding_sink.h"
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_files.h"
@@ -61,7 +62,7 @@ BatchTexts batchTexts()
         const std::string sample = "sample" + std::to_string(c / static_cast<int>(std::size(kBenchMetabolites)));
         const std::vector<double> fractions = RandomSpeciesFractions(patterns[m].species.size(), random);
         const std::vector<double> cluster =
-            SimulateCluster(patterns[m], fractions, patterns[m].labelable + kBenchExtraPeaks);
+            SimulateCluster(patterns[m], fractions, patterns[m].tracers.front().labelable + kBenchExtraPeaks);
         for (std::size_t j = 0; j < cluster.size(); ++j)
             texts.measurements += sample + "\t" + kBenchMetabolites[m].name + "\t\t" + std::to_string(j) + "\t"
                                   + RoundTripNumberText(1e6 * cluster[j] * (1 + noise(random))) + "\n";
@@ -76,7 +77,7 @@ void BM_CorrectBatch(benchmark::State& state)
     for (auto _ : state) {
         const IsotopeTable table = LoadIsotopeTable(kTable);
         const CorrectionBatch batch = CorrectBatch(
-            table, kTable.string(), Tracer{},
+            table, kTable.string(),
             {texts.measurements, "measurements", texts.metabolites, "metabolites", std::nullopt, ""});
         const std::string report = CorrectionTsv(batch);
         benchmark::DoNotOptimize(report.data());
@@ -106,7 +107,7 @@ void BM_CorrectFiles(benchmark::State& state)
     std::size_t warned = 0;
     for (auto _ : state) {
         const std::optional<CheckedBatch> checked =
-            CorrectFiles(files, Tracer{}, {}, {}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
+            CorrectFiles(files, {}, {}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
         warned = 0;
         for (const std::vector<FitWarning>& warnings : checked->warnings)
             warned += warnings.empty() ? 0 : 1;
@@ -128,7 +129,7 @@ void BM_CorrectCluster(benchmark::State& state)
     fractions[0] = 0.4;
     fractions[2] = 0.2;
     fractions[20] = 0.4;
-    std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + kBenchExtraPeaks);
+    std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.tracers.front().labelable + kBenchExtraPeaks);
     std::mt19937_64 random(2);
     std::normal_distribution<double> noise(0, kBenchRelativeNoise);
     for (double& value : cluster)
@@ -136,20 +137,6 @@ void BM_CorrectCluster(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(CorrectCluster(patterns, cluster));
 }
-
-// Formats every row as the TSV report does and keeps nothing, as a run whose
-// standard output goes to a file.
-class DiscardingSink : public CorrectionSink {
-public:
-    void cluster(const BatchCluster& cluster) override { failed += cluster.outcome == ClusterOutcome::Failed; }
-    void row(const BatchRow& row, const ClusterCorrection* correction) override
-    {
-        bytes += CorrectionTsvRow(row, correction).size();
-    }
-
-    std::size_t failed = 0;
-    std::size_t bytes = 0;
-};
 
 // How the rows of a large batch stand: one-row clusters, 7-row clusters whose
 // rows stand together, the same sorted by isotopologue (all M+0 rows, then
@@ -207,50 +194,23 @@ std::string largeMeasurements(BatchShape shape, std::size_t megabytes)
     return text;
 }
 
-struct MemoryFigures {
-    double inputMegabytes = 0;
-    double peakMegabytes = 0;
-    double seconds = 0;
-    double clusters = 0;
-};
-
-// In a child process of its own, so that its peak is not another case's.
-MemoryFigures measureInChild(BatchShape shape, std::size_t megabytes)
-{
-    return MeasureInChild<MemoryFigures>([&]() -> std::optional<MemoryFigures> {
-               const IsotopeTable table = LoadIsotopeTable(kTable);
-               const std::string measurements = largeMeasurements(shape, megabytes);
-               const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
-               DiscardingSink sink;
-               const auto start = std::chrono::steady_clock::now();
-               MemoryFigures figures;
-               figures.clusters = static_cast<double>(CorrectBatch(table, kTable.string(), Tracer{},
-                                                                   {measurements, "measurements", metabolites,
-                                                                    "metabolites", std::nullopt, ""},
-                                                                   sink));
-               figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-               figures.peakMegabytes = PeakMegabytesSoFar();
-               figures.inputMegabytes = static_cast<double>(measurements.size()) / kMegabyte;
-               if (sink.failed != 0)
-                   return std::nullopt;
-               return figures;
-           })
-        .value_or(MemoryFigures{});
-}
-
+// Each run in a child process of its own, so that its peak is not another case's.
 void BM_BatchMemory(benchmark::State& state)
 {
     const auto shape = static_cast<BatchShape>(state.range(0));
     const auto megabytes = static_cast<std::size_t>(state.range(1));
-    MemoryFigures figures;
-    for (auto _ : state) {
-        figures = measureInChild(shape, megabytes);
-        state.SetIterationTime(figures.seconds);
-    }
-    if (figures.clusters == 0)
-        state.SkipWithError("the batch did not run through");
-    state.counters["clusters"] = figures.clusters;
-    SetMemoryCounters(state, figures.inputMegabytes, figures.peakMegabytes);
+    MeasureBatchMemory(state, [&] {
+        const IsotopeTable table = LoadIsotopeTable(kTable);
+        const std::string measurements = largeMeasurements(shape, megabytes);
+        const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
+        DiscardingSink sink;
+        return BatchFigures(measurements, [&]() -> std::optional<double> {
+            const std::size_t clusters = CorrectBatch(
+                table, kTable.string(), {measurements, "measurements", metabolites, "metabolites", std::nullopt, ""},
+                sink);
+            return sink.failed == 0 ? std::optional<double>(static_cast<double>(clusters)) : std::nullopt;
+        });
+    });
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 #include "correction.h"
 #include "isotope_table.h"
 #include "simulation.h"
-#include "two_tracer_correction.h"
-#include "two_tracer_species.h"
+#include "correction_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +27,9 @@ const std::filesystem::path kTable = std::filesystem::path(ISOTOPE_SOURCE_DIR) /
 const std::filesystem::path kTwoTracerTable =
     std::filesystem::path(ISOTOPE_SOURCE_DIR) / "examples" / "isotopes-15N-exact.txt";
 
-// Molecules of two tracers with about kMaxTwoTracerSpecies species: 45 x 44,
-// 667 x 3 and 2001 x 1.
+// Molecules of two tracers with about kMaxSpecies species: 45 x 44, 667 x 3
+// and 2001 x 1.
 constexpr const char* kTwoTracerFormulas[] = {"C44H10N43", "C666H10N2", "C2000H10"};
-const std::array<std::string, 2> kTwoTracerElements = {"C", "N"};
 constexpr double kApartResolution = 1e12;
 constexpr double kResolutionAt = 200;
 
@@ -65,13 +63,13 @@ void BM_SpeciesPatternsOfChain(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-TwoTracerPatterns twoTracerPatterns(int formula)
+SpeciesPatterns twoTracerPatterns(int formula)
 {
     const IsotopeTable table = LoadIsotopeTable(kTwoTracerTable);
-    const std::array<TracerLabel, 2> labels = {TracerLabel{{"C", "X"}, std::nullopt, {}},
-                                               TracerLabel{{"N", "Z"}, std::nullopt, {}}};
-    return BuildTwoTracerPatterns(table, "table", {kTwoTracerFormulas[formula], "", std::nullopt}, labels,
-                                  Resolution{kApartResolution, kResolutionAt, ResolutionFormula::Orbitrap, 1});
+    CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
+    model.resolution = Resolution{kApartResolution, kResolutionAt, ResolutionFormula::Orbitrap, 1};
+    return BuildModelPatterns(table, "table", {kTwoTracerFormulas[formula], "", std::nullopt}, model);
 }
 
 void BM_TwoTracerPatternsAtTheLimit(benchmark::State& state)
@@ -83,16 +81,13 @@ void BM_TwoTracerPatternsAtTheLimit(benchmark::State& state)
 
 void BM_CorrectTwoTracersAtTheLimit(benchmark::State& state)
 {
-    const TwoTracerPatterns patterns = twoTracerPatterns(static_cast<int>(state.range(0)));
-    std::vector<std::pair<std::string, double>> measured;
-    for (std::size_t p = 0; p < patterns.peaks.size(); ++p) {
-        double area = 0;
-        for (const std::vector<double>& column : patterns.columns)
-            area += column[p];
-        measured.emplace_back(patterns.peaks[p].name, area);
-    }
+    const SpeciesPatterns patterns = twoTracerPatterns(static_cast<int>(state.range(0)));
+    std::vector<double> measured(patterns.peaks.size(), 0.0);
+    for (std::size_t p = 0; p < patterns.peaks.size(); ++p)
+        for (const std::vector<double>& column : patterns.species)
+            measured[p] += column[p];
     for (auto _ : state)
-        benchmark::DoNotOptimize(CorrectTwoTracerCluster(patterns, kTwoTracerElements, measured));
+        benchmark::DoNotOptimize(CorrectCluster(patterns, measured));
     state.SetLabel(kTwoTracerFormulas[state.range(0)]);
 }
 

@@ -85,7 +85,7 @@ void BM_NominalMatrices(benchmark::State& state)
 constexpr int kExtraPeaks = 2;           // measured past M+n, as one does
 constexpr double kRelativeNoise = 0.01;  // 1 % of each value
 
-const CorrectionModel kHighResolution{{}, kOrbitrap};
+const CorrectionModel kHighResolution{{kCarbon}, {}, kOrbitrap};
 
 // Each cluster's measured values, simulated at the high resolution from
 // random species fractions (half of them absent) with noise.
@@ -105,7 +105,7 @@ NoisyClusters noisyClusters(const IsotopeTable& table)
     std::vector<SpeciesPatterns> patterns;
     for (std::size_t m = 0; m < std::size(kMolecules); ++m) {
         const LabeledMolecule& molecule = kMolecules[m];
-        patterns.push_back(BuildModelPatterns(table, "exact", molecule, kCarbon, kHighResolution).patterns);
+        patterns.push_back(BuildModelPatterns(table, "exact", molecule, kHighResolution));
         clusters.metabolites += "m" + std::to_string(m) + "\t" + molecule.formula + "\n";
         clusters.derivatives += "d" + std::to_string(m) + "\t" + molecule.derivative + "\n";
     }
@@ -115,7 +115,7 @@ NoisyClusters noisyClusters(const IsotopeTable& table)
         for (double& fraction : fractions)
             fraction = share(random) < 0.5 ? 0 : share(random);
         fractions.front() += 1;
-        std::vector<double> values = SimulateCluster(patterns[m], fractions, patterns[m].labelable + kExtraPeaks);
+        std::vector<double> values = SimulateCluster(patterns[m], fractions, patterns[m].tracers.front().labelable + kExtraPeaks);
         const std::string derivative = kMolecules[m].derivative.empty() ? "" : "d" + std::to_string(m);
         for (std::size_t j = 0; j < values.size(); ++j) {
             values[j] *= 1e6 * (1 + noise(random));
@@ -136,7 +136,7 @@ void BM_CorrectEachClusterHighResolution(benchmark::State& state)
         for (int c = 0; c < kClusters; ++c) {
             const LabeledMolecule& molecule = kMolecules[static_cast<std::size_t>(c) % std::size(kMolecules)];
             const SpeciesPatterns patterns
-                = BuildModelPatterns(table, "exact", molecule, kCarbon, kHighResolution).patterns;
+                = BuildModelPatterns(table, "exact", molecule, kHighResolution);
             benchmark::DoNotOptimize(CorrectCluster(patterns, clusters.values[static_cast<std::size_t>(c)]));
         }
     state.counters["clusters"] = kClusters;
@@ -151,7 +151,7 @@ void BM_CorrectBatchHighResolution(benchmark::State& state)
     for (auto _ : state) {
         const IsotopeTable table = LoadIsotopeTable(kExactTable);
         const CorrectionBatch batch
-            = CorrectBatch(table, "exact", kCarbon,
+            = CorrectBatch(table, "exact",
                            {clusters.measurements, "measurements", clusters.metabolites, "metabolites",
                             clusters.derivatives, "derivatives"},
                            kHighResolution);

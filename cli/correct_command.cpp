@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "checked_output.h"
+#include "cluster_description.h"
 #include "cluster_groups.h"
 #include "command_inputs.h"
 #include "confidence_report.h"
@@ -13,7 +14,6 @@
 #include "message_text.h"
 #include "option_table.h"
 #include "progress_bar.h"
-#include "two_tracer_commands.h"
 
 #include <map>
 #include <optional>
@@ -29,9 +29,9 @@ namespace {
 class ReportWriter : public CorrectionSink {
 public:
     // explanation, when given, gets each cluster's explanation rows.
-    ReportWriter(OutputFormat format, const Tracer& tracer, ClusterNoteMaker& notes, ExplanationFile* explanation,
-                 std::ostream& out, std::ostream& err, ProgressBar& bar)
-        : format_(format), tracer_(tracer), notes_(notes), explanation_(explanation), out_(out), err_(err), bar_(bar)
+    ReportWriter(OutputFormat format, const std::vector<Tracer>& tracers, ClusterNoteMaker& notes,
+                 ExplanationFile* explanation, std::ostream& out, std::ostream& err, ProgressBar& bar)
+        : format_(format), tracers_(tracers), notes_(notes), explanation_(explanation), out_(out), err_(err), bar_(bar)
     {
     }
 
@@ -57,11 +57,12 @@ public:
     void cluster(const BatchCluster& cluster) override
     {
         // A message starts on a line of its own, not after the bar.
-        if (!cluster.problems.empty())
+        if (!cluster.problems.empty() || !cluster.warnings.empty())
             bar_.finish();
         // One write per message: the error stream is unbuffered.
-        for (const std::string& problem : cluster.problems)
-            err_ << std::string(kMessagePrefix) + problem + '\n';
+        for (const std::vector<std::string>* lines : {&cluster.warnings, &cluster.problems})
+            for (const std::string& line : *lines)
+                err_ << std::string(kMessagePrefix) + line + '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
         ClusterNotes notes = notes_.notes(cluster, number_++);
@@ -72,15 +73,16 @@ public:
         if (!notes.problems.empty())
             bar_.finish();
         for (const std::string& problem : notes.problems)
-            err_ << std::string(kMessagePrefix) + ClusterHeading(cluster) + ": " + problem + '\n';
+            err_ << std::string(kMessagePrefix) + ClusterDescription(cluster, DescriptionStyle::Heading) + ": "
+                        + problem + '\n';
         if (format_ == OutputFormat::Text) {
             if (!first_)
                 out_ << '\n';
-            out_ << CorrectionTextBlock(cluster, tracer_) << notes.text;
+            out_ << CorrectionTextBlock(cluster) << notes.text;
         } else if (!kept_) {
             if (first_)
-                out_ << kCorrectionTsvHeader << (notes_.replicated() ? std::string("\t") + kConfidenceTsvColumns : "")
-                     << '\n';
+                out_ << CorrectionTsvHeader(tracers_)
+                     << (notes_.replicated() ? "\t" + ConfidenceTsvColumns(tracers_) : std::string()) << '\n';
             if (notes.uncertainty)
                 uncertainties_.emplace(number_ - 1, Kept{std::move(*notes.uncertainty), cluster.measured.size()});
         }
@@ -94,12 +96,12 @@ public:
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
         if (format_ == OutputFormat::Tsv && !kept_) {
-            std::string line = CorrectionTsvRow(row, correction);
+            std::string line = CorrectionTsvRow(row, correction, tracers_.size());
             if (notes_.replicated()) {
                 const auto found = uncertainties_.find(row.cluster);
                 line.pop_back();  // the line break, to append the columns before it
                 line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second.uncertainty,
-                                            row.position);
+                                            row.position, tracers_.size());
                 line += '\n';
                 if (found != uncertainties_.end() && --found->second.rows == 0)
                     uncertainties_.erase(found);
@@ -114,7 +116,7 @@ public:
 
 private:
     OutputFormat format_;
-    const Tracer& tracer_;
+    const std::vector<Tracer>& tracers_;
     ClusterNoteMaker& notes_;
     ExplanationFile* explanation_;
     // A corrected cluster's figures until its last row is written (its rows
@@ -140,14 +142,8 @@ private:
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("correct"));
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    if (HasTwoTracers(options)) {
-        CheckTwoTracerWords(options, "correct");
-        CheckCorrectExtraWords(options);
-        return CorrectTwoTracers(options, in, out, err);
-    }
+    CheckTracerWords(options, "correct");
     CheckCorrectionWords(options, "correct");
-    CheckNoNamedValues(options, "correct");
     CheckCorrectExtraWords(options);
     if (options.explainFile)
         RefuseWritingOverInput("--explain-file " + PathForMessage(*options.explainFile), *options.explainFile,
@@ -161,11 +157,12 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (options.explainFile)
             explanation.emplace(*options.explainFile);
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        ClusterNoteMaker notes(table, options.table.string(), tracer, options.model,
+        ClusterNoteMaker notes(table, options.table.string(),
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
                                options.jobs.value_or(DefaultJobCount()));
-        ReportWriter writer(options.format, tracer, notes, explanation ? &*explanation : nullptr, out, err, bar);
+        ReportWriter writer(options.format, options.model.tracers, notes, explanation ? &*explanation : nullptr, out,
+                            err, bar);
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.
         const std::string& measurementsPath = options.positional.front();
@@ -178,7 +175,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         // A column that is not there fails the run before any cluster is reported.
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
-        CorrectFromOptions(options, tracer, table, input, writer, "correct", bar.report());
+        CorrectFromOptions(options, table, input, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();
         if (explanation)
@@ -187,7 +184,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
             if (options.format == OutputFormat::Text)
                 out << '\n';
             failed = WriteGroups(measurements, CommandLineInputName(measurementsPath), *options.groupBy,
-                                 writer.takeClusters(), options.format, out, err)
+                                 writer.takeClusters(), options.model.tracers, options.format, out, err)
                      || failed;
         }
     } catch (const CalculationError& e) {

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "commands.h"
+#include "cluster_description.h"
 #include "cluster_groups.h"
 #include "correction_report.h"
 #include "explain_report.h"
@@ -40,7 +41,7 @@ void CheckCorrectExtraWords(const CorrectionOptions& options)
     // line; under another model its shares would not be the ones fitted.
     const TracerOptions natural;
     if ((options.explain || options.explainFile)
-        && (options.model.resolution || options.model.tracerOptions.purity
+        && (options.model.resolution || options.model.ultraResolution || options.model.tracerOptions.purity
             || options.model.tracerOptions.tracerNaturalAbundance != natural.tracerNaturalAbundance))
         throw UsageError{"--explain and --explain-file explain a low-resolution correction with the tracer's table "
                          "line as it stands; they do not go with --resolution, --resolution-at, "
@@ -81,14 +82,16 @@ CalculationError ExplanationFile::failed(const FileWriteFailure& failure) const
 }
 
 bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,
-                 std::vector<BatchCluster> clusters, OutputFormat format, std::ostream& out, std::ostream& err)
+                 std::vector<BatchCluster> clusters, const std::vector<Tracer>& tracers, OutputFormat format,
+                 std::ostream& out, std::ostream& err)
 {
     bool disputed = false;
     const std::vector<ClusterGroup> groups = GroupClustersByColumn(
         measurements, measurementsName, column, clusters, [&](const BatchCluster& cluster, const std::string& problem) {
-            err << std::string(kMessagePrefix) + ClusterHeading(cluster) + ": " + problem + '\n';
+            err << std::string(kMessagePrefix) + ClusterDescription(cluster, DescriptionStyle::Heading) + ": "
+                       + problem + '\n';
             disputed = true;
         });
-    out << (format == OutputFormat::Tsv ? GroupTsv(groups) : GroupText(groups, column));
+    out << (format == OutputFormat::Tsv ? GroupTsv(groups, tracers) : GroupText(groups, column));
     return disputed;
 }

@@ -48,7 +48,8 @@ std::optional<ReplicateSetup> CorrectReplicateSetup(const CorrectionOptions& opt
 // group, its reason written to err. Returns whether one was. Throws
 // CalculationError when the measurements have no such column.
 bool WriteGroups(std::string_view measurements, const std::string& measurementsName, const std::string& column,
-                 std::vector<BatchCluster> clusters, OutputFormat format, std::ostream& out, std::ostream& err);
+                 std::vector<BatchCluster> clusters, const std::vector<Tracer>& tracers, OutputFormat format,
+                 std::ostream& out, std::ostream& err);
 
 // The explanation's TSV file (kExplanationTsvHeader, then each cluster's
 // rows), written as the clusters are corrected and put in the place of path

@@ -10,6 +10,7 @@
 #include "model_checks.h"
 #include "pattern.h"
 #include "simulation.h"
+#include "tracer_species.h"
 
 #include <algorithm>
 
@@ -39,11 +40,38 @@ std::optional<double> numberOption(const ScannedWords& scanned, std::string_view
     return checkedOption(scanned, option, [check](std::string_view text) { return check(text, kDecimalMarks); });
 }
 
+constexpr std::string_view kUltraResolution = "ultra";
+constexpr std::string_view kTracerOptionName = "--tracer";
+constexpr char kNameSeparator = '=';
+
+// The --tracer options as tracers, C=X without one. Throws UsageError as
+// ParseTracerOption does, and for tracers that cannot label one molecule together.
+std::vector<Tracer> parseTracers(const ScannedWords& scanned)
+{
+    std::vector<Tracer> tracers;
+    for (const std::string& text : scanned.every(kTracerOptionName))
+        tracers.push_back(ParseTracerOption(text));
+    if (tracers.empty())
+        tracers.emplace_back();
+    if (const std::string problem = TracersProblem(tracers); !problem.empty())
+        throw UsageError{std::string(kTracerOptionName) + ": " + problem};
+    return tracers;
+}
+
 CorrectionModel parseModel(const ScannedWords& scanned)
 {
     CorrectionModel model;
+    model.tracers = parseTracers(scanned);
     model.tracerOptions.purity = numberOption(scanned, "--tracer-purity", CheckTracerPurity);
     model.tracerOptions.tracerNaturalAbundance = !scanned.has("--no-tracer-natural-abundance");
+    if (scanned.value("--resolution") == kUltraResolution) {
+        for (const std::string_view option : {"--resolution-at", "--resolution-formula", "--charge"})
+            if (scanned.has(option))
+                throw UsageError{std::string(option) + " describes a resolving power; --resolution ultra "
+                                                       "resolves every isotopologue whatever it is"};
+        model.ultraResolution = true;
+        return model;
+    }
     const std::optional<double> power = numberOption(scanned, "--resolution", CheckResolvingPower);
     const std::optional<double> at = numberOption(scanned, "--resolution-at", CheckResolutionMz);
     const std::optional<std::string> formula = scanned.value("--resolution-formula");
@@ -81,8 +109,6 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     CorrectionOptions options;
     if (const std::optional<std::string> table = scanned.value("--table"))
         options.table = *table;
-    options.tracer = scanned.valueOr("--tracer", options.tracer);
-    options.tracers = scanned.every("--tracer");
     options.format = ParseOutputFormat(scanned.valueOr("--format", "text"));
     options.metabolites = scanned.value("--metabolites");
     options.derivatives = scanned.value("--derivatives");
@@ -148,4 +174,52 @@ void CheckResolutionWords(const CorrectionOptions& options, const std::string& c
     if (options.model.resolution && !(options.model.resolution->resolvingPower > 0))
         throw UsageError{command + ": --resolution-at, --resolution-formula and --charge describe high resolution "
                                    "and go with --resolution R"};
+}
+
+bool HasSeveralTracers(const CorrectionOptions& options) { return options.model.tracers.size() > 1; }
+
+std::vector<TypedValue> TypedValues(const CorrectionOptions& options)
+{
+    const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
+    if (!HasSeveralTracers(options))
+        return PositionalValues(values);
+    std::vector<TypedValue> named;
+    for (const std::string& word : values) {
+        const std::size_t separator = word.find(kNameSeparator);
+        named.push_back({word.substr(0, separator), word.substr(separator + 1)});
+    }
+    return named;
+}
+
+void CheckTracerWords(const CorrectionOptions& options, const std::string& command)
+{
+    if (!HasSeveralTracers(options)) {
+        for (std::size_t i = 1; i < options.positional.size() && !options.metabolites; ++i)
+            if (options.positional[i].find(kNameSeparator) != std::string::npos)
+                throw UsageError{command + ": \"" + InputExcerpt(options.positional[i])
+                                 + "\" names a peak of several tracers, but one tracer is given: give --tracer for "
+                                   "each, or the values in order"};
+        return;
+    }
+    const std::string count = TracerCountWord(options.model.tracers.size());
+    const std::string several = "with " + count + " tracers";
+    if (options.explain || options.explainFile)
+        throw UsageError{command + " " + several + " reports no explanation; --explain and --explain-file are for "
+                                                   "one tracer"};
+    if (options.labelable)
+        throw UsageError{"--labelable is for one tracer; with " + count
+                         + ", every atom of each tracer element can carry its label"};
+    if (options.metabolites)
+        return;
+    if (options.peaks)
+        throw UsageError{command + " " + several + " prints the cluster of every peak; --peaks is for one tracer"};
+    if (options.positional.size() < 2)
+        throw UsageError{command + " " + several + " needs a formula and NAME=VALUE words, such as C0N0=100 C1N0=3"};
+    for (std::size_t i = 1; i < options.positional.size(); ++i) {
+        const std::string& word = options.positional[i];
+        const std::size_t separator = word.find(kNameSeparator);
+        if (separator == std::string::npos || separator == 0 || separator + 1 == word.size())
+            throw UsageError{command + " " + several + " names each value by its label counts, NAME=VALUE (C0N0=100), "
+                                                       "not \"" + InputExcerpt(word) + "\""};
+    }
 }

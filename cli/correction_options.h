@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.h"
+#include "correction_batch.h"
 #include "correction_model.h"
 #include "isotope_table.h"
 #include "option_scanner.h"
@@ -19,8 +20,6 @@
 // for standard input) stay in order.
 struct CorrectionOptions {
     std::filesystem::path table = DefaultIsotopeTablePath();
-    std::string tracer = "C=X";        // the first --tracer
-    std::vector<std::string> tracers;  // every --tracer, in order: two for two tracers
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> metabolites;
     std::optional<std::string> derivatives;
@@ -31,12 +30,13 @@ struct CorrectionOptions {
     std::optional<int> replicates;
     std::optional<std::uint64_t> seed;
     std::optional<int> jobs;  // threads for correct's replicates
-    // The tracer options and the resolution; model.resolution is set by
-    // --resolution, and holds --resolution-at, --resolution-formula and
-    // --charge with a resolving power of 0 when only those are given (the
-    // measurements' resolution column gives it then). Its askedBy holds the
-    // first three as written ("--resolution 70000 --resolution-at 200"),
-    // which alone ask for high resolution.
+    // The tracers (every --tracer in order, C=X without one), the tracer
+    // options and the resolution; model.resolution is set by --resolution R,
+    // and holds --resolution-at, --resolution-formula and --charge with a
+    // resolving power of 0 when only those are given (the measurements'
+    // resolution column gives it then). Its askedBy holds the first three as
+    // written ("--resolution 70000 --resolution-at 200"), which alone ask for
+    // high resolution. --resolution ultra sets model.ultraResolution instead.
     CorrectionModel model;
     std::optional<std::string> groupBy;
     bool explain = false;
@@ -44,8 +44,11 @@ struct CorrectionOptions {
     std::vector<std::string> positional;
 };
 
-// Reads the options in allowed (CommandOptions("correct") or "simulate"). Throws UsageError as ScanWords does, for an
-// unknown format, and for a count or seed that is not a whole number in its
+// Reads the options in allowed (CommandOptions("correct") or "simulate").
+// Throws UsageError as ScanWords does, for an unknown format, a --tracer that
+// ParseTracerOption refuses, tracers that cannot label one molecule together
+// (TracersProblem), --resolution ultra with --resolution-at,
+// --resolution-formula or --charge, and for a count or seed that is not a whole number in its
 // range: --labelable 0 ... kMaxAtoms, --peaks 0 ... kMaxPatternRows,
 // --replicates kMinReplicates ... kMaxReplicates, --seed any 64-bit one, a
 // tracer purity outside (0, 1], a resolving power or m/z not above 0, an
@@ -59,6 +62,20 @@ Tracer ParseTracerOption(const std::string& text);
 // --resolution R, for a command that has no other source of a resolving
 // power; command starts the message. Throws UsageError.
 void CheckResolutionWords(const CorrectionOptions& options, const std::string& command);
+
+// Whether more than one --tracer is given.
+bool HasSeveralTracers(const CorrectionOptions& options);
+
+// The values of one cluster typed after its formula: one tracer's in order
+// (M+0, M+1 ...), several tracers' NAME=VALUE words split at the first "=".
+std::vector<TypedValue> TypedValues(const CorrectionOptions& options);
+
+// That the values after the formula suit the tracers, before any file is
+// read: plain values for one tracer (a word such as C2N1=40 names a peak of
+// several), NAME=VALUE words for several; with several tracers no
+// --labelable, --explain, --explain-file or (for one cluster) --peaks;
+// command starts the messages. Throws UsageError.
+void CheckTracerWords(const CorrectionOptions& options, const std::string& command);
 
 // That correct's words make one of its two forms, before any file is read:
 // --metabolites FILE with one measurements file and no --derivative or

@@ -38,25 +38,25 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 
 namespace {
 
-std::size_t correctBatch(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                         std::istream& in, CorrectionSink& sink, std::string_view purpose)
+std::size_t correctBatch(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
+                         CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
 {
     BatchTexts texts;
     const CorrectionTables tables = ReadBatchTables(options, in, texts);
-    const std::size_t clusters = CorrectBatch(table, options.table.string(), tracer, tables, sink, options.model);
+    const std::size_t clusters = CorrectBatch(table, options.table.string(), tables, sink, options.model, progress);
     if (clusters == 0)
         throw NothingMeasured(tables.measurementsName, purpose);
     return clusters;
 }
 
-std::size_t correctOne(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                       CorrectionSink& sink, const ProgressReport& progress)
+std::size_t correctOne(const CorrectionOptions& options, const IsotopeTable& table, CorrectionSink& sink,
+                       const ProgressReport& progress)
 {
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
-    const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
     CorrectionBatch batch;
     try {
-        batch = CorrectOneCluster(table, options.table.string(), tracer, molecule, values, options.model, progress);
+        batch = CorrectOneCluster(table, options.table.string(), molecule, TypedValues(options), options.model,
+                                  progress);
     } catch (const CalculationError& e) {
         throw CalculationError(InputExcerpt(molecule.formula) + ": " + e.what());
     }
@@ -81,12 +81,11 @@ std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, s
     return again;
 }
 
-std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                               std::istream& in, CorrectionSink& sink, std::string_view purpose,
-                               const ProgressReport& progress)
+std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
+                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
 {
-    return options.metabolites ? correctBatch(options, tracer, table, in, sink, purpose)
-                               : correctOne(options, tracer, table, sink, progress);
+    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress)
+                               : correctOne(options, table, sink, progress);
 }
 
 CalculationError NothingMeasured(const std::string& measurementsName, std::string_view purpose)

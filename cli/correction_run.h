@@ -25,17 +25,18 @@ struct BatchTexts {
 // CalculationError for a file that cannot be read.
 CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream& in, BatchTexts& texts);
 
-// correct's clusters from its options, handed to sink as each is done: the
-// batch of --metabolites FILE and a measurements file (- reads it from in), or
-// the one cluster FORMULA VALUE... The words are those that
-// CheckCorrectionWords lets through. Returns the number of clusters; when it
-// is 0 (a measurements table of only its header) a CalculationError saying
-// there is nothing to `purpose` ("correct") is thrown instead. Throws
+// correct's clusters from its options, of any number of tracers, handed to
+// sink as each is done: the batch of --metabolites FILE and a measurements
+// file (- reads it from in), or the one cluster FORMULA VALUE... (NAME=VALUE
+// for several tracers). The words are those that CheckCorrectionWords and
+// CheckTracerWords let through. Returns the number of clusters; when it is 0
+// (a measurements table of only its header) a CalculationError saying there
+// is nothing to `purpose` ("correct") is thrown instead. Throws
 // CalculationError for a file that cannot be read and for the one cluster's
-// failures (its formula first). progress hears of the one cluster's fit.
-std::size_t CorrectFromOptions(const CorrectionOptions& options, const Tracer& tracer, const IsotopeTable& table,
-                               std::istream& in, CorrectionSink& sink, std::string_view purpose,
-                               const ProgressReport& progress = {});
+// failures (its formula first). progress hears of the one cluster's patterns
+// and fit, and during a batch's long cluster of how many came before it.
+std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
+                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {});
 
 // The failure of a measurements table of only its header, named as messages
 // name it: there is nothing to `purpose` ("correct").

@@ -95,9 +95,9 @@ std::string plotText()
            "which. plot correct of a measurements table draws a figure per cluster, with --group-by a figure per "
            "group (the mean fraction per species with one standard deviation and a dot per sample), with --stacked "
            "one bar per sample (or group) with the species fractions stacked, each species in the same colour in "
-           "every figure. With two --tracer options plot correct draws one place per peak of each cluster (C0N0, "
+           "every figure. With several --tracer options plot correct draws one place per peak of each cluster (C0N0, "
            "C1N0 ..., a peak measured as one C0N1/C1N0), the measured share beside the corrected fraction of the "
-           "peak's species; --group-by and --stacked are for one tracer. Colours that colour-blind readers tell "
+           "peak's species; --stacked is for one tracer. Colours that colour-blind readers tell "
            "apart (Okabe-Ito); counts in formulas as subscripts; text in Liberation Sans; needs no display. "
            "Several figures go into a folder, -o DIR/, "
            "each file named from sample, metabolite and derivative (or group, metabolite and derivative): every "
@@ -155,15 +155,21 @@ const std::vector<CommandText>& commandTexts()
           "names the resolution model, the correction limit of each cluster and what each peak pools.",
           "Without --noise the text report estimates the noise from a cluster's residua where it has more "
           "positions than species. A position that the fit cannot follow is warned of on standard error and in "
-          "the text report, with its likely causes; a warning fails nothing."}},
+          "the text report, with its likely causes; a warning fails nothing.",
+          "With several --tracer options (up to " + std::to_string(kMaxTracers)
+              + ") the peaks are named by their label counts per element in the options' order (C2N1, C2N1H0): "
+                "the isotopologue column names them, or one cluster's NAME=VALUE words; the report gives each "
+                "tracer's mean enrichment. --resolution ultra resolves every isotopologue of another composition, "
+                "only the tracer elements' own isotopes staying together."}},
         {"simulate",
          {"simulate [OPTION]... FORMULA FRACTION..."},
          "the cluster that species fractions show, and how precisely it is corrected",
          {"The cluster M+0 .. M+K (K = n, the labelable atoms, unless --peaks) that molecules of FORMULA with the "
           "given species fractions (0, 1 ... labels, any unit) show, as fractions of 1. With --noise SD and "
           "--replicates R, the mean and standard deviation of the fractions that the correction recovers from R "
-          "noisy copies of it. With two --tracer options each species' fraction is named (C0N0=40 C2N0=20), every "
-          "peak is printed, and the noisy copies give each peak's fraction and each tracer's mean enrichment."}},
+          "noisy copies of it. With several --tracer options each species' fraction is named (C0N0=40 C2N0=20), "
+          "every peak is printed, and the noisy copies give each peak's fraction and each tracer's mean "
+          "enrichment."}},
         {"plot",
          {"plot KIND -o FILE [OPTION]... WORD..."},
          "a figure of what native, mixture, simulate or correct calculate",

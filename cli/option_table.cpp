@@ -81,10 +81,12 @@ std::vector<Declaration> patternDeclarations()
 std::vector<Declaration> correctionDeclarations()
 {
     return {
-        {{"--tracer", "ELEMENT=SYMBOL", 2},
-         "the labeled element and the table symbol of a labeled atom (default C=X); given twice (C=X and N=Z) for "
-         "two tracers, whose peaks are named by their label counts per element in the options' order: the "
-         "isotopologue column C2N1, or one cluster's C2N1=VALUE (simulate: each species' fraction so named)"},
+        {{"--tracer", "ELEMENT=SYMBOL", static_cast<int>(kMaxTracers)},
+         "the labeled element and the table symbol of a labeled atom (default C=X); given up to "
+             + std::to_string(kMaxTracers)
+             + " times (C=X, N=Z, H=D) for several tracers, whose peaks are named by their label counts per element "
+               "in the options' order: the isotopologue column C2N1, or one cluster's C2N1=VALUE (simulate: each "
+               "species' fraction so named)"},
         {{"--metabolites", "FILE"}, "the metabolites' formulas: a table of the columns name, formula"},
         {{"--derivatives", "FILE"}, "the derivatives' formulas, the same way; a derivative's atoms are never labeled"},
         {{"--derivative", "FORMULA"}, "the one cluster's derivative, whose atoms are never labeled"},
@@ -98,7 +100,8 @@ std::vector<Declaration> correctionDeclarations()
          "the atoms of the tracer element that carry no label are its lightest isotope alone"},
         {{"--resolution", "R"},
          "high resolution: the instrument's resolving power R, above 0; each peak then measures what lies within "
-         "the correction limit of its exact mass (the table needs exact masses)"},
+         "the correction limit of its exact mass (the table needs exact masses). ultra: every isotopologue of "
+         "another composition resolved, only the tracer elements' own isotopes together"},
         {{"--resolution-at", "MZ"}, "the m/z at which R holds, above 0 (default 400)"},
         {{"--resolution-formula", "NAME"},
          "how R changes with m/z: orbitrap (the default, as 1/sqrt(m/z)), ft-icr (as 1/(m/z)) or constant"},
@@ -110,8 +113,8 @@ std::vector<Declaration> correctionDeclarations()
          "(0.001abs of the cluster's sum of 1)",
          {{{"correct"},
            "how sure each value is: every cluster's fit measured again R times with this noise and corrected, "
-           "giving each fraction and the mean enrichment (with two tracers each peak's fraction and each tracer's "
-           "mean enrichment) a standard deviation and a 95 % interval; the standard deviation relative to each "
+           "giving each fraction and the mean enrichment (with several tracers each peak's fraction and each "
+           "tracer's mean enrichment) a standard deviation and a 95 % interval; the standard deviation relative to each "
            "value (0.02 for 2 %) or absolute with the suffix abs (0.001abs of the cluster's sum of 1)"}}},
         {{"--replicates", "R"},
          replicatesText(),
@@ -124,7 +127,7 @@ std::vector<Declaration> correctionDeclarations()
          "metabolite the mean, standard deviation and count of each fraction and of the mean enrichment, after "
          "the clusters; with --format tsv this table alone, one row per group, metabolite and species",
          {{{"plot"},
-           "plot correct of one tracer: a figure per value of this column of the measurements table (such as "
+           "plot correct: a figure per value of this column of the measurements table (such as "
            "condition) and metabolite: the mean fraction per species over its samples, one standard deviation as "
            "error bar, a dot per sample, and the mean enrichment in the legend"}}},
         {{"--explain", ""},

@@ -82,8 +82,7 @@ PlotPlan patternPlan(bool mixture, const FigureOptions& figure, const std::vecto
 PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptions& figure)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("simulate"));
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    if (options.tracers.size() > 1)
+    if (HasSeveralTracers(options))
         throw UsageError{"plot simulate draws the cluster of one tracer"};
     if (options.noise || options.replicates || options.seed)
         throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
@@ -96,10 +95,9 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
     const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const SpeciesPatterns patterns
-            = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
-        const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
-        const int peaks = options.peaks.value_or(patterns.labelable);
+        const SpeciesPatterns patterns = BuildModelPatterns(table, options.table.string(), molecule, options.model);
+        const std::vector<double> fractions = ParseSpeciesFractions(TypedValues(options), patterns);
+        const int peaks = options.peaks.value_or(patterns.tracers.front().labelable);
         PlotPlan plan = OneFigure(molecule.formula,
                                   SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
                                                    SimulateCluster(patterns, fractions, peaks)));

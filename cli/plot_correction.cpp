@@ -1,5 +1,6 @@
 #include "plot_correction.h"
 
+#include "cluster_description.h"
 #include "cluster_figures.h"
 #include "cluster_groups.h"
 #include "command_inputs.h"
@@ -13,7 +14,6 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "option_table.h"
-#include "two_tracer_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -25,17 +25,6 @@ namespace {
 
 constexpr const char* kSampleTitle = "sample";  // the fraction of the unlabeled species in its own cluster
 
-// "sample S1, metabolite alanine, derivative TBDMS": where a failure of a batch is.
-std::string clusterPlace(const BatchCluster& cluster)
-{
-    std::string place;
-    for (const auto& [word, name] : {std::pair{"sample ", &cluster.sample}, std::pair{"metabolite ", &cluster.metabolite},
-                                     std::pair{"derivative ", &cluster.derivative}})
-        if (!name->empty())
-            place += (place.empty() ? "" : ", ") + std::string(word) + InputExcerpt(*name);
-    return place;
-}
-
 std::string clusterFailure(const BatchCluster& cluster)
 {
     std::string problems;
@@ -43,7 +32,7 @@ std::string clusterFailure(const BatchCluster& cluster)
         problems += (problems.empty() ? "" : " ") + problem;
     if (problems.empty())
         problems = "it is measured as 0 at every position, so there is no corrected distribution to draw.";
-    const std::string place = clusterPlace(cluster);
+    const std::string place = ClusterDescription(cluster, DescriptionStyle::Names);
     return place.empty() ? problems : place + ": " + problems;
 }
 
@@ -95,23 +84,21 @@ struct KeptClusters : CorrectionSink {
 };
 
 // The clusters, and the batch's notes added to notes.
-std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const Tracer& tracer,
-                                            const IsotopeTable& table, std::istream& in,
-                                            std::vector<std::string>& notes)
+std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const IsotopeTable& table,
+                                            std::istream& in, std::vector<std::string>& notes)
 {
     KeptClusters sink;
-    CorrectFromOptions(options, tracer, table, in, sink, "draw");
+    CorrectFromOptions(options, table, in, sink, "draw");
     notes.insert(notes.end(), sink.notes.begin(), sink.notes.end());
     return std::move(sink.kept);
 }
 
 // The clusters of --sample and --metabolite alone, in their order. Throws
 // CalculationError when none is left.
-template <typename Cluster>
-std::vector<Cluster> chosenClusters(std::vector<Cluster> clusters, const FigureOptions& figure)
+std::vector<BatchCluster> chosenClusters(std::vector<BatchCluster> clusters, const FigureOptions& figure)
 {
-    std::vector<Cluster> chosen;
-    for (Cluster& cluster : clusters)
+    std::vector<BatchCluster> chosen;
+    for (BatchCluster& cluster : clusters)
         if ((!figure.sample || cluster.sample == TrimBlanks(*figure.sample))
             && (!figure.metabolite || cluster.metabolite == TrimBlanks(*figure.metabolite)))
             chosen.push_back(std::move(cluster));
@@ -124,47 +111,9 @@ std::vector<Cluster> chosenClusters(std::vector<Cluster> clusters, const FigureO
     return chosen;
 }
 
-// correct with two tracers: the figure of each corrected cluster, a failed
-// one's problems in one line as correct gives them, and the peaks measured as
-// one as notes.
-PlotPlan twoTracerPlan(const CorrectionOptions& options, const FigureOptions& figure, const IsotopeTable& table,
+// correct, its words checked: what CorrectionPlan draws.
+PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& figure, const IsotopeTable& table,
                        std::istream& in)
-{
-    const std::array<TracerLabel, 2> labels = TwoTracerLabels(options);
-    std::vector<TwoTracerCluster> clusters;
-    PlotPlan plan;
-    if (options.metabolites) {
-        BatchTexts texts;
-        const CorrectionTables tables = ReadBatchTables(options, in, texts);
-        TwoTracerBatch batch = CorrectTwoTracerBatch(table, options.table.string(), labels, tables, options.model);
-        plan.notes = std::move(batch.notes);
-        clusters = std::move(batch.clusters);
-        if (clusters.empty())
-            throw NothingMeasured(tables.measurementsName, "draw");
-    } else {
-        try {
-            clusters.push_back(CorrectTypedTwoTracerCluster(options, labels, table));
-        } catch (const CalculationError& e) {
-            throw AboutInput(InputExcerpt(options.positional.front()), e);
-        }
-    }
-    const std::vector<TwoTracerCluster> chosen = chosenClusters(std::move(clusters), figure);
-    for (const TwoTracerCluster& cluster : chosen) {
-        plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
-        if (cluster.correction)
-            continue;
-        std::string problems;
-        for (const std::string& problem : cluster.problems)
-            problems += (problems.empty() ? "" : " ") + problem;
-        plan.failures.push_back(problems);
-    }
-    plan.figures = CorrectedClusterFigures(chosen);
-    return plan;
-}
-
-// correct with one tracer, its words checked: what correctionPlan draws.
-PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, const FigureOptions& figure,
-                       const IsotopeTable& table, std::istream& in)
 {
     // The groups' column is read from the measurements as the correction
     // reads them: standard input is read once and handed on.
@@ -175,12 +124,13 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
     if (figure.groupBy)
         CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy);
     PlotPlan plan;
-    std::vector<BatchCluster> chosen
-        = chosenClusters(correctedClusters(options, tracer, table, input, plan.notes), figure);
+    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, table, input, plan.notes), figure);
 
-    for (BatchCluster& cluster : chosen)
+    for (BatchCluster& cluster : chosen) {
+        plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
         if (cluster.outcome != ClusterOutcome::Corrected)
             plan.failures.push_back(clusterFailure(cluster));
+    }
 
     if (!figure.groupBy && !figure.stacked) {
         plan.figures = CorrectedClusterFigures(chosen);
@@ -204,7 +154,8 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
     const std::vector<ClusterGroup> groups =
         GroupClustersByColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy, chosen,
                               [&plan](const BatchCluster& cluster, const std::string& problem) {
-                                  plan.failures.push_back(clusterPlace(cluster) + ": " + problem);
+                                  plan.failures.push_back(ClusterDescription(cluster, DescriptionStyle::Names)
+                                                          + ": " + problem);
                               });
     std::vector<MoleculeKey> keys;
     std::vector<const LabeledMolecule*> molecules;
@@ -229,21 +180,15 @@ PlotPlan oneTracerPlan(const CorrectionOptions& options, const Tracer& tracer, c
 }  // namespace
 
 // correct: a figure per cluster, per group of --group-by, or per metabolite
-// with --stacked; the clusters of --sample and --metabolite alone. With two
-// tracers a figure per cluster alone.
+// with --stacked (one tracer); the clusters of --sample and --metabolite alone.
 PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    const bool twoTracers = HasTwoTracers(options);
-    if (twoTracers) {
-        CheckTwoTracerWords(options, "plot correct");
-        if (figure.groupBy || figure.stacked)
-            throw UsageError{"plot correct with two tracers draws a figure per cluster; --group-by and --stacked "
-                             "are for one tracer"};
-    } else {
-        CheckCorrectionWords(options, "plot correct");
-    }
+    CheckTracerWords(options, "plot correct");
+    CheckCorrectionWords(options, "plot correct");
+    if (HasSeveralTracers(options) && figure.stacked)
+        throw UsageError{"plot correct with " + TracerCountWord(options.model.tracers.size())
+                         + " tracers draws a figure per cluster or per group; --stacked is for one tracer"};
     if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
         throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
                          "--explain-file are correct's"};
@@ -252,8 +197,7 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
                          "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
     InputFiles inputs = CheckedPlotInputs(figure, CorrectionInputs(options));
     const IsotopeTable table = LoadIsotopeTable(options.table);
-    PlotPlan plan
-        = twoTracers ? twoTracerPlan(options, figure, table, in) : oneTracerPlan(options, tracer, figure, table, in);
+    PlotPlan plan = correctedPlan(options, figure, table, in);
     plan.inputs = std::move(inputs);
     return plan;
 }

@@ -8,10 +8,12 @@
 #include "option_table.h"
 #include "number_text.h"
 #include "progress_bar.h"
+#include "replicate_precision.h"
 #include "simulation.h"
 #include "simulation_report.h"
 #include "species_fractions.h"
-#include "two_tracer_commands.h"
+#include "job_count.h"
+#include "tracer_species.h"
 
 #include <ostream>
 
@@ -36,43 +38,51 @@ std::optional<ReplicateSetup> replicateSetup(const CorrectionOptions& options)
 int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("simulate"));
-    const Tracer tracer = ParseTracerOption(options.tracer);
-    if (HasTwoTracers(options)) {
-        CheckTwoTracerWords(options, "simulate");
-        return SimulateTwoTracers(options, replicateSetup(options), out, err);
-    }
-    CheckNoNamedValues(options, "simulate");
+    CheckTracerWords(options, "simulate");
     if (options.positional.size() < 2)
         throw UsageError{"simulate needs a formula and the fractions of the species with 0, 1 ... labeled atoms"};
     CheckResolutionWords(options, "simulate");
     const std::optional<ReplicateSetup> replicates = replicateSetup(options);
 
     const std::string& formula = options.positional.front();
+    const bool tsv = options.format == OutputFormat::Tsv;
+    // One bar for the patterns and the replicates: the run as a whole may be long.
+    ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
         const SpeciesPatterns patterns
-            = BuildModelPatterns(table, options.table.string(), molecule, tracer, options.model).patterns;
-        const std::vector<double> fractions = ParseSpeciesFractions(options.positional);
-        const int peaks = options.peaks.value_or(patterns.labelable);
+            = BuildModelPatterns(table, options.table.string(), molecule, options.model, bar.report());
+        bar.finish();
+        const std::vector<double> fractions = ParseSpeciesFractions(TypedValues(options), patterns);
+        const int peaks = patterns.peaks.empty() ? options.peaks.value_or(patterns.tracers.front().labelable)
+                                                 : static_cast<int>(patterns.peaks.size()) - 1;
         const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);
+        // Peaks measured as one, and what lies within two limits, are worth a word.
+        std::vector<std::string> notes = patterns.mergedNotes;
+        if (std::string shared = SharedIsotopologueNote(patterns, fractions); !shared.empty())
+            notes.push_back(std::move(shared));
+        for (const std::string& note : notes)
+            err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + note + "\n";
         if (!replicates) {
-            out << (options.format == OutputFormat::Tsv ? SimulatedClusterTsv(cluster) : SimulatedClusterText(cluster))
+            out << (tsv ? SimulatedClusterTsv(patterns, cluster) : SimulatedClusterText(patterns, cluster))
                 << std::flush;
             return kExitOk;
         }
         const ReplicateSetup& setup = *replicates;
-        ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
-        const ReplicatePrecision precision =
-            SimulateReplicates(patterns, fractions, peaks, setup.noise, setup.replicates, setup.seed, bar.report());
+        const ReplicatePrecision precision = SimulateReplicates(patterns, fractions, peaks, setup.noise,
+                                                                setup.replicates, setup.seed, bar.report(),
+                                                                DefaultJobCount());
         bar.finish();
-        if (options.format == OutputFormat::Tsv)
-            out << PrecisionTsv(precision);
+        const PrecisionReport report = PrecisionReportOf(patterns, precision);
+        if (tsv)
+            out << PrecisionTsv(report);
         else
-            out << SimulatedClusterText(cluster) << '\n' << PrecisionText(precision, setup);
+            out << SimulatedClusterText(patterns, cluster) << '\n' << PrecisionText(report, setup);
         out << std::flush;
         return kExitOk;
     } catch (const CalculationError& e) {
+        bar.finish();
         err << kMessagePrefix << InputExcerpt(formula) << ": " << e.what() << '\n';
         return kExitCalculationFailed;
     }

@@ -3,8 +3,11 @@
 #include "calculation_error.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "peak_values.h"
 
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -12,16 +15,21 @@ constexpr char kDecimalMark = '.';
 
 }  // namespace
 
-std::vector<double> ParseSpeciesFractions(const std::vector<std::string>& words)
+std::vector<double> ParseSpeciesFractions(const std::vector<TypedValue>& words, const SpeciesPatterns& patterns)
 {
-    std::vector<double> fractions;
-    for (std::size_t k = 1; k < words.size(); ++k) {
-        const std::optional<double> value = TextToNumber(words[k], kDecimalMark);
+    std::vector<std::pair<std::string, double>> named;
+    for (const TypedValue& word : words) {
+        const std::optional<double> value = TextToNumber(word.value, kDecimalMark);
         if (!value)
-            throw CalculationError("The fraction of species " + std::to_string(k - 1) + ", \""
-                                   + InputExcerpt(words[k]) + "\", is not a number."
-                                   + DecimalSeparatorHint(words[k], kDecimalMark));
-        fractions.push_back(*value);
+            throw CalculationError("The fraction of species " + InputExcerpt(word.isotopologue) + ", \""
+                                   + InputExcerpt(word.value) + "\", is not a number."
+                                   + DecimalSeparatorHint(word.value, kDecimalMark));
+        named.emplace_back(word.isotopologue, *value);
     }
+    if (!patterns.peaks.empty())
+        return NamedSpeciesFractions(patterns, named);
+    std::vector<double> fractions;
+    for (const auto& [species, fraction] : named)
+        fractions.push_back(fraction);
     return fractions;
 }

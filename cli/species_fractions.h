@@ -1,9 +1,13 @@
 #pragma once
 
-#include <string>
+#include "correction.h"
+#include "correction_batch.h"
+
 #include <vector>
 
-// simulate's species fractions: words[1], words[2] ... (words[0] is the
-// formula) as numbers, '.' as the decimal mark. Throws CalculationError naming
-// the species of a word that is not a number.
-std::vector<double> ParseSpeciesFractions(const std::vector<std::string>& words);
+// The species fractions typed after simulate's formula (TypedValues): one
+// tracer's in the order of its species 0, 1 ...; several tracers' named by
+// their label counts (C2N1=40), per species of patterns, missing ones 0.
+// Throws CalculationError naming the species of a fraction that is not a
+// number, and as NamedSpeciesFractions does for a name of no species.
+std::vector<double> ParseSpeciesFractions(const std::vector<TypedValue>& words, const SpeciesPatterns& patterns);

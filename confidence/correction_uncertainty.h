@@ -43,10 +43,13 @@ struct Uncertainty {
 };
 
 struct CorrectionUncertainty {
-    std::vector<Uncertainty> fractions;     // species 0..n
-    std::optional<Uncertainty> enrichment;  // none for n = 0
-    int corrected = 0;                      // replicates with a result
-    int uncorrected = 0;                    // replicates whose correction failed or had no result
+    std::vector<Uncertainty> fractions;  // per fit species, as the correction's fractions
+    // Per tracer, where the correction and every corrected replicate have a
+    // mean enrichment (a merged peak of different counts that gets an amount
+    // leaves a replicate without one: SummarizeEnrichment).
+    std::vector<std::optional<Uncertainty>> enrichments;
+    int corrected = 0;    // replicates with a result
+    int uncorrected = 0;  // replicates whose correction failed or had no result
 };
 
 // The seed of one replicate of one cluster: a mix of the three (SplitMix64), so

@@ -239,10 +239,10 @@ private:
     std::size_t inFlight_ = 0;
 };
 
-// One tracer's clusters: their species patterns and corrections.
-class OneTracerClusters : public ReplicateClusters {
+// Corrected clusters of any tracers: their species patterns and corrections.
+class CorrectedClusters : public ReplicateClusters {
 public:
-    explicit OneTracerClusters(std::span<const UncertaintyCluster> clusters)
+    explicit CorrectedClusters(std::span<const UncertaintyCluster> clusters)
         : clusters_(clusters), results_(clusters.size())
     {
     }
@@ -283,7 +283,7 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      const ProgressReport& progress,
                                                                      std::stop_token stop, std::size_t summaryBytes)
 {
-    OneTracerClusters run(clusters);
+    CorrectedClusters run(clusters);
     if (!RunReplicates(run, noise, replicates, seed, jobs, progress, stop, summaryBytes))
         return std::nullopt;
     return run.takeResults();

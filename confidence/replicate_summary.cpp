@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "number_text.h"
+#include "peak_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const Cluster
                                   const std::vector<double>& fractions)
 {
     const int peaks = static_cast<int>(correction.residua.size()) - 1;
-    return SimulateCluster(patterns, fractions, peaks);
+    return SimulateCluster(patterns, CorrectedSpeciesShares(patterns, fractions), peaks);
 }
 
 void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
@@ -69,11 +70,10 @@ void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
         ++uncorrected;
         return;
     }
-    add(replicate->fractions, std::span(&replicate->meanEnrichment, 1));
+    add(replicate->fractions, replicate->meanEnrichments);
 }
 
-void ReplicateValues::add(const std::vector<double>& replicateFractions,
-                          std::span<const std::optional<double>> meanEnrichments)
+void ReplicateValues::add(const std::vector<double>& replicateFractions, const TracerValues& meanEnrichments)
 {
     ++corrected;
     if (fractions.size() < replicateFractions.size())
@@ -175,11 +175,15 @@ CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, c
     result.fractions = SummarizeFractions(correction.fractions, summary);
     result.corrected = summary.corrected;
     result.uncorrected = summary.uncorrected;
-    result.enrichment = SummarizeEnrichment(correction.meanEnrichment, summary, 0);
+    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
+        result.enrichments.push_back(SummarizeEnrichment(correction.meanEnrichments[t], summary, t));
     return result;
 }
 
 ReplicateCentres CorrectionCentres(const ClusterCorrection& correction)
 {
-    return {correction.fractions, {correction.meanEnrichment.value_or(0)}};
+    ReplicateCentres centres{correction.fractions, {}};
+    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
+        centres.enrichments.push_back(correction.meanEnrichments[t].value_or(0));
+    return centres;
 }

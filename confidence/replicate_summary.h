@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <vector>
 
 // The pieces of an uncertainty estimate that do not depend on how its
@@ -18,9 +17,10 @@
 // outside kMinReplicates .. kMaxReplicates, saying which.
 void CheckReplicateSettings(const MeasurementNoise& noise, int replicates);
 
-// The cluster that these species fractions (0 .. n) show over the positions
-// that correction fitted, as fractions of a sum of 1; with correction's own
-// fractions, the cluster it fitted. Throws CalculationError as
+// The cluster that these fractions of the fit species (one tracer: species
+// 0 .. n; several: one per peak, a merged peak's species in equal shares)
+// show over the peaks that correction fitted, as fractions of a sum of 1;
+// with correction's own fractions, the cluster it fitted. Throws CalculationError as
 // SimulateCluster. @pre correction = CorrectCluster(patterns, ...).
 std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
                                   const std::vector<double>& fractions);
@@ -36,7 +36,7 @@ struct ReplicateValues {
     // Keeps the next replicate's values; nullopt counts as uncorrected.
     void add(const std::optional<ClusterCorrection>& replicate);
     // Keeps the next corrected replicate's fractions and each tracer's mean enrichment (where it has one).
-    void add(const std::vector<double>& replicateFractions, std::span<const std::optional<double>> meanEnrichments);
+    void add(const std::vector<double>& replicateFractions, const TracerValues& meanEnrichments);
     int replicates() const { return corrected + uncorrected; }
     // Forgets every value, keeping the room they took.
     void clear();

@@ -10,6 +10,7 @@
 #include "species_atoms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr char kTracerSeparator = '=';
+// Tracer counts in words, for messages: "species of two tracers".
+constexpr const char* kTracerCountWords[] = {"no", "one", "two", "three", "four", "several"};
 constexpr int kRangeDigits = 2;  // of the largest double, in messages
 constexpr int kShareDigits = 2;  // of a share of molecules, in messages
 // Species that put less than this share of their molecules on the measured
@@ -98,7 +101,7 @@ std::string sumText(double scaledSum, int exponent)
 // lie against every species' pattern.
 std::string noFitReason(const SpeciesPatterns& patterns, std::size_t positions)
 {
-    double share = 0;  // the largest share of one species' molecules on the measured positions
+    double share = 0;  // the largest share of one species' molecules on the measured peaks
     for (const std::vector<double>& column : patterns.species)
         share = std::max(share, std::accumulate(column.begin(),
                                                 column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())),
@@ -107,11 +110,38 @@ std::string noFitReason(const SpeciesPatterns& patterns, std::size_t positions)
         return "With their signs, the measured values lie against every species' pattern.";
     const std::vector<double>& unlabeled = patterns.species.front();
     const auto peak = static_cast<std::size_t>(std::max_element(unlabeled.begin(), unlabeled.end()) - unlabeled.begin());
-    return "M+0 to M+" + std::to_string(positions - 1) + " hold "
+    return PeakName(patterns, 0) + " to " + PeakName(patterns, positions - 1) + " hold "
            + (share > 0 ? "at most " + NumberToText(share, '.', kShareDigits) + " of the molecules of any species"
                         : std::string("no molecule of any species"))
-           + ": the patterns lie further up (the unlabeled species peaks at M+" + std::to_string(peak)
+           + ": the patterns lie further up (the unlabeled species peaks at " + PeakName(patterns, peak)
            + "); measure the positions where they lie.";
+}
+
+// Fit species k as messages name it: "3" for one tracer, "C2N1" for several.
+std::string speciesName(const SpeciesPatterns& patterns, std::size_t k)
+{
+    return patterns.peaks.empty() ? std::to_string(k) : patterns.peaks[k].name;
+}
+
+// Each tracer's mean enrichment of the amounts x (per fit species, adding up to total).
+TracerValues meanEnrichments(const SpeciesPatterns& patterns, const std::vector<double>& x, double total)
+{
+    TracerValues enrichments;
+    for (std::size_t t = 0; t < patterns.tracers.size(); ++t) {
+        const int labelable = patterns.tracers[t].labelable;
+        double labeledAtoms = 0;
+        bool split = false;  // a merged peak with an amount holds species of different counts
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const std::span<const std::size_t> members = FitSpeciesMembers(patterns, k);
+            const int count = patterns.labels[members.front()][t];
+            for (const std::size_t s : members)
+                split = split || (patterns.labels[s][t] != count && x[k] > 0);
+            labeledAtoms += static_cast<double>(count) * x[k];
+        }
+        enrichments.push_back(labelable > 0 && !split ? std::optional(labeledAtoms / (labelable * total))
+                                                      : std::nullopt);
+    }
+    return enrichments;
 }
 
 std::vector<std::string> parsedAtoms(std::string_view formula)
@@ -158,10 +188,8 @@ SpeciesPatterns BuildSpeciesPatterns(const IsotopeTable& table, const std::strin
         throw CalculationError("The number of labelable atoms, " + std::to_string(labelable) + ", lies outside 0 to "
                                + std::to_string(elementCount) + ", the atoms of " + tracer.element + " in "
                                + InputExcerpt(molecule.formula) + ".");
-    if (labelable > kMaxLabelableAtoms)
-        throw CalculationError(std::to_string(labelable) + " atoms of " + tracer.element
-                               + " can carry the label, more than the correction handles ("
-                               + std::to_string(kMaxLabelableAtoms) + "): its species patterns would be too large.");
+    if (std::string problem = SpeciesCountProblem({tracer}, {labelable}); !problem.empty())
+        throw CalculationError(problem);
 
     const std::size_t elementLine = tableLine(
         table, tracer.element,
@@ -197,10 +225,96 @@ MatrixColumns CorrectionMatrix(const SpeciesPatterns& patterns, std::size_t posi
 MatrixColumns FitMatrix(const SpeciesPatterns& patterns, std::size_t positions)
 {
     MatrixColumns matrix;
-    matrix.reserve(patterns.species.size());
-    for (const std::vector<double>& column : patterns.species)
-        matrix.emplace_back(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())));
+    const std::size_t count = FitSpeciesCount(patterns);
+    matrix.reserve(count);
+    for (std::size_t g = 0; g < count; ++g) {
+        const std::span<const std::size_t> members = FitSpeciesMembers(patterns, g);
+        if (members.size() == 1) {
+            const std::vector<double>& column = patterns.species[members.front()];
+            matrix.emplace_back(column.begin(),
+                                column.begin() + static_cast<std::ptrdiff_t>(std::min(positions, column.size())));
+            continue;
+        }
+        // A merged peak's species in equal shares: none of them is told from the others.
+        const double share = 1.0 / static_cast<double>(members.size());
+        std::vector<double>& merged = matrix.emplace_back(positions, 0.0);
+        for (const std::size_t s : members)
+            for (std::size_t p = 0; p < positions && p < patterns.species[s].size(); ++p)
+                merged[p] += share * patterns.species[s][p];
+    }
     return matrix;
+}
+
+void SetOneTracer(SpeciesPatterns& patterns, const Tracer& tracer, int labelable, int elementCount, int massStep)
+{
+    patterns.tracers = {{tracer.element, tracer.labelSymbol, labelable, elementCount, massStep}};
+    patterns.labels.clear();
+    for (int k = 0; k <= labelable; ++k)
+        patterns.labels.push_back({k});
+}
+
+std::string TracerCountWord(std::size_t tracers)
+{
+    return kTracerCountWords[std::min(tracers, std::size(kTracerCountWords) - 1)];
+}
+
+std::vector<Tracer> PatternTracers(const SpeciesPatterns& patterns)
+{
+    std::vector<Tracer> tracers;
+    for (const PatternTracer& tracer : patterns.tracers)
+        tracers.push_back({tracer.element, tracer.labelSymbol});
+    return tracers;
+}
+
+std::size_t FitSpeciesCount(const SpeciesPatterns& patterns)
+{
+    return patterns.peaks.empty() ? patterns.species.size() : patterns.peaks.size();
+}
+
+std::span<const std::size_t> FitSpeciesMembers(const SpeciesPatterns& patterns, std::size_t g)
+{
+    if (!patterns.peaks.empty())
+        return patterns.peaks[g].species;
+    // One tracer's species are their own fit species: a view of g itself among
+    // every index the species count allows, with no allocation in the fit's loops.
+    static const std::array<std::size_t, kMaxSpecies> identity = [] {
+        std::array<std::size_t, kMaxSpecies> indices{};
+        std::iota(indices.begin(), indices.end(), std::size_t{0});
+        return indices;
+    }();
+    return std::span(identity).subspan(g, 1);
+}
+
+std::string PeakName(const SpeciesPatterns& patterns, std::size_t p)
+{
+    return patterns.peaks.empty() ? std::string(kPositionPrefix) + std::to_string(p) : patterns.peaks[p].name;
+}
+
+std::string SpeciesCountProblem(const std::vector<Tracer>& tracers, const std::vector<int>& labelable)
+{
+    // Counted without overflow however many atoms the formulas give.
+    std::int64_t species = 1;
+    bool beyond = false;
+    for (const int n : labelable)
+        beyond = beyond || __builtin_mul_overflow(species, std::int64_t{n} + 1, &species);
+    if (!beyond && species <= kMaxSpecies)
+        return {};
+    if (tracers.size() == 1)
+        return std::to_string(labelable.front()) + " atoms of " + tracers.front().element
+               + " can carry the label, more than the correction handles (" + std::to_string(kMaxLabelableAtoms)
+               + "): its species patterns would be too large.";
+    std::string product;
+    std::string counts;
+    for (std::size_t t = 0; t < tracers.size(); ++t) {
+        product += (t == 0 ? "" : " x ") + std::to_string(std::int64_t{labelable[t]} + 1);
+        counts += (t == 0 ? "0 to " + std::to_string(labelable[t]) + " labeled atoms of "
+                          : ", 0 to " + std::to_string(labelable[t]) + " of ")
+                  + tracers[t].element;
+    }
+    return product + (beyond ? "" : " = " + std::to_string(species)) + " species of "
+           + TracerCountWord(tracers.size()) + " tracers (" + counts
+           + "), more than the correction handles (" + std::to_string(kMaxSpecies)
+           + "): their patterns would be too large.";
 }
 
 std::string PositionCountProblem(int labelable, std::size_t positions)
@@ -219,10 +333,21 @@ std::string PositionCountProblem(int labelable, std::size_t positions)
            + " values), but " + needed;
 }
 
+std::string MeasuredCountProblem(const SpeciesPatterns& patterns, std::size_t measured)
+{
+    if (patterns.peaks.empty())
+        return PositionCountProblem(patterns.tracers.front().labelable, measured);
+    if (measured == patterns.peaks.size())
+        return {};
+    return std::to_string(measured) + " peaks were measured, but telling the " + std::to_string(patterns.peaks.size())
+           + " species apart needs every peak from " + patterns.peaks.front().name + " to "
+           + patterns.peaks.back().name + ".";
+}
+
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                                 const ProgressReport& progress)
 {
-    if (const std::string problem = PositionCountProblem(patterns.labelable, measured.size()); !problem.empty())
+    if (const std::string problem = MeasuredCountProblem(patterns, measured.size()); !problem.empty())
         throw CalculationError(problem);
     double largest = 0;
     for (double value : measured) {
@@ -264,18 +389,15 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
                                + noFitReason(patterns, measured.size()));
 
     ClusterCorrection result;
-    double labeledAtoms = 0;
     for (std::size_t k = 0; k < x.size(); ++k) {
         result.amounts.push_back(std::ldexp(x[k] * unit, exponent));
         if (!std::isfinite(result.amounts.back()))
             throw CalculationError("The measured values are too large: the corrected amount of species "
-                                   + std::to_string(k) + " lies beyond the range of numbers (about "
+                                   + speciesName(patterns, k) + " lies beyond the range of numbers (about "
                                    + LargestNumberText() + ").");
         result.fractions.push_back(x[k] / total);
-        labeledAtoms += static_cast<double>(k) * x[k];
     }
-    if (patterns.labelable > 0)
-        result.meanEnrichment = labeledAtoms / (patterns.labelable * total);
+    result.meanEnrichments = meanEnrichments(patterns, x, total);
     // Residua are shares of the measured sum: 1 where the fit ran on a sum of 1.
     const double perSum = unit / sum;
     double squares = 0;

@@ -1,12 +1,21 @@
 #include "correction_model.h"
 
+#include "calculation_error.h"
 #include "number_text.h"
 #include "peak_pooling.h"
 #include "resolved_species.h"
+#include "species_atoms.h"
+#include "tracer_species.h"
+#include "ultra_species.h"
+
+#include <numeric>
 
 namespace {
 
 constexpr char kDecimalPoint = '.';
+
+constexpr const char* kUltraNote = "Ultra-high resolution: each peak holds the tracer elements' own isotopes alone; "
+                                   "every other isotopologue is resolved.";
 
 std::string formulaName(ResolutionFormula formula)
 {
@@ -21,16 +30,84 @@ std::string formulaName(ResolutionFormula formula)
     return {};
 }
 
+std::vector<TracerLabel> tracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model)
+{
+    std::vector<TracerLabel> labels;
+    for (const Tracer& tracer : model.tracers)
+        labels.push_back({tracer, model.tracers.size() == 1 ? molecule.labelable : std::nullopt, model.tracerOptions});
+    return labels;
+}
+
+// Throws where the species of the formula's atoms of each tracer element (the
+// labelable count for one tracer, where it is one of them) are too many,
+// counted from the formula's terms: a formula too large to correct costs no
+// more than its text.
+void checkSpeciesCount(const LabeledMolecule& molecule, const CorrectionModel& model)
+{
+    std::vector<int> labelable;
+    for (const Tracer& tracer : model.tracers) {
+        const int atoms = ElementAtoms(molecule.formula, tracer.element);
+        const bool own = model.tracers.size() == 1 && molecule.labelable && *molecule.labelable >= 0
+                         && *molecule.labelable <= atoms;
+        labelable.push_back(own ? *molecule.labelable : atoms);
+    }
+    if (std::string problem = SpeciesCountProblem(model.tracers, labelable); !problem.empty())
+        throw CalculationError(problem);
+}
+
 }  // namespace
 
-ModelPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
-                                 const LabeledMolecule& molecule, const Tracer& tracer, const CorrectionModel& model)
+SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
+                                   const LabeledMolecule& molecule, const CorrectionModel& model,
+                                   const ProgressReport& progress)
 {
+    if (model.tracers.size() > 1)
+        if (std::string problem = TracersProblem(model.tracers); !problem.empty())
+            throw CalculationError(problem);
+    checkSpeciesCount(molecule, model);
+    const std::vector<TracerLabel> labels = tracerLabels(molecule, model);
+    if (model.ultraResolution)
+        return BuildUltraPatterns(table, tableName, molecule, labels, progress);
+    if (labels.size() > 1)
+        return BuildTracerGridPatterns(table, tableName, molecule, labels, model.resolution, progress);
+    const Tracer& tracer = model.tracers.front();
     if (!model.resolution)
-        return {BuildSpeciesPatterns(table, tableName, molecule, tracer, model.tracerOptions), {}};
+        return BuildSpeciesPatterns(table, tableName, molecule, tracer, model.tracerOptions);
     ResolvedSpeciesPatterns resolved
         = BuildResolvedSpeciesPatterns(table, tableName, molecule, tracer, model.tracerOptions, *model.resolution);
-    return {std::move(resolved.patterns), PoolingNote(resolved.limit, resolved.pooling)};
+    resolved.patterns.limit = resolved.limit;
+    resolved.patterns.limitNote = PoolingNote(resolved.limit, resolved.pooling);
+    return std::move(resolved.patterns);
+}
+
+std::optional<double> ModelCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
+                                           const LabeledMolecule& molecule, const CorrectionModel& model)
+{
+    if (!model.resolution || model.ultraResolution)
+        return std::nullopt;
+    if (model.tracers.size() == 1)
+        return ResolvedCorrectionLimit(table, tableName, molecule, model.tracers.front(), model.tracerOptions,
+                                       *model.resolution);
+    std::optional<double> mass;
+    try {
+        const std::vector<TracerLabel> labels = tracerLabels(molecule, model);
+        const std::vector<SpeciesAtoms> atoms
+            = ReadTracerAtoms(table, tableName, molecule, labels, LabelMassMatch::Exact);
+        double light = 0;
+        for (const SpeciesAtoms& tracer : atoms)
+            light += tracer.labelable * tracer.lightMass;
+        const std::vector<AtomKind> fixed = FixedAtoms(atoms, labels);
+        mass = std::accumulate(fixed.begin(), fixed.end(), light,
+                               [](double sum, const AtomKind& kind) { return sum + kind.count * kind.masses.front(); });
+    } catch (const CalculationError&) {
+        return std::nullopt;  // the patterns' build says why
+    }
+    return CorrectionLimit(*model.resolution, *mass);
+}
+
+const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled)
+{
+    return modelled != nullptr && !modelled->patterns.peaks.empty() ? &modelled->patterns : nullptr;
 }
 
 std::string ResolutionText(const Resolution& resolution)
@@ -44,9 +121,20 @@ std::string ResolutionText(const Resolution& resolution)
     return text + ", charge " + std::to_string(resolution.charge);
 }
 
-std::vector<std::string> ModelNotes(const CorrectionModel& model, const std::string& poolingNote)
+std::string ModelVariant(const CorrectionModel& model)
 {
-    if (!model.resolution)
-        return {};
-    return {"High resolution: " + ResolutionText(*model.resolution) + ".", poolingNote};
+    return model.resolution ? ResolutionText(*model.resolution) : std::string();
+}
+
+std::vector<std::string> ModelNotes(const CorrectionModel& model, const SpeciesPatterns& patterns)
+{
+    std::vector<std::string> notes;
+    if (model.resolution) {
+        notes.push_back("High resolution: " + ResolutionText(*model.resolution) + ".");
+        notes.push_back(patterns.limitNote);
+    } else if (model.ultraResolution) {
+        notes.emplace_back(kUltraNote);
+    }
+    notes.insert(notes.end(), patterns.mergedNotes.begin(), patterns.mergedNotes.end());
+    return notes;
 }

@@ -3,37 +3,70 @@
 #include "correction.h"
 #include "correction_limit.h"
 #include "isotope_table.h"
+#include "progress.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-// How a correction models what was measured: the tracer's atoms, and at high
-// resolution the instrument that separates the peaks.
+// How a correction models what was measured: the tracers and their atoms,
+// and the instrument that separates the peaks.
 struct CorrectionModel {
-    TracerOptions tracerOptions;
+    // 1 .. kMaxTracers, each element and label symbol once; several only at
+    // high or ultra-high resolution.
+    std::vector<Tracer> tracers{Tracer{}};
+    TracerOptions tracerOptions;           // for every tracer
     std::optional<Resolution> resolution;  // none: low resolution, every mass at its nearest whole number
+    // Ultra-high resolution (BuildUltraPatterns): every isotopologue of
+    // another composition resolved; resolution is then none.
+    bool ultraResolution = false;
 };
 
-// A molecule's species patterns under a model, and what a report says of them.
-struct ModelPatterns {
+// A cluster's model (the run's, or with the resolving power and charge its
+// tables give it) and the species patterns of its molecule built under it,
+// shared by the clusters of one molecule and model.
+struct ModelledPatterns {
+    CorrectionModel model;
     SpeciesPatterns patterns;
-    // At high resolution the correction limit and what each peak pools:
-    // "Correction limit 4.74 mDa: M+1 pools 13C with 15N, 2H; resolves 33S."; "" at low resolution.
-    std::string poolingNote;
 };
 
-// BuildSpeciesPatterns at low resolution, BuildResolvedSpeciesPatterns at high
-// resolution, with their messages; either calls ThrowIfStopped before each species.
-ModelPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
-                                 const LabeledMolecule& molecule, const Tracer& tracer, const CorrectionModel& model);
+// The patterns of modelled where they are of several tracers, whose peaks
+// have names of their own; nullptr for one tracer's or none.
+const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
+
+// The species patterns of molecule under model: one tracer at low resolution
+// BuildSpeciesPatterns, at high resolution BuildResolvedSpeciesPatterns (its
+// limitNote the pooling note); several BuildTracerGridPatterns; at
+// ultra-high resolution BuildUltraPatterns. The species are counted
+// (SpeciesCountProblem) from the formula's terms before anything is read or
+// built; molecule.labelable is for one tracer. Throws CalculationError with
+// their messages; ThrowIfStopped is called before each species, and progress
+// hears of the species built where the builder tells it.
+SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
+                                   const LabeledMolecule& molecule, const CorrectionModel& model,
+                                   const ProgressReport& progress = {});
+
+// The correction limit (u) of molecule under model at high resolution as
+// BuildModelPatterns works it out before it builds anything; nullopt at
+// another resolution or when that fails earlier (atoms that cannot be read,
+// whole-number masses), the build then saying why. Throws CalculationError as
+// CorrectionLimit does.
+std::optional<double> ModelCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
+                                           const LabeledMolecule& molecule, const CorrectionModel& model);
 
 // The resolution model as a report names it: "Orbitrap, resolving power 70000
 // at m/z 200, charge 1".
 std::string ResolutionText(const Resolution& resolution);
 
+// What a cache of patterns tells models apart by: the resolution's text, ""
+// at low resolution.
+std::string ModelVariant(const CorrectionModel& model);
+
 // The largest charge an ion is given, far beyond any metabolite's.
 inline constexpr int kMaxCharge = 1000;
-// The report's notes on a cluster corrected at high resolution: the resolution
-// model, then the pooling note; none at low resolution.
-std::vector<std::string> ModelNotes(const CorrectionModel& model, const std::string& poolingNote);
+
+// The report's notes on a cluster corrected under model with patterns: at
+// high resolution the resolution model, then the patterns' limitNote; at
+// ultra-high resolution a line saying what it resolves; for several tracers
+// then the merged peaks (mergedNotes). None for one tracer at low resolution.
+std::vector<std::string> ModelNotes(const CorrectionModel& model, const SpeciesPatterns& patterns);

@@ -37,19 +37,27 @@ std::string residuumMessage(const FitWarning& w, const std::optional<Measurement
                                         + percent(w.limit / sds) + ")"
                                   : "more than the " + percent(w.limit) + " that noise explains";
     const int decimals = ReadablePercentDecimals(residuum, kPercentDecimals);
-    return "M+" + std::to_string(w.position) + ": the fit "
+    return w.peak + ": the fit "
            + (residuum > 0 ? "leaves " + percent(residuum, decimals) + " of the cluster's sum unexplained"
                            : "puts " + percent(-residuum, decimals) + " of the cluster's sum more than was measured")
            + " (measured " + percent(w.measured, decimals) + ", fitted " + percent(w.fitted, decimals) + "), " + why
            + "." + kLikelyCauses;
 }
 
-std::string zeroSpeciesMessage(const FitWarning& w)
+// The species whose own peak is peak w of patterns: "the species with 2
+// labeled atoms", "the species of C2N1".
+std::string zeroSpecies(const SpeciesPatterns& patterns, const FitWarning& w)
 {
-    const std::string position = "M+" + std::to_string(w.position);
+    if (!patterns.peaks.empty())
+        return "the species of " + w.peak;
+    return "the species with " + std::to_string(w.position) + " labeled atom" + (w.position == 1 ? "" : "s");
+}
+
+std::string zeroSpeciesMessage(const SpeciesPatterns& patterns, const FitWarning& w)
+{
+    const std::string& position = w.peak;
     const int decimals = ReadablePercentDecimals(w.measured - w.fitted, kPercentDecimals);
-    return position + ": the species with " + std::to_string(w.position) + " labeled atom"
-           + (w.position == 1 ? "" : "s") + " came out 0, though " + position + " was measured at "
+    return position + ": " + zeroSpecies(patterns, w) + " came out 0, though " + position + " was measured at "
            + percent(w.measured, decimals) + " of the cluster's sum, " + percent(w.measured - w.fitted, decimals)
            + " more than the fit puts there (limit " + percent(w.limit) + ")." + kLikelyCauses;
 }
@@ -112,8 +120,14 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
 
     std::vector<FitWarning> warnings;
     for (std::size_t j = 0; j < measured.size(); ++j) {
-        FitWarning w{FitWarningKind::Residuum, static_cast<int>(j), measured[j] / sum, fitted[j],
-                     kResiduumWarningShare, {}};
+        FitWarning w{FitWarningKind::Residuum,
+                     static_cast<int>(j),
+                     PeakName(patterns, j),
+                     patterns.peaks.empty() ? std::to_string(j) : PeakName(patterns, j),
+                     measured[j] / sum,
+                     fitted[j],
+                     kResiduumWarningShare,
+                     {}};
         if (noise)
             w.limit = sds * deviations[j];
         const double residuum = correction.residua[j];
@@ -121,7 +135,7 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
             continue;
         if (residuum > 0 && j < correction.amounts.size() && correction.amounts[j] == 0) {
             w.kind = FitWarningKind::ZeroSpecies;
-            w.message = zeroSpeciesMessage(w);
+            w.message = zeroSpeciesMessage(patterns, w);
         } else {
             w.message = residuumMessage(w, noise, sds);
         }

@@ -25,12 +25,14 @@ inline constexpr double kResiduumRoundingShare = 1e-12;
 
 enum class FitWarningKind {
     Residuum,     // |measured - fitted| at a position beyond the limit
-    ZeroSpecies,  // the same at M+k, measured above the fit, while species k came out 0
+    ZeroSpecies,  // the same at a species' own peak, measured above the fit, while the species came out 0
 };
 
 struct FitWarning {
     FitWarningKind kind = FitWarningKind::Residuum;
-    int position = 0;     // M+position; for ZeroSpecies also the species
+    int position = 0;     // the peak (M+position for one tracer); for ZeroSpecies also the fit species
+    std::string peak;     // its name: "M+3", "C2N1"
+    std::string species;  // the fit species whose own peak it is: "3" for one tracer, "C2N1" for several
     double measured = 0;  // at the position, in fractions of the cluster's measured sum
     double fitted = 0;    // the same for the fit
     double limit = 0;     // the |measured - fitted| allowed there

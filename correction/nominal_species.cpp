@@ -87,9 +87,7 @@ SpeciesPatterns BuildNominalSpeciesPatterns(const IsotopeTable& table, const std
     base += atoms.labelable * light;
 
     SpeciesPatterns patterns;
-    patterns.labelable = atoms.labelable;
-    patterns.massStep = static_cast<int>(step);
-    patterns.elementCount = atoms.elementCount;
+    SetOneTracer(patterns, tracer, atoms.labelable, atoms.elementCount, static_cast<int>(step));
     std::size_t longest = 0;
     for (int k = 0; k <= atoms.labelable; ++k) {
         ThrowIfStopped();

@@ -189,9 +189,8 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
     const double step = result.massStep;
 
     SpeciesPatterns& patterns = result.patterns;
-    patterns.labelable = atoms.labelable;
-    patterns.massStep = static_cast<int>(std::lround(atoms.heavyMass) - std::lround(atoms.lightMass));
-    patterns.elementCount = atoms.elementCount;
+    SetOneTracer(patterns, tracer, atoms.labelable, atoms.elementCount,
+                 static_cast<int>(std::lround(atoms.heavyMass) - std::lround(atoms.lightMass)));
     const std::string what = MoleculeForMessage(molecule);
 
     if (onSteps(atoms.labeled, atoms.lightMass, step) && onSteps(atoms.unlabeled, atoms.lightMass, step)) {

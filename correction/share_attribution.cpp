@@ -231,9 +231,9 @@ SpeciesSources BuildSpeciesSources(const IsotopeTable& table, const std::string&
     std::vector<std::size_t> positions;
     for (const std::vector<double>& column : patterns.species)
         positions.push_back(column.size());
-    return AttributeSpecies(fixedAtoms(table, molecule, tracer, patterns.labelable),
+    return AttributeSpecies(fixedAtoms(table, molecule, tracer, patterns.tracers.front().labelable),
                             tableAtoms(table, tracer.element, tracer.element, 0),
-                            tableAtoms(table, tracer.labelSymbol, tracer.element, 0), patterns.massStep, positions);
+                            tableAtoms(table, tracer.labelSymbol, tracer.element, 0), patterns.tracers.front().massStep, positions);
 }
 
 ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const SpeciesSources& sources,

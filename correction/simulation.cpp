@@ -1,7 +1,7 @@
 #include "simulation.h"
 
 #include "calculation_error.h"
-#include "normal_deviates.h"
+#include "label_grid.h"
 #include "number_text.h"
 #include "pattern.h"
 #include "running_moments.h"
@@ -22,15 +22,18 @@ public:
 
 std::vector<double> SpeciesFractions(const SpeciesPatterns& patterns, const std::vector<double>& fractions)
 {
-    const auto speciesCount = static_cast<std::size_t>(patterns.labelable) + 1;
+    const std::size_t speciesCount = patterns.species.size();
     if (fractions.size() > speciesCount)
         throw CalculationError(std::to_string(fractions.size()) + " fractions were given, but there are only "
-                               + std::to_string(speciesCount) + " species (0 to "
-                               + std::to_string(patterns.labelable) + " labeled atoms).");
+                               + std::to_string(speciesCount) + " species"
+                               + (patterns.peaks.empty()
+                                      ? " (0 to " + std::to_string(patterns.tracers.front().labelable) + " labeled atoms)"
+                                      : std::string())
+                               + ".");
     double sum = 0;
     for (std::size_t k = 0; k < fractions.size(); ++k) {
         if (!std::isfinite(fractions[k]) || fractions[k] < 0)
-            throw CalculationError("The fraction of species " + std::to_string(k) + ", "
+            throw CalculationError("The fraction of species " + LabelCountsName(patterns, k) + ", "
                                    + NumberToText(fractions[k], '.') + ", is not a number of 0 or more.");
         sum += fractions[k];
     }
@@ -49,14 +52,15 @@ std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::
     if (peaks < 0 || peaks > kMaxPatternRows)
         throw CalculationError("The last peak, M+" + std::to_string(peaks) + ", lies outside M+0 to M+"
                                + std::to_string(kMaxPatternRows) + ".");
-    const MatrixColumns matrix = FitMatrix(patterns, static_cast<std::size_t>(peaks) + 1);
-    std::vector<double> cluster(static_cast<std::size_t>(peaks) + 1, 0.0);
+    const auto positions = static_cast<std::size_t>(peaks) + 1;
+    std::vector<double> cluster(positions, 0.0);
     for (std::size_t k = 0; k < species.size(); ++k)
-        for (std::size_t j = 0; j < matrix[k].size(); ++j)
-            cluster[j] += species[k] * matrix[k][j];
+        for (std::size_t j = 0; j < positions && j < patterns.species[k].size(); ++j)
+            cluster[j] += species[k] * patterns.species[k][j];
     const double sum = std::accumulate(cluster.begin(), cluster.end(), 0.0);
     if (!(sum > 0))
-        throw CalculationError("These molecules show no intensity at M+0 to M+" + std::to_string(peaks) + ".");
+        throw CalculationError("These molecules show no intensity at " + PeakName(patterns, 0) + " to "
+                               + PeakName(patterns, positions - 1) + ".");
     for (double& value : cluster)
         value /= sum;
     return cluster;
@@ -80,63 +84,3 @@ void CheckSimulatedReplicates(const MeasurementNoise& noise, int replicates)
                                + std::to_string(kMinReplicates) + " to " + std::to_string(kMaxReplicates) + ".");
 }
 
-ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
-                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
-                                      const ProgressReport& progress)
-{
-    if (peaks < patterns.labelable)
-        throw CalculationError("Correcting the replicates needs the peaks M+0 to M+"
-                               + std::to_string(patterns.labelable) + " at least, one per species; M+0 to M+"
-                               + std::to_string(peaks) + " were asked for.");
-    CheckSimulatedReplicates(noise, replicates);
-    const std::vector<double> clean = SimulateCluster(patterns, fractions, peaks);
-    // The noise-free cluster must correct, so that a failing replicate can
-    // only be the noise's doing (its errors, as species that cannot be told
-    // apart, are the user's to see).
-    CorrectCluster(patterns, clean);
-
-    ReplicatePrecision precision;
-    precision.trueFractions = SpeciesFractions(patterns, fractions);
-    if (patterns.labelable > 0) {
-        double labeled = 0;
-        for (std::size_t k = 0; k < precision.trueFractions.size(); ++k)
-            labeled += static_cast<double>(k) * precision.trueFractions[k];
-        precision.trueEnrichment = labeled / patterns.labelable;
-    }
-    std::vector<RunningSpread> fractionSpread(precision.trueFractions.size());
-    RunningSpread enrichmentSpread;
-    NormalDeviates deviates(seed);
-    std::vector<double> noisy(clean.size());
-    for (int r = 0; r < replicates; ++r) {
-        for (std::size_t j = 0; j < clean.size(); ++j)
-            noisy[j] = clean[j] + noise.sd * (noise.absolute ? 1.0 : clean[j]) * deviates.next();
-        std::optional<ClusterCorrection> correction;
-        try {
-            correction = CorrectCluster(patterns, noisy);
-        } catch (const CalculationError&) {
-            // Noise this large can leave a replicate with nothing to correct;
-            // it is counted, not hidden.
-        }
-        if (correction) {
-            ++precision.corrected;
-            for (std::size_t k = 0; k < fractionSpread.size(); ++k)
-                fractionSpread[k].add(correction->fractions[k]);
-            if (correction->meanEnrichment)
-                enrichmentSpread.add(*correction->meanEnrichment);
-        } else {
-            ++precision.uncorrected;
-        }
-        if (progress)
-            progress(static_cast<std::size_t>(r) + 1, static_cast<std::size_t>(replicates));
-    }
-    if (precision.corrected < kMinReplicates)
-        throw CalculationError("Only " + std::to_string(precision.corrected) + " of "
-                               + std::to_string(replicates)
-                               + " noisy replicates could be corrected: the noise is too large for this "
-                                 "cluster.");
-    for (const RunningSpread& spread : fractionSpread)
-        precision.fractions.push_back(spread.spread());
-    if (patterns.labelable > 0)
-        precision.enrichment = enrichmentSpread.spread();
-    return precision;
-}

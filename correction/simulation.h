@@ -16,14 +16,15 @@
 inline constexpr int kMinReplicates = 2;
 inline constexpr int kMaxReplicates = 1'000'000;
 
-// The species fractions 0..n scaled to a sum of 1; missing ones are 0. Throws
-// CalculationError for more than n + 1 fractions, a negative or non-finite one,
-// and fractions that are all 0.
+// The fractions of the species (one tracer: 0..n; several: in the patterns'
+// order) scaled to a sum of 1; missing ones are 0. Throws CalculationError for
+// more fractions than species, a negative or non-finite one, and fractions
+// that are all 0.
 std::vector<double> SpeciesFractions(const SpeciesPatterns& patterns, const std::vector<double>& fractions);
 
-// The intensities of M+0 .. M+peaks (0 <= peaks <= kMaxPatternRows) that
-// molecules of these species fractions give (SpeciesFractions' rules), as
-// fractions of their sum. Throws CalculationError as SpeciesFractions, for
+// The intensities of peaks 0 .. peaks (0 <= peaks <= kMaxPatternRows; one
+// tracer: M+0 .. M+peaks) that molecules of these species fractions give
+// (SpeciesFractions' rules), as fractions of their sum. Throws CalculationError as SpeciesFractions, for
 // peaks outside that range, and when nothing falls on M+0 .. M+peaks.
 std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::vector<double>& fractions, int peaks);
 
@@ -47,12 +48,16 @@ struct Spread {
 };
 
 struct ReplicatePrecision {
-    std::vector<double> trueFractions;          // species 0..n, summing to 1
-    std::optional<double> trueEnrichment;       // none for n = 0
-    std::vector<Spread> fractions;              // per species, over the corrected replicates
-    std::optional<Spread> enrichment;
-    int corrected = 0;                          // replicates with a result
-    int uncorrected = 0;                        // replicates whose correction failed or had no result
+    std::vector<double> trueFractions;                   // per fit species (FitSpeciesCount), summing to 1
+    std::vector<std::optional<double>> trueEnrichments;  // per tracer; none without a labelable atom
+    std::vector<Spread> fractions;                       // per fit species, over the corrected replicates
+    // Per tracer with a true enrichment, where every corrected replicate has one.
+    std::vector<std::optional<Spread>> enrichments;
+    // Per tracer: the corrected replicates without a mean enrichment (a peak
+    // measured as one, holding species of different counts, took an amount).
+    std::vector<int> withoutEnrichment;
+    int corrected = 0;    // replicates with a result
+    int uncorrected = 0;  // replicates whose correction failed or had no result
 };
 
 // Mean and sample standard deviation of values, summed in their order
@@ -62,14 +67,3 @@ Spread SampleSpread(const std::vector<double>& values);
 // Throws CalculationError for sd outside 0 .. kMaxNoise and replicates
 // outside kMinReplicates .. kMaxReplicates, saying which.
 void CheckSimulatedReplicates(const MeasurementNoise& noise, int replicates);
-
-// Simulates `replicates` noisy measurements of the cluster M+0 .. M+peaks,
-// corrects each and summarizes the recovered fractions and mean enrichment.
-// The noise comes from NormalDeviates(seed), one deviate per value in order, so
-// a seed gives the same result every run. Throws CalculationError as
-// SimulateCluster, for peaks below n, sd outside 0 .. kMaxNoise, replicates
-// outside 2 .. kMaxReplicates, and when fewer than 2 replicates could be
-// corrected. progress hears of every replicate done.
-ReplicatePrecision SimulateReplicates(const SpeciesPatterns& patterns, const std::vector<double>& fractions,
-                                      int peaks, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
-                                      const ProgressReport& progress = {});

@@ -116,6 +116,17 @@ void addAtoms(std::vector<AtomKind>& kinds, const IsotopeTable& table, const std
 
 }  // namespace
 
+int ElementAtoms(std::string_view formula, const std::string& element)
+{
+    FormulaTerms terms;
+    ParseFormulaTerms(formula, terms);
+    int count = 0;
+    for (const FormulaTerm& term : terms.terms)
+        if (term.symbol == element)
+            count += term.count;
+    return count;
+}
+
 double LabelIsotopeMass(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                         std::size_t elementLine, std::size_t labelLine, double labelMass, LabelMassMatch match)
 {

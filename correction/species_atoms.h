@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The molecule of a correction as kinds of atoms, read once from the table:
@@ -25,6 +26,11 @@ struct SpeciesAtoms {
     double lightMass = 0;  // the element's lightest isotope (u)
     double heavyMass = 0;  // the label's heaviest isotope (u)
 };
+
+// Atoms of element in formula, read term by term (no symbol per atom, so that
+// a formula too large to correct costs no more than its text to count).
+// Throws CalculationError with the parser's reason.
+int ElementAtoms(std::string_view formula, const std::string& element);
 
 // How a label line's masses are matched to its element's isotopes: by their
 // nearest whole numbers at low resolution, where every mass is taken to one;

@@ -18,10 +18,15 @@ std::string keyOf(const LabeledMolecule& molecule, std::string_view variant)
 
 std::size_t bytesOf(const std::string& key, const SpeciesPatternCache::Entry& entry)
 {
-    std::size_t bytes = key.size() + entry.problem.size() + entry.poolingNote.size();
-    if (entry.patterns)
-        for (const std::vector<double>& column : entry.patterns->species)
+    std::size_t bytes = key.size() + entry.problem.size();
+    if (entry.patterns) {
+        const SpeciesPatterns& patterns = entry.patterns->patterns;
+        bytes += patterns.limitNote.size();
+        for (const std::vector<double>& column : patterns.species)
             bytes += column.size() * sizeof(double);
+        for (const std::vector<int>& counts : patterns.labels)
+            bytes += counts.size() * sizeof(int);
+    }
     return bytes;
 }
 

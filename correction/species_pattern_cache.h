@@ -1,9 +1,11 @@
 #pragma once
 
 #include "correction.h"
+#include "correction_model.h"
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +22,9 @@ inline constexpr std::size_t kMaxCachedPatterns = 512;
 class SpeciesPatternCache {
 public:
     struct Entry {
-        std::optional<SpeciesPatterns> patterns;
+        // Shared with the clusters corrected with them, which keep them after the cache lets them go.
+        std::shared_ptr<const ModelledPatterns> patterns;
         std::string problem;  // when there are no patterns: the message, without where the formula stands
-        std::string poolingNote;  // with the patterns at high resolution
     };
 
     // The entry of molecule, now the most recently used; nullptr when none.

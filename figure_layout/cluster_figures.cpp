@@ -11,13 +11,3 @@ std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<BatchCluster>
                                CorrectionFigure(cluster)});
     return figures;
 }
-
-std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<TwoTracerCluster>& clusters)
-{
-    std::vector<NamedFigure> figures;
-    for (const TwoTracerCluster& cluster : clusters)
-        if (cluster.correction)
-            figures.push_back({SafeFileStem({cluster.sample, cluster.metabolite, cluster.derivative}),
-                               TwoTracerFigure(cluster)});
-    return figures;
-}

@@ -2,7 +2,6 @@
 
 #include "correction_batch.h"
 #include "figure_content.h"
-#include "two_tracer_batch.h"
 
 #include <string>
 #include <vector>
@@ -20,5 +19,3 @@ struct NamedFigure {
 // CorrectionFigure does.
 std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<BatchCluster>& clusters);
 
-// The same for a batch of two tracers: TwoTracerFigure of each cluster with a correction.
-std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<TwoTracerCluster>& clusters);

@@ -73,6 +73,20 @@ std::vector<FigureSlot> shiftSlots(std::size_t count)
     return slots;
 }
 
+// count slots of the peaks of modelled: M+0, M+1 ... for one tracer; for
+// several each peak's name, every one labelled, however many there are.
+void setPeakSlots(FigureContent& content, const ModelledPatterns* modelled, std::size_t count)
+{
+    const SpeciesPatterns* several = SeveralTracerPatterns(modelled);
+    if (several == nullptr) {
+        content.slots = shiftSlots(count);
+        return;
+    }
+    content.everySlotLabeled = true;
+    for (std::size_t p = 0; p < count; ++p)
+        content.slots.push_back({static_cast<int>(p), PeakName(*several, p)});
+}
+
 std::vector<double> nativePercents(const NativeState& native, std::size_t slotCount)
 {
     std::vector<double> values(slotCount, 0.0);
@@ -233,8 +247,7 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     content.title = ClusterTitle(cluster);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    content.slots = shiftSlots(positions);
-
+    setPeakSlots(content, cluster.modelled.get(), positions);
     std::vector<double> measured = measuredShares(cluster.measured);
     measured.resize(positions, 0.0);
     std::vector<double> corrected = cluster.correction->fractions;
@@ -247,37 +260,6 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
 std::string ClusterTitle(const BatchCluster& cluster)
 {
     return namedTitle(cluster.sample, cluster.metabolite, cluster.molecule);
-}
-
-std::string ClusterTitle(const TwoTracerCluster& cluster)
-{
-    return namedTitle(cluster.sample, cluster.metabolite, cluster.molecule);
-}
-
-FigureContent TwoTracerFigure(const TwoTracerCluster& cluster)
-{
-    if (!cluster.correction || !cluster.patterns)
-        throw CalculationError("The cluster has no corrected distribution to draw.");
-    const TwoTracerCorrection& correction = *cluster.correction;
-    const std::vector<TwoTracerPeak>& peaks = cluster.patterns->peaks;
-    FigureContent content;
-    content.title = ClusterTitle(cluster);
-    content.xTitle = kIsotopologueTitle;
-    content.yTitle = kFractionTitle;
-    content.everySlotLabeled = true;
-    for (std::size_t p = 0; p < peaks.size(); ++p)
-        content.slots.push_back({static_cast<int>(p), peaks[p].name});
-
-    std::vector<double> values;
-    for (const std::optional<double>& value : correction.measured)
-        values.push_back(value.value_or(0.0));
-    std::vector<double> measured = measuredShares(values);
-    measured.resize(peaks.size(), 0.0);
-    std::vector<double> corrected = correction.fractions;
-    corrected.resize(peaks.size(), 0.0);
-    content.series.push_back({kMeasuredName, kFigureLabeledPen, std::move(measured)});
-    content.series.push_back({kCorrectedName, kCorrectedBarPen, std::move(corrected)});
-    return content;
 }
 
 FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars)
@@ -311,7 +293,8 @@ FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchClus
     content.title = namedTitle(group.value, group.metabolite, group.molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    content.slots = shiftSlots(species);
+    setPeakSlots(content, group.modelled.get(), species);
+    const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
     FigureSeries series{kGroupMeanName, kCorrectedBarPen, {}, {}, {}, {}};
     for (std::size_t k = 0; k < species; ++k) {
         series.values.push_back(group.fractions[k].mean);
@@ -330,7 +313,13 @@ FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchClus
     content.note = "mean of " + NumberToText(static_cast<double>(count), kDecimalMark)
                    + (count == 1 ? " sample" : " samples") + (count > 1 ? std::string(kPlusMinus) + "1 SD" : std::string())
                    + ", dots: samples";
-    if (group.meanEnrichment)
-        content.note += "; mean enrichment " + statisticText(*group.meanEnrichment);
+    const std::vector<Tracer> tracers = several ? PatternTracers(*several) : std::vector<Tracer>{Tracer{}};
+    std::string enrichments;
+    for (std::size_t t = 0; t < group.meanEnrichments.size(); ++t)
+        if (group.meanEnrichments[t])
+            enrichments += (enrichments.empty() ? "" : ", ") + (several ? tracers[t].element + " " : std::string())
+                           + statisticText(*group.meanEnrichments[t]);
+    if (!enrichments.empty())
+        content.note += "; mean enrichment " + enrichments;
     return content;
 }

@@ -6,7 +6,6 @@
 #include "figure_layout.h"
 #include "labeled_mixture.h"
 #include "native_calculation.h"
-#include "two_tracer_batch.h"
 
 #include <cstddef>
 #include <string>
@@ -64,22 +63,17 @@ FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vecto
                                const std::vector<double>& simulated);
 
 // A corrected cluster: its measured values as fractions of their sum in red
-// and beside them the corrected fractions of the species in blue, species k
-// at M+k. The title names the sample and metabolite of a batch row before the
-// molecule. Throws CalculationError when the cluster has no correction.
+// and beside them the corrected fractions of the species in blue, each fit
+// species at its own peak. One tracer's slots are M+0, M+1 ...; several
+// tracers have one slot per peak in their order, labelled by the peak's name
+// (C0N0, C1N0, merged ones "C0N1/C1N0") and every one labelled. The title names
+// the sample and metabolite of a batch row before the molecule. Throws
+// CalculationError when the cluster has no correction.
 FigureContent CorrectionFigure(const BatchCluster& cluster);
 
 // "S1, alanine: C₃H₇NO₂": the cluster's sample and metabolite (where it is
 // not the formula itself), then MoleculeTitle with subscripts.
 std::string ClusterTitle(const BatchCluster& cluster);
-std::string ClusterTitle(const TwoTracerCluster& cluster);
-
-// A corrected cluster of two tracers: one slot per peak of its patterns in
-// their order, labelled by the peak's name (C0N0, C1N0, merged ones
-// "C1N0/C0N1") and every one labeled; the measured values as fractions of their
-// sum in red beside the corrected fractions of the peaks' species in blue.
-// Titled as ClusterTitle. Throws CalculationError when the cluster has no correction.
-FigureContent TwoTracerFigure(const TwoTracerCluster& cluster);
 
 // One bar of a stacked figure: its label and the fractions of species 0 .. n.
 struct StackedBar {
@@ -93,7 +87,8 @@ struct StackedBar {
 // Throws CalculationError when bars is empty.
 FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars);
 
-// A group of corrected clusters: per species (M+k, in SpeciesPen(k)) a bar at
+// A group of corrected clusters: per fit species (M+k, or the peak's name for
+// several tracers, in SpeciesPen(k)) a bar at
 // the mean fraction with an error bar of one standard deviation (none for a
 // single sample) and a dot per sample. The title names the group's value
 // before the metabolite and molecule; the legend's note says how many samples

@@ -8,7 +8,6 @@
 #include "progress.h"
 #include "simulation_report.h"
 #include "share_attribution.h"
-#include "species_pattern_cache.h"
 
 #include <cstddef>
 #include <map>
@@ -39,17 +38,15 @@ struct NoteRequest {
     bool explainTsv = false;   // each cluster's rows of ExplanationTsvRows are made
 };
 
-// The notes of each cluster of a correction: its species patterns built
-// again (kept in a cache) for the clusters that were corrected.
+// The notes of each cluster of a correction, worked out from the model and
+// patterns it was corrected with: a cluster that its tables gave another
+// resolution or charge than the run's gets its own.
 class ClusterNoteMaker {
 public:
-    // model: the run's correction model, whose patterns the notes are worked
-    // out from; a cluster that its tables gave another resolution or charge
-    // gets none of the notes that need its patterns, and a line saying so.
     // jobs: how many threads draw a cluster's replicates (kMinJobs ..
-    // kMaxJobs); the figures are the same for any number.
-    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, Tracer tracer, CorrectionModel model,
-                     NoteRequest request, int jobs = 1);
+    // kMaxJobs); the figures are the same for any number. The explanation is
+    // one tracer's: a cluster of several gets none.
+    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, int jobs = 1);
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
     // batch's clusters: the replicates' seeds depend on it); none for a
@@ -60,20 +57,13 @@ public:
     bool replicated() const { return request_.replicates.has_value(); }
 
 private:
-    const SpeciesPatternCache::Entry& entry(const LabeledMolecule& molecule);
-    const SpeciesPatterns& patterns(const LabeledMolecule& molecule) { return *entry(molecule).patterns; }
-    // Whether the cluster was corrected under the run's model, as its report notes show.
-    bool underRunModel(const BatchCluster& cluster);
     ClusterNotes finished(ClusterNotes notes) const;
-    const SpeciesSources& sources(const LabeledMolecule& molecule);
+    const SpeciesSources& sources(const LabeledMolecule& molecule, const Tracer& tracer);
 
     const IsotopeTable& table_;
     std::string tableName_;
-    Tracer tracer_;
-    CorrectionModel model_;
     NoteRequest request_;
     int jobs_;
-    SpeciesPatternCache cache_;
     // The sources of the molecules met, by formula, derivative and labelable
     // atoms; emptied when it holds kMaxCachedPatterns of them.
     std::map<std::string, SpeciesSources> sources_;

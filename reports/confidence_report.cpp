@@ -1,14 +1,15 @@
 #include "confidence_report.h"
 
+#include "correction_report.h"
 #include "number_text.h"
 
 namespace {
 
 constexpr char kDecimalMark = '.';
+constexpr const char* kBounds[] = {"_sd", "_low", "_high"};
 
-}  // namespace
 
-void AppendConfidenceTsvFields(std::string& text, const Uncertainty* uncertainty)
+void appendFields(std::string& text, const Uncertainty* uncertainty)
 {
     for (const double* value : {uncertainty ? &uncertainty->sd : nullptr, uncertainty ? &uncertainty->low : nullptr,
                                 uncertainty ? &uncertainty->high : nullptr}) {
@@ -18,12 +19,34 @@ void AppendConfidenceTsvFields(std::string& text, const Uncertainty* uncertainty
     }
 }
 
-std::string ConfidenceTsvFields(const CorrectionUncertainty* uncertainty, std::optional<std::size_t> position)
+std::string confidenceLine(const std::string& name, const Uncertainty& uncertainty)
+{
+    return name + "\t" + UncertaintyText(uncertainty, kDecimalMark) + "\n";
+}
+
+}  // namespace
+
+std::string ConfidenceTsvColumns(const std::vector<Tracer>& tracers)
+{
+    std::string columns;
+    for (const char* bound : kBounds)
+        columns += (columns.empty() ? "" : "\t") + std::string("isotopologue_fraction") + bound;
+    for (std::size_t t = 0; t < tracers.size(); ++t)
+        for (const char* bound : kBounds)
+            columns += "\t" + EnrichmentColumn(tracers, t) + bound;
+    return columns;
+}
+
+std::string ConfidenceTsvFields(const CorrectionUncertainty* uncertainty, std::optional<std::size_t> position,
+                                std::size_t tracerCount)
 {
     std::string text;
     const bool species = uncertainty != nullptr && position && *position < uncertainty->fractions.size();
-    AppendConfidenceTsvFields(text, species ? &uncertainty->fractions[*position] : nullptr);
-    AppendConfidenceTsvFields(text, uncertainty != nullptr && uncertainty->enrichment ? &*uncertainty->enrichment : nullptr);
+    appendFields(text, species ? &uncertainty->fractions[*position] : nullptr);
+    for (std::size_t t = 0; t < tracerCount; ++t) {
+        const bool known = uncertainty != nullptr && t < uncertainty->enrichments.size() && uncertainty->enrichments[t];
+        appendFields(text, known ? &*uncertainty->enrichments[t] : nullptr);
+    }
     return text;
 }
 
@@ -37,17 +60,19 @@ std::string ConfidenceHeading(const ReplicateSetup& setup, int uncorrected)
     return text + ":\n";
 }
 
-std::string ConfidenceLine(const std::string& name, const Uncertainty& uncertainty)
-{
-    return name + "\t" + UncertaintyText(uncertainty, kDecimalMark) + "\n";
-}
-
-std::string ConfidenceText(const CorrectionUncertainty& uncertainty, const ReplicateSetup& setup)
+std::string ConfidenceText(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
+                           const CorrectionUncertainty& uncertainty, const ReplicateSetup& setup)
 {
     std::string text = ConfidenceHeading(setup, uncertainty.uncorrected);
     for (std::size_t k = 0; k < uncertainty.fractions.size(); ++k)
-        text += ConfidenceLine("M+" + std::to_string(k), uncertainty.fractions[k]);
-    if (uncertainty.enrichment)
-        text += ConfidenceLine("mean enrichment", *uncertainty.enrichment);
+        text += confidenceLine(PeakName(patterns, k), uncertainty.fractions[k]);
+    const std::vector<Tracer> tracers = PatternTracers(patterns);
+    for (std::size_t t = 0; t < tracers.size(); ++t) {
+        const std::string name = EnrichmentName(tracers, t);
+        if (t < uncertainty.enrichments.size() && uncertainty.enrichments[t])
+            text += confidenceLine(name, *uncertainty.enrichments[t]);
+        else if (correction.meanEnrichments[t])
+            text += name + "\tno confidence: in some replicates " + kUndefinedEnrichmentReason + "\n";
+    }
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "correction.h"
 #include "correction_uncertainty.h"
 #include "simulation_report.h"
 
@@ -7,36 +8,32 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // How sure a corrected cluster's values are, as the correction report shows it.
 
-// The columns that follow the correction report's columns when a noise level is given.
-inline constexpr const char* kConfidenceTsvColumns =
-    "isotopologue_fraction_sd\tisotopologue_fraction_low\tisotopologue_fraction_high\tmean_enrichment_sd\t"
-    "mean_enrichment_low\tmean_enrichment_high";
+// The columns that follow the correction report's columns when a noise level
+// is given, without a tab before them: isotopologue_fraction_sd, _low and
+// _high, then the sd, low and high of each tracer's mean enrichment
+// (mean_enrichment_sd ... for one tracer, mean_enrichment_C_sd ... for several).
+std::string ConfidenceTsvColumns(const std::vector<Tracer>& tracers);
 
-// The first three of them, the fraction's, which two tracers' TSV has too.
-inline constexpr const char* kFractionConfidenceTsvColumns =
-    "isotopologue_fraction_sd\tisotopologue_fraction_low\tisotopologue_fraction_high";
-
-// The six fields of kConfidenceTsvColumns for the row of M+position, each after a
-// tab, no line break: the fraction's sd, low and high for species `position`
-// (empty past n, for no position or no uncertainty), then the mean
-// enrichment's (empty without one); fractions of 1 that read back exactly.
-std::string ConfidenceTsvFields(const CorrectionUncertainty* uncertainty, std::optional<std::size_t> position);
-
-// Appends the sd, low and high of uncertainty (empty fields without one), each after a tab.
-void AppendConfidenceTsvFields(std::string& text, const Uncertainty* uncertainty);
+// The fields of ConfidenceTsvColumns for the row of peak `position`, each
+// after a tab, no line break: the fraction's sd, low and high of the fit
+// species whose own peak it is (empty past them, for no position or no
+// uncertainty), then each of tracerCount tracers' mean enrichment's (empty
+// without one); fractions of 1 that read back exactly.
+std::string ConfidenceTsvFields(const CorrectionUncertainty* uncertainty, std::optional<std::size_t> position,
+                                std::size_t tracerCount);
 
 // The line that says where the figures come from: "confidence (standard
 // deviation and 95 % interval) from R noisy replicates (noise, seed S)", and
 // how many could not be corrected where any, then ":" and LF.
 std::string ConfidenceHeading(const ReplicateSetup& setup, int uncorrected);
 
-// "name<TAB>" and UncertaintyText, with LF.
-std::string ConfidenceLine(const std::string& name, const Uncertainty& uncertainty);
-
-// The text report's lines, each ending with LF: a line saying where the
-// figures come from (replicates, noise, seed), then "M+k<TAB>" and
-// UncertaintyText per species, then the mean enrichment's.
-std::string ConfidenceText(const CorrectionUncertainty& uncertainty, const ReplicateSetup& setup);
+// The text report's lines, each ending with LF: ConfidenceHeading, then the
+// peak's name (M+k, C2N1) and UncertaintyText per fit species, then each
+// tracer's mean enrichment (EnrichmentName) and its UncertaintyText, or where
+// the correction has one and some replicates have none, a line that says so.
+std::string ConfidenceText(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
+                           const CorrectionUncertainty& uncertainty, const ReplicateSetup& setup);

@@ -1,10 +1,9 @@
 #include "correction_report.h"
 
+#include "cluster_description.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "tsv_table.h"
-
-#include <limits>
 
 namespace {
 
@@ -14,58 +13,67 @@ constexpr int kPercentDecimals = 2;
 constexpr int kAreaDigits = 6;  // significant digits of areas in the text
 constexpr const char* kNoValue = "-";
 
-
-// A name or formula in the text, whole, with control bytes escaped so that
-// none reaches the terminal raw.
-std::string shown(std::string_view text) { return InputExcerpt(text, std::numeric_limits<std::size_t>::max()); }
-
-}  // namespace
-
-std::string ClusterHeading(const BatchCluster& cluster)
+// "3 of its 3 C atoms can carry the label X"; "3 C atoms can carry the label
+// X, 1 N atoms the label Z" for several tracers.
+std::string labelableText(const SpeciesPatterns& patterns)
 {
-    const bool namedByFormula = cluster.metabolite == cluster.molecule.formula;
-    auto named = [&](const char* kind, const std::string& name, const std::string& formula) {
-        std::string text = namedByFormula ? std::string() : std::string(kind) + " ";
-        text += shown(name);
-        if (!namedByFormula && !formula.empty())
-            text += " (" + shown(TrimBlanks(formula)) + ")";
-        return text;
-    };
+    const std::vector<PatternTracer>& tracers = patterns.tracers;
+    if (tracers.size() == 1)
+        return std::to_string(tracers.front().labelable) + " of its " + std::to_string(tracers.front().elementCount)
+               + " " + tracers.front().element + " atoms can carry the label " + tracers.front().labelSymbol;
     std::string text;
-    if (!cluster.sample.empty())
-        text += "sample " + shown(cluster.sample) + ", ";
-    text += named("metabolite", cluster.metabolite, cluster.molecule.formula);
-    if (!cluster.derivative.empty())
-        text += ", " + named("derivative", cluster.derivative, cluster.molecule.derivative);
+    for (std::size_t t = 0; t < tracers.size(); ++t)
+        text += (t == 0 ? "" : ", ") + std::to_string(tracers[t].labelable) + " " + tracers[t].element
+                + (t == 0 ? " atoms can carry the label " : " atoms the label ") + tracers[t].labelSymbol;
     return text;
 }
 
-namespace {
-
-void appendCorrection(std::string& text, const BatchCluster& cluster, const ClusterCorrection& correction,
-                      const Tracer& tracer)
+void appendCorrection(std::string& text, const BatchCluster& cluster, const ClusterCorrection& correction)
 {
-    const std::size_t labelable = correction.amounts.size() - 1;
-    text += ClusterHeading(cluster) + ": " + std::to_string(labelable) + " of its " + std::to_string(cluster.elementCount)
-            + " " + tracer.element + " atoms can carry the label " + tracer.labelSymbol + "\n";
+    const SpeciesPatterns& patterns = cluster.modelled->patterns;
+    text += ClusterDescription(cluster, DescriptionStyle::Heading) + ": " + labelableText(patterns) + "\n";
     for (const std::string& note : cluster.notes)
         text += note + "\n";
     text += "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n";
     for (std::size_t j = 0; j < cluster.measured.size(); ++j) {
-        const bool species = j <= labelable;
-        text += "M+" + std::to_string(j) + "\t" + ReportAreaText(cluster.measured[j]) + "\t"
+        const bool species = j < correction.amounts.size();
+        text += PeakName(patterns, j) + "\t" + ReportAreaText(cluster.measured[j]) + "\t"
                 + (species ? ReportAreaText(correction.amounts[j]) : kNoValue) + "\t"
                 + (species ? ReportPercentText(correction.fractions[j]) : kNoValue) + "\t"
                 + ReportPercentText(correction.residua[j]) + "\n";
     }
-    text += "mean enrichment: "
-            + (correction.meanEnrichment ? ReportPercentText(*correction.meanEnrichment)
-                                         : std::string("none (no atom can carry the label)"))
-            + "\n";
+    const std::vector<Tracer> tracers = PatternTracers(patterns);
+    for (std::size_t t = 0; t < tracers.size(); ++t) {
+        const std::optional<double>& mean = correction.meanEnrichments[t];
+        text += EnrichmentName(tracers, t) + ": "
+                + (mean ? ReportPercentText(*mean)
+                        : patterns.tracers[t].labelable == 0
+                              ? std::string("none (no atom can carry the label)")
+                              : std::string("none (a peak measured as one holds species of different counts)"))
+                + "\n";
+    }
     text += "misfit: " + ReportPercentText(correction.misfit) + " of the measured sum\n";
 }
 
 }  // namespace
+
+std::string EnrichmentName(const std::vector<Tracer>& tracers, std::size_t t)
+{
+    return tracers.size() == 1 ? std::string("mean enrichment") : "mean enrichment " + tracers[t].element;
+}
+
+std::string EnrichmentColumn(const std::vector<Tracer>& tracers, std::size_t t)
+{
+    return tracers.size() == 1 ? std::string("mean_enrichment") : "mean_enrichment_" + tracers[t].element;
+}
+
+std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers)
+{
+    std::string header = kCorrectionTsvHeader;
+    for (std::size_t t = 0; t < tracers.size() && tracers.size() > 1; ++t)
+        header += "\t" + EnrichmentColumn(tracers, t);
+    return header;
+}
 
 std::string ReportPercentText(double fraction)
 {
@@ -80,16 +88,24 @@ std::string MeasuredTsvFields(const BatchRow& row)
            + TsvField(row.isotopologue) + "\t" + TsvField(row.area);
 }
 
-std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction)
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount)
 {
     std::string text = MeasuredTsvFields(row);
-    if (correction == nullptr || !row.position)
-        return text + "\t\t\t\t\n";
+    const std::size_t ownColumns = tracerCount > 1 ? tracerCount : 0;  // several tracers' mean enrichments
+    if (correction == nullptr || !row.position) {
+        text += "\t\t\t\t";
+        text.append(ownColumns, '\t');
+        text += '\n';
+        return text;
+    }
     const std::size_t j = *row.position;
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\t" + string at -O3.
     const auto field = [&text](const std::string& value) {
         text += '\t';
         text += value;
+    };
+    const auto optional = [](const std::optional<double>& value) {
+        return value ? RoundTripNumberText(*value) : std::string();
     };
     if (j < correction->amounts.size()) {
         field(RoundTripNumberText(correction->amounts[j]));
@@ -99,30 +115,32 @@ std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* corre
         field({});
     }
     field(RoundTripNumberText(correction->residua[j]));
-    field(correction->meanEnrichment ? RoundTripNumberText(*correction->meanEnrichment) : std::string());
+    field(ownColumns == 0 ? optional(correction->meanEnrichments.front()) : std::string());
+    for (std::size_t t = 0; t < ownColumns; ++t)
+        field(optional(correction->meanEnrichments[t]));
     text += '\n';
     return text;
 }
 
 std::string CorrectionTsv(const CorrectionBatch& batch)
 {
-    std::string text = std::string(kCorrectionTsvHeader) + "\n";
+    std::string text = CorrectionTsvHeader(batch.model.tracers) + "\n";
     for (const BatchRow& row : batch.rows) {
         const std::optional<ClusterCorrection>& correction = batch.clusters[row.cluster].correction;
-        text += CorrectionTsvRow(row, correction ? &*correction : nullptr);
+        text += CorrectionTsvRow(row, correction ? &*correction : nullptr, batch.model.tracers.size());
     }
     return text;
 }
 
-std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& tracer)
+std::string CorrectionTextBlock(const BatchCluster& cluster)
 {
     std::string text;
     if (cluster.outcome == ClusterOutcome::Corrected) {
-        appendCorrection(text, cluster, *cluster.correction, tracer);
+        appendCorrection(text, cluster, *cluster.correction);
         return text;
     }
-    text += ClusterHeading(cluster) + ": " + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected")
-            + "\n";
+    text += ClusterDescription(cluster, DescriptionStyle::Heading) + ": "
+            + (cluster.outcome == ClusterOutcome::NoResult ? "no result" : "not corrected") + "\n";
     for (const std::string& problem : cluster.problems)
         text += problem + "\n";
     return text;
@@ -134,7 +152,7 @@ std::string CorrectionText(const CorrectionBatch& batch)
     for (const BatchCluster& cluster : batch.clusters) {
         if (!text.empty())
             text += "\n";
-        text += CorrectionTextBlock(cluster, batch.tracer);
+        text += CorrectionTextBlock(cluster);
     }
     return text;
 }

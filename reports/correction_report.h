@@ -2,20 +2,38 @@
 
 #include "correction_batch.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
-// The columns of the tab-separated correction report, in this order.
+// The correction report, for reading and as tab-separated rows, of any
+// number of tracers; lines end with LF, '.' is the decimal mark.
+
+// The columns of the tab-separated correction report, in this order; several
+// tracers add a mean_enrichment_<element> per tracer (CorrectionTsvHeader).
 inline constexpr const char* kCorrectionTsvHeader =
     "sample\tmetabolite\tderivative\tisotopologue\tarea\tcorrected_area\tisotopologue_fraction\tresiduum\t"
     "mean_enrichment";
 
-// The batch as tab-separated rows under kCorrectionTsvHeader, one per measured
+// "mean enrichment" of one tracer, "mean enrichment C" of tracer t of several.
+std::string EnrichmentName(const std::vector<Tracer>& tracers, std::size_t t);
+// The same as a TSV column: "mean_enrichment", "mean_enrichment_C".
+std::string EnrichmentColumn(const std::vector<Tracer>& tracers, std::size_t t);
+
+// The header of the TSV of tracers, without its line break:
+// kCorrectionTsvHeader, and for several tracers a mean_enrichment_<element>
+// per tracer.
+std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers);
+
+// The batch as tab-separated rows under CorrectionTsvHeader, one per measured
 // row in the order given, lines ending with LF. The first five columns are as
 // written (a tab or line break inside becomes a blank); corrected_area and
-// isotopologue_fraction belong to species k on the row of M+k and are empty
-// past n; residuum is that position's share of the measured sum; fractions are
-// fractions of 1 written so they read back exactly, '.' as the decimal mark.
-// A cluster without a result has its result columns empty.
+// isotopologue_fraction belong to the fit species whose own peak the row is
+// (one tracer: species k on the row of M+k, empty past n); residuum is that
+// peak's share of the measured sum; mean_enrichment is one tracer's, several
+// tracers' mean_enrichment_<element> follow it, mean_enrichment empty; numbers
+// written so they read back exactly. A cluster without a result has its
+// result columns empty.
 std::string CorrectionTsv(const CorrectionBatch& batch);
 
 // The first five columns of a row as written, tab-separated (a tab or line
@@ -23,16 +41,17 @@ std::string CorrectionTsv(const CorrectionBatch& batch);
 std::string MeasuredTsvFields(const BatchRow& row);
 
 // One row of CorrectionTsv, its line break included: row as written, with
-// the results of its cluster's correction (empty for nullptr).
-std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction);
+// the results of its cluster's correction (empty for nullptr) for tracerCount
+// tracers.
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount = 1);
 
 // The batch for reading: per cluster what was corrected and its notes (at high
-// resolution the resolution model and what each peak pools), a table of M+0 ..
-// M+m with area, corrected area, fraction and residuum in percent (2
-// decimals), then the mean enrichment and the misfit; a cluster without a
-// result says why. Clusters in the order of their first row, a blank line
-// between them, lines ending with LF. Names and formulas are shown with
-// their control bytes escaped, as messages show them.
+// resolution the resolution model and what each peak pools; peaks measured as
+// one), a table of its peaks (one tracer: M+0 .. M+m) with area, corrected
+// area, fraction and residuum in percent (2 decimals), then each tracer's mean
+// enrichment and the misfit; a cluster without a result says why. Clusters in
+// the order of their first row, a blank line between them. Names and formulas
+// are shown with their control bytes escaped, as messages show them.
 std::string CorrectionText(const CorrectionBatch& batch);
 
 // A fraction as the text report writes it, in percent with 2 decimals: "12.35 %".
@@ -41,9 +60,4 @@ std::string ReportPercentText(double fraction);
 std::string ReportAreaText(double area);
 
 // One cluster's part of CorrectionText, without the blank line before it.
-std::string CorrectionTextBlock(const BatchCluster& cluster, const Tracer& tracer);
-
-// "sample S1, metabolite Glc (C6H12O6), derivative TBDMS (C12H30Si2)", or for a
-// cluster typed on the command line, whose names are its formulas, "C6H12O6";
-// control bytes escaped.
-std::string ClusterHeading(const BatchCluster& cluster);
+std::string CorrectionTextBlock(const BatchCluster& cluster);

@@ -1,5 +1,6 @@
 #include "group_report.h"
 
+#include "correction_report.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "percent_text.h"
@@ -42,14 +43,30 @@ std::string named(const char* kind, const std::string& name, const std::string& 
 
 }  // namespace
 
-std::string GroupTsv(const std::vector<ClusterGroup>& groups)
+std::string GroupTsvHeader(const std::vector<Tracer>& tracers)
 {
-    std::string text = std::string(kGroupTsvHeader) + "\n";
+    std::string header = "group\tmetabolite\tderivative\tisotopologue";
+    for (std::size_t t = 0; t <= tracers.size(); ++t)
+        for (const char* statistic : {"_mean", "_sd", "_count"})
+            header += "\t" + (t == 0 ? std::string("isotopologue_fraction") : EnrichmentColumn(tracers, t - 1))
+                      + statistic;
+    return header;
+}
+
+std::string GroupTsv(const std::vector<ClusterGroup>& groups, const std::vector<Tracer>& tracers)
+{
+    std::string text = GroupTsvHeader(tracers) + "\n";
     for (const ClusterGroup& group : groups) {
-        const std::string enrichment = statisticFields(group.meanEnrichment ? &*group.meanEnrichment : nullptr);
+        std::string enrichment;
+        for (std::size_t t = 0; t < tracers.size(); ++t)
+            enrichment += statisticFields(t < group.meanEnrichments.size() && group.meanEnrichments[t]
+                                              ? &*group.meanEnrichments[t]
+                                              : nullptr);
+        const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
         for (std::size_t k = 0; k < group.fractions.size(); ++k)
             text += TsvField(group.value) + "\t" + TsvField(group.metabolite) + "\t" + TsvField(group.derivative) + "\t"
-                    + std::to_string(k) + statisticFields(&group.fractions[k]) + enrichment + "\n";
+                    + (several ? TsvField(PeakName(*several, k)) : std::to_string(k))
+                    + statisticFields(&group.fractions[k]) + enrichment + "\n";
     }
     return text;
 }
@@ -67,10 +84,14 @@ std::string GroupText(const std::vector<ClusterGroup>& groups, std::string_view 
             text += ", " + named("derivative", group.derivative, group.molecule.derivative);
         text += ": " + std::to_string(samples) + (samples == 1 ? " sample" : " samples") + "\n";
         text += "isotopologue\tmean fraction\tstandard deviation\n";
+        const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
         for (std::size_t k = 0; k < group.fractions.size(); ++k)
-            text += "M+" + std::to_string(k) + statisticText(group.fractions[k]) + "\n";
-        if (group.meanEnrichment)
-            text += "mean enrichment" + statisticText(*group.meanEnrichment) + "\n";
+            text += (several ? PeakName(*several, k) : "M+" + std::to_string(k)) + statisticText(group.fractions[k])
+                    + "\n";
+        const std::vector<Tracer> tracers = several ? PatternTracers(*several) : std::vector<Tracer>{Tracer{}};
+        for (std::size_t t = 0; t < group.meanEnrichments.size(); ++t)
+            if (group.meanEnrichments[t])
+                text += EnrichmentName(tracers, t) + statisticText(*group.meanEnrichments[t]) + "\n";
     }
     return text;
 }

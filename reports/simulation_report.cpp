@@ -1,5 +1,6 @@
 #include "simulation_report.h"
 
+#include "correction_report.h"
 #include "number_text.h"
 
 namespace {
@@ -17,31 +18,45 @@ std::string percentText(double fraction)
 
 }  // namespace
 
-std::string SimulatedClusterText(const std::vector<double>& cluster)
+std::string PeakTsvName(const SpeciesPatterns& patterns, std::size_t p)
+{
+    return patterns.peaks.empty() ? std::to_string(p) : patterns.peaks[p].name;
+}
+
+std::string SimulatedClusterText(const SpeciesPatterns& patterns, const std::vector<double>& cluster)
 {
     std::string text = kClusterHeader;
     for (std::size_t j = 0; j < cluster.size(); ++j)
-        text += "M+" + std::to_string(j) + "\t" + NumberToText(cluster[j], kDecimalMark) + "\n";
+        text += PeakName(patterns, j) + "\t" + NumberToText(cluster[j], kDecimalMark) + "\n";
     return text;
 }
 
-std::string SimulatedClusterTsv(const std::vector<double>& cluster)
+std::string SimulatedClusterTsv(const SpeciesPatterns& patterns, const std::vector<double>& cluster)
 {
     std::string text = kClusterHeader;
     for (std::size_t j = 0; j < cluster.size(); ++j)
-        text += std::to_string(j) + "\t" + RoundTripNumberText(cluster[j]) + "\n";
+        text += PeakTsvName(patterns, j) + "\t" + RoundTripNumberText(cluster[j]) + "\n";
     return text;
 }
 
-PrecisionReport OneTracerPrecisionReport(const ReplicatePrecision& precision)
+PrecisionReport PrecisionReportOf(const SpeciesPatterns& patterns, const ReplicatePrecision& precision)
 {
     PrecisionReport report;
     for (std::size_t k = 0; k < precision.fractions.size(); ++k)
-        report.rows.push_back({std::to_string(k), "fraction_" + std::to_string(k), precision.trueFractions[k],
-                               precision.fractions[k], ""});
-    if (precision.enrichment)
-        report.rows.push_back(
-            {"mean enrichment", "mean_enrichment", *precision.trueEnrichment, precision.enrichment, ""});
+        report.rows.push_back({PeakTsvName(patterns, k), "fraction_" + PeakTsvName(patterns, k),
+                               precision.trueFractions[k], precision.fractions[k], ""});
+    const std::vector<Tracer> tracers = PatternTracers(patterns);
+    for (std::size_t t = 0; t < tracers.size(); ++t) {
+        if (!precision.trueEnrichments[t])
+            continue;
+        PrecisionRow row{EnrichmentName(tracers, t), EnrichmentColumn(tracers, t), *precision.trueEnrichments[t],
+                         precision.enrichments[t], ""};
+        if (!row.recovered)
+            row.noValue = "none: in " + std::to_string(precision.withoutEnrichment[t]) + " of the "
+                          + std::to_string(precision.corrected) + " corrected replicates "
+                          + kUndefinedEnrichmentReason;
+        report.rows.push_back(std::move(row));
+    }
     report.corrected = precision.corrected;
     report.uncorrected = precision.uncorrected;
     return report;
@@ -77,15 +92,6 @@ std::string PrecisionTsv(const PrecisionReport& report)
     return text;
 }
 
-std::string PrecisionText(const ReplicatePrecision& precision, const ReplicateSetup& setup)
-{
-    return PrecisionText(OneTracerPrecisionReport(precision), setup);
-}
-
-std::string PrecisionTsv(const ReplicatePrecision& precision)
-{
-    return PrecisionTsv(OneTracerPrecisionReport(precision));
-}
 
 std::string NoiseText(const MeasurementNoise& noise)
 {

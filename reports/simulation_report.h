@@ -1,5 +1,6 @@
 #pragma once
 
+#include "correction.h"
 #include "simulation.h"
 
 #include <cstdint>
@@ -9,11 +10,19 @@
 
 // The texts of a simulation, lines ending with LF, '.' as the decimal mark.
 
-// The cluster M+0 .. M+K as fractions of 1: text "M+k<TAB>value" lines under
-// "isotopologue<TAB>intensity"; TSV the same header and "k<TAB>value" rows with
-// values that read back exactly.
-std::string SimulatedClusterText(const std::vector<double>& cluster);
-std::string SimulatedClusterTsv(const std::vector<double>& cluster);
+// Peak p as the TSV names it: "3" for one tracer's M+3, "C2N1" for several.
+std::string PeakTsvName(const SpeciesPatterns& patterns, std::size_t p);
+
+// The cluster of the patterns' peaks as fractions of 1: text "M+k<TAB>value"
+// lines (PeakName) under "isotopologue<TAB>intensity"; TSV the same header and
+// "k<TAB>value" rows (PeakTsvName) with values that read back exactly.
+std::string SimulatedClusterText(const SpeciesPatterns& patterns, const std::vector<double>& cluster);
+std::string SimulatedClusterTsv(const SpeciesPatterns& patterns, const std::vector<double>& cluster);
+
+// Why replicates can lack a tracer's mean enrichment.
+inline constexpr const char* kUndefinedEnrichmentReason =
+    "a peak measured as one, which holds species of different counts, takes an amount, so that their mean "
+    "enrichment is not defined";
 
 // How the replicates were made, for the text's heading.
 // The seed of the replicates' noise when none is given.
@@ -48,8 +57,11 @@ struct PrecisionReport {
     int uncorrected = 0;
 };
 
-// One tracer's rows: species 0 .. n, then "mean enrichment" where it has one.
-PrecisionReport OneTracerPrecisionReport(const ReplicatePrecision& precision);
+// The rows of a precision estimate of patterns: one per fit species (its
+// PeakTsvName; fraction_<name> in the TSV), then each tracer's mean
+// enrichment (EnrichmentName, EnrichmentColumn) where it has a true one,
+// which says why it has no mean and sd where some replicates have none.
+PrecisionReport PrecisionReportOf(const SpeciesPatterns& patterns, const ReplicatePrecision& precision);
 
 // The precision estimate: text with a heading naming noise, replicates and
 // seed (and the replicates left out), then "name, true, mean, sd" per row in
@@ -58,7 +70,3 @@ PrecisionReport OneTracerPrecisionReport(const ReplicatePrecision& precision);
 std::string PrecisionText(const PrecisionReport& report, const ReplicateSetup& setup);
 std::string PrecisionTsv(const PrecisionReport& report);
 
-// One tracer's estimate as those texts (OneTracerPrecisionReport): rows
-// 0 .. n and mean enrichment, in the TSV fraction_0 .. fraction_n and mean_enrichment.
-std::string PrecisionText(const ReplicatePrecision& precision, const ReplicateSetup& setup);
-std::string PrecisionTsv(const ReplicatePrecision& precision);

@@ -20,10 +20,9 @@
 #include "parallel_uncertainty.h"
 #include "percent_text.h"
 #include "simulation.h"
-#include "two_tracer_batch.h"
-#include "two_tracer_correction.h"
-#include "two_tracer_species.h"
-#include "two_tracer_uncertainty.h"
+#include "correction_model.h"
+#include "correction_report.h"
+#include "peak_values.h"
 
 #include <charconv>
 #include <cstdio>
@@ -158,28 +157,38 @@ std::vector<double> noisy(const std::vector<double>& clean, const MeasurementNoi
     return measured;
 }
 
-void runOneTracer(const OneTracerScenario& s, const IsotopeTable& table, int experiments, int replicates, int jobs)
+// Every experiment of one scenario: the cluster of the species fractions
+// (per species of patterns) at peaks 0 .. peaks measured with the noise,
+// corrected, its confidence estimated; warnings says whether the fit warnings
+// are counted.
+void run(const std::string& name, const SpeciesPatterns& patterns, const std::vector<double>& fractions, int peaks,
+         const MeasurementNoise& noise, bool warnings, int experiments, int replicates, int jobs)
 {
-    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table", {s.formula, "", std::nullopt}, Tracer{});
-    const std::vector<double> truth = SpeciesFractions(patterns, s.fractions);
-    const std::vector<double> clean = SimulateCluster(patterns, s.fractions, s.peaks);
+    const std::vector<double> shares = SpeciesFractions(patterns, fractions);
+    const std::vector<double> clean = SimulateCluster(patterns, fractions, peaks);
     Tally tally;
-    for (std::size_t k = 0; k < truth.size(); ++k) {
-        tally.names.push_back("M+" + std::to_string(k));
-        tally.truth.push_back(truth[k]);
+    for (std::size_t g = 0; g < FitSpeciesCount(patterns); ++g) {
+        double truth = 0;
+        for (const std::size_t s : FitSpeciesMembers(patterns, g))
+            truth += shares[s];
+        tally.names.push_back(PeakName(patterns, g));
+        tally.truth.push_back(truth);
     }
-    double enrichment = 0;
-    for (std::size_t k = 0; k < truth.size(); ++k)
-        enrichment += static_cast<double>(k) * truth[k] / patterns.labelable;
-    tally.names.push_back("mean enrichment");
-    tally.truth.push_back(enrichment);
+    const std::vector<Tracer> tracers = PatternTracers(patterns);
+    for (std::size_t t = 0; t < tracers.size(); ++t) {
+        double labeled = 0;
+        for (std::size_t k = 0; k < shares.size(); ++k)
+            labeled += patterns.labels[k][t] * shares[k];
+        tally.names.push_back(EnrichmentName(tracers, t));
+        tally.truth.push_back(labeled / patterns.tracers[t].labelable);
+    }
     tally.start(tally.names.size());
 
-    NormalDeviates deviates(20240601);
+    NormalDeviates deviates(patterns.peaks.empty() ? 20240601 : 20240602);
     std::deque<ClusterCorrection> corrections;
     std::vector<UncertaintyCluster> clusters;
     for (int e = 0; e < experiments; ++e) {
-        const std::vector<double> measured = noisy(clean, s.noise, deviates);
+        const std::vector<double> measured = noisy(clean, noise, deviates);
         std::optional<ClusterCorrection> correction;
         try {
             correction = CorrectCluster(patterns, measured);
@@ -188,20 +197,22 @@ void runOneTracer(const OneTracerScenario& s, const IsotopeTable& table, int exp
         if (!correction)
             continue;
         ++tally.experiments;
-        if (!FitWarnings(patterns, measured, *correction, s.noise).empty())
+        if (warnings && !FitWarnings(patterns, measured, *correction, noise).empty())
             ++tally.warned;
         corrections.push_back(*correction);
         clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e)});
     }
+    // The noise-free cluster last, its interval for the last column.
     corrections.push_back(*CorrectCluster(patterns, clean));
     clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(experiments)});
-    const auto results = EstimateUncertainties(clusters, s.noise, replicates, kReplicateSeed, jobs);
-    const ClusterUncertainty& exact = results->back();
-    if (exact.uncertainty) {
-        for (std::size_t k = 0; k < exact.uncertainty->fractions.size(); ++k)
-            tally.exact[k] = UncertaintyText(exact.uncertainty->fractions[k]);
-        if (exact.uncertainty->enrichment)
-            tally.exact[truth.size()] = UncertaintyText(*exact.uncertainty->enrichment);
+    const auto results = EstimateUncertainties(clusters, noise, replicates, kReplicateSeed, jobs);
+    const std::size_t fitSpecies = FitSpeciesCount(patterns);
+    if (const auto& exact = results->back().uncertainty) {
+        for (std::size_t k = 0; k < exact->fractions.size(); ++k)
+            tally.exact[k] = UncertaintyText(exact->fractions[k]);
+        for (std::size_t t = 0; t < exact->enrichments.size(); ++t)
+            if (exact->enrichments[t])
+                tally.exact[fitSpecies + t] = UncertaintyText(*exact->enrichments[t]);
     }
     for (std::size_t c = 0; c + 1 < results->size(); ++c) {
         const ClusterUncertainty& result = (*results)[c];
@@ -209,78 +220,27 @@ void runOneTracer(const OneTracerScenario& s, const IsotopeTable& table, int exp
             continue;
         for (std::size_t k = 0; k < result.uncertainty->fractions.size(); ++k)
             tally.count(k, result.uncertainty->fractions[k]);
-        if (result.uncertainty->enrichment)
-            tally.count(truth.size(), *result.uncertainty->enrichment);
+        for (std::size_t t = 0; t < result.uncertainty->enrichments.size(); ++t)
+            if (result.uncertainty->enrichments[t])
+                tally.count(fitSpecies + t, *result.uncertainty->enrichments[t]);
     }
-    print(s.name, s.noise, tally, true);
+    print(name, noise, tally, warnings);
+}
+
+void runOneTracer(const OneTracerScenario& s, const IsotopeTable& table, int experiments, int replicates, int jobs)
+{
+    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table", {s.formula, "", std::nullopt}, Tracer{});
+    run(s.name, patterns, s.fractions, s.peaks, s.noise, true, experiments, replicates, jobs);
 }
 
 void runTwoTracers(const TwoTracerScenario& s, const IsotopeTable& table, int experiments, int replicates, int jobs)
 {
-    const std::array<TracerLabel, 2> labels = {TracerLabel{{"C", "X"}, std::nullopt, {}},
-                                               TracerLabel{{"N", "Z"}, std::nullopt, {}}};
-    const std::array<std::string, 2> elements = {"C", "N"};
-    const Resolution resolution{140000, 200, ResolutionFormula::Orbitrap, 1};
-    const auto patterns = std::make_shared<const TwoTracerPatterns>(
-        BuildTwoTracerPatterns(table, "table", {s.formula, "", std::nullopt}, labels, resolution));
-    const std::vector<double> shares = TwoTracerSpeciesShares(*patterns, elements, s.fractions);
-    const std::vector<double> truth = TwoTracerPeakShares(*patterns, shares);
-    const std::vector<double> clean = SimulateTwoTracerCluster(*patterns, elements, s.fractions);
-    Tally tally;
-    for (std::size_t p = 0; p < truth.size(); ++p) {
-        tally.names.push_back(patterns->peaks[p].name);
-        tally.truth.push_back(truth[p]);
-    }
-    for (std::size_t t = 0; t < 2; ++t) {
-        double labeled = 0;
-        for (std::size_t k = 0; k < shares.size(); ++k)
-            labeled += patterns->species[k][t] * shares[k];
-        tally.names.push_back("mean enrichment " + elements[t]);
-        tally.truth.push_back(labeled / patterns->labelable[t]);
-    }
-    tally.start(tally.names.size());
-
-    NormalDeviates deviates(20240602);
-    std::vector<TwoTracerCluster> clusters;
-    for (int e = 0; e < experiments; ++e) {
-        const std::vector<double> measured = noisy(clean, s.noise, deviates);
-        TwoTracerCluster cluster;
-        cluster.patterns = patterns;
-        for (std::size_t p = 0; p < measured.size(); ++p)
-            cluster.measured.emplace_back(patterns->peaks[p].name, measured[p]);
-        try {
-            cluster.correction = CorrectTwoTracerCluster(*patterns, elements, cluster.measured);
-        } catch (const CalculationError&) {
-        }
-        clusters.push_back(std::move(cluster));
-        ++tally.experiments;
-    }
-    TwoTracerCluster exactCluster;
-    exactCluster.patterns = patterns;
-    for (std::size_t p = 0; p < clean.size(); ++p)
-        exactCluster.measured.emplace_back(patterns->peaks[p].name, clean[p]);
-    exactCluster.correction = CorrectTwoTracerCluster(*patterns, elements, exactCluster.measured);
-    clusters.push_back(std::move(exactCluster));
-    const auto results =
-        EstimateTwoTracerUncertainties(clusters, elements, s.noise, replicates, kReplicateSeed, jobs);
-    if (const auto& exact = results->back().uncertainty) {
-        for (std::size_t p = 0; p < exact->fractions.size(); ++p)
-            tally.exact[p] = UncertaintyText(exact->fractions[p]);
-        for (std::size_t t = 0; t < 2; ++t)
-            if (exact->enrichments[t])
-                tally.exact[truth.size() + t] = UncertaintyText(*exact->enrichments[t]);
-    }
-    for (std::size_t c = 0; c + 1 < results->size(); ++c) {
-        const TwoTracerClusterUncertainty& result = (*results)[c];
-        if (!result.uncertainty)
-            continue;
-        for (std::size_t p = 0; p < result.uncertainty->fractions.size(); ++p)
-            tally.count(p, result.uncertainty->fractions[p]);
-        for (std::size_t t = 0; t < 2; ++t)
-            if (result.uncertainty->enrichments[t])
-                tally.count(truth.size() + t, *result.uncertainty->enrichments[t]);
-    }
-    print(std::string(s.name) + " (two tracers)", s.noise, tally, false);
+    CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
+    model.resolution = Resolution{140000, 200, ResolutionFormula::Orbitrap, 1};
+    const SpeciesPatterns patterns = BuildModelPatterns(table, "table", {s.formula, "", std::nullopt}, model);
+    run(std::string(s.name) + " (two tracers)", patterns, NamedSpeciesFractions(patterns, s.fractions),
+        static_cast<int>(patterns.peaks.size()) - 1, s.noise, false, experiments, replicates, jobs);
 }
 
 int readCount(std::string_view text)

@@ -61,6 +61,30 @@ int ClusterIsotopologuesModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+std::optional<double> ClusterIsotopologuesModel::numberAt(int row, int column) const
+{
+    const auto j = static_cast<std::size_t>(row);
+    const std::optional<ClusterCorrection>& correction = cluster_->correction;
+    const double* value = nullptr;
+    switch (column) {
+    case Measured:
+        value = at(cluster_->measured, j);
+        break;
+    case Corrected:
+        value = correction ? at(correction->amounts, j) : nullptr;
+        break;
+    case Fraction:
+        value = correction ? at(correction->fractions, j) : nullptr;
+        break;
+    case Residuum:
+        value = correction ? at(correction->residua, j) : nullptr;
+        break;
+    default:
+        break;
+    }
+    return value ? std::optional(*value) : std::nullopt;
+}
+
 QVariant ClusterIsotopologuesModel::data(const QModelIndex& index, int role) const
 {
     if (cluster_ == nullptr || index.row() < 0 || index.row() >= rowCount())
@@ -71,32 +95,21 @@ QVariant ClusterIsotopologuesModel::data(const QModelIndex& index, int role) con
             return {};
         return role == Qt::BackgroundRole ? QVariant(QBrush(kFitWarningBackground)) : QVariant(text(warning->message));
     }
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != kSortRole)
         return {};
     const auto j = static_cast<std::size_t>(index.row());
-    const std::optional<ClusterCorrection>& correction = cluster_->correction;
-    const double* value = nullptr;
-    switch (index.column()) {
-    case Isotopologue:
-        return QStringLiteral("M+%1").arg(index.row());
-    case Measured:
-        value = at(cluster_->measured, j);
-        return value ? text(LocaleAreaText(*value)) : QVariant();
-    case Corrected:
-        value = correction ? at(correction->amounts, j) : nullptr;
-        return value ? text(LocaleAreaText(*value)) : QVariant();
-    case Fraction:
-        if (uncertainty_ != nullptr && j < uncertainty_->fractions.size())
-            return text(UncertaintyText(uncertainty_->fractions[j], LocaleDecimalSeparator()));
-        value = correction ? at(correction->fractions, j) : nullptr;
-        break;
-    case Residuum:
-        value = correction ? at(correction->residua, j) : nullptr;
-        break;
-    default:
-        break;
-    }
-    return value ? text(LocalePercentText(*value)) : QVariant();
+    if (index.column() == Isotopologue)
+        return cluster_->modelled ? text(PeakName(cluster_->modelled->patterns, j))
+                                  : QStringLiteral("M+%1").arg(index.row());
+    const std::optional<double> value = numberAt(index.row(), index.column());
+    if (role == kSortRole)
+        return value ? QVariant(*value) : QVariant();
+    if (index.column() == Fraction && uncertainty_ != nullptr && j < uncertainty_->fractions.size())
+        return text(UncertaintyText(uncertainty_->fractions[j], LocaleDecimalSeparator()));
+    if (!value)
+        return {};
+    const bool area = index.column() == Measured || index.column() == Corrected;
+    return text(area ? LocaleAreaText(*value) : LocalePercentText(*value));
 }
 
 QVariant ClusterIsotopologuesModel::headerData(int section, Qt::Orientation orientation, int role) const

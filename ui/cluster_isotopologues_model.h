@@ -7,18 +7,23 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <optional>
 
-// The isotopologues of one cluster, M+0 .. M+m: the measured area, and once
-// corrected the corrected area and fraction of species k on the row of M+k
-// (empty past n) and the residuum in percent of the measured sum; numbers
-// with the locale's decimal mark. The rows of the positions a fit warning
-// names have kFitWarningBackground and the warning's message as tooltip.
-// With a confidence, a fraction reads as UncertaintyText: "50.01 % ± 0.41 (49.2 – 50.8)".
+// The isotopologues of one cluster, its peaks (M+0 .. M+m for one tracer, the
+// peaks' names for several): the measured area, and once corrected the
+// corrected area and fraction of the fit species whose own peak the row is
+// (empty past them) and the residuum in percent of the measured sum; numbers
+// with the locale's decimal mark, and as numbers for kSortRole. The rows of the
+// peaks a fit warning names have kFitWarningBackground and the warning's
+// message as tooltip. With a confidence, a fraction reads as UncertaintyText:
+// "50.01 % ± 0.41 (49.2 – 50.8)".
 class ClusterIsotopologuesModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     enum Column { Isotopologue, Measured, Corrected, Fraction, Residuum, ColumnCount };
+    // The numbers as doubles (none for an empty cell), the names as shown.
+    static constexpr int kSortRole = Qt::UserRole;
 
     explicit ClusterIsotopologuesModel(QObject* parent = nullptr);
 
@@ -41,4 +46,6 @@ private:
 
     // The warning at M+row, nullptr when there is none.
     const FitWarning* warningAt(int row) const;
+    // The number of a cell, where it has one.
+    std::optional<double> numberAt(int row, int column) const;
 };

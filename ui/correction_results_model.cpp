@@ -1,5 +1,6 @@
 #include "correction_results_model.h"
 
+#include "correction_report.h"
 #include "locale_number.h"
 
 #include <QBrush>
@@ -12,24 +13,26 @@
 namespace {
 
 constexpr std::array<const char*, CorrectionResultsModel::ColumnCount> kHeaders = {
-    "sample", "metabolite", "derivative", "status", "mean enrichment", "misfit", "warnings"};
+    "sample", "metabolite", "derivative", "status", "", "misfit", "warnings"};
 const QColor kFailedColor(Qt::red);
 constexpr double kNoNumber = -std::numeric_limits<double>::infinity();
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-std::optional<double> numberOf(const BatchCluster& cluster, int column)
+std::optional<double> numberOf(const BatchCluster& cluster, CorrectionResultsModel::Column column, std::size_t tracer)
 {
     if (!cluster.correction)
         return std::nullopt;
     if (column == CorrectionResultsModel::MeanEnrichment)
-        return cluster.correction->meanEnrichment;
+        return tracer < cluster.correction->meanEnrichments.size() ? cluster.correction->meanEnrichments[tracer]
+                                                                   : std::nullopt;
     if (column == CorrectionResultsModel::Misfit)
         return cluster.correction->misfit;
     return std::nullopt;
 }
 
-QString shown(const BatchCluster& cluster, const std::vector<FitWarning>& warnings, int column)
+QString shown(const BatchCluster& cluster, const std::vector<FitWarning>& warnings,
+              CorrectionResultsModel::Column column, std::size_t tracer)
 {
     switch (column) {
     case CorrectionResultsModel::Sample:
@@ -45,7 +48,7 @@ QString shown(const BatchCluster& cluster, const std::vector<FitWarning>& warnin
     default:
         break;
     }
-    const std::optional<double> number = numberOf(cluster, column);
+    const std::optional<double> number = numberOf(cluster, column, tracer);
     return number ? text(LocalePercentText(*number)) : QString();
 }
 
@@ -55,8 +58,9 @@ QString FitWarningsText(const std::vector<FitWarning>& warnings)
 {
     QStringList texts;
     for (const FitWarning& w : warnings)
-        texts << (w.kind == FitWarningKind::ZeroSpecies ? QStringLiteral("M+%1 high, species %1 at 0").arg(w.position)
-                                                        : QStringLiteral("residuum at M+%1").arg(w.position));
+        texts << (w.kind == FitWarningKind::ZeroSpecies
+                      ? QStringLiteral("%1 high, species %2 at 0").arg(text(w.peak), text(w.species))
+                      : QStringLiteral("residuum at %1").arg(text(w.peak)));
     return texts.join(QStringLiteral("; "));
 }
 
@@ -118,9 +122,21 @@ int CorrectionResultsModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() || !batch_ ? 0 : static_cast<int>(batch_->clusters.size());
 }
 
+std::size_t CorrectionResultsModel::tracerCount() const { return batch_ ? batch_->model.tracers.size() : 1; }
+
+std::pair<CorrectionResultsModel::Column, std::size_t> CorrectionResultsModel::columnOf(int section) const
+{
+    const int enrichments = static_cast<int>(tracerCount());
+    if (section < MeanEnrichment)
+        return {static_cast<Column>(section), 0};
+    if (section < MeanEnrichment + enrichments)
+        return {MeanEnrichment, static_cast<std::size_t>(section - MeanEnrichment)};
+    return {static_cast<Column>(section - enrichments + 1), 0};
+}
+
 int CorrectionResultsModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + static_cast<int>(tracerCount()) - 1;
 }
 
 QVariant CorrectionResultsModel::data(const QModelIndex& index, int role) const
@@ -131,26 +147,29 @@ QVariant CorrectionResultsModel::data(const QModelIndex& index, int role) const
     static const std::vector<FitWarning> kNone;
     const std::vector<FitWarning>* found = warnings(index.row());
     const std::vector<FitWarning>& fitWarnings = found != nullptr ? *found : kNone;
+    const auto [column, tracer] = columnOf(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        if (const CorrectionUncertainty* sure = uncertainty(index.row());
-            index.column() == MeanEnrichment && sure != nullptr && sure->enrichment)
-            return text(UncertaintyText(*sure->enrichment, LocaleDecimalSeparator()));
-        return shown(*shownCluster, fitWarnings, index.column());
+        if (const CorrectionUncertainty* sure = uncertainty(index.row()); column == MeanEnrichment && sure != nullptr
+                                                                          && tracer < sure->enrichments.size()
+                                                                          && sure->enrichments[tracer])
+            return text(UncertaintyText(*sure->enrichments[tracer], LocaleDecimalSeparator()));
+        return shown(*shownCluster, fitWarnings, column, tracer);
     case kSortRole:
-        if (index.column() == MeanEnrichment || index.column() == Misfit)
-            return numberOf(*shownCluster, index.column()).value_or(kNoNumber);
-        return shown(*shownCluster, fitWarnings, index.column());
+        if (column == MeanEnrichment || column == Misfit)
+            return numberOf(*shownCluster, column, tracer).value_or(kNoNumber);
+        return shown(*shownCluster, fitWarnings, column, tracer);
     case Qt::ForegroundRole:
         return shownCluster->outcome == ClusterOutcome::Failed ? QVariant(QBrush(kFailedColor)) : QVariant();
     case Qt::BackgroundRole:
         return fitWarnings.empty() ? QVariant() : QVariant(QBrush(kFitWarningBackground));
     case Qt::ToolTipRole: {
-        if (index.column() == Warnings)
+        if (column == Warnings)
             return fitWarnings.empty() ? QVariant() : QVariant(FitWarningMessages(fitWarnings));
         QStringList messages;
-        for (const std::string& problem : shownCluster->problems)
-            messages << text(problem);
+        for (const std::vector<std::string>* lines : {&shownCluster->problems, &shownCluster->warnings})
+            for (const std::string& line : *lines)
+                messages << text(line);
         return messages.isEmpty() ? QVariant() : QVariant(messages.join(QLatin1Char('\n')));
     }
     default:
@@ -160,7 +179,10 @@ QVariant CorrectionResultsModel::data(const QModelIndex& index, int role) const
 
 QVariant CorrectionResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(kHeaders[static_cast<std::size_t>(section)]);
+    const auto [column, tracer] = columnOf(section);
+    if (column == MeanEnrichment)
+        return text(EnrichmentName(batch_ ? batch_->model.tracers : std::vector<Tracer>{Tracer{}}, tracer));
+    return QString::fromUtf8(kHeaders[static_cast<std::size_t>(column)]);
 }

@@ -8,10 +8,13 @@
 #include <QColor>
 
 #include <memory>
+#include <utility>
 
 // One row per cluster of a corrected batch (sample, metabolite, derivative),
 // in the batch's order: its status, mean enrichment (with a confidence as
-// UncertaintyText), misfit and fit warnings.
+// UncertaintyText), misfit and fit warnings. Several tracers have a mean
+// enrichment column per tracer ("mean enrichment C" ...) from MeanEnrichment
+// on, and the misfit and the warnings after them.
 // A failed cluster is red with its messages as tooltip; a cluster with fit
 // warnings has kFitWarningBackground, the warnings column their messages as
 // tooltip. Numbers are shown in percent
@@ -20,6 +23,7 @@ class CorrectionResultsModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // The columns of one tracer; several tracers' enrichments shift the last two.
     enum Column { Sample, Metabolite, Derivative, Status, MeanEnrichment, Misfit, Warnings, ColumnCount };
     // Values to sort by: numbers as doubles (a cluster without one sorts first), texts as shown.
     static constexpr int kSortRole = Qt::UserRole;
@@ -42,6 +46,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // What a column shows: a Column, and for MeanEnrichment its tracer.
+    std::pair<Column, std::size_t> columnOf(int section) const;
+    std::size_t tracerCount() const;
+
     std::shared_ptr<const CheckedBatch> checked_;
     std::shared_ptr<const CorrectionBatch> batch_;  // checked_'s batch
 };
@@ -52,8 +60,9 @@ QString ClusterStatusText(const BatchCluster& cluster);
 // The background of a cluster, or of an isotopologue, that a fit warning names.
 inline const QColor kFitWarningBackground{255, 204, 102};
 
-// The warnings column's text: the positions named, as "residuum at M+3" and
-// "M+2 high, species 2 at 0", joined by "; "; empty for none.
+// The warnings column's text: the peaks named, as "residuum at M+3" and
+// "M+2 high, species 2 at 0" ("C2N1 high, species C2N1 at 0" for several
+// tracers), joined by "; "; empty for none.
 QString FitWarningsText(const std::vector<FitWarning>& warnings);
 // The warnings' messages, one a line.
 QString FitWarningMessages(const std::vector<FitWarning>& warnings);

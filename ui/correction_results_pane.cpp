@@ -6,14 +6,11 @@
 #include "correction_results_model.h"
 #include "figure_content.h"
 #include "figure_view.h"
-#include "two_tracer_report.h"
-#include "two_tracer_tables.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -35,7 +32,7 @@ QString notesText(const std::vector<std::string>& notes)
     return text;
 }
 
-QString oneTracerSummary(const CheckedBatch& checked)
+QString batchSummary(const CheckedBatch& checked)
 {
     int done = 0;
     int notDetected = 0;
@@ -61,14 +58,6 @@ QString oneTracerSummary(const CheckedBatch& checked)
     return text + notesText(batch.notes);
 }
 
-QString twoTracerSummary(const TwoTracerBatch& batch)
-{
-    const auto corrected = std::count_if(batch.clusters.begin(), batch.clusters.end(),
-                                         [](const TwoTracerCluster& cluster) { return cluster.correction.has_value(); });
-    return QStringLiteral("%1 clusters of two tracers: %2 corrected.").arg(batch.clusters.size()).arg(corrected)
-           + notesText(batch.notes);
-}
-
 }  // namespace
 
 CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidget(parent)
@@ -92,8 +81,6 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     isotopologuesView_->setModel(isotopologues_);
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
-    twoTracerResults_ = new QStandardItemModel(this);
-    twoTracerPeaks_ = new QStandardItemModel(this);
 
     auto* details = new QSplitter(Qt::Horizontal);
     details->addWidget(isotopologuesView_);
@@ -119,56 +106,15 @@ void CorrectionResultsPane::showOutcome(const CorrectionOutcome& outcome)
 {
     shownFiles_ = outcome.request.files;
     shown_ = outcome.batch;
-    // Both point into the outcome's batch, which they keep.
-    if (const auto* two = std::get_if<CheckedTwoTracerBatch>(shown_.get()))
-        showTwoTracers(std::shared_ptr<const CheckedTwoTracerBatch>(shown_, two), outcome.request.tracers);
-    else
-        showOneTracer(std::shared_ptr<const CheckedBatch>(shown_, &std::get<CheckedBatch>(*shown_)));
-}
-
-void CorrectionResultsPane::showOneTracer(const std::shared_ptr<const CheckedBatch>& batch)
-{
-    twoTracerBatch_.reset();
-    sorted_->setSourceModel(results_);
-    isotopologuesView_->setModel(isotopologues_);
-    results_->setBatch(batch);
+    results_->setBatch(shown_);
     resultsView_->resizeColumnsToContents();
     if (sorted_->rowCount() > 0)
         resultsView_->selectRow(0);
 }
 
-void CorrectionResultsPane::showTwoTracers(const std::shared_ptr<const CheckedTwoTracerBatch>& batch,
-                                           const std::vector<TracerLabel>& tracers)
-{
-    results_->setBatch(nullptr);
-    twoTracerBatch_ = batch;
-    tracers_ = tracers;
-    FillTwoTracerResults(*twoTracerResults_, batch->batch, {tracers_.at(0), tracers_.at(1)}, &batch->uncertainties);
-    isotopologuesView_->setModel(twoTracerPeaks_);
-    sorted_->setSourceModel(twoTracerResults_);
-    resultsView_->resizeColumnsToContents();
-    if (sorted_->rowCount() > 0)
-        resultsView_->selectRow(0);
-    showSelected();
-}
+QString CorrectionResultsPane::summary() const { return shown_ == nullptr ? QString() : batchSummary(*shown_); }
 
-QString CorrectionResultsPane::summary() const
-{
-    if (twoTracerBatch_)
-        return twoTracerSummary(twoTracerBatch_->batch);
-    if (shown_ == nullptr)
-        return {};
-    return oneTracerSummary(std::get<CheckedBatch>(*shown_));
-}
-
-std::string CorrectionResultsPane::resultsTsv() const
-{
-    if (twoTracerBatch_) {
-        const std::array<TracerLabel, 2> tracers{tracers_.at(0), tracers_.at(1)};
-        return TwoTracerTsvHeader(tracers) + TwoTracerTsvRows(twoTracerBatch_->batch, tracers);
-    }
-    return CorrectionTsv(*batch());
-}
+std::string CorrectionResultsPane::resultsTsv() const { return CorrectionTsv(*batch()); }
 
 int CorrectionResultsPane::selectedRow() const
 {
@@ -178,30 +124,8 @@ int CorrectionResultsPane::selectedRow() const
 
 const BatchCluster* CorrectionResultsPane::selectedCluster() const { return results_->cluster(selectedRow()); }
 
-const TwoTracerCluster* CorrectionResultsPane::selectedTwoTracerCluster() const
-{
-    const int row = selectedRow();
-    if (!twoTracerBatch_ || row < 0 || static_cast<std::size_t>(row) >= twoTracerBatch_->batch.clusters.size())
-        return nullptr;
-    return &twoTracerBatch_->batch.clusters[static_cast<std::size_t>(row)];
-}
-
-const TwoTracerUncertainty* CorrectionResultsPane::selectedTwoTracerUncertainty() const
-{
-    const int row = selectedRow();
-    if (selectedTwoTracerCluster() == nullptr || static_cast<std::size_t>(row) >= twoTracerBatch_->uncertainties.size())
-        return nullptr;
-    const std::optional<TwoTracerUncertainty>& found =
-        twoTracerBatch_->uncertainties[static_cast<std::size_t>(row)].uncertainty;
-    return found ? &*found : nullptr;
-}
-
 bool CorrectionResultsPane::selectedCorrected() const
 {
-    if (twoTracerBatch_) {
-        const TwoTracerCluster* cluster = selectedTwoTracerCluster();
-        return cluster != nullptr && cluster->correction.has_value();
-    }
     const BatchCluster* cluster = selectedCluster();
     return cluster != nullptr && cluster->correction.has_value();
 }
@@ -211,7 +135,7 @@ std::optional<FigureContent> CorrectionResultsPane::selectedFigure() const
     if (!selectedCorrected())
         return std::nullopt;
     try {
-        return twoTracerBatch_ ? TwoTracerFigure(*selectedTwoTracerCluster()) : CorrectionFigure(*selectedCluster());
+        return CorrectionFigure(*selectedCluster());
     } catch (const CalculationError&) {
         // A corrected cluster always has a figure; without one the view stays white.
     }
@@ -220,26 +144,17 @@ std::optional<FigureContent> CorrectionResultsPane::selectedFigure() const
 
 std::pair<std::vector<NamedFigure>, std::size_t> CorrectionResultsPane::figuresOfBatch() const
 {
-    const auto named = [](const auto& clusters) {
-        std::vector<NamedFigure> figures = CorrectedClusterFigures(clusters);
-        const std::size_t without = clusters.size() - figures.size();
-        return std::make_pair(std::move(figures), without);
-    };
-    if (twoTracerBatch_)
-        return named(twoTracerBatch_->batch.clusters);
     if (batch() == nullptr)
         return {};
-    return named(batch()->clusters);
+    std::vector<NamedFigure> figures = CorrectedClusterFigures(batch()->clusters);
+    const std::size_t without = batch()->clusters.size() - figures.size();
+    return {std::move(figures), without};
 }
 
 void CorrectionResultsPane::showSelected()
 {
-    if (twoTracerBatch_) {
-        FillTwoTracerPeaks(*twoTracerPeaks_, selectedTwoTracerCluster(), selectedTwoTracerUncertainty());
-    } else {
-        isotopologues_->setCluster(batch(), selectedCluster(), results_->warnings(selectedRow()),
-                                   results_->uncertainty(selectedRow()));
-    }
+    isotopologues_->setCluster(batch(), selectedCluster(), results_->warnings(selectedRow()),
+                               results_->uncertainty(selectedRow()));
     isotopologuesView_->resizeColumnsToContents();
     figure_->setContent(selectedFigure());
     Q_EMIT selectionChanged();

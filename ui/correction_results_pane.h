@@ -17,12 +17,11 @@ class ClusterIsotopologuesModel;
 class CorrectionResultsModel;
 class FigureView;
 class QSortFilterProxyModel;
-class QStandardItemModel;
 class QTableView;
 
 // The correction window's view of the batch shown: a table of its clusters, one
 // row each, sorted by a click on a header; below it, the selected cluster's
-// isotopologues beside its figure. A batch of one tracer or of two.
+// isotopologues beside its figure. A batch of any number of tracers.
 class CorrectionResultsPane : public QWidget {
     Q_OBJECT
 
@@ -34,7 +33,7 @@ public:
     // selected. @pre outcome.batch
     void showOutcome(const CorrectionOutcome& outcome);
     bool hasResults() const { return shown_ != nullptr; }
-    // The batch of one tracer shown; null before the first run and for two tracers.
+    // The batch shown; null before the first run.
     const std::shared_ptr<const CorrectionBatch>& batch() const;
     // The files that the results shown were read from; nullopt before the first.
     const std::optional<CorrectionFiles>& shownFiles() const { return shownFiles_; }
@@ -56,16 +55,10 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
-    void showOneTracer(const std::shared_ptr<const CheckedBatch>& batch);
-    void showTwoTracers(const std::shared_ptr<const CheckedTwoTracerBatch>& batch,
-                        const std::vector<TracerLabel>& tracers);
     void showSelected();
     // The results model's row of the selected cluster, -1 for none.
     int selectedRow() const;
     const BatchCluster* selectedCluster() const;
-    const TwoTracerCluster* selectedTwoTracerCluster() const;
-    // The selected two-tracer cluster's confidence; null for none.
-    const TwoTracerUncertainty* selectedTwoTracerUncertainty() const;
 
     CorrectionResultsModel* results_ = nullptr;
     QSortFilterProxyModel* sorted_ = nullptr;
@@ -73,11 +66,6 @@ private:
     ClusterIsotopologuesModel* isotopologues_ = nullptr;
     QTableView* isotopologuesView_ = nullptr;
     FigureView* figure_ = nullptr;
-    // A batch of two tracers is shown in these models in place of the one-tracer ones.
-    QStandardItemModel* twoTracerResults_ = nullptr;
-    QStandardItemModel* twoTracerPeaks_ = nullptr;
-    std::shared_ptr<const CorrectedBatch> shown_;
-    std::shared_ptr<const CheckedTwoTracerBatch> twoTracerBatch_;  // into shown_, null for one tracer
-    std::vector<TracerLabel> tracers_;
+    std::shared_ptr<const CheckedBatch> shown_;
     std::optional<CorrectionFiles> shownFiles_;
 };

@@ -4,7 +4,6 @@
 
 #include <exception>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -27,31 +26,16 @@ QString failureOf(Run&& run)
     return {};
 }
 
-// corrected, when set, as the outcome's batch; nothing once the run was stopped.
-template <typename Batch>
-void keep(std::optional<Batch> corrected, CorrectionOutcome& outcome)
-{
-    if (corrected)
-        outcome.batch = std::make_shared<const CorrectedBatch>(std::move(*corrected));
-}
-
 }  // namespace
 
 CorrectionOutcome RunCorrection(const CorrectionRequest& request, std::stop_token stop, const ProgressReport& progress)
 {
     CorrectionOutcome outcome{request, nullptr, {}};
-    const std::vector<TracerLabel>& tracers = request.tracers;
     outcome.error = failureOf([&] {
-        if (tracers.size() == 1)
-            keep(CorrectFiles(request.files, tracers.front().tracer, request.model, request.replicates, stop, progress),
-                 outcome);
-        else if (tracers.size() == 2)
-            keep(CorrectTwoTracerFiles(request.files, {tracers[0], tracers[1]}, request.model, request.replicates, stop,
-                                       progress),
-                 outcome);
-        else
-            throw CalculationError("The window corrects one tracer or two, not " + std::to_string(tracers.size())
-                                   + ".");
+        // Nothing once the run was stopped.
+        if (std::optional<CheckedBatch> corrected
+            = CorrectFiles(request.files, request.model, request.replicates, stop, progress))
+            outcome.batch = std::make_shared<const CheckedBatch>(std::move(*corrected));
     });
     return outcome;
 }

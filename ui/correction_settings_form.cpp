@@ -40,15 +40,27 @@ constexpr std::array<TracerChoice, 4> kTracerChoices = {{
 enum FormRow { kTableRow, kMeasurementsRow, kMetabolitesRow, kDerivativesRow, kTracerRow, kPurityRow, kResolutionRow,
                kNoiseRow };
 // The resolution list: its rows, and the formulas as correct's --resolution-formula names them.
-enum ResolutionChoice { kLowResolution, kHighResolution };
+enum ResolutionChoice { kLowResolution, kHighResolution, kUltraResolution };
 constexpr std::array<const char*, 3> kResolutionFormulas = {"orbitrap", "ft-icr", "constant"};
 // What asks for high resolution in the window, as a refusal names it.
 constexpr const char* kHighResolutionChoice = "the resolution choice high";
 // What needs the resolving power, its m/z and the charge, as a message names it.
 constexpr const char* kHighResolutionSubject = "High resolution";
 constexpr const char* kNoNoise = "none";
-constexpr const char* kNoSecondTracer = "none";
-constexpr int kNoSecondTracerRow = 0;
+constexpr const char* kNoFurtherTracer = "none";
+constexpr int kNoFurtherTracerRow = 0;
+// The further tracers' lists as the window and its messages name them.
+struct FurtherTracer {
+    const char* name;
+    const char* caption;
+};
+constexpr std::array<FurtherTracer, kMaxTracers - 1> kFurtherTracers = {{
+    {"secondTracer", "second tracer"},
+    {"thirdTracer", "third tracer"},
+    {"fourthTracer", "fourth tracer"},
+}};
+// The tracers in a message: "The second tracer is the first".
+constexpr std::array<const char*, kMaxTracers> kTracerOrdinals = {"first", "second", "third", "fourth"};
 constexpr int kMaxFieldCharacters = 24;  // wide enough for 0.995 or 70000 with room
 
 // What a field holds, without the blanks around it.
@@ -121,16 +133,22 @@ void CorrectionSettingsForm::addTracerRows(QGridLayout* grid)
     tracer_->setToolTip(QStringLiteral("The element whose atoms carry the label, and the isotope table's symbol "
                                        "of a labeled atom: the table needs a line for that symbol."));
     grid->addWidget(new QLabel(QStringLiteral("tracer:")), kTracerRow, 0);
-    secondTracer_ = new QComboBox;
-    secondTracer_->setObjectName(QStringLiteral("secondTracer"));
-    secondTracer_->setAccessibleName(QStringLiteral("second tracer"));
-    secondTracer_->addItem(QString::fromUtf8(kNoSecondTracer));
-    for (const TracerChoice& choice : kTracerChoices)
-        secondTracer_->addItem(QString::fromUtf8(choice.caption));
-    secondTracer_->setToolTip(QStringLiteral("A second label in the same molecules, as correct with two --tracer "
-                                             "options: the isotopologue column then names each peak by its label "
-                                             "counts (C2N1)."));
-    grid->addLayout(RowOf({tracer_, CaptionLabel("second tracer"), secondTracer_}), kTracerRow, 1);
+    std::vector<QWidget*> row{tracer_};
+    for (std::size_t t = 0; t < kFurtherTracers.size(); ++t) {
+        QComboBox*& further = furtherTracers_[t];
+        further = new QComboBox;
+        further->setObjectName(QString::fromUtf8(kFurtherTracers[t].name));
+        further->setAccessibleName(QString::fromUtf8(kFurtherTracers[t].caption));
+        further->addItem(QString::fromUtf8(kNoFurtherTracer));
+        for (const TracerChoice& choice : kTracerChoices)
+            further->addItem(QString::fromUtf8(choice.caption));
+        further->setToolTip(QStringLiteral("A further label in the same molecules, as correct with one --tracer "
+                                           "option per label: the isotopologue column then names each peak by its "
+                                           "label counts (C2N1)."));
+        row.push_back(CaptionLabel(kFurtherTracers[t].caption));
+        row.push_back(further);
+    }
+    grid->addLayout(RowOf(row), kTracerRow, 1);
 
     purity_ = new QLineEdit;
     purity_->setObjectName(QStringLiteral("tracerPurity"));
@@ -151,9 +169,11 @@ void CorrectionSettingsForm::addResolutionRow(QGridLayout* grid)
 {
     resolution_ = new QComboBox;
     resolution_->setObjectName(QStringLiteral("resolution"));
-    resolution_->addItems({QStringLiteral("low"), QStringLiteral("high")});
+    resolution_->addItems({QStringLiteral("low"), QStringLiteral("high"), QStringLiteral("ultra")});
     resolution_->setToolTip(QStringLiteral("Low: every mass at its nearest whole number. High: the peaks as an "
-                                           "instrument of that resolving power separates them."));
+                                           "instrument of that resolving power separates them. Ultra: every "
+                                           "isotopologue of another composition resolved, the tracer elements' own "
+                                           "isotopes together."));
     resolvingPower_ = new QLineEdit;
     resolvingPower_->setObjectName(QStringLiteral("resolvingPower"));
     resolvingPower_->setAccessibleName(QStringLiteral("resolving power"));
@@ -233,7 +253,6 @@ std::variant<CorrectionRequest, QString> CorrectionSettingsForm::request() const
         request.files = filesToCorrect();
         request.model = modelToUse();
         request.replicates = replicatesToDraw();
-        request.tracers = tracersToUse(request.model);
         return request;
     } catch (const CalculationError& e) {
         return QString::fromStdString(e.what());
@@ -260,9 +279,11 @@ CorrectionFiles CorrectionSettingsForm::filesToCorrect() const
 CorrectionModel CorrectionSettingsForm::modelToUse() const
 {
     CorrectionModel model;
+    model.tracers = tracersToUse();
     if (!purity_->text().trimmed().isEmpty())
         model.tracerOptions.purity = checked("The tracer purity", CheckTracerPurity(fieldText(*purity_), fieldMarks()));
     model.tracerOptions.tracerNaturalAbundance = tracerNaturalAbundance_->isChecked();
+    model.ultraResolution = resolution_->currentIndex() == kUltraResolution;
     if (resolution_->currentIndex() != kHighResolution)
         return model;
     Resolution& resolution = model.resolution.emplace();
@@ -284,17 +305,24 @@ std::optional<ReplicateSetup> CorrectionSettingsForm::replicatesToDraw() const
                           checked("The seed", CheckSeed(fieldText(*seed_)))};
 }
 
-std::vector<TracerLabel> CorrectionSettingsForm::tracersToUse(const CorrectionModel& model) const
+std::vector<Tracer> CorrectionSettingsForm::tracersToUse() const
 {
-    const auto label = [&model](const TracerChoice& choice) {
-        return TracerLabel{Tracer{choice.element, choice.labelSymbol}, std::nullopt, model.tracerOptions};
-    };
-    const TracerChoice& first = tracerChoice(tracer_->currentIndex());
-    if (secondTracer_->currentIndex() == kNoSecondTracerRow)
-        return {label(first)};
-    const TracerChoice& second = tracerChoice(secondTracer_->currentIndex() - 1);
-    if (&first == &second)
-        throw CalculationError(std::string("The second tracer is the first, ") + first.caption
-                               + ": choose another element, or none.");
-    return {label(first), label(second)};
+    std::vector<const TracerChoice*> chosen{&tracerChoice(tracer_->currentIndex())};
+    std::vector<std::size_t> ordinals{0};
+    for (std::size_t t = 0; t < furtherTracers_.size(); ++t) {
+        if (furtherTracers_[t]->currentIndex() == kNoFurtherTracerRow)
+            continue;
+        const TracerChoice& choice = tracerChoice(furtherTracers_[t]->currentIndex() - 1);
+        for (std::size_t earlier = 0; earlier < chosen.size(); ++earlier)
+            if (chosen[earlier] == &choice)
+                throw CalculationError(std::string("The ") + kTracerOrdinals[t + 1] + " tracer is the "
+                                       + kTracerOrdinals[ordinals[earlier]] + ", " + choice.caption
+                                       + ": choose another element, or none.");
+        chosen.push_back(&choice);
+        ordinals.push_back(t + 1);
+    }
+    std::vector<Tracer> tracers;
+    for (const TracerChoice* choice : chosen)
+        tracers.push_back({choice->element, choice->labelSymbol});
+    return tracers;
 }

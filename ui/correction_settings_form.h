@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 #include <filesystem>
 #include <optional>
 #include <variant>
@@ -36,7 +38,7 @@ public:
 
     // The run that the fields ask for, or the message that says what is wrong
     // with the first field that cannot be read: a file not given, a number out
-    // of range (in the model checks' words), a second tracer that is the first.
+    // of range (in the model checks' words), a further tracer that is an earlier one.
     std::variant<CorrectionRequest, QString> request() const;
     // The files that the fields name, whatever they hold; derivatives as typed, empty too.
     CorrectionFiles namedFiles() const;
@@ -52,7 +54,7 @@ private:
     CorrectionFiles filesToCorrect() const;
     CorrectionModel modelToUse() const;
     std::optional<ReplicateSetup> replicatesToDraw() const;
-    std::vector<TracerLabel> tracersToUse(const CorrectionModel& model) const;
+    std::vector<Tracer> tracersToUse() const;
 
     FileDialogs& dialogs_;
     QLineEdit* tableFile_ = nullptr;
@@ -60,7 +62,7 @@ private:
     QLineEdit* metabolitesFile_ = nullptr;
     QLineEdit* derivativesFile_ = nullptr;
     QComboBox* tracer_ = nullptr;
-    QComboBox* secondTracer_ = nullptr;
+    std::array<QComboBox*, kMaxTracers - 1> furtherTracers_{};
     QLineEdit* purity_ = nullptr;
     QCheckBox* tracerNaturalAbundance_ = nullptr;
     QComboBox* resolution_ = nullptr;

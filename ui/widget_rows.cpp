@@ -6,7 +6,9 @@
 
 QLabel* CaptionLabel(const char* caption) { return new QLabel(QString::fromUtf8(caption)); }
 
-QHBoxLayout* RowOf(std::initializer_list<QWidget*> widgets)
+QHBoxLayout* RowOf(std::initializer_list<QWidget*> widgets) { return RowOf(std::vector<QWidget*>(widgets)); }
+
+QHBoxLayout* RowOf(const std::vector<QWidget*>& widgets)
 {
     auto* row = new QHBoxLayout;
     for (QWidget* widget : widgets)

@@ -6,7 +6,7 @@
 #include "isotope_table.h"
 #include "parallel_uncertainty.h"
 #include "temp_files.h"
-#include "two_tracer_species.h"
+#include "tracer_species.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(StopScope, EveryLongLoopEndsAtItsNextStep)
          2048},
         {"two tracers' species patterns",
          [&](const std::function<void()>& request, std::size_t& steps) {
-             BuildTwoTracerPatterns(
+             BuildTracerGridPatterns(
                  labeled, "table", {"C20H10N20", "", std::nullopt},
                  {TracerLabel{{"C", "X"}, std::nullopt, {}}, TracerLabel{{"N", "Z"}, std::nullopt, {}}},
                  Resolution{1e6, 200, ResolutionFormula::Orbitrap, 1}, [&](std::size_t, std::size_t) {
@@ -141,7 +141,7 @@ TEST(StopScope, EveryLongLoopEndsAtItsNextStep)
     model.resolution = Resolution{1e7, 400, ResolutionFormula::Orbitrap, 1};
     EXPECT_TRUE(stops([&] {
         started = true;
-        BuildModelPatterns(exact, "table", {"C2000", "", std::nullopt}, Tracer{}, model);
+        BuildModelPatterns(exact, "table", {"C2000", "", std::nullopt}, model);
     }));
 }
 

@@ -22,7 +22,7 @@ BatchCluster corrected(const std::string& sample, const std::string& metabolite,
     cluster.metabolite = metabolite;
     cluster.molecule = {metabolite == "alanine" ? "C3H7NO2" : "C2H4O2", "", std::nullopt};
     cluster.outcome = ClusterOutcome::Corrected;
-    cluster.correction = ClusterCorrection{fractions, fractions, enrichment, {}, 0};
+    cluster.correction = ClusterCorrection{fractions, fractions, {enrichment}, {}, 0};
     return cluster;
 }
 
@@ -87,15 +87,15 @@ TEST(GroupClusters, GivesTheMeanSdAndCountOfEveryFractionPerValueAndMetabolite)
         EXPECT_NEAR(*alanine.fractions[k].sd, expected[k].sd, 1e-12);
         EXPECT_EQ(alanine.fractions[k].count, 3U);
     }
-    ASSERT_TRUE(alanine.meanEnrichment.has_value());
-    EXPECT_NEAR(alanine.meanEnrichment->mean, (0.2333 + 0.2 + 0.05) / 3, 1e-12);
+    ASSERT_TRUE(alanine.meanEnrichments.front().has_value());
+    EXPECT_NEAR(alanine.meanEnrichments.front()->mean, (0.2333 + 0.2 + 0.05) / 3, 1e-12);
 
     // A single sample has a mean but no standard deviation.
     const ClusterGroup& acetate = groups[1];
     EXPECT_THAT(acetate.members, ElementsAre(1));
     EXPECT_EQ(acetate.fractions[0].mean, 0.9);
     EXPECT_FALSE(acetate.fractions[0].sd.has_value());
-    EXPECT_FALSE(acetate.meanEnrichment->sd.has_value());
+    EXPECT_FALSE(acetate.meanEnrichments.front()->sd.has_value());
 }
 
 TEST(GroupClusters, FractionsCloseTogetherKeepTheirSmallSd)
@@ -110,7 +110,7 @@ TEST(GroupClusters, FractionsCloseTogetherKeepTheirSmallSd)
     const std::vector<ClusterGroup> groups = GroupClusters(clusters, {"a", "a", "a"});
     ASSERT_EQ(groups.size(), 1U);
     EXPECT_NEAR(*groups[0].fractions[0].sd, 1e-9, 1e-15);
-    EXPECT_FALSE(groups[0].meanEnrichment.has_value());  // n = 0: no enrichment
+    EXPECT_FALSE(groups[0].meanEnrichments.front().has_value());  // n = 0: no enrichment
 }
 
 }  // namespace

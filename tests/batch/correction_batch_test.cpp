@@ -3,6 +3,7 @@
 #include "calculation_error_matchers.h"
 #include "correction_report.h"
 #include "isotope_table.h"
+#include "hcn_fixture.h"
 #include "one_carbon_table.h"
 #include "number_text.h"
 #include "simulation.h"
@@ -29,7 +30,7 @@ protected:
     CorrectionBatch correct(const std::string& measurements, std::string_view metabolites = kMetabolites,
                             std::optional<std::string_view> derivatives = kDerivatives)
     {
-        return CorrectBatch(table_, "t.txt", Tracer{}, {measurements, "m.tsv", metabolites, "met.tsv", derivatives,
+        return CorrectBatch(table_, "t.txt", {measurements, "m.tsv", metabolites, "met.tsv", derivatives,
                                                         "der.tsv"});
     }
 
@@ -61,7 +62,7 @@ TEST_F(BatchCorrection, CorrectsEveryClusterAndKeepsTheRowsInTheirOrder)
     for (const BatchCluster& cluster : batch.clusters) {
         EXPECT_NEAR(cluster.correction->amounts[0], 3, 1e-12);
         EXPECT_NEAR(cluster.correction->amounts[1], 1, 1e-12);
-        EXPECT_NEAR(*cluster.correction->meanEnrichment, 0.25, 1e-12);
+        EXPECT_NEAR(*cluster.correction->meanEnrichments.front(), 0.25, 1e-12);
     }
 }
 
@@ -95,7 +96,7 @@ TEST_F(BatchCorrection, TsvReportGivesEveryRowItsResultsThatReadBackExactly)
     EXPECT_EQ(TextToNumber(rows[0][5], '.'), result.amounts[0]);
     EXPECT_EQ(TextToNumber(rows[1][6], '.'), result.fractions[1]);
     EXPECT_EQ(TextToNumber(rows[1][7], '.'), result.residua[1]);
-    EXPECT_EQ(TextToNumber(rows[2][8], '.'), *result.meanEnrichment);
+    EXPECT_EQ(TextToNumber(rows[2][8], '.'), *result.meanEnrichments.front());
     EXPECT_EQ(rows[2][5], "");  // no species 2 in a one-carbon molecule
     EXPECT_EQ(rows[2][6], "");
     EXPECT_NE(rows[2][7], "");  // but a residuum at M+2
@@ -270,7 +271,7 @@ TEST_F(BatchCorrection, HandsEachClusterOnBeforeItsRowsAndTheRowsInTheirOrder)
                                        "s5\tmethane\t\t0\t3.07\n"
                                        "s5\tmethane\t\t1\t0.93\n";
     RecordingSink sink;
-    EXPECT_EQ(CorrectBatch(table_, "t.txt", Tracer{}, {measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives,
+    EXPECT_EQ(CorrectBatch(table_, "t.txt", {measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives,
                                                          "der.tsv"},
                            sink),
               5u);
@@ -389,27 +390,27 @@ TEST(ReadIsotopologue, ReadsPositionsAsNumbersOrMPlus)
 TEST(CorrectOneCluster, NamesABadValueByItsPlace)
 {
     const IsotopeTable table = ParseIsotopeTable(OneCarbonTable(), "t.txt");
-    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.9x"}); },
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt}, PositionalValues({"3.07", "0.9x"})); },
                 ThrowsCalculationError(
                     StrEq("Value 2 (M+1): \"0.9x\" is not a number. Numbers use '.' as the decimal mark.")));
-    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"1e400", "1"}); },
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt}, PositionalValues({"1e400", "1"})); },
                 ThrowsCalculationError(StartsWith("Value 1 (M+0): \"1e400\" is a number too large for a double")));
-    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "Si99999", std::nullopt}, {"3", "1"}); },
+    EXPECT_THAT([&] { CorrectOneCluster(table, "t.txt", {"CH4", "Si99999", std::nullopt}, PositionalValues({"3", "1"})); },
                 ThrowsCalculationError(StartsWith("the derivative Si99999: The count after Si is too large")));
     // As many positions as a batch's cluster may have, and not one more.
-    EXPECT_EQ(CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt},
-                                std::vector<std::string>(kMaxClusterPositions, "1"))
+    EXPECT_EQ(CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt},
+                                PositionalValues(std::vector<std::string>(kMaxClusterPositions, "1")))
                   .clusters.front()
                   .outcome,
               ClusterOutcome::Corrected);
     EXPECT_THAT([&] {
-        CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt},
-                          std::vector<std::string>(kMaxClusterPositions + 1, "1"));
+        CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt},
+                          PositionalValues(std::vector<std::string>(kMaxClusterPositions + 1, "1")));
     },
                 ThrowsCalculationError(
                     StrEq("32769 values were given, more than the 32768 (M+0 to M+32767) a cluster may have.")));
     const CorrectionBatch batch =
-        CorrectOneCluster(table, "t.txt", Tracer{}, {"CH4", "", std::nullopt}, {"3.07", "0.93", "-0"});
+        CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt}, PositionalValues({"3.07", "0.93", "-0"}));
     ASSERT_EQ(batch.clusters.size(), 1u);
     EXPECT_EQ(batch.rows.size(), 3u);
     EXPECT_EQ(batch.rows[2].isotopologue, "2");
@@ -419,6 +420,56 @@ TEST(CorrectOneCluster, NamesABadValueByItsPlace)
                                                   "M+1\t0.93\t1\t25 %\t0 %\n"
                                                   "M+2\t0\t-\t-\t0 %\n"
                                                   "mean enrichment: 25 %\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Several tracers stream as one does: each cluster handed on once its rows
+// are read, before its rows, which name their peaks; a row's position is the
+// peak it names, whatever order the rows of a cluster come in; a cluster
+// that waits for an earlier one comes with its patterns all the same.
+TEST(SeveralTracerBatch, HandsEachClusterOnOnceItsRowsAreReadAndEachRowItsPeak)
+{
+    const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "t.txt");
+    CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
+    model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    // 10 unlabeled and 30 C1N0 molecules: 13 at C0N0, 27 at C1N0.
+    const std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n"
+                                     "a\thcn\tC1N0\t27\na\thcn\tC0N0\t13\na\thcn\tC1N1\t0\na\thcn\tC0N1\t0\n"
+                                     "b\thcn\tC0N0\t13\n"
+                                     "c\thcn\tC0N0\t13\nc\thcn\tC0N1\t0\nc\thcn\tC1N0\t27\nc\thcn\tC1N1\t0\n"
+                                     "b\thcn\tC0N1\t0\nb\thcn\tC1N0\t27\nb\thcn\tC2N0\t0\n";
+    struct Events : CorrectionSink {
+        std::vector<std::string> events;
+        void cluster(const BatchCluster& cluster) override
+        {
+            events.push_back("cluster " + cluster.sample + (cluster.correction ? "" : " failed")
+                             + (cluster.modelled ? ", peaks " + std::to_string(cluster.modelled->patterns.peaks.size())
+                                                 : std::string()));
+        }
+        void row(const BatchRow& row, const ClusterCorrection* correction) override
+        {
+            events.push_back("row " + row.sample + " " + row.isotopologue + " "
+                             + (correction == nullptr || !row.position
+                                    ? std::string("-")
+                                    : NumberToText(correction->fractions[*row.position], '.', 6)));
+        }
+    } sink;
+    EXPECT_EQ(CorrectBatch(table, "t.txt", {measurements, "m.tsv", "name\tformula\nhcn\tHCN\n", "met.tsv",
+                                            std::nullopt, ""},
+                           sink, model),
+              3U);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{
+                               "cluster a, peaks 4", "row a C1N0 0.75", "row a C0N0 0.25", "row a C1N1 0",
+                               "row a C0N1 0",
+                               // b's peak C2N0 is none of HCN's: b fails, c waits for it
+                               "cluster b failed, peaks 4", "row b C0N0 -", "cluster c, peaks 4", "row c C0N0 0.25",
+                               "row c C0N1 0", "row c C1N0 0.75", "row c C1N1 0", "row b C0N1 -", "row b C1N0 -",
+                               "row b C2N0 -",
+                           }));
 }
 
 }  // namespace

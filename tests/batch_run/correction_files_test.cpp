@@ -1,6 +1,7 @@
 #include "correction_files.h"
 
 #include "number_text.h"
+#include "parallel_uncertainty.h"
 #include "temp_files.h"
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -45,7 +47,7 @@ TEST_F(CorrectFilesTest, EachClusterCarriesItsFitWarningsAndIsReportedAsDone)
 {
     std::vector<std::pair<std::size_t, std::size_t>> reports;
     const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
-    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, {}, {}, progress);
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), {}, {}, {}, progress);
     ASSERT_TRUE(checked.has_value());
     EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3)));
 
@@ -71,7 +73,7 @@ TEST_F(CorrectFilesTest, WithReplicatesEachReplicateIsAStepOfItsCluster)
     std::vector<std::pair<std::size_t, std::size_t>> reports;
     const ProgressReport progress = [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); };
     const std::optional<CheckedBatch> checked =
-        CorrectFiles(files(), Tracer{}, {}, ReplicateSetup{{0.01, false}, kReplicates, 1}, {}, progress);
+        CorrectFiles(files(), {}, ReplicateSetup{{0.01, false}, kReplicates, 1}, {}, progress);
     ASSERT_TRUE(checked.has_value());
     ASSERT_FALSE(reports.empty());
     const std::size_t total = 3 * (kReplicates + 1);
@@ -103,7 +105,7 @@ TEST_F(CorrectFilesTest, ValuesNearTheLargestDoubleWarnAsTheSameValuesNearOne)
                                     directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), std::nullopt};
         for (const std::optional<ReplicateSetup>& replicates :
              {std::optional<ReplicateSetup>{}, std::optional<ReplicateSetup>{ReplicateSetup{{0.01, false}, 20, 1}}}) {
-            const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, {}, replicates);
+            const std::optional<CheckedBatch> checked = CorrectFiles(given, {}, replicates);
             ASSERT_TRUE(checked.has_value());
             ASSERT_EQ(checked->warnings.size(), 1U);
             ASSERT_EQ(checked->warnings[0].size(), 1U) << "noise " << replicates.has_value();
@@ -129,7 +131,7 @@ TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
         ++reports;
         stop.request_stop();
     };
-    const std::optional<CheckedBatch> checked = CorrectFiles(files(), Tracer{}, {}, {}, stop.get_token(), progress);
+    const std::optional<CheckedBatch> checked = CorrectFiles(files(), {}, {}, stop.get_token(), progress);
     EXPECT_FALSE(checked.has_value());
     EXPECT_EQ(reports, 1U) << "the correction went on past the cluster after the stop";
 }
@@ -138,12 +140,12 @@ TEST_F(CorrectFilesTest, AStopRequestedDuringTheBatchEndsItAtTheNextCluster)
 
 namespace {
 
-TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfidence)
+TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsWarningsAndConfidenceOfItsOwnModel)
 {
     // B as above, its rows given a resolving power of their own: at high
-    // resolution its fit is not checked against the run's patterns, nor its
-    // confidence drawn; at low resolution the column is left out, and B is
-    // the run's own cluster, its M+3 unexplained.
+    // resolution its fit is checked and its confidence drawn against the
+    // patterns it was corrected with, those of its own resolving power; at
+    // low resolution the column is left out. Either way its M+3 is unexplained.
     std::string measurements = "sample\tmetabolite\tisotopologue\tarea\tresolution\n"
                                "A\tmethane\t0\t80\t\nA\tmethane\t1\t20\t\n";
     for (const char* row : {"0\t80", "1\t20", "2\t0", "3\t25"})
@@ -158,15 +160,25 @@ TEST_F(CorrectFilesTest, AClusterOfItsOwnResolutionGetsNeitherWarningsNorConfide
     for (const CorrectionModel& model : {high, CorrectionModel{}}) {
         const bool own = model.resolution.has_value();
         SCOPED_TRACE(own ? "high resolution" : "low resolution");
-        const std::optional<CheckedBatch> checked = CorrectFiles(given, Tracer{}, model, replicates);
+        const std::optional<CheckedBatch> checked = CorrectFiles(given, model, replicates);
         ASSERT_TRUE(checked.has_value());
         ASSERT_EQ(checked->batch.clusters.size(), 2U);
-        ASSERT_EQ(checked->batch.clusters[1].outcome, ClusterOutcome::Corrected)
-            << (checked->batch.clusters[1].problems.empty() ? "" : checked->batch.clusters[1].problems.front());
-        EXPECT_EQ(checked->warnings[1].empty(), own);
+        const BatchCluster& b = checked->batch.clusters[1];
+        ASSERT_EQ(b.outcome, ClusterOutcome::Corrected) << (b.problems.empty() ? "" : b.problems.front());
+        ASSERT_TRUE(b.modelled);
+        ASSERT_EQ(b.modelled->model.resolution.has_value(), own);
+        if (own) {
+            EXPECT_EQ(b.modelled->model.resolution->resolvingPower, 70000) << "the cluster's own resolving power";
+        }
+        const ScaledCluster scaled = ScaleCluster(b.measured, *b.correction);
+        const std::vector<FitWarning> expected =
+            FitWarnings(b.modelled->patterns, scaled.measured, scaled.correction, replicates.noise);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(checked->warnings[1].size(), expected.size());
+        EXPECT_EQ(checked->warnings[1].front().message, expected.front().message);
         ASSERT_EQ(checked->uncertainties.size(), 2U);
         EXPECT_TRUE(checked->uncertainties[0].has_value()) << "the run's own cluster has a confidence";
-        EXPECT_EQ(checked->uncertainties[1].has_value(), !own);
+        EXPECT_TRUE(checked->uncertainties[1].has_value()) << "so has the cluster of its own model";
         ASSERT_EQ(checked->batch.notes.size(), own ? 0U : 1U);
         if (!own) {
             EXPECT_THAT(checked->batch.notes.front(), HasSubstr("Low resolution: the resolution column of "));
@@ -193,9 +205,8 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
                                                              "Z,14.00307400443,0.2,15.00010889888,0.8\n"),
                                 directory_.write("two.tsv", measurements),
                                 directory_.write("hcn.tsv", "name\tformula\nhcn\tHCN\n"), std::nullopt};
-    const std::array<TracerLabel, 2> tracers{TracerLabel{{"C", "X"}, std::nullopt, {}},
-                                             TracerLabel{{"N", "Z"}, std::nullopt, {}}};
     CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
     model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
 
     // The reports, each told once: within a cluster the batch tells again how
@@ -205,11 +216,10 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
         if (done > 0 && (reports.empty() || reports.back() != std::pair(done, total)))
             reports.emplace_back(done, total);
     };
-    const std::optional<CheckedTwoTracerBatch> checked =
-        CorrectTwoTracerFiles(given, tracers, model, std::nullopt, {}, progress);
+    const std::optional<CheckedBatch> checked = CorrectFiles(given, model, std::nullopt, {}, progress);
     ASSERT_TRUE(checked.has_value());
     EXPECT_TRUE(checked->uncertainties.empty());
-    const TwoTracerBatch* batch = &checked->batch;
+    const CorrectionBatch* batch = &checked->batch;
     EXPECT_THAT(reports, ElementsAre(Pair(1, 3), Pair(2, 3), Pair(3, 3))) << "a failed cluster is done as well";
     ASSERT_EQ(batch->clusters.size(), 3U);
     EXPECT_FALSE(batch->clusters[1].correction.has_value());
@@ -217,26 +227,28 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
     // 10 unlabeled and 30 C1N0 molecules: 30 * 0.1 show at C0N0.
     EXPECT_NEAR(batch->clusters[2].correction->fractions[2], 0.75, 1e-9);
     // A large batch repeats a few molecules: their clusters hold one copy of the patterns.
-    EXPECT_EQ(batch->clusters[0].patterns, batch->clusters[2].patterns);
+    EXPECT_EQ(batch->clusters[0].modelled, batch->clusters[2].modelled);
 
     // With replicates: each cluster's confidence as the batch's own estimate
-    // gives it, the clusters the first half of the progress, the replicates the second.
+    // gives it, each cluster and its replicates a step of the progress, as for one tracer.
     const ReplicateSetup setup{{0.01, false}, 20, 3};
     reports.clear();
-    const std::optional<CheckedTwoTracerBatch> sure = CorrectTwoTracerFiles(given, tracers, model, setup, {}, progress);
+    const std::optional<CheckedBatch> sure = CorrectFiles(given, model, setup, {}, progress);
     ASSERT_TRUE(sure.has_value());
-    const std::optional<std::vector<TwoTracerClusterUncertainty>> expected = EstimateTwoTracerUncertainties(
-        batch->clusters, {"C", "N"}, setup.noise, setup.replicates, setup.seed, 1);
-    ASSERT_TRUE(expected.has_value());
     ASSERT_EQ(sure->uncertainties.size(), 3U);
-    EXPECT_FALSE(sure->uncertainties[1].uncertainty.has_value());
+    EXPECT_FALSE(sure->uncertainties[1].has_value());
     for (std::size_t c : {0U, 2U}) {
-        ASSERT_TRUE(sure->uncertainties[c].uncertainty.has_value()) << sure->uncertainties[c].problem;
-        EXPECT_EQ(sure->uncertainties[c].uncertainty->fractions[2].sd, (*expected)[c].uncertainty->fractions[2].sd);
+        const BatchCluster& cluster = batch->clusters[c];
+        const UncertaintyCluster one{&cluster.modelled->patterns, &*cluster.correction, c};
+        const std::optional<std::vector<ClusterUncertainty>> expected =
+            EstimateUncertainties(std::span(&one, 1), setup.noise, setup.replicates, setup.seed, 1);
+        ASSERT_TRUE(expected.has_value() && expected->front().uncertainty.has_value());
+        ASSERT_TRUE(sure->uncertainties[c].has_value());
+        EXPECT_EQ(sure->uncertainties[c]->fractions[2].sd, expected->front().uncertainty->fractions[2].sd);
     }
-    ASSERT_GE(reports.size(), 4U);
-    EXPECT_THAT(std::vector(reports.begin(), reports.begin() + 3), ElementsAre(Pair(1, 6), Pair(2, 6), Pair(3, 6)));
-    EXPECT_EQ(reports.back().first, reports.back().second) << "the replicates end the progress";
+    ASSERT_GE(reports.size(), 3U);
+    const std::pair<std::size_t, std::size_t> end{3 * 21, 3 * 21};
+    EXPECT_EQ(reports.back(), end) << "the last cluster ends the progress";
     for (std::size_t r = 1; r < reports.size(); ++r)
         EXPECT_LE(reports[r - 1].first * reports[r].second, reports[r].first * reports[r - 1].second)
             << "the share done went back at report " << r;
@@ -247,7 +259,7 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
         ++stopReports;
         stop.request_stop();
     };
-    EXPECT_FALSE(CorrectTwoTracerFiles(given, tracers, model, std::nullopt, stop.get_token(), stopping).has_value());
+    EXPECT_FALSE(CorrectFiles(given, model, std::nullopt, stop.get_token(), stopping).has_value());
     EXPECT_EQ(stopReports, 1U) << "the correction went on past the step after the stop";
 }
 

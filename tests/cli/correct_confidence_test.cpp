@@ -502,35 +502,6 @@ TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
 
 }  // namespace
 
-// The notes are worked out under the command's own model; a cluster that the
-// tables give another resolving power is not described with patterns it was
-// not corrected with, and the explanation, which splits nominal patterns of
-// the table's label line, is refused beside another model.
-TEST(CorrectUnderAnotherModel, LeavesOutWhatItsPatternsWouldGetWrong)
-{
-    const std::string source = ISOTOPE_SOURCE_DIR;
-    const CommandRun columns =
-        RunCommand(RunCorrect, {"--table", ExactTablePath().string(), "--resolution-at", "200", "--noise", "0.01",
-                                "--metabolites", source + "/examples/metabolites.tsv",
-                                source + "/examples/high-resolution.tsv"});
-    EXPECT_EQ(columns.exitCode, kExitOk) << columns.err;
-    EXPECT_THAT(columns.out, HasSubstr("no confidence, fit warnings or explanation: the tables give this cluster"));
-    EXPECT_THAT(columns.out, Not(HasSubstr("±")));
-
-    const std::vector<std::vector<std::string>> refused = {
-        {"--explain", "--resolution", "70000", "CH4", "1", "1"},         // a resolved pattern
-        {"--explain-file", "e.tsv", "--tracer-purity", "0.9", "CH4", "1", "1"},  // another label line
-        {"--explain", "--no-tracer-natural-abundance", "CH4", "1", "1"},
-        // two tracers report their species alone, in a batch too
-        {"--tracer", "C=X", "--tracer", "N=Z", "--group-by", "condition", "--metabolites", "m.tsv", "measured.tsv"},
-        {"--tracer", "C=X", "--tracer", "N=Z", "--explain", "CH5N", "C0N0=1"},
-    };
-    for (const std::vector<std::string>& args : refused) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        EXPECT_THROW(RunCommand(RunCorrect, args), UsageError);
-    }
-}
-
 // The replicates run on as many threads as --jobs says, with the same bytes
 // for every number of them.
 TEST_F(CorrectConfidence, JobsChangeNothingButTheThreads)

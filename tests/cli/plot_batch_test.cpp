@@ -421,7 +421,9 @@ TEST(PlotTwoTracerBatch, WritesAFigurePerCorrectedClusterAndReportsTheFailedOne)
     const std::filesystem::path folder = dir.path() / "figures";
     const ProgramRun plotted = run({"plot", "correct"}, {"-o", folder.string() + "/"});
     EXPECT_EQ(plotted.exitCode, kExitCalculationFailed);
-    EXPECT_EQ(plotted.err, corrected.err);
+    // As for one tracer, the failure is named by its cluster before correct's message.
+    const std::string prefix = "isotope-pattern: ";
+    EXPECT_EQ(plotted.err, prefix + "sample B, metabolite alanine: " + corrected.err.substr(prefix.size()));
     EXPECT_THAT(NamesIn(folder), ElementsAreArray({"A_alanine.svg", "c_d_alanine.svg"}));
     const SvgFigure figure = ReadSvgFigure(folder / "c_d_alanine.svg");
     EXPECT_EQ(figure.title, "c d, alanine: C₃H₇NO₂");

@@ -1,8 +1,7 @@
-#include "command_test.h"
 #include "commands.h"
 #include "program_run.h"
 #include "temp_files.h"
-#include "tsv_words.h"
+#include "tracer_command_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,21 +23,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-// simulate's TSV rows as correct's words: C0N0=0.38 ...
-std::vector<std::string> namedValues(const std::string& tsv)
-{
-    std::vector<std::string> words;
-    for (const std::vector<std::string>& row : TsvRows(tsv))
-        words.push_back(row.at(0) + "=" + row.at(1));
-    return words;
-}
-
-class TwoTracers : public CommandTest {
-protected:
-    // The exact table with 99 % 15N as Z and 99 % 2H as D.
-    const std::string table_ = path("exact.txt", FileContents(ExactTablePath()) + "Z,14.00307400443,0.01,15.00010889888,0.99\n"
-                                                 "D,1.00782503223,0.01,2.01410177812,0.99\n");
-};
+using TwoTracers = TracerCommandTest;
 
 TEST_F(TwoTracers, SimulatedClustersCorrectBackToTheirSpecies)
 {
@@ -75,7 +60,7 @@ TEST_F(TwoTracers, SimulatedClustersCorrectBackToTheirSpecies)
         const std::vector<std::string> common = Joined({"--table", table_, "--format", "tsv"}, c.words);
         const CommandRun simulated = runSimulate(Joined(Joined(common, {"C3H7NO2"}), fractions));
         ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
-        const CommandRun corrected = runCorrect(Joined(Joined(common, {"C3H7NO2"}), namedValues(simulated.out)));
+        const CommandRun corrected = runCorrect(Joined(Joined(common, {"C3H7NO2"}), NamedValues(simulated.out)));
         ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
         const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
         ASSERT_EQ(rows.size(), hydrogen ? 32u : 8u) << corrected.out;  // (3 + 1) x (7 + 1) or (3 + 1) x (1 + 1)
@@ -101,7 +86,7 @@ TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
     ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
     EXPECT_THAT(simulated.out, StartsWith("isotopologue\tintensity\nC0N0\t"));
     EXPECT_THAT(simulated.out, HasSubstr("\nC0N1/C1N0\t"));
-    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+    const CommandRun corrected = runCorrect(Joined(words, NamedValues(simulated.out)));
     ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
     EXPECT_THAT(corrected.err, HasSubstr("isotope-pattern: C3H7NO2: C0N1 and C1N0 lie 6.32 mDa apart, within the "
                                          "correction limit of 13.95 mDa: they are measured as one peak.\n"));
@@ -133,7 +118,7 @@ TEST_F(TwoTracers, AShareWithinTheLimitsOfTwoPeaksIsWarnedOf)
             runSimulate(Joined(Joined(words, {"--format", "tsv"}), {"C0N0=40", "C2N0=20", "C3N1=40"}));
         ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
         EXPECT_EQ(simulated.err, shared ? note : "");
-        const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+        const CommandRun corrected = runCorrect(Joined(words, NamedValues(simulated.out)));
         ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
         EXPECT_EQ(corrected.err, shared ? note : "");
         EXPECT_EQ(corrected.out.find("of the cluster's sum lies within") != std::string::npos, shared) << corrected.out;
@@ -151,7 +136,7 @@ TEST_F(TwoTracers, AtLowResolutionPeaksOfOneNominalMassAreOne)
     ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
     EXPECT_THAT(simulated.err, HasSubstr("C2H5NO2: C0O1 and C2O0 have the same nominal mass: they are measured as "
                                          "one peak."));
-    const CommandRun corrected = runCorrect(Joined(words, namedValues(simulated.out)));
+    const CommandRun corrected = runCorrect(Joined(words, NamedValues(simulated.out)));
     ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
     const std::vector<std::vector<std::string>> rows = TsvRows(corrected.out);
     std::map<std::string, double> fractions;
@@ -242,7 +227,7 @@ TEST_F(TwoTracers, ALongCorrectionOfOneClusterShowsItsProgressOnATerminal)
     setup.errorOnTerminal = true;
     setup.signalOnceErrorHolds = "\rcorrecting";
     setup.timeout = std::chrono::seconds(60);
-    const ProgramRun run = RunProgram(Joined(Joined({"correct"}, model), namedValues(simulated.out)), setup);
+    const ProgramRun run = RunProgram(Joined(Joined({"correct"}, model), NamedValues(simulated.out)), setup);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, SIGTERM) << "the run ended without a bar: " << run.err;
 }
@@ -286,7 +271,9 @@ TEST_F(TwoTracers, BadWordsAreUsageErrorsBeforeAnyFileIsRead)
     const std::vector<std::string> cn = {"--table", "no-such-table.txt", "--tracer", "C=X", "--tracer", "N=Z"};
     const std::vector<std::vector<std::string>> cases = {
         {"--table", "t.txt", "C3H7NO2", "C2N1=40"},                            // a two-tracer name with one tracer
-        {"--tracer", "C=X", "--tracer", "N=Z", "--tracer", "H=D", "C3H7NO2", "C0N0=1"},  // three tracers
+        // five tracers, one more than the correction models
+        {"--tracer", "C=X", "--tracer", "N=Z", "--tracer", "H=D", "--tracer", "O=Q", "--tracer", "S=W", "C3H7NO2S",
+         "C0N0H0O0S0=1"},
         Joined(cn, {"C3H7NO2", "100", "3"}),                                   // values without names
         Joined(cn, {"C3H7NO2", "=3"}),                                         // a value without its name
         Joined(cn, {"--labelable", "2", "C3H7NO2", "C0N0=1"}),                 // one tracer's option
@@ -373,7 +360,7 @@ TEST_F(TwoTracers, NoiseGivesEachPeakAndEachTracerAConfidence)
     EXPECT_EQ(TsvRows(plain.out).front().size(), 11u);
 
     const CommandRun text = runCorrect(Joined(Joined(words, {"--noise", "0.01", "--replicates", "200", "C3H7NO2"}),
-                                              namedValues(simulated.out)));
+                                              NamedValues(simulated.out)));
     ASSERT_EQ(text.exitCode, kExitOk) << text.err;
     EXPECT_THAT(text.out, HasSubstr("misfit: 0 % of the measured sum\nconfidence (standard deviation and 95 % "
                                     "interval) from 200 noisy replicates (standard deviation 1 % of each value, "

@@ -100,12 +100,12 @@ const BadUsage kBadUsage[] = {
     {{"plot", "correct", "CH4", "-o", "figure.svg"}, "plot correct needs a formula and the measured values"},
     {{"plot", "correct", "--metabolites", "m.tsv", "--derivative", "C2H6", "a.tsv", "-o", "figure.svg"},
      "--derivative and --labelable are for one cluster"},
-    {{"plot", "correct", "--tracer", "C=X", "--tracer", "N=Z", "--metabolites", "m.tsv", "a.tsv", "--group-by",
-      "condition", "-o", "figures/"},
-     "plot correct with two tracers draws a figure per cluster; --group-by and --stacked are for one tracer"},
     {{"plot", "correct", "--tracer", "C=X", "--tracer", "N=Z", "--resolution", "140000", "C3H7NO2", "C0N0=1",
       "C1N0=2", "--stacked", "-o", "figure.svg"},
-     "plot correct with two tracers draws a figure per cluster; --group-by and --stacked are for one tracer"},
+     "plot correct with two tracers draws a figure per cluster or per group; --stacked is for one tracer"},
+    {{"correct", "--tracer", "C=X", "--tracer", "N=Z", "--tracer", "H=D", "--tracer", "O=Q", "--tracer", "S=W",
+      "C3H7NO2S", "C0N0H0O0S0=1"},
+     "--tracer is given more than 4 times"},
 };
 
 // kBadUsage and the cases too long to write out: one more typed value than a

@@ -237,7 +237,7 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
         std::vector<double> trueValues = c.truth;
         double trueEnrichment = 0;
         for (std::size_t k = 0; k < c.truth.size(); ++k)
-            trueEnrichment += static_cast<double>(k) * c.truth[k] / patterns.labelable;
+            trueEnrichment += static_cast<double>(k) * c.truth[k] / patterns.tracers.front().labelable;
         trueValues.push_back(trueEnrichment);
         const std::vector<double> clean = SimulateCluster(patterns, c.truth, c.peaks);
 
@@ -266,7 +266,7 @@ TEST(CorrectionUncertainty, EstimatesMatchRepeatedExperiments)
             for (const ClusterUncertainty& estimate : *estimates) {
                 ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
                 const Uncertainty& u =
-                    q < c.truth.size() ? estimate.uncertainty->fractions[q] : *estimate.uncertainty->enrichment;
+                    q < c.truth.size() ? estimate.uncertainty->fractions[q] : *estimate.uncertainty->enrichments.front();
                 values.push_back(u.value);
                 reportedSd += u.sd / c.experiments;
                 covered += u.low <= trueValues[q] && trueValues[q] <= u.high ? 1 : 0;
@@ -339,8 +339,8 @@ TEST(CorrectionUncertainty, IntervalsHoldTheirValue)
         for (const ClusterUncertainty& estimate : *estimates) {
             ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
             std::vector<Uncertainty> quantities = estimate.uncertainty->fractions;
-            if (estimate.uncertainty->enrichment)
-                quantities.push_back(*estimate.uncertainty->enrichment);
+            if (estimate.uncertainty->enrichments.front())
+                quantities.push_back(*estimate.uncertainty->enrichments.front());
             for (std::size_t q = 0; q < quantities.size(); ++q) {
                 const Uncertainty& u = quantities[q];
                 EXPECT_TRUE(u.low <= u.value && u.value <= u.high) << "quantity " << q << ": " << UncertaintyText(u);

@@ -92,9 +92,12 @@ void expectSameResults(const std::vector<ClusterUncertainty>& got, const std::ve
         ASSERT_EQ(g.fractions.size(), e.fractions.size());
         for (std::size_t k = 0; k < g.fractions.size(); ++k)
             expectSameBits(g.fractions[k], e.fractions[k]);
-        ASSERT_EQ(g.enrichment.has_value(), e.enrichment.has_value());
-        if (g.enrichment)
-            expectSameBits(*g.enrichment, *e.enrichment);
+        ASSERT_EQ(g.enrichments.size(), e.enrichments.size());
+        for (std::size_t t = 0; t < g.enrichments.size(); ++t) {
+            ASSERT_EQ(g.enrichments[t].has_value(), e.enrichments[t].has_value());
+            if (g.enrichments[t])
+                expectSameBits(*g.enrichments[t], *e.enrichments[t]);
+        }
     }
 }
 

@@ -59,8 +59,8 @@ TEST(Correction, OneCarbonByHand)
     // 3 units of species 0 and 1 of species 1 the spectrometer sees
     // M+0 = 3 * 0.99 + 0.1 = 3.07 and M+1 = 3 * 0.01 + 0.9 = 0.93.
     const SpeciesPatterns patterns = patternsOf(fixtureTable(OneCarbonTable()), {"CH4", "", std::nullopt});
-    ASSERT_EQ(patterns.labelable, 1);
-    ASSERT_EQ(patterns.massStep, 1);
+    ASSERT_EQ(patterns.tracers.front().labelable, 1);
+    ASSERT_EQ(patterns.tracers.front().massStep, 1);
     EXPECT_NEAR(patterns.species[0][0], 0.99, kExact);
     EXPECT_NEAR(patterns.species[0][1], 0.01, kExact);
     EXPECT_NEAR(patterns.species[1][0], 0.1, kExact);
@@ -75,8 +75,8 @@ TEST(Correction, OneCarbonByHand)
         EXPECT_NEAR(result->amounts[1], 1, 1e-12);
         EXPECT_NEAR(result->fractions[0], 0.75, 1e-12);
         EXPECT_NEAR(result->fractions[1], 0.25, 1e-12);
-        ASSERT_TRUE(result->meanEnrichment.has_value());
-        EXPECT_NEAR(*result->meanEnrichment, 0.25, 1e-12);  // 1 labeled atom in a quarter of the molecules
+        ASSERT_TRUE(result->meanEnrichments.front().has_value());
+        EXPECT_NEAR(*result->meanEnrichments.front(), 0.25, 1e-12);  // 1 labeled atom in a quarter of the molecules
         ASSERT_EQ(result->residua.size(), measured.size());
         for (double residuum : result->residua)
             EXPECT_NEAR(residuum, 0, 1e-12);
@@ -104,8 +104,8 @@ TEST(Correction, EighteenOxygenStepsByTwoMasses)
     // positions are 32, 34, 36; the odd masses are measured at no position.
     const IsotopeTable table = fixtureTable("O,16,0.9,17,0.04,18,0.06\nZ,16,0.1,18,0.9\n");
     const SpeciesPatterns patterns = patternsOf(table, {"O2", "", std::nullopt}, {"O", "Z"});
-    ASSERT_EQ(patterns.massStep, 2);
-    ASSERT_EQ(patterns.labelable, 2);
+    ASSERT_EQ(patterns.tracers.front().massStep, 2);
+    ASSERT_EQ(patterns.tracers.front().labelable, 2);
     const std::vector<std::vector<double>> expected = {
         {0.81, 2 * 0.9 * 0.06 + 0.04 * 0.04, 0.06 * 0.06},  // OO: 16+16, 16+18 or 17+17, 18+18
         {0.9 * 0.1, 0.9 * 0.9 + 0.06 * 0.1, 0.06 * 0.9},     // OZ
@@ -207,17 +207,17 @@ TEST(Correction, SimulatedClustersCorrectBackToTheirFractions)
         const SpeciesPatterns patterns = patternsOf(table, c.molecule, c.tracer);
         ASSERT_EQ(patterns.species.size(), c.fractions.size());
         const int extraPeaks = 2;  // measured past the last species, as one does
-        const std::vector<double> cluster = SimulateCluster(patterns, c.fractions, patterns.labelable + extraPeaks);
+        const std::vector<double> cluster = SimulateCluster(patterns, c.fractions, patterns.tracers.front().labelable + extraPeaks);
         const std::optional<ClusterCorrection> result = CorrectCluster(patterns, cluster);
         ASSERT_TRUE(result.has_value());
         const double sum = std::accumulate(c.fractions.begin(), c.fractions.end(), 0.0);
         double enrichment = 0;
         for (std::size_t k = 0; k < c.fractions.size(); ++k) {
             EXPECT_NEAR(result->fractions[k], c.fractions[k] / sum, kRoundTripTolerance) << "species " << k;
-            enrichment += static_cast<double>(k) * c.fractions[k] / sum / patterns.labelable;
+            enrichment += static_cast<double>(k) * c.fractions[k] / sum / patterns.tracers.front().labelable;
         }
-        ASSERT_TRUE(result->meanEnrichment.has_value());
-        EXPECT_NEAR(*result->meanEnrichment, enrichment, kRoundTripTolerance);
+        ASSERT_TRUE(result->meanEnrichments.front().has_value());
+        EXPECT_NEAR(*result->meanEnrichments.front(), enrichment, kRoundTripTolerance);
         EXPECT_LT(result->misfit, kRoundTripTolerance);
     }
 }
@@ -299,7 +299,7 @@ TEST(Correction, ValuesOfAnyFiniteSizeGiveFiniteResultsOrAMessage)
         numbers.insert(numbers.end(), result->fractions.begin(), result->fractions.end());
         numbers.insert(numbers.end(), result->residua.begin(), result->residua.end());
         numbers.push_back(result->misfit);
-        numbers.push_back(result->meanEnrichment.value_or(0));
+        numbers.push_back(result->meanEnrichments.front().value_or(0));
         for (double number : numbers)
             EXPECT_TRUE(std::isfinite(number)) << number;
     }
@@ -387,7 +387,7 @@ TEST(Correction, DerivativeCarbonsStayNatural)
     const IsotopeTable table = LoadIsotopeTable(NaturalTablePath());
     const SpeciesPatterns plain = patternsOf(table, {"C3H7NO2", "", std::nullopt});
     const SpeciesPatterns derivative = patternsOf(table, {"C3H7NO2", "C3H8Si", std::nullopt});
-    ASSERT_EQ(derivative.labelable, 3);
+    ASSERT_EQ(derivative.tracers.front().labelable, 3);
     ASSERT_EQ(derivative.species.size(), 4u);
     EXPECT_GT(derivative.species[3][4], plain.species[3][4]);  // 13C of the TMS carbons moves M+3 up to M+4
     const std::vector<LeafRow> exact =

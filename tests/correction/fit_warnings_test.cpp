@@ -86,7 +86,7 @@ TEST(FitWarnings, WarnWhereTheFitCannotFollowTheData)
 TEST(FitWarnings, ATailBelowTheFitsRoundingWarnsOfNothing)
 {
     SpeciesPatterns patterns;
-    patterns.labelable = 1;
+    SetOneTracer(patterns, Tracer{}, 1, 1, 1);
     patterns.species = {{1 - 1e-17, 0, 1e-17}, {0, 1, 0}};
     const std::vector<double> measured = {100, 10, 0};
     const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, measured);

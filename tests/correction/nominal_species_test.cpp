@@ -21,9 +21,9 @@ const Tracer kCarbon{"C", "X"};
 
 void expectSamePatterns(const SpeciesPatterns& found, const SpeciesPatterns& expected)
 {
-    EXPECT_EQ(found.labelable, expected.labelable);
-    EXPECT_EQ(found.massStep, expected.massStep);
-    EXPECT_EQ(found.elementCount, expected.elementCount);
+    EXPECT_EQ(found.tracers.front().labelable, expected.tracers.front().labelable);
+    EXPECT_EQ(found.tracers.front().massStep, expected.tracers.front().massStep);
+    EXPECT_EQ(found.tracers.front().elementCount, expected.tracers.front().elementCount);
     ASSERT_EQ(found.species.size(), expected.species.size());
     for (std::size_t k = 0; k < expected.species.size(); ++k) {
         ASSERT_EQ(found.species[k].size(), expected.species[k].size()) << "species " << k;

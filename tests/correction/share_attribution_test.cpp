@@ -260,7 +260,7 @@ TEST(ShareAttribution, MatchesAnEnumerationOfEveryIsotopologue)
     const LabeledMolecule molecule{"C2H3NO", "Si", std::nullopt};
     const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table.txt", molecule, Tracer{});
     const SpeciesSources sources = BuildSpeciesSources(table, "table.txt", molecule, Tracer{});
-    for (int k = 0; k <= patterns.labelable; ++k) {
+    for (int k = 0; k <= patterns.tracers.front().labelable; ++k) {
         SCOPED_TRACE("species " + std::to_string(k));
         std::vector<EnumeratedAtom> atoms;
         for (int c = 0; c < 2; ++c)

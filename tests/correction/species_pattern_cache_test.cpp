@@ -14,7 +14,8 @@ SpeciesPatternCache::Entry entryOf(std::size_t doubles)
     if (doubles == 0)
         entry.problem = "fails";
     else
-        entry.patterns = SpeciesPatterns{0, 1, 0, {std::vector<double>(doubles, 0.0)}};
+        entry.patterns = std::make_shared<const ModelledPatterns>(
+            ModelledPatterns{{}, SpeciesPatterns{{}, {}, {std::vector<double>(doubles, 0.0)}, {}, {}, {}, {}, 0}});
     return entry;
 }
 
@@ -36,7 +37,7 @@ TEST(SpeciesPatternCache, TellsMoleculesApartByFormulaDerivativeAndLabelableAtom
         SCOPED_TRACE(i);
         const SpeciesPatternCache::Entry* entry = cache.find(molecules[i]);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->patterns->species.front().size(), i + 1);
+        EXPECT_EQ(entry->patterns->patterns.species.front().size(), i + 1);
     }
     EXPECT_EQ(cache.find({"CH4O", "", std::nullopt}), nullptr);
 }
@@ -62,7 +63,7 @@ TEST(SpeciesPatternCache, DropsTheLeastRecentlyUsedBeyondItsBounds)
     EXPECT_LE(cache.bytes(), kMaxCachedPatternBytes);
     const SpeciesPatternCache::Entry& kept = cache.insert(molecule(3), entryOf(2 * half));
     EXPECT_EQ(cache.size(), 1u);
-    EXPECT_EQ(kept.patterns->species.front().size(), 2 * half);
+    EXPECT_EQ(kept.patterns->patterns.species.front().size(), 2 * half);
 }
 
 }  // namespace

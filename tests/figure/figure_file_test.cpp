@@ -121,7 +121,7 @@ BatchCluster correctedAlanine()
     cluster.molecule = {"C3H7NO2", "", std::nullopt};
     cluster.measured = {60, 25, -8, 7, 1};
     cluster.outcome = ClusterOutcome::Corrected;
-    cluster.correction = ClusterCorrection{{62, 24, 0, 7}, {0.66, 0.26, 0, 0.08}, 0.17, {}, 0};
+    cluster.correction = ClusterCorrection{{62, 24, 0, 7}, {0.66, 0.26, 0, 0.08}, {0.17}, {}, 0};
     return cluster;
 }
 

@@ -2,7 +2,9 @@
 
 #include "calculation_error_matchers.h"
 #include "isotope_table.h"
-#include "two_tracer_correction.h"
+#include "correction_model.h"
+#include "peak_values.h"
+#include "tracer_species.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -136,7 +138,7 @@ TEST(FigureContent, CorrectionShowsTheMeasuredShareBesideTheCorrectedFractions)
     cluster.molecule = {"C3H7NO2", "", std::nullopt};
     cluster.measured = {60, 25, -5, 20};  // sum 100; a negative value stays negative
     cluster.outcome = ClusterOutcome::Corrected;
-    cluster.correction = ClusterCorrection{{62, 24, 14}, {0.62, 0.24, 0.14}, std::nullopt, {}, 0};
+    cluster.correction = ClusterCorrection{{62, 24, 14}, {0.62, 0.24, 0.14}, {std::nullopt}, {}, 0};
     const FigureContent content = CorrectionFigure(cluster);
 
     EXPECT_EQ(content.title, "C₃H₇NO₂");
@@ -159,7 +161,7 @@ TEST(FigureContent, CorrectionTitleNamesTheSampleAndMetaboliteOfABatch)
     cluster.metabolite = "alanine";
     cluster.molecule = {"C3H7NO2", "C6H15Si", std::nullopt};
     cluster.measured = {1, 1};
-    cluster.correction = ClusterCorrection{{1, 1}, {0.5, 0.5}, 0.5, {}, 0};
+    cluster.correction = ClusterCorrection{{1, 1}, {0.5, 0.5}, {0.5}, {}, 0};
     EXPECT_EQ(CorrectionFigure(cluster).title, "S1, alanine: C₃H₇NO₂, derivative C₆H₁₅Si");
     // Names from a file are quoted as messages quote them: no control byte reaches the figure.
     cluster.sample = "S\x1b" "1";
@@ -197,7 +199,7 @@ std::vector<BatchCluster> alanineSamples(const std::vector<std::vector<double>>&
         cluster.metabolite = "alanine";
         cluster.molecule = {"C3H7NO2", "", std::nullopt};
         cluster.outcome = ClusterOutcome::Corrected;
-        cluster.correction = ClusterCorrection{fractions[i], fractions[i], 0.1, {}, 0};
+        cluster.correction = ClusterCorrection{fractions[i], fractions[i], {0.1}, {}, 0};
         clusters.push_back(cluster);
     }
     return clusters;
@@ -218,7 +220,7 @@ TEST(FigureContent, StackedAndGroupFiguresGiveEachSpeciesItsOwnColourInBoth)
     EXPECT_THAT(stacked.series[3].values, ElementsAre(0, 0));  // s2 has no M+3: 0
 
     const std::vector<BatchCluster> clusters = alanineSamples({{0.5, 0.5, 0, 0}, {0.7, 0.3, 0, 0}});
-    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 1}, {}, std::nullopt};
+    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 1}, {}, {std::nullopt}, nullptr};
     group.fractions = {{0.6, 0.1414, 2}, {0.4, 0.1414, 2}, {0, 0, 2}, {0, 0, 2}};
     const FigureContent grouped = GroupFigure(group, clusters);
     ASSERT_EQ(grouped.series.size(), 1U);
@@ -238,9 +240,9 @@ TEST(FigureContent, StackedAndGroupFiguresGiveEachSpeciesItsOwnColourInBoth)
 TEST(FigureContent, GroupFigureShowsTheMeanTheSdAndEverySample)
 {
     const std::vector<BatchCluster> clusters = alanineSamples({{0.5, 0.5}, {0.7, 0.3}, {0.9, 0.1}});
-    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 2}, {}, std::nullopt};
+    ClusterGroup group{"control", "alanine", "", clusters[0].molecule, {0, 2}, {}, {std::nullopt}, nullptr};
     group.fractions = {{0.7, 0.2828, 2}, {0.3, 0.2828, 2}};
-    group.meanEnrichment = GroupStatistic{0.1, 0, 2};
+    group.meanEnrichments = {GroupStatistic{0.1, 0, 2}};
     const FigureContent content = GroupFigure(group, clusters);
     EXPECT_EQ(content.title, "control, alanine: C₃H₇NO₂");
     const FigureSeries& mean = content.series[0];
@@ -255,7 +257,7 @@ TEST(FigureContent, GroupFigureShowsTheMeanTheSdAndEverySample)
     // One sample: no error bar, and the note says so.
     group.members = {1};
     group.fractions = {{0.7, std::nullopt, 1}, {0.3, std::nullopt, 1}};
-    group.meanEnrichment.reset();
+    group.meanEnrichments = {std::nullopt};
     const FigureContent single = GroupFigure(group, clusters);
     EXPECT_FALSE(single.series[0].errors[0].has_value());
     EXPECT_EQ(single.note, "mean of 1 sample, dots: samples");
@@ -281,20 +283,21 @@ constexpr const char* kNaturalTwoTracerTable
 
 // A cluster of formula measured at the named peaks, corrected at resolving
 // power (Orbitrap at m/z 200) with 13C and 15N.
-TwoTracerCluster twoTracerCluster(const char* table, const char* formula, double power,
-                                  const std::vector<std::pair<std::string, double>>& measured)
+BatchCluster twoTracerCluster(const char* table, const char* formula, double power,
+                              const std::vector<std::pair<std::string, double>>& measured)
 {
-    const std::array<TracerLabel, 2> tracers{TracerLabel{{"C", "X"}, std::nullopt, {}},
-                                             TracerLabel{{"N", "Z"}, std::nullopt, {}}};
-    TwoTracerCluster cluster;
+    BatchCluster cluster;
     cluster.sample = "S1";
     cluster.metabolite = "m";
     cluster.molecule = {formula, "", std::nullopt};
-    cluster.measured = measured;
-    cluster.patterns = std::make_shared<const TwoTracerPatterns>(BuildTwoTracerPatterns(
-        ParseIsotopeTable(table, "table.txt"), "table.txt", cluster.molecule, tracers,
-        Resolution{power, 200, ResolutionFormula::Orbitrap, 1}));
-    cluster.correction = CorrectTwoTracerCluster(*cluster.patterns, {"C", "N"}, measured);
+    CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
+    model.resolution = Resolution{power, 200, ResolutionFormula::Orbitrap, 1};
+    cluster.modelled = std::make_shared<const ModelledPatterns>(ModelledPatterns{
+        model, BuildModelPatterns(ParseIsotopeTable(table, "table.txt"), "table.txt", cluster.molecule, model)});
+    cluster.measured = NamedPeakValues(cluster.modelled->patterns, measured);
+    cluster.correction = CorrectCluster(cluster.modelled->patterns, cluster.measured);
+    cluster.outcome = ClusterOutcome::Corrected;
     return cluster;
 }
 
@@ -302,7 +305,7 @@ TEST(FigureContent, TwoTracersShowEachPeakMeasuredBesideItsCorrectedSpecies)
 {
     struct Case {
         const char* what;
-        TwoTracerCluster cluster;
+        BatchCluster cluster;
         std::vector<std::string> names;
         std::vector<double> measured;   // shares of the sum, by hand
         std::vector<double> corrected;  // by hand, where known; else empty
@@ -325,8 +328,8 @@ TEST(FigureContent, TwoTracersShowEachPeakMeasuredBesideItsCorrectedSpecies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.cluster.correction.has_value());
-        const TwoTracerCorrection& correction = *c.cluster.correction;
-        const FigureContent content = TwoTracerFigure(c.cluster);
+        const ClusterCorrection& correction = *c.cluster.correction;
+        const FigureContent content = CorrectionFigure(c.cluster);
         EXPECT_EQ(content.title, "S1, m: " + SubscriptCounts(c.cluster.molecule.formula));
         EXPECT_TRUE(content.everySlotLabeled) << "peak names cannot be told from their neighbours'";
         std::vector<std::string> labels;
@@ -343,13 +346,12 @@ TEST(FigureContent, TwoTracersShowEachPeakMeasuredBesideItsCorrectedSpecies)
         ASSERT_EQ(content.series[0].values.size(), c.names.size());
         ASSERT_EQ(content.series[1].values.size(), c.names.size());
         double measuredSum = 0;
-        for (const std::optional<double>& m : correction.measured)
-            measuredSum += m.value_or(0.0);
+        for (const double m : c.cluster.measured)
+            measuredSum += m;
         for (std::size_t p = 0; p < c.names.size(); ++p) {
             SCOPED_TRACE(c.names[p]);
             // The correction's own figures: its measured share of the sum and its fraction.
-            ASSERT_TRUE(correction.measured[p].has_value());
-            EXPECT_DOUBLE_EQ(content.series[0].values[p], *correction.measured[p] / measuredSum);
+            EXPECT_DOUBLE_EQ(content.series[0].values[p], c.cluster.measured[p] / measuredSum);
             EXPECT_DOUBLE_EQ(content.series[1].values[p], correction.fractions[p]);
             EXPECT_NEAR(content.series[0].values[p], c.measured[p], 1e-12);
             if (!c.corrected.empty()) {
@@ -358,9 +360,9 @@ TEST(FigureContent, TwoTracersShowEachPeakMeasuredBesideItsCorrectedSpecies)
         }
     }
 
-    TwoTracerCluster uncorrected = cases.front().cluster;
+    BatchCluster uncorrected = cases.front().cluster;
     uncorrected.correction.reset();
-    EXPECT_THAT([&] { TwoTracerFigure(uncorrected); }, ThrowsCalculationError(HasSubstr("no corrected distribution")));
+    EXPECT_THAT([&] { CorrectionFigure(uncorrected); }, ThrowsCalculationError(HasSubstr("no corrected distribution")));
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST(SolveNnls, CorrectionMatricesOfLongChainsMeetTheOptimalityConditions)
         for (double& fraction : fractions)
             fraction = share(random) < 0.5 ? 0 : share(random);
         fractions.front() += 1;
-        std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + 3);
+        std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.tracers.front().labelable + 3);
         for (double& value : cluster)
             value *= 1 + noise(random);
         const MatrixColumns A = CorrectionMatrix(patterns, cluster.size());
@@ -275,7 +275,7 @@ TEST(SolveNnls, ColumnsCutWhereTheyEndFitAsTheColumnsPaddedWithZero)
             for (double& fraction : fractions)
                 fraction = share(random) < 0.5 ? 0 : share(random);
             fractions.front() += 1;
-            std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.labelable + extra);
+            std::vector<double> cluster = SimulateCluster(patterns, fractions, patterns.tracers.front().labelable + extra);
             for (double& value : cluster)
                 value = value * (1 + noise(random)) + 1e-4 * share(random);  // something past every pattern too
             const MatrixColumns cut = FitMatrix(patterns, cluster.size());

@@ -421,8 +421,8 @@ TEST_F(CorrectionWindowTest, WithANoiseLevelFitWarningsUseItAsCorrectNoiseDoes)
 
 TEST(FitWarningsText, NamesEachPositionByItsKind)
 {
-    const FitWarning residuum{FitWarningKind::Residuum, 3, 0.2, 0, kResiduumWarningShare, "at M+3"};
-    const FitWarning zero{FitWarningKind::ZeroSpecies, 2, 0.1, 0, kResiduumWarningShare, "at M+2"};
+    const FitWarning residuum{FitWarningKind::Residuum, 3, "M+3", "3", 0.2, 0, kResiduumWarningShare, "at M+3"};
+    const FitWarning zero{FitWarningKind::ZeroSpecies, 2, "M+2", "2", 0.1, 0, kResiduumWarningShare, "at M+2"};
     struct Case {
         std::vector<FitWarning> warnings;
         const char* shown;

@@ -2,7 +2,7 @@
 
 #include "figure_view.h"
 #include "number_text.h"
-#include "two_tracer_species.h"
+#include "tracer_species.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -204,13 +204,13 @@ CorrectionCase longCluster(const TempDir& directory, bool twoTracers, int carbon
     if (twoTracers) {
         formula = "C40H10N40";
         table = sourceFile("examples/isotopes-15N-exact.txt");
-        const TwoTracerPatterns patterns = BuildTwoTracerPatterns(
+        const SpeciesPatterns patterns = BuildTracerGridPatterns(
             LoadIsotopeTable(table), "table", {formula, "", std::nullopt},
             {TracerLabel{{"C", "X"}, std::nullopt, {}}, TracerLabel{{"N", "Z"}, std::nullopt, {}}},
             Resolution{1e12, 200, ResolutionFormula::Orbitrap, 1});
         for (std::size_t p = 0; p < patterns.peaks.size(); ++p) {
             double area = 0;
-            for (const std::vector<double>& column : patterns.columns)
+            for (const std::vector<double>& column : patterns.species)
                 area += column[p];
             row(patterns.peaks[p].name, area);
         }
@@ -219,7 +219,7 @@ CorrectionCase longCluster(const TempDir& directory, bool twoTracers, int carbon
         table = NaturalTablePath();
         const SpeciesPatterns patterns =
             BuildSpeciesPatterns(LoadIsotopeTable(table), "table", {formula, "", std::nullopt}, Tracer{});
-        for (int j = 0; j <= patterns.labelable; ++j) {
+        for (int j = 0; j <= patterns.tracers.front().labelable; ++j) {
             double area = 0;
             for (const std::vector<double>& column : patterns.species)
                 area += column[static_cast<std::size_t>(j)];

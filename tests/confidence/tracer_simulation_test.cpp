@@ -1,11 +1,11 @@
-#include "two_tracer_simulation.h"
+#include "replicate_precision.h"
 
 #include "calculation_error_matchers.h"
 #include "correction_uncertainty.h"
 #include "hcn_fixture.h"
 #include "isotope_table.h"
 #include "temp_files.h"
-#include "two_tracer_correction.h"
+#include "label_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +20,29 @@ using ::testing::HasSubstr;
 
 using Named = std::vector<std::pair<std::string, double>>;
 
-// Every element of one isotope and pure labels: HCN's species are its peaks
-// C0N0, C0N1, C1N0, C1N1 themselves, and the correction is the identity.
-constexpr const char* kPureTable = "C,12,1,13.00335483507,0\n"
-                                   "H,1.00782503223,1\n"
-                                   "N,14.00307400443,1,15.00010889888,0\n"
-                                   "X,13.00335483507,1\n"
-                                   "Z,15.00010889888,1\n";
-const std::array<std::string, 2>& kElements = kCarbonNitrogenElements;
+const std::vector<std::string> kElements{"C", "N"};
 const Resolution kOrbitrap{140000, 200, ResolutionFormula::Orbitrap, 1};
 const Named kHcnShares = {{"C0N0", 0.4}, {"C0N1", 0.1}, {"C1N0", 0.2}, {"C1N1", 0.3}};
 
-TwoTracerPatterns patternsOf(const char* table, const std::string& formula, const Resolution& resolution = kOrbitrap)
+SpeciesPatterns patternsOf(const char* table, const std::string& formula, const Resolution& resolution = kOrbitrap)
 {
-    return BuildTwoTracerPatterns(ParseIsotopeTable(table, "fixture.txt"), "fixture.txt", {formula, "", std::nullopt},
-                                  kCarbonNitrogen, resolution);
+    return BuildTracerGridPatterns(ParseIsotopeTable(table, "fixture.txt"), "fixture.txt", {formula, "", std::nullopt},
+                                   kCarbonNitrogen, resolution);
+}
+
+// The replicates of the cluster of the named species fractions at every peak.
+ReplicatePrecision simulateNamed(const SpeciesPatterns& patterns, const Named& fractions, const MeasurementNoise& noise,
+                                 int replicates, std::uint64_t seed, int jobs)
+{
+    return SimulateReplicates(patterns, NamedSpeciesFractions(patterns, fractions),
+                              static_cast<int>(patterns.peaks.size()) - 1, noise, replicates, seed, {}, jobs);
 }
 
 // Two replicates by hand: with the identity, replicate r's fraction p is its
 // noisy value over their sum, the noise that of ReplicateSeed(seed, 0, r).
-TEST(TwoTracerSimulation, ReplicatesAreTheNoisyCopiesOfTheSeedCorrected)
+TEST(TracerSimulation, ReplicatesAreTheNoisyCopiesOfTheSeedCorrected)
 {
-    const TwoTracerPatterns hcn = patternsOf(kPureTable, "HCN");
+    const SpeciesPatterns hcn = patternsOf(kPureHcnTable, "HCN");
     const MeasurementNoise noise{0.05, false};
     constexpr std::uint64_t kSeed = 17;
     const std::vector<double> clean = {0.4, 0.1, 0.2, 0.3};
@@ -55,7 +56,7 @@ TEST(TwoTracerSimulation, ReplicatesAreTheNoisyCopiesOfTheSeedCorrected)
             value /= sum;
         recovered.push_back(noisy);
     }
-    const TwoTracerPrecision precision = SimulateTwoTracerReplicates(hcn, kElements, kHcnShares, noise, 2, kSeed, 1);
+    const ReplicatePrecision precision = simulateNamed(hcn, kHcnShares, noise, 2, kSeed, 1);
     EXPECT_EQ(precision.corrected, 2);
     EXPECT_EQ(precision.uncorrected, 0);
     ASSERT_EQ(precision.fractions.size(), 4u);
@@ -78,13 +79,13 @@ TEST(TwoTracerSimulation, ReplicatesAreTheNoisyCopiesOfTheSeedCorrected)
 // absolute noise e_q of sd s moves it by e_p - c_p sum e_q, an sd of
 // s sqrt((1 - c_p)^2 + 3 c_p^2) over four peaks; a mean enrichment, the sum S
 // of two fractions, moves by an sd of s sqrt(2 (1 - S)^2 + 2 S^2).
-TEST(TwoTracerSimulation, SpreadOfAnIdentityCorrectionIsTheNoisesOwn)
+TEST(TracerSimulation, SpreadOfAnIdentityCorrectionIsTheNoisesOwn)
 {
     constexpr double kSd = 0.001;
     constexpr int kReplicates = 20000;  // the sd's standard error is 1 / sqrt(2 R) = 0.5 %
-    const TwoTracerPatterns hcn = patternsOf(kPureTable, "HCN");
-    const TwoTracerPrecision precision =
-        SimulateTwoTracerReplicates(hcn, kElements, kHcnShares, {kSd, true}, kReplicates, 3, 4);
+    const SpeciesPatterns hcn = patternsOf(kPureHcnTable, "HCN");
+    const ReplicatePrecision precision =
+        simulateNamed(hcn, kHcnShares, {kSd, true}, kReplicates, 3, 4);
     EXPECT_EQ(precision.corrected, kReplicates);
     for (std::size_t p = 0; p < kHcnShares.size(); ++p) {
         SCOPED_TRACE(hcn.peaks[p].name);
@@ -109,19 +110,19 @@ TEST(TwoTracerSimulation, SpreadOfAnIdentityCorrectionIsTheNoisesOwn)
 // 99 % 15N label: the mean of the corrected copies recovers every true
 // fraction and enrichment within a few standard errors, and the figures are
 // the same to the last digit on any number of threads.
-TEST(TwoTracerSimulation, MeanRecoversTheTruthOnAnyNumberOfThreads)
+TEST(TracerSimulation, MeanRecoversTheTruthOnAnyNumberOfThreads)
 {
     constexpr int kReplicates = 2000;
     const std::string table = FileContents(ExactTablePath()) + "Z,14.00307400443,0.01,15.00010889888,0.99\n";
-    const TwoTracerPatterns alanine = patternsOf(table.c_str(), "C3H7NO2");
+    const SpeciesPatterns alanine = patternsOf(table.c_str(), "C3H7NO2");
     ASSERT_EQ(alanine.peaks.size(), 8u);
     const std::vector<double> truth = {0.3, 0.05, 0.1, 0.05, 0.15, 0.05, 0.1, 0.2};  // species = peaks
     Named named;
     for (std::size_t s = 0; s < truth.size(); ++s)
-        named.emplace_back(alanine.speciesNames[s], truth[s] * 1000);  // any unit
+        named.emplace_back(LabelName(alanine.tracers, alanine.labels[s]), truth[s] * 1000);  // any unit
     const MeasurementNoise noise{0.02, false};
-    const TwoTracerPrecision one = SimulateTwoTracerReplicates(alanine, kElements, named, noise, kReplicates, 5, 1);
-    const TwoTracerPrecision many = SimulateTwoTracerReplicates(alanine, kElements, named, noise, kReplicates, 5, 7);
+    const ReplicatePrecision one = simulateNamed(alanine, named, noise, kReplicates, 5, 1);
+    const ReplicatePrecision many = simulateNamed(alanine, named, noise, kReplicates, 5, 7);
     for (std::size_t p = 0; p < truth.size(); ++p) {
         SCOPED_TRACE(alanine.peaks[p].name);
         EXPECT_NEAR(one.trueFractions[p], truth[p], 1e-15);
@@ -134,9 +135,9 @@ TEST(TwoTracerSimulation, MeanRecoversTheTruthOnAnyNumberOfThreads)
         SCOPED_TRACE(kElements[t]);
         double labeled = 0;
         for (std::size_t s = 0; s < truth.size(); ++s)
-            labeled += alanine.species[s][t] * truth[s];
+            labeled += alanine.labels[s][t] * truth[s];
         ASSERT_TRUE(one.trueEnrichments[t] && one.enrichments[t] && many.enrichments[t]);
-        EXPECT_NEAR(*one.trueEnrichments[t], labeled / alanine.labelable[t], 1e-15);
+        EXPECT_NEAR(*one.trueEnrichments[t], labeled / alanine.tracers[t].labelable, 1e-15);
         EXPECT_NEAR(one.enrichments[t]->mean, *one.trueEnrichments[t], 4 * one.enrichments[t]->sd / std::sqrt(kReplicates));
         EXPECT_EQ(one.enrichments[t]->sd, many.enrichments[t]->sd);
     }
@@ -145,12 +146,12 @@ TEST(TwoTracerSimulation, MeanRecoversTheTruthOnAnyNumberOfThreads)
 // Below 13C against 15N's 6.3 mDa, C0N1 and C1N0 are one peak: its species
 // count as one, and with an amount there, which holds one C and no N or the
 // reverse, no replicate has a mean enrichment to summarize.
-TEST(TwoTracerSimulation, MergedPeakCountsItsSpeciesAsOneAndLeavesTheEnrichmentOpen)
+TEST(TracerSimulation, MergedPeakCountsItsSpeciesAsOneAndLeavesTheEnrichmentOpen)
 {
-    const TwoTracerPatterns merged = patternsOf(kHcnFixture, "HCN", {2000, 200, ResolutionFormula::Orbitrap, 1});
+    const SpeciesPatterns merged = patternsOf(kHcnFixture, "HCN", {2000, 200, ResolutionFormula::Orbitrap, 1});
     ASSERT_EQ(merged.peaks.size(), 3u);
-    const TwoTracerPrecision precision = SimulateTwoTracerReplicates(
-        merged, kElements, {{"C0N0", 5}, {"C0N1", 2}, {"C1N0", 1}, {"C1N1", 2}}, {0.01, false}, 50, 1, 2);
+    const ReplicatePrecision precision =
+        simulateNamed(merged, {{"C0N0", 5}, {"C0N1", 2}, {"C1N0", 1}, {"C1N1", 2}}, {0.01, false}, 50, 1, 2);
     ASSERT_EQ(precision.trueFractions.size(), 3u);
     EXPECT_NEAR(precision.trueFractions[1], 0.3, 1e-15);
     EXPECT_NEAR(precision.fractions[1].mean, 0.3, 0.01);
@@ -162,9 +163,9 @@ TEST(TwoTracerSimulation, MergedPeakCountsItsSpeciesAsOneAndLeavesTheEnrichmentO
     }
 }
 
-TEST(TwoTracerSimulation, BadSettingsAreRefusedSayingWhich)
+TEST(TracerSimulation, BadSettingsAreRefusedSayingWhich)
 {
-    const TwoTracerPatterns hcn = patternsOf(kPureTable, "HCN");
+    const SpeciesPatterns hcn = patternsOf(kPureHcnTable, "HCN");
     const struct {
         MeasurementNoise noise;
         int replicates;
@@ -181,7 +182,7 @@ TEST(TwoTracerSimulation, BadSettingsAreRefusedSayingWhich)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_THAT([&] { SimulateTwoTracerReplicates(hcn, kElements, c.fractions, c.noise, c.replicates, 1, c.jobs); },
+        EXPECT_THAT([&] { simulateNamed(hcn, c.fractions, c.noise, c.replicates, 1, c.jobs); },
                     ThrowsCalculationError(HasSubstr(c.message)));
     }
 }

@@ -1,4 +1,4 @@
-#include "simulation.h"
+#include "replicate_precision.h"
 
 #include "calculation_error_matchers.h"
 #include "isotope_table.h"
@@ -103,9 +103,9 @@ TEST(Simulation, NoiselessReplicatesRecoverTheTruthExactly)
     EXPECT_NEAR(precision.fractions[0].mean, 0.75, 1e-12);
     EXPECT_NEAR(precision.fractions[1].mean, 0.25, 1e-12);
     EXPECT_NEAR(precision.fractions[1].sd, 0, 1e-12);
-    ASSERT_TRUE(precision.trueEnrichment && precision.enrichment);
-    EXPECT_EQ(*precision.trueEnrichment, 0.25);
-    EXPECT_NEAR(precision.enrichment->mean, 0.25, 1e-12);
+    ASSERT_TRUE(precision.trueEnrichments.front() && precision.enrichments.front());
+    EXPECT_EQ(*precision.trueEnrichments.front(), 0.25);
+    EXPECT_NEAR(precision.enrichments.front()->mean, 0.25, 1e-12);
 }
 
 TEST(Simulation, SpreadOfTheRecoveredFractionFollowsTheNoise)

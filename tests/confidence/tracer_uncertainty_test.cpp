@@ -1,11 +1,12 @@
-#include "two_tracer_uncertainty.h"
+#include "parallel_uncertainty.h"
 
 #include "calculation_error_matchers.h"
 #include "hcn_fixture.h"
 #include "isotope_table.h"
 #include "normal_deviates.h"
 #include "temp_files.h"
-#include "two_tracer_correction.h"
+#include "label_grid.h"
+#include "replicate_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +20,59 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Every element of one isotope and pure labels: HCN's species are its peaks
-// C0N0, C0N1, C1N0, C1N1 themselves, and the correction is the identity.
-constexpr const char* kPureTable = "C,12,1,13.00335483507,0\n"
-                                   "H,1.00782503223,1\n"
-                                   "N,14.00307400443,1,15.00010889888,0\n"
-                                   "X,13.00335483507,1\n"
-                                   "Z,15.00010889888,1\n";
-const std::array<TracerLabel, 2>& kTracers = kCarbonNitrogen;
-const std::array<std::string, 2>& kElements = kCarbonNitrogenElements;
+const std::vector<std::string> kElements{"C", "N"};
 const Resolution kOrbitrap{140000, 200, ResolutionFormula::Orbitrap, 1};
 
-std::shared_ptr<const TwoTracerPatterns> patternsOf(const IsotopeTable& table, const std::string& formula,
-                                                    const Resolution& resolution = kOrbitrap)
+std::shared_ptr<const SpeciesPatterns> patternsOf(const IsotopeTable& table, const std::string& formula,
+                                                  const Resolution& resolution = kOrbitrap)
 {
-    return std::make_shared<const TwoTracerPatterns>(
-        BuildTwoTracerPatterns(table, "fixture.txt", {formula, "", std::nullopt}, kTracers, resolution));
+    return std::make_shared<const SpeciesPatterns>(
+        BuildTracerGridPatterns(table, "fixture.txt", {formula, "", std::nullopt}, kCarbonNitrogen, resolution));
 }
 
-// A corrected cluster of the values, measured at every peak in the order of the peaks.
-TwoTracerCluster corrected(std::shared_ptr<const TwoTracerPatterns> patterns, const std::vector<double>& values)
+// A cluster of values measured at every peak in the order of the peaks, and its correction.
+struct TracerCluster {
+    std::shared_ptr<const SpeciesPatterns> patterns;
+    std::optional<ClusterCorrection> correction;
+};
+
+TracerCluster corrected(std::shared_ptr<const SpeciesPatterns> patterns, const std::vector<double>& values)
 {
-    TwoTracerCluster cluster;
-    for (std::size_t p = 0; p < values.size(); ++p)
-        cluster.measured.emplace_back(patterns->peaks[p].name, values[p]);
-    cluster.correction = CorrectTwoTracerCluster(*patterns, kElements, cluster.measured);
-    cluster.patterns = std::move(patterns);
+    TracerCluster cluster{std::move(patterns), std::nullopt};
+    cluster.correction = CorrectCluster(*cluster.patterns, values);
     return cluster;
 }
 
-TEST(TwoTracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
+// The confidence of each cluster that has a correction (numbered by its
+// place), as a batch's estimate gives it; the others none.
+std::optional<std::vector<ClusterUncertainty>> estimate(const std::vector<TracerCluster>& clusters,
+                                                        const MeasurementNoise& noise, int replicates,
+                                                        std::uint64_t seed, int jobs)
+{
+    std::vector<UncertaintyCluster> corrected;
+    std::vector<std::size_t> places;
+    for (std::size_t c = 0; c < clusters.size(); ++c)
+        if (clusters[c].correction) {
+            corrected.push_back({clusters[c].patterns.get(), &*clusters[c].correction, c});
+            places.push_back(c);
+        }
+    const auto estimates = EstimateUncertainties(corrected, noise, replicates, seed, jobs);
+    if (!estimates)
+        return std::nullopt;
+    std::vector<ClusterUncertainty> all(clusters.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        all[places[i]] = (*estimates)[i];
+    return all;
+}
+
+TEST(TracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
 {
     const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
     // 10 unlabeled and 30 of C1N0 (90 % 13C): measured 13 at C0N0 and 27 at C1N0.
     const auto resolved = patternsOf(table, "HCN");
-    const TwoTracerCluster exact = corrected(resolved, {13, 0, 27, 0});
+    const TracerCluster exact = corrected(resolved, {13, 0, 27, 0});
     const std::vector<double> expected = {13.0 / 40, 0, 27.0 / 40, 0};
-    const std::vector<double> fitted = FittedTwoTracerCluster(*resolved, *exact.correction);
+    const std::vector<double> fitted = FittedCluster(*resolved, *exact.correction, exact.correction->fractions);
     ASSERT_EQ(fitted.size(), expected.size());
     for (std::size_t p = 0; p < expected.size(); ++p)
         EXPECT_NEAR(fitted[p], expected[p], 1e-12) << resolved->peaks[p].name;
@@ -65,9 +82,9 @@ TEST(TwoTracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
     const auto merged = patternsOf(table, "HCN", {2000, 200, ResolutionFormula::Orbitrap, 1});
     ASSERT_EQ(merged->peaks.size(), 3u);
     const std::vector<double> cluster =
-        SimulateTwoTracerCluster(*merged, kElements, {{"C0N0", 0.5}, {"C0N1", 0.2}, {"C1N0", 0.2}, {"C1N1", 0.1}});
-    const TwoTracerCluster two = corrected(merged, cluster);
-    const std::vector<double> refitted = FittedTwoTracerCluster(*merged, *two.correction);
+        SimulateNamed(*merged, {{"C0N0", 0.5}, {"C0N1", 0.2}, {"C1N0", 0.2}, {"C1N1", 0.1}});
+    const TracerCluster two = corrected(merged, cluster);
+    const std::vector<double> refitted = FittedCluster(*merged, *two.correction, two.correction->fractions);
     for (std::size_t p = 0; p < cluster.size(); ++p)
         EXPECT_NEAR(refitted[p], cluster[p], 1e-12) << merged->peaks[p].name;
 }
@@ -76,18 +93,17 @@ TEST(TwoTracerUncertainty, FittedClusterIsTheCorrectionsFitAsSharesOfOne)
 // absolute noise e_q of sd s moves it by e_p - c_p sum e_q, an sd of
 // s sqrt((1 - c_p)^2 + 3 c_p^2) over four peaks; a mean enrichment, the sum S
 // of two fractions, moves by an sd of s sqrt(2 (1 - S)^2 + 2 S^2).
-TEST(TwoTracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation)
+TEST(TracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation)
 {
     constexpr double kSd = 0.001;
     constexpr int kReplicates = 20000;
-    const IsotopeTable table = ParseIsotopeTable(kPureTable, "fixture.txt");
+    const IsotopeTable table = ParseIsotopeTable(kPureHcnTable, "fixture.txt");
     const std::vector<double> shares = {0.4, 0.1, 0.2, 0.3};  // C0N0, C0N1, C1N0, C1N1
-    const std::vector<TwoTracerCluster> clusters = {corrected(patternsOf(table, "HCN"), shares)};
-    const auto estimates =
-        EstimateTwoTracerUncertainties(clusters, kElements, {kSd, true}, kReplicates, 3, 4);
+    const std::vector<TracerCluster> clusters = {corrected(patternsOf(table, "HCN"), shares)};
+    const auto estimates = estimate(clusters, {kSd, true}, kReplicates, 3, 4);
     ASSERT_TRUE(estimates);
     ASSERT_TRUE(estimates->front().uncertainty) << estimates->front().problem;
-    const TwoTracerUncertainty& u = *estimates->front().uncertainty;
+    const CorrectionUncertainty& u = *estimates->front().uncertainty;
     EXPECT_EQ(u.corrected, kReplicates);
     ASSERT_EQ(u.fractions.size(), shares.size());
     for (std::size_t p = 0; p < shares.size(); ++p) {
@@ -113,7 +129,7 @@ TEST(TwoTracerUncertainty, SpreadOfAnIdentityCorrectionMatchesTheHandCalculation
 // corrected values of the species present, and the 95 % intervals hold the
 // truth about 95 % of the time, also where most species are absent and the
 // fit moves some of the amount onto them, dozens of them too.
-TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
+TEST(TracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
 {
     struct Case {
         const char* formula;
@@ -138,18 +154,18 @@ TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
         const auto patterns = patternsOf(table, c.formula);
-        const std::vector<double> shares = TwoTracerSpeciesShares(*patterns, kElements, c.truth);
+        const std::vector<double> shares = NamedShares(*patterns, c.truth);
         ASSERT_EQ(patterns->peaks.size(), shares.size());
         std::vector<double> trueValues = shares;
         for (std::size_t t = 0; t < 2; ++t) {
             double labeled = 0;
             for (std::size_t s = 0; s < shares.size(); ++s)
-                labeled += patterns->species[s][t] * shares[s];
-            trueValues.push_back(labeled / patterns->labelable[t]);
+                labeled += patterns->labels[s][t] * shares[s];
+            trueValues.push_back(labeled / patterns->tracers[t].labelable);
         }
-        const std::vector<double> clean = SimulateTwoTracerCluster(*patterns, kElements, c.truth);
+        const std::vector<double> clean = SimulateNamed(*patterns, c.truth);
 
-        std::vector<TwoTracerCluster> experiments;
+        std::vector<TracerCluster> experiments;
         NormalDeviates deviates(20261224);
         for (int e = 0; e < c.experiments; ++e) {
             std::vector<double> measured = clean;
@@ -157,16 +173,16 @@ TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
                 value += kSd * deviates.next();
             experiments.push_back(corrected(patterns, measured));
         }
-        const auto estimates = EstimateTwoTracerUncertainties(experiments, kElements, {kSd, true}, kReplicates, 11, 4);
+        const auto estimates = estimate(experiments, {kSd, true}, kReplicates, 11, 4);
         ASSERT_TRUE(estimates);
 
         for (std::size_t q = 0; q < trueValues.size(); ++q) {
-            SCOPED_TRACE(q < shares.size() ? patterns->speciesNames[q]
+            SCOPED_TRACE(q < shares.size() ? LabelName(patterns->tracers, patterns->labels[q])
                                            : "enrichment of " + kElements[q - shares.size()]);
             std::vector<double> values;
             double reportedSd = 0;
             int covered = 0;
-            for (const TwoTracerClusterUncertainty& estimate : *estimates) {
+            for (const ClusterUncertainty& estimate : *estimates) {
                 ASSERT_TRUE(estimate.uncertainty) << estimate.problem;
                 const Uncertainty& u = q < shares.size() ? estimate.uncertainty->fractions[q]
                                                          : *estimate.uncertainty->enrichments[q - shares.size()];
@@ -187,18 +203,18 @@ TEST(TwoTracerUncertainty, IntervalsHoldTheTruthOfRepeatedExperiments)
     }
 }
 
-TEST(TwoTracerUncertainty, EachClusterHasItsOwnFiguresOrItsReason)
+TEST(TracerUncertainty, EachClusterHasItsOwnFiguresOrItsReason)
 {
     const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "fixture.txt");
     const auto hcn = patternsOf(table, "HCN");
     const MeasurementNoise noise{0.01, false};
     // A cluster's figures depend on its place alone: one that has no
     // correction draws nothing, and its neighbours keep their numbers.
-    std::vector<TwoTracerCluster> clusters = {corrected(hcn, {13, 1, 27, 2}), corrected(hcn, {5, 1, 1, 5}),
-                                              corrected(hcn, {40, 2, 3, 1})};
-    const auto all = EstimateTwoTracerUncertainties(clusters, kElements, noise, 50, 5, 2);
+    std::vector<TracerCluster> clusters = {corrected(hcn, {13, 1, 27, 2}), corrected(hcn, {5, 1, 1, 5}),
+                                           corrected(hcn, {40, 2, 3, 1})};
+    const auto all = estimate(clusters, noise, 50, 5, 2);
     clusters[1].correction.reset();
-    const auto without = EstimateTwoTracerUncertainties(clusters, kElements, noise, 50, 5, 2);
+    const auto without = estimate(clusters, noise, 50, 5, 2);
     ASSERT_TRUE(all && without);
     EXPECT_FALSE((*without)[1].uncertainty);
     EXPECT_EQ((*without)[1].problem, "");
@@ -226,18 +242,18 @@ TEST(TwoTracerUncertainty, EachClusterHasItsOwnFiguresOrItsReason)
     };
     for (const MergedCase& m : mergedCases) {
         SCOPED_TRACE(m.why);
-        const std::vector<TwoTracerCluster> one = {corrected(merged, m.measured)};
-        ASSERT_EQ(one.front().correction->meanEnrichment[0].has_value(), m.enrichment);
-        const auto estimate = EstimateTwoTracerUncertainties(one, kElements, noise, 50, 5, 1);
-        ASSERT_TRUE(estimate && estimate->front().uncertainty);
-        EXPECT_FALSE(estimate->front().uncertainty->enrichments[0]);
-        EXPECT_FALSE(estimate->front().uncertainty->enrichments[1]);
+        const std::vector<TracerCluster> one = {corrected(merged, m.measured)};
+        ASSERT_EQ(one.front().correction->meanEnrichments[0].has_value(), m.enrichment);
+        const auto figures = estimate(one, noise, 50, 5, 1);
+        ASSERT_TRUE(figures && figures->front().uncertainty);
+        EXPECT_FALSE(figures->front().uncertainty->enrichments[0]);
+        EXPECT_FALSE(figures->front().uncertainty->enrichments[1]);
     }
 
     // The settings are checked as for one tracer, before any work.
-    EXPECT_THAT([&] { EstimateTwoTracerUncertainties(clusters, kElements, noise, 1, 5, 1); },
+    EXPECT_THAT([&] { estimate(clusters, noise, 1, 5, 1); },
                 ThrowsCalculationError(HasSubstr("The number of replicates, 1, lies outside 2 to 1000000.")));
-    EXPECT_THAT([&] { EstimateTwoTracerUncertainties(clusters, kElements, {-1, true}, 10, 5, 1); },
+    EXPECT_THAT([&] { estimate(clusters, {-1, true}, 10, 5, 1); },
                 ThrowsCalculationError(HasSubstr("is not a number of 0 or more")));
 }
 

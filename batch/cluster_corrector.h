@@ -1,0 +1,68 @@
+#pragma once
+
+#include "correction_batch.h"
+#include "definitions_table.h"
+#include "measured_rows.h"
+#include "measurement_table.h"
+#include "progress.h"
+#include "species_pattern_cache.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Throws CalculationError with the parser's reason ("the formula is empty.")
+// when a derivative's formula cannot be read.
+void CheckDerivativeFormula(std::string_view formula);
+
+// The notes and warnings of a cluster corrected (or found all 0) with
+// modelled: ModelNotes, and for several tracers the peaks measured as one
+// and, with a correction, CorrectedSharedNote, each warning after `where(): `
+// (where is called only for a warning).
+void AddPeakNotes(BatchCluster& cluster, const std::function<std::string()>& where);
+
+// The correction of a batch's clusters one by one, once the rows of each are
+// read: the formulas looked up in the definitions, the species patterns of
+// the cluster's model found in the cache or built, the values fitted.
+class ClusterCorrector {
+public:
+    // Throws CalculationError as Definitions does for the metabolites and
+    // derivatives tables (tables.derivatives none: no derivatives table).
+    ClusterCorrector(const IsotopeTable& table, const std::string& tableName, const MeasurementTable& measurements,
+                     const CorrectionTables& tables, const CorrectionModel& model);
+
+    bool chargeColumn() const { return metabolites_.hasColumn("charge"); }
+
+    // The cluster of key from its rows, as CorrectBatch describes it, its
+    // messages naming its rows; ThrowIfStopped is called first. goingOn hears
+    // of the patterns' species and the fit's steps.
+    BatchCluster correct(const ClusterKey& key, const OpenCluster& open, const ProgressReport& goingOn);
+
+private:
+    // Where a cluster's formulas stand in the definitions, written out only
+    // for a message.
+    struct FormulaPlaces {
+        const Definitions& metabolites;
+        const TsvRecord& metabolite;
+        const Definitions* derivatives = nullptr;
+        const TsvRecord* derivative = nullptr;
+        std::optional<int> charge;  // the metabolite's, where its table gives one
+
+        std::string formula() const { return metabolites.formulaPlace(metabolite); }
+        std::string molecule() const;
+    };
+
+    FormulaPlaces lookUp(BatchCluster& cluster, const OpenCluster& open) const;
+    std::shared_ptr<const ModelledPatterns> patternsFor(BatchCluster& cluster, const OpenCluster& open,
+                                                        const FormulaPlaces& places, const ProgressReport& goingOn);
+    void fit(BatchCluster& cluster, const OpenCluster& open, const ProgressReport& goingOn) const;
+
+    const IsotopeTable& table_;
+    const std::string& tableName_;
+    const MeasurementTable& measurements_;
+    const CorrectionModel& model_;
+    Definitions metabolites_;
+    std::optional<Definitions> derivatives_;
+    SpeciesPatternCache patterns_;
+};

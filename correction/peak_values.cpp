@@ -1,0 +1,54 @@
+#include "peak_values.h"
+
+#include "calculation_error.h"
+#include "label_grid.h"
+#include "message_text.h"
+#include "tracer_species.h"
+
+#include <optional>
+
+std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
+                                    const std::vector<std::pair<std::string, double>>& named)
+{
+    std::vector<std::optional<double>> byPeak(patterns.peaks.size());
+    for (const auto& [name, value] : named) {
+        const std::size_t p = PeakIndex(patterns, name);
+        if (byPeak[p])
+            throw CalculationError("The peak " + patterns.peaks[p].name + " is given twice (as " + InputExcerpt(name)
+                                   + ").");
+        byPeak[p] = value;
+    }
+    if (std::string problem = MeasuredCountProblem(patterns, named.size()); !problem.empty())
+        throw CalculationError(problem);
+    std::vector<double> values;
+    for (const std::optional<double>& value : byPeak)
+        values.push_back(*value);
+    return values;
+}
+
+std::vector<double> NamedSpeciesFractions(const SpeciesPatterns& patterns,
+                                          const std::vector<std::pair<std::string, double>>& named)
+{
+    std::vector<double> bySpecies(patterns.species.size(), 0.0);
+    for (const auto& [name, fraction] : named)
+        bySpecies[SpeciesIndex(patterns, ReadLabelName(patterns, name))] += fraction;
+    return bySpecies;
+}
+
+std::vector<double> CorrectedSpeciesShares(const SpeciesPatterns& patterns, const std::vector<double>& fractions)
+{
+    std::vector<double> shares(patterns.species.size(), 0.0);
+    for (std::size_t g = 0; g < fractions.size(); ++g) {
+        const std::span<const std::size_t> members = FitSpeciesMembers(patterns, g);
+        for (const std::size_t s : members)
+            shares[s] = fractions[g] / static_cast<double>(members.size());
+    }
+    return shares;
+}
+
+std::string CorrectedSharedNote(const SpeciesPatterns& patterns, const ClusterCorrection& correction)
+{
+    if (patterns.shared.empty())
+        return {};
+    return SharedIsotopologueNote(patterns, CorrectedSpeciesShares(patterns, correction.fractions));
+}

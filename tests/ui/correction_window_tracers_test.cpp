@@ -1,0 +1,73 @@
+#include "correction_window_fixture.h"
+
+#include "correction_results_model.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// Three tracers chosen in the window correct as correct with three --tracer
+// options does: the same saved bytes, a mean enrichment column per tracer,
+// the peaks named by three counts; a further tracer that repeats an earlier
+// one is refused before any work, and ultra-high resolution corrects as
+// --resolution ultra.
+TEST_F(CorrectionWindowTest, ThreeTracersCorrectAsCorrectWithThreeTracersDoes)
+{
+    const std::filesystem::path table =
+        directory_.write("cnh.txt", FileContents(sourceFile("examples/isotopes-15N-exact.txt"))
+                                        + "D,1.00782503223,0.01,2.01410177812,0.99\n");
+    const std::vector<std::string> model = {"--table", table.string(), "--tracer", "C=X", "--tracer", "N=Z",
+                                            "--tracer", "H=D"};
+    std::vector<std::string> simulate = {"simulate", "--format", "tsv", "--resolution", "ultra", "C3H7NO2",
+                                         "C0N0H0=40", "C2N0H0=20", "C3N1H1=40"};
+    simulate.insert(simulate.begin() + 1, model.begin(), model.end());
+    const ProgramRun simulated = RunProgram(simulate);
+    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    std::istringstream rows(simulated.out.substr(simulated.out.find('\n') + 1));
+    for (std::string row; std::getline(rows, row);)
+        measurements += "A\talanine\t" + row + "\n";
+    const CorrectionCase alanine{"alanine", table, directory_.write("cnh.tsv", measurements),
+                                 sourceFile("examples/metabolites.tsv"), {}, 0, "C=X"};
+    load(alanine);
+    widget<QComboBox>("secondTracer").setCurrentIndex(2);  // 15N
+    widget<QComboBox>("thirdTracer").setCurrentIndex(3);   // 2H
+    widget<QComboBox>("fourthTracer").setCurrentIndex(2);  // 15N again
+    QTest::mouseClick(&button("correctButton"), Qt::LeftButton);
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_THAT(prompts_.messages.front(), HasSubstr("The fourth tracer is the second"));
+    prompts_.messages.clear();
+    widget<QComboBox>("fourthTracer").setCurrentIndex(0);
+    widget<QComboBox>("resolution").setCurrentIndex(2);  // ultra
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+    std::vector<std::string> words = correctWords(alanine);
+    const std::vector<std::string> more = {"--tracer", "N=Z", "--tracer", "H=D", "--resolution", "ultra"};
+    words.insert(words.end() - 1, more.begin(), more.end());
+    const ProgramRun cli = RunProgram(words);
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const std::filesystem::path saved = directory_.path() / "cnh-results.tsv";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), cli.out) << "the saved results differ from correct --format tsv";
+
+    const QAbstractItemModel& shown = *results().model();
+    ASSERT_EQ(shown.rowCount(), 1);
+    std::vector<std::string> headers;
+    for (int column = 0; column < shown.columnCount(); ++column)
+        headers.push_back(shown.headerData(column, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(headers, (std::vector<std::string>{"sample", "metabolite", "derivative", "status", "mean enrichment C",
+                                                 "mean enrichment N", "mean enrichment H", "misfit", "warnings"}));
+    EXPECT_NEAR(shown.index(0, 6).data(CorrectionResultsModel::kSortRole).toDouble(), 0.4 / 7, 1e-9);
+    const QAbstractItemModel& peaks = *widget<QTableView>("isotopologues").model();
+    ASSERT_EQ(peaks.rowCount(), 4 * 2 * 8);
+    EXPECT_EQ(peaks.index(0, 0).data().toString().toStdString(), "C0N0H0");
+}
+
+}  // namespace
