@@ -241,17 +241,22 @@ Tally run(const Scenario& scenario, const Runs& runs)
         if (!correction)
             continue;
         ++tally.experiments;
+        std::vector<double> scales = ReplicateResiduumScales(patterns, measured, *correction, noise);
         measurements.push_back(std::move(measured));
         corrections.push_back(*correction);
-        clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e)});
+        clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e), std::move(scales)});
     }
     // The noise-free cluster last, its interval for the last column.
     corrections.push_back(*CorrectCluster(patterns, clean));
     clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(experiments)});
     const auto results = EstimateUncertainties(clusters, noise, runs.replicates, kReplicateSeed, runs.jobs);
-    for (std::size_t c = 0; c + 1 < results->size(); ++c)
-        if (!FitWarnings(patterns, measurements[c], corrections[c], noise).empty())
+    // Each cluster's warnings as correct --noise gives them: under the limit its replicates give.
+    for (std::size_t c = 0; c + 1 < results->size(); ++c) {
+        const std::optional<CorrectionUncertainty>& uncertainty = (*results)[c].uncertainty;
+        const std::optional<double> sds = uncertainty ? uncertainty->warningSds : std::nullopt;
+        if (!FitWarnings(patterns, measurements[c], corrections[c], noise, sds).empty())
             ++tally.warned;
+    }
     const std::size_t fitSpecies = FitSpeciesCount(patterns);
     if (const auto& exact = results->back().uncertainty) {
         for (std::size_t k = 0; k < exact->fractions.size(); ++k)
