@@ -38,8 +38,6 @@ std::string residuumLimit(const FitWarning& w, const std::optional<MeasurementNo
         return "more than the " + percent(w.limit)
                + " that a value measured 0 may hide: the instrument writes 0 below its detection, where a relative "
                  "noise says nothing";
-    if (w.limit == 0)
-        return "where a relative noise allows nothing, as the fit puts nothing there";
     return "more than " + NumberToText(sds, '.', kSdsDigits) + " noise standard deviations (" + percent(w.limit / sds)
            + ")";
 }
@@ -71,8 +69,7 @@ std::string zeroSpeciesMessage(const SpeciesPatterns& patterns, const FitWarning
     return position + ": " + zeroSpecies(patterns, w) + " came out 0, though " + position + " was measured at "
            + percent(w.measured, decimals) + " of the cluster's sum, " + percent(w.measured - w.fitted, decimals)
            + " more than the fit puts there ("
-           + (w.limit > 0 ? "limit " + percent(w.limit) : "where the fit puts nothing, a relative noise allows nothing")
-           + ")." + kLikelyCauses;
+           + "limit " + percent(w.limit) + ")." + kLikelyCauses;
 }
 
 }  // namespace

@@ -19,9 +19,8 @@ inline constexpr double kResiduumWarningShare = 0.02;
 // beyond it in at most this share of clusters.
 inline constexpr double kFalseWarningShare = 0.005;
 // A residuum below this share of the sum is the fit's rounding, never a
-// misfit: where relative noise allows nothing (the fit puts nothing at the
-// position) any difference would otherwise warn, down to figures no report
-// can show.
+// misfit: under a tiny relative noise on a tiny value any difference would
+// otherwise warn, down to figures no report can show.
 inline constexpr double kResiduumRoundingShare = 1e-12;
 
 enum class FitWarningKind {
@@ -68,7 +67,7 @@ std::vector<double> ReplicateResiduumScales(const SpeciesPatterns& patterns, con
 
 // The largest |residuum| / scale over the positions with a scale above 0
 // and a residuum above kResiduumRoundingShare; 0 where there is none. Of
-// noisy copies of a cluster, scaled by its ResiduumScales, this gives the
+// noisy copies of a cluster, scaled by its ReplicateResiduumScales, this gives the
 // limit that noise alone passes in a known share of clusters.
 double LargestScaledResiduum(const std::vector<double>& residua, const std::vector<double>& scales);
 
@@ -80,8 +79,7 @@ double LargestScaledResiduum(const std::vector<double>& residua, const std::vect
 // warningSds, which holds the non-linear fit's breaks with the normal
 // distribution: species that noise moves in and out of the fit, the scaling
 // to each copy's own sum). Under relative noise a position measured 0 warns
-// only above kResiduumWarningShare, as without noise, and one whose scale is
-// 0 above kResiduumRoundingShare; a residuum at or below
+// only above kResiduumWarningShare, as without noise; a residuum at or below
 // kResiduumRoundingShare never warns.
 // Such a residuum at M+k that is positive while species k's amount is exactly 0
 // is a ZeroSpecies warning: M+k counts as measured high where the fit leaves

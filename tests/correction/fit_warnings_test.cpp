@@ -52,7 +52,7 @@ TEST(FitWarnings, WarnWhereTheFitCannotFollowTheData)
         {"a known noise of 0.5 % lowers the limit to 1.5 %", kPlainTable, {50, 0, 50, 2},
          MeasurementNoise{0.005, true}, {{FitWarningKind::Residuum, 3}}},
         {"without it 2 of 102 stays below 2 %", kPlainTable, {50, 0, 50, 2}, std::nullopt, {}},
-        {"relative noise allows nothing where the fit puts nothing", kPlainTable, {50, 0, 50, 0.5},
+        {"0.5 of 100.5 where the fit puts nothing is far beyond its own 1 %", kPlainTable, {50, 0, 50, 0.5},
          MeasurementNoise{0.01, false}, {{FitWarningKind::Residuum, 3}}},
         {"relative noise scales with the fitted value", kPlainTable, {50, 0, 50}, MeasurementNoise{0.01, false}, {}},
         // Species 1 would also add to M+2, measured 0: the fit leaves it at 0
