@@ -57,8 +57,9 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     std::optional<double> replicateSds;
     if (replicates) {
         // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
-        const UncertaintyCluster one{&patterns, &correction, number,
-                                     ReplicateResiduumScales(patterns, scaled->measured, scaled->correction, replicates->noise)};
+        const UncertaintyCluster one{
+            &patterns, &correction, number,
+            ReplicateResiduumScales(patterns, scaled->measured, scaled->correction, replicates->noise)};
         const ClusterUncertainty estimate =
             EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates, replicates->seed,
                                   jobs_, replicatesDone)

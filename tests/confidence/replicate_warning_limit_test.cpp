@@ -70,12 +70,13 @@ struct Experiment {
 };
 
 // Where noise moves species in and out of the non-negative fit, the linear
-// propagation through the fit understates the residua's spread: at 0.15 of
-// the sum absolute, one glucose cluster in ten warned, and palmitate at
-// 0.1abs one in six. The residua of the cluster's own replicates, drawn with
-// the same noise, set the limit so that noise alone warns in at most 1 % of
-// clusters, while a gross outlier beyond every species still warns there
-// alone.
+// propagation through the fit understates the residua's spread: with the
+// normal limit alone, 24 of these glucose clusters at 0.15abs warned and 36
+// of the palmitate clusters at 0.1abs. The residua of the cluster's own
+// replicates, drawn with the same noise, set the limit so that noise alone
+// warns in at most 1 % of clusters, while a gross outlier beyond every
+// species still warns there alone, also where it leaves a third of the sum
+// unexplained.
 TEST(ReplicateWarningLimit, NoiseAloneSeldomWarnsAndAnOutlierStillDoes)
 {
     const std::vector<Scenario> scenarios = {
