@@ -92,7 +92,7 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
                          "atoms"};
     CheckResolutionWords(options, "plot simulate");
     InputFiles inputs = CheckedPlotInputs(figure, CorrectionInputs(options));
-    const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
+    const LabeledMolecule molecule = TypedMolecule(options);
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const SpeciesPatterns patterns = BuildModelPatterns(table, options.table.string(), molecule, options.model);

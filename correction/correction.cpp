@@ -398,6 +398,12 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         result.fractions.push_back(x[k] / total);
     }
     result.meanEnrichments = meanEnrichments(patterns, x, total);
+    if (patterns.productLabelable && *patterns.productLabelable > 0) {
+        double labeledAtoms = 0;
+        for (std::size_t k = 0; k < x.size(); ++k)
+            labeledAtoms += static_cast<double>(patterns.labels[k][1]) * x[k];
+        result.productMeanEnrichment = labeledAtoms / (*patterns.productLabelable * total);
+    }
     // Residua are shares of the measured sum: 1 where the fit ran on a sum of 1.
     const double perSum = unit / sum;
     double squares = 0;

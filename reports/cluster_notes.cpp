@@ -49,7 +49,8 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     // enough to tell the noise.
     if (!replicates && request_.text && patterns.peaks.empty())
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
-    const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1;
+    const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1
+                         && !patterns.productLabelable;
     if (replicates) {
         // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
         const UncertaintyCluster one{&patterns, &correction, number};
