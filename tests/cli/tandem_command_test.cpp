@@ -1,0 +1,92 @@
+#include "command_test.h"
+#include "commands.h"
+#include "correction_report.h"
+#include "temp_files.h"
+#include "tracer_command_test.h"
+#include "tsv_words.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class TandemCommand : public CommandTest {
+protected:
+    // Glutamate-like C5: a C3 product ion and a C2 neutral loss.
+    std::vector<std::string> words(std::vector<std::string> more) const
+    {
+        return Joined({"--table", NaturalTablePath().string(), "--fragment", "C3H5O2", "--neutral-loss", "C2H4O",
+                       "--format", "tsv", "C5H9O3"},
+                      more);
+    }
+};
+
+// simulate prints every (x, y) of the species; correct reads them back by
+// name and recovers the species, the rows naming each one's product ion shift.
+TEST_F(TandemCommand, SimulatedPositionsCorrectBackToTheSpecies)
+{
+    const CommandRun simulated = runSimulate(words({"0.0=50", "1.1=10", "3.2=40"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    EXPECT_THAT(simulated.out, StartsWith("isotopologue\tintensity\nM+0.0\t"));
+    ASSERT_EQ(TsvRows(simulated.out).size(), 12u);  // (0,0) to (5,3)
+    const CommandRun corrected = runCorrect(words(NamedValues(simulated.out)));
+    ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+    EXPECT_THAT(corrected.out, StartsWith(std::string(kCorrectionTsvHeader) + kTandemTsvColumns + "\n"));
+    for (const std::vector<std::string>& row : TsvRows(corrected.out)) {
+        SCOPED_TRACE(row.at(3));
+        ASSERT_EQ(row.size(), 11u);
+        const double expected = row[3] == "M+0.0" ? 0.5 : row[3] == "M+1.1" ? 0.1 : row[3] == "M+3.2" ? 0.4 : 0.0;
+        EXPECT_NEAR(std::stod(row[6]), expected, 1e-9);
+        EXPECT_NEAR(std::stod(row[8]), (0.1 * 1 + 0.4 * 3) / 5, 1e-9);  // the precursor's mean enrichment
+        EXPECT_EQ(row[9], row[3].substr(row[3].size() - 1));
+        EXPECT_NEAR(std::stod(row[10]), (0.1 * 1 + 0.4 * 2) / 3, 1e-9);
+    }
+    // The same values in their order, unnamed, give the same rows under x.y names.
+    std::vector<std::string> plain;
+    for (const std::vector<std::string>& row : TsvRows(simulated.out))
+        plain.push_back(row.at(1));
+    const CommandRun ordered = runCorrect(words(plain));
+    ASSERT_EQ(ordered.exitCode, kExitOk) << ordered.err;
+    const std::vector<std::vector<std::string>> rows = TsvRows(ordered.out);
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(rows[3].at(3), "2.0");
+    EXPECT_NEAR(std::stod(rows[7].at(6)), 0.4, 1e-9);  // 3.2
+}
+
+TEST_F(TandemCommand, RefusesWhatItCannotModel)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        std::string message;
+    };
+    const std::string table = NaturalTablePath().string();
+    const std::vector<Case> cases = {
+        {"a neutral loss alone", {"--neutral-loss", "CH2", "C3H6O", "1", "2"}, "goes with --fragment FORMULA"},
+        {"high resolution", {"--fragment", "C2H4O", "--resolution", "70000", "C3H6O", "1"}, "low resolution only"},
+        {"ultra-high resolution", {"--fragment", "C2H4O", "--resolution", "ultra", "C3H6O", "1"}, "low resolution only"},
+        {"two tracers", {"--fragment", "C2H4O", "--tracer", "C=X", "--tracer", "N=Z", "C3H6O", "1"}, "for one tracer"},
+        {"a batch", {"--fragment", "C2H4O", "--metabolites", "m.tsv", "x.tsv"}, "metabolites table's fragment"},
+        {"named and plain values", {"--fragment", "C2H4O", "C3H6O", "1", "M+1.0=2"}, "not some of each"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            runCorrect(Joined({"--table", table}, c.words));
+            ADD_FAILURE() << "no usage error";
+        } catch (const UsageError& e) {
+            EXPECT_THAT(e.message, HasSubstr(c.message));
+        }
+    }
+    const CommandRun parts = runCorrect(words({"1", "2"}));
+    EXPECT_EQ(parts.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(parts.err, HasSubstr("2 peaks were measured, but telling the 12 species apart"));
+}
+
+}  // namespace
