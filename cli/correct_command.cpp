@@ -41,6 +41,7 @@ public:
     std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
+    void tandem() override { tandem_ = true; }
 
     // The text report opens with the line; the TSV, a table alone, leaves it
     // to standard error.

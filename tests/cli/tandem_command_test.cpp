@@ -59,6 +59,39 @@ TEST_F(TandemCommand, SimulatedPositionsCorrectBackToTheSpecies)
     EXPECT_NEAR(std::stod(rows[7].at(6)), 0.4, 1e-9);  // 3.2
 }
 
+// A batch's metabolites give the product ion and neutral loss; its rows name
+// their positions x.y or M+x.y in any order, and a position outside the
+// species fails its own cluster only.
+TEST_F(TandemCommand, BatchReadsTheMetabolitesPartsAndNamedPositions)
+{
+    const CommandRun simulated = runSimulate(words({"0.0=50", "1.1=10", "3.2=40"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    const std::vector<std::vector<std::string>> rows = TsvRows(simulated.out);
+    for (std::size_t r = rows.size(); r-- > 0;)  // backwards, half without the prefix
+        measurements += "a\tglu\t" + (r % 2 == 0 ? rows[r].at(0).substr(2) : rows[r].at(0)) + "\t" + rows[r].at(1) + "\n";
+    measurements += "b\tglu\t0.0\t1\nb\tglu\t1.2\t1\n";
+    const std::string metabolites = path("metabolites.tsv", "name\tformula\tfragment\tneutral_loss\n"
+                                                            "glu\tC5H9O3\tC3H5O2\tC2H4O\n");
+    const CommandRun corrected = runCorrect({"--table", NaturalTablePath().string(), "--metabolites", metabolites,
+                                             "--format", "tsv", path("measurements.tsv", measurements)});
+    EXPECT_EQ(corrected.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(corrected.err, HasSubstr("1.2 lies outside the species of this product ion and neutral loss"));
+    EXPECT_THAT(corrected.out, StartsWith(std::string(kCorrectionTsvHeader) + kTandemTsvColumns + "\n"));
+    const std::vector<std::vector<std::string>> out = TsvRows(corrected.out);
+    ASSERT_EQ(out.size(), 14u);
+    for (std::size_t r = 0; r < 12; ++r) {
+        const std::string& name = out[r].at(3);
+        SCOPED_TRACE(name);
+        const std::string position = name.starts_with("M+") ? name.substr(2) : name;
+        const double expected = position == "0.0" ? 0.5 : position == "1.1" ? 0.1 : position == "3.2" ? 0.4 : 0.0;
+        EXPECT_NEAR(std::stod(out[r].at(6)), expected, 1e-9);
+        EXPECT_EQ(out[r].at(9), position.substr(2));
+        EXPECT_NEAR(std::stod(out[r].at(10)), 0.3, 1e-9);
+    }
+    EXPECT_EQ(out[13].at(9), "2");  // the product ion's shift of a row without a result
+}
+
 TEST_F(TandemCommand, RefusesWhatItCannotModel)
 {
     struct Case {
