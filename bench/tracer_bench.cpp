@@ -5,7 +5,10 @@
 // the peak memory of 64 MB of alanine clusters of 13C and 15N (eight rows
 // each), corrected as correct streams them, against the goal of 4 times the
 // measurements plus 100 MB (1.42 GB when the batch of two tracers was held
-// whole).
+// whole). BM_TandemBatch: 10,000 MS/MS clusters at low resolution of three
+// molecules and their product ions (8 to 12 species, named x.y), from the
+// metabolites table's fragment and neutral_loss columns, corrected and their
+// TSV formatted on one core.
 // Run on demand: build/bench/tracer_bench
 #include "bench_clusters.h"
 #include "bench_memory.h"
@@ -104,6 +107,65 @@ void BM_ThreeTracerBatch(benchmark::State& state)
         kThreeTracerClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+constexpr int kTandemClusters = 10000;
+struct TandemMolecule {
+    const char* name;
+    const char* formula;
+    const char* fragment;
+    const char* neutralLoss;
+};
+// Glutamate's C3 and C2 halves, citrate's loss of CO2 and H2O, aspartate's loss of CO2 (as written, not as measured).
+constexpr TandemMolecule kTandemMolecules[] = {{"glutamate", "C5H9NO4", "C3H5NO2", "C2H4O2"},
+                                               {"citrate", "C6H8O7", "C5H6O4", "CH2O3"},
+                                               {"aspartate", "C4H7NO4", "C3H7NO2", "CO2"}};
+
+Tables tandemTables(const IsotopeTable& table, const CorrectionModel& model)
+{
+    Tables tables;
+    tables.metabolites = "name\tformula\tfragment\tneutral_loss\n";
+    std::vector<SpeciesPatterns> patterns;
+    for (const TandemMolecule& m : kTandemMolecules) {
+        tables.metabolites += std::string(m.name) + "\t" + m.formula + "\t" + m.fragment + "\t" + m.neutralLoss + "\n";
+        patterns.push_back(BuildModelPatterns(table, "table", {m.formula, "", std::nullopt, m.fragment, m.neutralLoss},
+                                              model));
+    }
+    std::mt19937_64 random(1);
+    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
+    for (int c = 0; c < kTandemClusters; ++c) {
+        const std::size_t m = static_cast<std::size_t>(c) % std::size(kTandemMolecules);
+        const SpeciesPatterns& own = patterns[m];
+        const std::vector<double> cluster = SimulateCluster(own, RandomSpeciesFractions(own.species.size(), random),
+                                                            static_cast<int>(own.peaks.size()) - 1);
+        for (std::size_t p = 0; p < cluster.size(); ++p)
+            tables.measurements += "s" + std::to_string(c) + "\t" + kTandemMolecules[m].name + "\t"
+                                   + own.peaks[p].name + "\t"
+                                   + RoundTripNumberText(1e6 * cluster[p] * (1 + noise(random))) + "\n";
+    }
+    return tables;
+}
+
+void BM_TandemBatch(benchmark::State& state)
+{
+    const IsotopeTable table = LoadIsotopeTable(kTable);
+    CorrectionModel model;
+    model.tandem = true;
+    const Tables tables = tandemTables(table, model);
+    std::size_t failed = 0;
+    for (auto _ : state) {
+        DiscardingSink sink;
+        CorrectBatch(table, "table", {tables.measurements, "measurements", tables.metabolites, "metabolites",
+                                      std::nullopt, ""},
+                     sink, CorrectionModel{});
+        failed = sink.failed;
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+    if (failed != 0)
+        state.SkipWithError("a cluster failed");
+    state.counters["clusters"] = kTandemClusters;
+    state.counters["time_per_cluster"] = benchmark::Counter(
+        kTandemClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // README's alanine of 13C and 15N, its eight peaks in one cluster per sample.
 std::string twoTracerMeasurements(std::size_t megabytes)
 {
@@ -139,6 +201,7 @@ void BM_TwoTracerBatchMemory(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ThreeTracerBatch)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TandemBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TwoTracerBatchMemory)->ArgName("MB")->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
