@@ -62,7 +62,23 @@ struct Tables {
 };
 
 // Each cluster the peaks of random species fractions (half of the species
-// absent) with 1 % noise, named by their label counts.
+// absent) with 1 % noise, named by the peaks' names, the molecules in turn.
+void addClusters(Tables& tables, const std::vector<SpeciesPatterns>& patterns, const std::vector<std::string>& names,
+                 int clusters)
+{
+    std::mt19937_64 random(1);
+    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
+    for (int c = 0; c < clusters; ++c) {
+        const std::size_t m = static_cast<std::size_t>(c) % names.size();
+        const SpeciesPatterns& own = patterns[m];
+        const std::vector<double> cluster = SimulateCluster(own, RandomSpeciesFractions(own.species.size(), random),
+                                                            static_cast<int>(own.peaks.size()) - 1);
+        for (std::size_t p = 0; p < cluster.size(); ++p)
+            tables.measurements += "s" + std::to_string(c) + "\t" + names[m] + "\t" + own.peaks[p].name + "\t"
+                                   + RoundTripNumberText(1e6 * cluster[p] * (1 + noise(random))) + "\n";
+    }
+}
+
 Tables threeTracerTables(const IsotopeTable& table, const CorrectionModel& model)
 {
     Tables tables;
@@ -71,17 +87,8 @@ Tables threeTracerTables(const IsotopeTable& table, const CorrectionModel& model
         tables.metabolites += std::string(name) + "\t" + metabolite(name).formula + "\n";
         patterns.push_back(BuildModelPatterns(table, "table", {metabolite(name).formula, "", std::nullopt}, model));
     }
-    std::mt19937_64 random(1);
-    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
-    for (int c = 0; c < kThreeTracerClusters; ++c) {
-        const std::size_t m = static_cast<std::size_t>(c) % std::size(kAminoAcids);
-        const SpeciesPatterns& own = patterns[m];
-        const std::vector<double> cluster = SimulateCluster(own, RandomSpeciesFractions(own.species.size(), random),
-                                                            static_cast<int>(own.peaks.size()) - 1);
-        for (std::size_t p = 0; p < cluster.size(); ++p)
-            tables.measurements += "s" + std::to_string(c) + "\t" + kAminoAcids[m] + "\t" + own.peaks[p].name + "\t"
-                                   + RoundTripNumberText(1e6 * cluster[p] * (1 + noise(random))) + "\n";
-    }
+    addClusters(tables, patterns, std::vector<std::string>(std::begin(kAminoAcids), std::end(kAminoAcids)),
+                kThreeTracerClusters);
     return tables;
 }
 
@@ -129,18 +136,10 @@ Tables tandemTables(const IsotopeTable& table, const CorrectionModel& model)
         patterns.push_back(BuildModelPatterns(table, "table", {m.formula, "", std::nullopt, m.fragment, m.neutralLoss},
                                               model));
     }
-    std::mt19937_64 random(1);
-    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
-    for (int c = 0; c < kTandemClusters; ++c) {
-        const std::size_t m = static_cast<std::size_t>(c) % std::size(kTandemMolecules);
-        const SpeciesPatterns& own = patterns[m];
-        const std::vector<double> cluster = SimulateCluster(own, RandomSpeciesFractions(own.species.size(), random),
-                                                            static_cast<int>(own.peaks.size()) - 1);
-        for (std::size_t p = 0; p < cluster.size(); ++p)
-            tables.measurements += "s" + std::to_string(c) + "\t" + kTandemMolecules[m].name + "\t"
-                                   + own.peaks[p].name + "\t"
-                                   + RoundTripNumberText(1e6 * cluster[p] * (1 + noise(random))) + "\n";
-    }
+    std::vector<std::string> names;
+    for (const TandemMolecule& m : kTandemMolecules)
+        names.emplace_back(m.name);
+    addClusters(tables, patterns, names, kTandemClusters);
     return tables;
 }
 
