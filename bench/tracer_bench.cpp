@@ -92,12 +92,10 @@ Tables threeTracerTables(const IsotopeTable& table, const CorrectionModel& model
     return tables;
 }
 
-void BM_ThreeTracerBatch(benchmark::State& state)
+// The batch of tables corrected under model and its TSV formatted, once per iteration.
+void timeBatch(benchmark::State& state, const IsotopeTable& table, const Tables& tables, const CorrectionModel& model,
+               int clusters)
 {
-    const std::string text = ReadTextFile(kTable, kMaxMeasurementFileBytes, "the table") + kDeuteriumLine;
-    const IsotopeTable table = ParseIsotopeTable(text, "table");
-    const CorrectionModel model = orbitrap140000({{"C", "X"}, {"N", "Z"}, {"H", "D"}});
-    const Tables tables = threeTracerTables(table, model);
     std::size_t failed = 0;
     for (auto _ : state) {
         DiscardingSink sink(model.tracers.size());
@@ -109,9 +107,18 @@ void BM_ThreeTracerBatch(benchmark::State& state)
     }
     if (failed != 0)
         state.SkipWithError("a cluster failed");
-    state.counters["clusters"] = kThreeTracerClusters;
+    state.counters["clusters"] = clusters;
     state.counters["time_per_cluster"] = benchmark::Counter(
-        kThreeTracerClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        clusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ThreeTracerBatch(benchmark::State& state)
+{
+    const std::string text = ReadTextFile(kTable, kMaxMeasurementFileBytes, "the table") + kDeuteriumLine;
+    const IsotopeTable table = ParseIsotopeTable(text, "table");
+    const CorrectionModel model = orbitrap140000({{"C", "X"}, {"N", "Z"}, {"H", "D"}});
+    const Tables tables = threeTracerTables(table, model);
+    timeBatch(state, table, tables, model, kThreeTracerClusters);
 }
 
 constexpr int kTandemClusters = 10000;
@@ -149,20 +156,7 @@ void BM_TandemBatch(benchmark::State& state)
     CorrectionModel model;
     model.tandem = true;
     const Tables tables = tandemTables(table, model);
-    std::size_t failed = 0;
-    for (auto _ : state) {
-        DiscardingSink sink;
-        CorrectBatch(table, "table", {tables.measurements, "measurements", tables.metabolites, "metabolites",
-                                      std::nullopt, ""},
-                     sink, CorrectionModel{});
-        failed = sink.failed;
-        benchmark::DoNotOptimize(sink.bytes);
-    }
-    if (failed != 0)
-        state.SkipWithError("a cluster failed");
-    state.counters["clusters"] = kTandemClusters;
-    state.counters["time_per_cluster"] = benchmark::Counter(
-        kTandemClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timeBatch(state, table, tables, CorrectionModel{}, kTandemClusters);  // MS/MS from the metabolites' columns
 }
 
 // README's alanine of 13C and 15N, its eight peaks in one cluster per sample.
