@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "formula_parser.h"
+#include "labelable_formula.h"
 #include "species_atoms.h"
 #include "message_text.h"
 #include "number_text.h"
@@ -38,17 +39,32 @@ std::string countsText(const std::map<std::string, long>& counts)
     return text;
 }
 
+// A product ion or neutral loss: its plain formula and labelable atoms of the
+// tracer element (LabC2 in the formula, or every atom of the element).
+struct Part {
+    std::string formula;
+    int labelable = 0;
+};
+
+Part readPart(const std::string& text, const Tracer& tracer)
+{
+    if (TrimBlanks(text).empty())
+        return {};
+    const LabelableFormula parsed = ParseLabelableFormula(text);
+    return {parsed.formula, LabelableAtoms(parsed, tracer.element).value_or(ElementAtoms(parsed.formula, tracer.element))};
+}
+
 // One part's species patterns; an empty part is one species, all of it at shift 0.
-SpeciesPatterns partPatterns(const IsotopeTable& table, const std::string& tableName, const std::string& formula,
+SpeciesPatterns partPatterns(const IsotopeTable& table, const std::string& tableName, const Part& part,
                              const Tracer& tracer, const TracerOptions& options)
 {
-    if (TrimBlanks(formula).empty()) {
+    if (part.formula.empty()) {
         SpeciesPatterns none;
         SetOneTracer(none, tracer, 0, 0, 1);
         none.species = {{1.0}};
         return none;
     }
-    return BuildSpeciesPatterns(table, tableName, {formula, "", std::nullopt}, tracer, options);
+    return BuildSpeciesPatterns(table, tableName, {part.formula, "", part.labelable}, tracer, options);
 }
 
 double at(const std::vector<double>& column, int position)
@@ -116,30 +132,32 @@ SpeciesPatterns BuildTandemPatterns(const IsotopeTable& table, const std::string
     if (TrimBlanks(molecule.fragment).empty())
         throw CalculationError("MS/MS correction needs the product ion's formula (and the neutral loss's) of "
                                + InputExcerpt(molecule.formula) + ".");
+    const Part fragmentPart = readPart(molecule.fragment, tracer);
+    const Part lossPart = readPart(molecule.neutralLoss, tracer);
     const std::map<std::string, long> precursor = atomCounts({molecule.formula, molecule.derivative});
-    const std::map<std::string, long> parts = atomCounts({molecule.fragment, molecule.neutralLoss});
+    const std::map<std::string, long> parts = atomCounts({fragmentPart.formula, lossPart.formula});
     if (precursor != parts)
         throw CalculationError("The product ion " + InputExcerpt(molecule.fragment) + " and the neutral loss "
-                               + (TrimBlanks(molecule.neutralLoss).empty() ? std::string("(none)")
-                                                                          : InputExcerpt(molecule.neutralLoss))
+                               + (lossPart.formula.empty() ? std::string("(none)") : InputExcerpt(molecule.neutralLoss))
                                + " add up to " + countsText(parts) + ", not to the precursor's "
                                + countsText(precursor) + ".");
     const int elementCount = ElementAtoms(molecule.formula, tracer.element);
     const int labelable = molecule.labelable.value_or(elementCount);
-    const int product = ElementAtoms(molecule.fragment, tracer.element);
-    const int loss = TrimBlanks(molecule.neutralLoss).empty() ? 0 : ElementAtoms(molecule.neutralLoss, tracer.element);
+    const int product = fragmentPart.labelable;
+    const int loss = lossPart.labelable;
     if (product + loss != labelable)
         throw CalculationError("The product ion's " + std::to_string(product) + " and the neutral loss's "
-                               + std::to_string(loss) + " atoms of " + tracer.element
-                               + " can each carry the label, but " + std::to_string(labelable) + " of the "
-                               + InputExcerpt(molecule.formula) + " can: the derivative's atoms never are.");
+                               + std::to_string(loss) + " labelable atoms of " + tracer.element + " are not the "
+                               + std::to_string(labelable) + " of " + InputExcerpt(molecule.formula)
+                               + ": a derivative's atoms never carry the label; mark how many of a part's can, as "
+                                 "in C6H15OSiLabC2.");
     if (static_cast<std::int64_t>(product + 1) * (loss + 1) > kMaxSpecies)
         throw CalculationError(std::to_string(product + 1) + " x " + std::to_string(loss + 1)
                                + " MS/MS species (0 to " + std::to_string(product) + " labels in the product ion, 0 to "
                                + std::to_string(loss) + " in the neutral loss), more than the correction handles ("
                                + std::to_string(kMaxSpecies) + "): their patterns would be too large.");
-    const SpeciesPatterns fragment = partPatterns(table, tableName, molecule.fragment, tracer, options);
-    const SpeciesPatterns neutral = partPatterns(table, tableName, molecule.neutralLoss, tracer, options);
+    const SpeciesPatterns fragment = partPatterns(table, tableName, fragmentPart, tracer, options);
+    const SpeciesPatterns neutral = partPatterns(table, tableName, lossPart, tracer, options);
 
     SpeciesPatterns patterns;
     SetOneTracer(patterns, tracer, labelable, elementCount, fragment.tracers.front().massStep);

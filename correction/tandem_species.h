@@ -39,9 +39,11 @@ std::optional<std::pair<int, int>> ReadTandemPosition(std::string_view text);
 std::size_t TandemSpeciesIndex(const SpeciesPatterns& patterns, std::string_view text);
 
 // The species patterns of molecule's product ion and neutral loss
-// (molecule.fragment and molecule.neutralLoss, every atom of the tracer
-// element in either labelable) under tracer and options. Throws
-// CalculationError for a missing product ion, a product ion and neutral loss
+// (molecule.fragment and molecule.neutralLoss, each with its labelable atoms
+// of the tracer element marked as LabC2, ParseLabelableFormula, or all of
+// them labelable) under tracer and options. Throws
+// CalculationError for a missing product ion, ParseLabelableFormula's
+// failures, a product ion and neutral loss
 // that do not add up to the formula and derivative, labelable atoms of both
 // parts other than the precursor's (molecule.labelable, or every atom of the
 // element in the formula), more than kMaxSpecies species, and

@@ -141,6 +141,19 @@ TEST(TandemSpecies, WholeMoleculeWithoutNeutralLossIsTheOneStageCorrection)
     EXPECT_NEAR(second->misfit, first->misfit, 1e-15);
 }
 
+// A derivative's carbon in the product ion, marked as not labelable: the
+// species and their columns are those of the plain parts with that carbon
+// natural, as the hand convolution of the test above gives them for C2 + C1.
+TEST(TandemSpecies, MarkedLabelableAtomsLeaveTheDerivativesOut)
+{
+    const SpeciesPatterns marked = tandem(kRoundCarbon, {"C2H4O", "CH2", std::nullopt, "C2H4OLabC1", "CH2"});
+    ASSERT_EQ(marked.species.size(), 4u);  // (0,0) (1,0) (1,1) (2,1)
+    EXPECT_EQ(*marked.productLabelable, 1);
+    // Species (1, 1): the product ion's labeled carbon at +1 with 0.95, its natural one 0.9 / 0.1; the loss 0.9 / 0.1.
+    EXPECT_NEAR(marked.species[2][2], (0.95 * 0.9 + 0.05 * 0.1) * 0.9, 1e-15);  // at (1, 1)
+    EXPECT_NEAR(marked.species[2][3], (0.95 * 0.9 + 0.05 * 0.1) * 0.1, 1e-15);  // at (2, 1)
+}
+
 TEST(TandemSpecies, RefusesPartsThatAreNotThePrecursorAndModelsItCannotBuild)
 {
     CorrectionModel high;
@@ -159,7 +172,8 @@ TEST(TandemSpecies, RefusesPartsThatAreNotThePrecursorAndModelsItCannotBuild)
         {"no product ion", {"C3H6O", "", std::nullopt, "", "CH2"}, {}, "needs the product ion's formula"},
         {"parts that lack an atom", {"C3H6O", "", std::nullopt, "C2H4O", "CH"}, {}, "add up to C3H5O, not to the precursor's C3H6O"},
         {"a derivative's carbon taken as labelable", {"C2H4O", "CH2", std::nullopt, "C2H4O", "CH2"}, {},
-         "The product ion's 2 and the neutral loss's 1 atoms of C can each carry the label, but 2"},
+         "The product ion's 2 and the neutral loss's 1 labelable atoms of C are not the 2 of C2H4O"},
+        {"a marked count beyond the part's atoms", {"C3H6O", "", std::nullopt, "C2H4OLabC3", "CH2"}, {}, "C2H4OLabC3"},
         {"high resolution", {"C3H6O", "", std::nullopt, "C2H4O", "CH2"}, high, "low resolution only"},
         {"ultra-high resolution", {"C3H6O", "", std::nullopt, "C2H4O", "CH2"}, ultra, "low resolution only"},
         {"two tracers", {"C3H6O", "", std::nullopt, "C2H4O", "CH2"}, two, "for one tracer; two tracers are given"},
