@@ -48,8 +48,8 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
         const auto enrichment = [](const std::optional<double>& mean) {
             return mean ? ReportPercentText(*mean) : std::string("none (no atom can carry the label)");
         };
-        text += "mean enrichment of the precursor: " + enrichment(correction.meanEnrichments.front()) + "\n";
-        text += "mean enrichment of the product ion: " + enrichment(correction.productMeanEnrichment) + "\n";
+        text += std::string(kPrecursorEnrichmentName) + ": " + enrichment(correction.meanEnrichments.front()) + "\n";
+        text += std::string(kProductEnrichmentName) + ": " + enrichment(correction.productMeanEnrichment) + "\n";
     }
     for (std::size_t t = 0; t < tracers.size() && !patterns.productLabelable; ++t) {
         const std::optional<double>& mean = correction.meanEnrichments[t];

@@ -15,6 +15,10 @@ inline constexpr const char* kCorrectionTsvHeader =
     "sample\tmetabolite\tderivative\tisotopologue\tarea\tcorrected_area\tisotopologue_fraction\tresiduum\t"
     "mean_enrichment";
 
+// The two mean enrichments of an MS/MS cluster as reports name them.
+inline constexpr const char* kPrecursorEnrichmentName = "mean enrichment of the precursor";
+inline constexpr const char* kProductEnrichmentName = "mean enrichment of the product ion";
+
 // "mean enrichment" of one tracer, "mean enrichment C" of tracer t of several.
 std::string EnrichmentName(const std::vector<Tracer>& tracers, std::size_t t);
 // The same as a TSV column: "mean_enrichment", "mean_enrichment_C".

@@ -71,3 +71,52 @@ TEST_F(CorrectionWindowTest, ThreeTracersCorrectAsCorrectWithThreeTracersDoes)
 }
 
 }  // namespace
+
+namespace {
+
+// A metabolites table with a product ion and a neutral loss makes an MS/MS
+// batch in the window as on the command line: the same saved bytes with the
+// product ion's columns, the precursor's and the product ion's mean
+// enrichment, the positions named x.y.
+TEST_F(CorrectionWindowTest, AnMsMsBatchCorrectsAsCorrectDoes)
+{
+    const std::vector<std::string> simulate = {"simulate", "--table", NaturalTablePath().string(), "--format", "tsv",
+                                               "--fragment", "C3H5O2", "--neutral-loss", "C2H4O", "C5H9O3",
+                                               "0.0=50", "1.1=10", "3.2=40"};
+    const ProgramRun simulated = RunProgram(simulate);
+    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    std::istringstream rows(simulated.out.substr(simulated.out.find('\n') + 1));
+    for (std::string row; std::getline(rows, row);)
+        measurements += "A\tglu\t" + row + "\n";
+    const CorrectionCase glu{"glu", NaturalTablePath(), directory_.write("msms.tsv", measurements),
+                             directory_.write("parts.tsv", "name\tformula\tfragment\tneutral_loss\n"
+                                                           "glu\tC5H9O3\tC3H5O2\tC2H4O\n"),
+                             {}, 0, "C=X"};
+    load(glu);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    const ProgramRun cli = RunProgram(correctWords(glu));
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const std::filesystem::path saved = directory_.path() / "msms-results.tsv";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), cli.out) << "the saved results differ from correct --format tsv";
+    EXPECT_THAT(cli.out, HasSubstr("\tproduct_isotopologue\tproduct_mean_enrichment\n"));
+
+    const QAbstractItemModel& shown = *results().model();
+    ASSERT_EQ(shown.rowCount(), 1);
+    std::vector<std::string> headers;
+    for (int column = 0; column < shown.columnCount(); ++column)
+        headers.push_back(shown.headerData(column, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(headers, (std::vector<std::string>{"sample", "metabolite", "derivative", "status",
+                                                 "mean enrichment of the precursor",
+                                                 "mean enrichment of the product ion", "misfit", "warnings"}));
+    EXPECT_NEAR(shown.index(0, 4).data(CorrectionResultsModel::kSortRole).toDouble(), 1.3 / 5, 1e-9);
+    EXPECT_NEAR(shown.index(0, 5).data(CorrectionResultsModel::kSortRole).toDouble(), 0.9 / 3, 1e-9);
+    const QAbstractItemModel& peaks = *widget<QTableView>("isotopologues").model();
+    ASSERT_EQ(peaks.rowCount(), 12);
+    EXPECT_EQ(peaks.index(7, 0).data().toString().toStdString(), "M+3.2");
+}
+
+}  // namespace
