@@ -83,7 +83,7 @@ public:
         } else if (!kept_) {
             if (first_)
                 out_ << CorrectionTsvHeader(tracers_, tandem_)
-                     << (notes_.replicated() ? "\t" + ConfidenceTsvColumns(tracers_) : std::string()) << '\n';
+                     << (notes_.replicated() ? "\t" + ConfidenceTsvColumns(tracers_, tandem_) : std::string()) << '\n';
             if (notes.uncertainty)
                 uncertainties_.emplace(number_ - 1, Kept{std::move(*notes.uncertainty), cluster.measured.size()});
         }
@@ -102,7 +102,7 @@ public:
                 const auto found = uncertainties_.find(row.cluster);
                 line.pop_back();  // the line break, to append the columns before it
                 line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second.uncertainty,
-                                            row.position, tracers_.size());
+                                            row.position, tracers_.size(), tandem_);
                 line += '\n';
                 if (found != uncertainties_.end() && --found->second.rows == 0)
                     uncertainties_.erase(found);

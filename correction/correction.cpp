@@ -424,6 +424,14 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     return result;
 }
 
+TracerValues ReportedEnrichments(const ClusterCorrection& correction)
+{
+    TracerValues enrichments = correction.meanEnrichments;
+    if (correction.productMeanEnrichment)
+        enrichments.push_back(correction.productMeanEnrichment);
+    return enrichments;
+}
+
 std::string LargestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
 
 ScaledCluster ScaleCluster(const std::vector<double>& measured, const ClusterCorrection& correction)

@@ -234,6 +234,10 @@ struct ClusterCorrection {
     std::optional<double> productMeanEnrichment = std::nullopt;
 };
 
+// The mean enrichments a correction reports, in order: each tracer's, then
+// for MS/MS the product ion's.
+TracerValues ReportedEnrichments(const ClusterCorrection& correction);
+
 // The largest misfit (a share of the measured sum) that a correction reports:
 // far beyond any fit worth reading, yet its percentage is still a finite number.
 inline constexpr double kMaxMisfit = 1e300;

@@ -28,6 +28,7 @@ std::string EnrichmentColumn(const std::vector<Tracer>& tracers, std::size_t t);
 // of the row's position x.y, and the product ion's mean enrichment
 // (mean_enrichment is then the precursor's).
 inline constexpr const char* kTandemTsvColumns = "\tproduct_isotopologue\tproduct_mean_enrichment";
+inline constexpr const char* kProductEnrichmentColumn = "product_mean_enrichment";
 
 // The header of the TSV of tracers, without its line break:
 // kCorrectionTsvHeader, for several tracers a mean_enrichment_<element>

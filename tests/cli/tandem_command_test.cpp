@@ -92,6 +92,33 @@ TEST_F(TandemCommand, BatchReadsTheMetabolitesPartsAndNamedPositions)
     EXPECT_EQ(out[13].at(9), "2");  // the product ion's shift of a row without a result
 }
 
+// The replicates of a noisy MS/MS cluster give the product ion's mean
+// enrichment its confidence beside the precursor's.
+TEST_F(TandemCommand, NoiseGivesBothMeanEnrichmentsTheirConfidence)
+{
+    const CommandRun simulated = runSimulate(words({"0.0=50", "1.1=10", "3.2=40"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    const CommandRun corrected
+        = runCorrect(words(Joined({"--noise", "0.01", "--replicates", "200"}, NamedValues(simulated.out))));
+    ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+    EXPECT_THAT(corrected.out.substr(0, corrected.out.find('\n')),
+                testing::EndsWith("\tmean_enrichment_sd\tmean_enrichment_low\tmean_enrichment_high"
+                                  "\tproduct_mean_enrichment_sd\tproduct_mean_enrichment_low"
+                                  "\tproduct_mean_enrichment_high"));
+    const std::vector<std::string> row = TsvRows(corrected.out).front();
+    ASSERT_EQ(row.size(), 20u);
+    const double product = 0.9 / 3;
+    EXPECT_GT(std::stod(row[17]), 0);
+    EXPECT_LT(std::stod(row[18]), product);
+    EXPECT_GT(std::stod(row[19]), product);
+    const CommandRun text = runCorrect(Joined({"--table", NaturalTablePath().string(), "--fragment", "C3H5O2",
+                                               "--neutral-loss", "C2H4O", "--noise", "0.01", "--replicates", "200",
+                                               "C5H9O3"},
+                                              NamedValues(simulated.out)));
+    ASSERT_EQ(text.exitCode, kExitOk) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("\nmean enrichment of the product ion\t30.00 % ± "));
+}
+
 TEST_F(TandemCommand, RefusesWhatItCannotModel)
 {
     struct Case {
