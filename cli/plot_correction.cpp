@@ -136,6 +136,11 @@ PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& fi
         plan.figures = CorrectedClusterFigures(chosen);
         return plan;
     }
+    // A stacked bar's species are named M+0, M+1 ...: an MS/MS species would be misnamed.
+    for (const BatchCluster& cluster : chosen)
+        if (figure.stacked && cluster.modelled && cluster.modelled->patterns.productLabelable)
+            throw CalculationError("The metabolites table gives MS/MS molecules (fragment and neutral_loss): "
+                                   "--stacked is for one stage; draw a figure per cluster or per group.");
     if (!figure.groupBy) {
         std::vector<MoleculeKey> keys;
         std::vector<const LabeledMolecule*> molecules;
@@ -186,6 +191,9 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
     CheckTracerWords(options, "plot correct");
     CheckCorrectionWords(options, "plot correct");
+    if (options.model.tandem && figure.stacked)
+        throw UsageError{"plot correct of an MS/MS cluster draws its figure per cluster or per group; --stacked is "
+                         "for one stage"};
     if (HasSeveralTracers(options) && figure.stacked)
         throw UsageError{"plot correct with " + TracerCountWord(options.model.tracers.size())
                          + " tracers draws a figure per cluster or per group; --stacked is for one tracer"};

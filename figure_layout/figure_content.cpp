@@ -19,6 +19,8 @@ constexpr const char* kPercentTitle = "% of largest peak";
 constexpr const char* kNativeName = "native";
 constexpr const char* kMixtureName = "labeled mixture";
 constexpr const char* kIsotopologueTitle = "isotopologue";
+// An MS/MS cluster's axis: the precursor's shift x and the product ion's y, where species (i, j) has its own.
+constexpr const char* kTandemPositionTitle = "precursor.product ion shift (x.y; species i.j at its own)";
 constexpr const char* kClusterFractionTitle = "fraction of cluster";
 constexpr const char* kFractionTitle = "fraction";
 constexpr const char* kUnlabeledName = "unlabeled";
@@ -245,7 +247,8 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     const std::size_t positions = std::max(cluster.measured.size(), cluster.correction->fractions.size());
     FigureContent content;
     content.title = ClusterTitle(cluster);
-    content.xTitle = kIsotopologueTitle;
+    const bool tandem = cluster.modelled && cluster.modelled->patterns.productLabelable;
+    content.xTitle = tandem ? kTandemPositionTitle : kIsotopologueTitle;
     content.yTitle = kFractionTitle;
     setPeakSlots(content, cluster.modelled.get(), positions);
     std::vector<double> measured = measuredShares(cluster.measured);

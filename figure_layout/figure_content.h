@@ -66,7 +66,8 @@ FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vecto
 // and beside them the corrected fractions of the species in blue, each fit
 // species at its own peak. One tracer's slots are M+0, M+1 ...; several
 // tracers have one slot per peak in their order, labelled by the peak's name
-// (C0N0, C1N0, merged ones "C0N1/C1N0") and every one labelled. The title names
+// (C0N0, C1N0, merged ones "C0N1/C1N0") and every one labelled, as an MS/MS
+// cluster has its positions M+x.y under an axis that says so. The title names
 // the sample and metabolite of a batch row before the molecule. Throws
 // CalculationError when the cluster has no correction.
 FigureContent CorrectionFigure(const BatchCluster& cluster);

@@ -440,4 +440,28 @@ TEST(PlotTwoTracerBatch, WritesAFigurePerCorrectedClusterAndReportsTheFailedOne)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "all.svg"));
 }
 
+// An MS/MS batch draws each cluster over its positions x.y under an axis
+// that says so; stacked bars, whose species are named M+k, are refused.
+TEST_F(PlotBatch, AnMsMsClusterIsDrawnOverItsPositions)
+{
+    const std::string parts = dir.write("parts.tsv", "name\tformula\tfragment\tneutral_loss\n"
+                                                     "glu\tC5H9O3\tC3H5O2\tC2H4O\n")
+                                  .string();
+    std::string rows = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (const char* position : {"0.0", "1.0", "1.1", "2.0", "2.1", "2.2", "3.1", "3.2", "3.3", "4.2", "4.3", "5.3"})
+        rows += std::string("s\tglu\t") + position + "\t" + (std::string(position) == "3.2" ? "40" : "5") + "\n";
+    const std::string msms = dir.write("msms.tsv", rows).string();
+    const std::filesystem::path folder = dir.path() / "msms";
+    const ProgramRun run = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms, "-o",
+                                       folder.string() + "/"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const SvgFigure svg = ReadSvgFigure(folder / "s_glu.svg");
+    EXPECT_EQ(TextsReading(svg, "M+3.2").size(), 1U);
+    EXPECT_EQ(TextsReading(svg, "precursor.product ion shift (x.y; species i.j at its own)").size(), 1U);
+    const ProgramRun stacked = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms,
+                                           "--stacked", "-o", (dir.path() / "stacked-msms").string() + "/"});
+    EXPECT_EQ(stacked.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(stacked.err, HasSubstr("--stacked is for one stage"));
+}
+
 }  // namespace
