@@ -75,6 +75,11 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
             notes.problems.push_back(line);
         }
     }
+    if ((request_.explainText || request_.explainTsv) && patterns.productLabelable) {
+        const std::string problem = "no explanation: the explanation of each share is for one stage, not MS/MS";
+        notes.text += problem + "\n";
+        notes.problems.push_back(problem);
+    }
     if (explain) {
         const Tracer tracer = PatternTracers(patterns).front();
         const ClusterExplanation explanation =

@@ -90,6 +90,10 @@ TEST_F(TandemCommand, BatchReadsTheMetabolitesPartsAndNamedPositions)
         EXPECT_NEAR(std::stod(out[r].at(10)), 0.3, 1e-9);
     }
     EXPECT_EQ(out[13].at(9), "2");  // the product ion's shift of a row without a result
+    // The explanation of each share is one stage's: an MS/MS batch says so instead of leaving it out unsaid.
+    const CommandRun explained = runCorrect({"--table", NaturalTablePath().string(), "--metabolites", metabolites,
+                                             "--explain", path("measurements.tsv", measurements)});
+    EXPECT_THAT(explained.err, HasSubstr("no explanation: the explanation of each share is for one stage")) << explained.err;
 }
 
 // The replicates of a noisy MS/MS cluster give the product ion's mean
