@@ -121,6 +121,19 @@ TEST_F(TandemCommand, NoiseGivesBothMeanEnrichmentsTheirConfidence)
                                               NamedValues(simulated.out)));
     ASSERT_EQ(text.exitCode, kExitOk) << text.err;
     EXPECT_THAT(text.out, HasSubstr("\nmean enrichment of the product ion\t30.00 % ± "));
+
+    // simulate's replicates recover both as well, the product ion's last.
+    const CommandRun precision = runSimulate(words({"--noise", "0.01", "--replicates", "200", "0.0=50", "1.1=10",
+                                                    "3.2=40"}));
+    ASSERT_EQ(precision.exitCode, kExitOk) << precision.err;
+    const std::vector<std::vector<std::string>> quantities = TsvRows(precision.out);
+    ASSERT_GE(quantities.size(), 2u);
+    const std::vector<std::string>& precursorRow = quantities[quantities.size() - 2];
+    const std::vector<std::string>& productRow = quantities.back();
+    EXPECT_EQ(precursorRow.at(0), "mean_enrichment");
+    EXPECT_EQ(productRow.at(0), "product_mean_enrichment");
+    EXPECT_NEAR(std::stod(productRow.at(1)), product, 1e-12);
+    EXPECT_NEAR(std::stod(productRow.at(2)), product, 0.01);
 }
 
 TEST_F(TandemCommand, RefusesWhatItCannotModel)
