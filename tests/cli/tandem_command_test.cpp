@@ -1,5 +1,6 @@
 #include "command_test.h"
 #include "commands.h"
+#include "program_run.h"
 #include "correction_report.h"
 #include "temp_files.h"
 #include "tracer_command_test.h"
@@ -161,6 +162,10 @@ TEST_F(TandemCommand, RefusesWhatItCannotModel)
             EXPECT_THAT(e.message, HasSubstr(c.message));
         }
     }
+    const ProgramRun plotted = RunProgram({"plot", "simulate", "--table", table, "--fragment", "C2H4O",
+                                           "--neutral-loss", "CH2", "C3H6O", "0.0=1", "-o", path("sim.svg", "")});
+    EXPECT_EQ(plotted.exitCode, kExitUsage);
+    EXPECT_THAT(plotted.err, HasSubstr("plot simulate draws one stage's cluster"));
     const CommandRun parts = runCorrect(words({"1", "2"}));
     EXPECT_EQ(parts.exitCode, kExitCalculationFailed);
     EXPECT_THAT(parts.err, HasSubstr("2 peaks were measured, but telling the 12 species apart"));
