@@ -170,6 +170,9 @@ std::vector<Declaration> figureDeclarations()
         {{"--stacked", ""},
          "plot correct of one tracer: one bar per sample (per group with --group-by) of each metabolite, its "
          "species fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least"},
+        {{"--heat-map", ""},
+         "plot correct of MS/MS clusters: each cluster's corrected species i.j as a heat map, the precursor's "
+         "shift across and the product ion's up, in place of its bars"},
     };
 }
 
@@ -199,7 +202,7 @@ const std::vector<OptionList>& optionLists()
           "--resolution-formula", "--charge"}},
         {"plot",
          {"-o", "--image", "--width", "--height", "--title", "--cut", "--sample", "--metabolite", "--group-by",
-          "--stacked"}},
+          "--stacked", "--heat-map"}},
     };
     return lists;
 }

@@ -132,6 +132,20 @@ PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& fi
             plan.failures.push_back(clusterFailure(cluster));
     }
 
+    if (figure.heatMap) {
+        // A cluster of one stage has no species (i, j) to draw: its own failure, not the others'.
+        std::vector<BatchCluster> tandem;
+        for (BatchCluster& cluster : chosen) {
+            if (cluster.outcome == ClusterOutcome::Corrected && !cluster.modelled->patterns.productLabelable)
+                plan.failures.push_back(ClusterDescription(cluster, DescriptionStyle::Names)
+                                        + ": --heat-map draws the species (i, j) of an MS/MS cluster; this one is of "
+                                          "one stage.");
+            else
+                tandem.push_back(std::move(cluster));
+        }
+        plan.figures = CorrectedClusterFigures(tandem, TandemHeatMapFigure);
+        return plan;
+    }
     if (!figure.groupBy && !figure.stacked) {
         plan.figures = CorrectedClusterFigures(chosen);
         return plan;
@@ -191,6 +205,12 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
     CheckTracerWords(options, "plot correct");
     CheckCorrectionWords(options, "plot correct");
+    if (figure.heatMap && (figure.stacked || figure.groupBy))
+        throw UsageError{"plot correct --heat-map draws a figure per MS/MS cluster; --stacked and --group-by draw "
+                         "bars"};
+    if (figure.heatMap && !options.metabolites && !options.model.tandem)
+        throw UsageError{"plot correct --heat-map draws the species of an MS/MS cluster: give --fragment FORMULA "
+                         "(and --neutral-loss FORMULA)"};
     if (options.model.tandem && figure.stacked)
         throw UsageError{"plot correct of an MS/MS cluster draws its figure per cluster or per group; --stacked is "
                          "for one stage"};

@@ -72,6 +72,13 @@ FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vecto
 // CalculationError when the cluster has no correction.
 FigureContent CorrectionFigure(const BatchCluster& cluster);
 
+// An MS/MS cluster's corrected species as a heat map: a column per precursor
+// shift x = i, a row per product ion shift y = j, each species' cell coloured
+// from light grey at 0 to sky blue at the largest fraction and labelled with
+// its fraction in percent (1 decimal); the legend names the two ends. Throws
+// CalculationError when the cluster has no correction or is of one stage.
+FigureContent TandemHeatMapFigure(const BatchCluster& cluster);
+
 // "S1, alanine: C₃H₇NO₂": the cluster's sample and metabolite (where it is
 // not the formula itself), then MoleculeTitle with subscripts.
 std::string ClusterTitle(const BatchCluster& cluster);

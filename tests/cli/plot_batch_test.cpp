@@ -462,6 +462,18 @@ TEST_F(PlotBatch, AnMsMsClusterIsDrawnOverItsPositions)
                                            "--stacked", "-o", (dir.path() / "stacked-msms").string() + "/"});
     EXPECT_EQ(stacked.exitCode, kExitCalculationFailed);
     EXPECT_THAT(stacked.err, HasSubstr("--stacked is for one stage"));
+
+    // --heat-map: the species in a grid; a cluster of one stage has none to draw.
+    const std::filesystem::path heat = dir.path() / "heat";
+    const ProgramRun mapped = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms,
+                                          "--heat-map", "-o", heat.string() + "/"});
+    ASSERT_EQ(mapped.exitCode, kExitOk) << mapped.err;
+    const SvgFigure grid = ReadSvgFigure(heat / "s_glu.svg");
+    EXPECT_EQ(TextsReading(grid, "precursor shift x (species i)").size(), 1U);
+    EXPECT_EQ(TextsReading(grid, "product ion shift y (j)").size(), 1U);
+    const ProgramRun oneStage = plot({measurements, "--heat-map", "-o", (dir.path() / "heat-one").string() + "/"});
+    EXPECT_EQ(oneStage.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(oneStage.err, HasSubstr("--heat-map draws the species (i, j) of an MS/MS cluster"));
 }
 
 }  // namespace

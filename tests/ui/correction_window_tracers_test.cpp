@@ -1,6 +1,9 @@
 #include "correction_window_fixture.h"
 
 #include "correction_results_model.h"
+#include "figure_view.h"
+
+#include <QCheckBox>
 
 #include <gmock/gmock.h>
 
@@ -117,6 +120,34 @@ TEST_F(CorrectionWindowTest, AnMsMsBatchCorrectsAsCorrectDoes)
     const QAbstractItemModel& peaks = *widget<QTableView>("isotopologues").model();
     ASSERT_EQ(peaks.rowCount(), 12);
     EXPECT_EQ(peaks.index(7, 0).data().toString().toStdString(), "M+3.2");
+
+    // Its figure as a heat map of the species, saved as plot correct --heat-map draws it.
+    QCheckBox& heatMap = widget<QCheckBox>("heatMap");
+    EXPECT_FALSE(heatMap.isHidden());
+    EXPECT_TRUE(widget<FigureView>("figure").content()->cells.empty());
+    heatMap.setChecked(true);
+    ASSERT_TRUE(widget<FigureView>("figure").content().has_value());
+    EXPECT_EQ(widget<FigureView>("figure").content()->cells.size(), 12U);
+    const std::filesystem::path figure = directory_.path() / "heat.svg";
+    dialogs_.answers.push_back(qtPath(figure));
+    QTest::mouseClick(&button("saveFigureButton"), Qt::LeftButton);
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    const std::filesystem::path drawn = directory_.path() / "drawn.svg";
+    std::vector<std::string> plot = correctWords(glu);
+    plot.erase(std::find(plot.begin(), plot.end(), "--format"), std::find(plot.begin(), plot.end(), "--format") + 2);
+    plot.insert(plot.begin(), "plot");
+    plot.insert(plot.end(), {"--heat-map", "-o", drawn.string()});
+    const ProgramRun plotted = RunProgram(plot);
+    ASSERT_EQ(plotted.exitCode, 0) << plotted.err;
+    EXPECT_EQ(FileContents(figure), FileContents(drawn)) << "the window's heat map differs from plot correct's";
+}
+
+// A batch of one stage offers no heat map.
+TEST_F(CorrectionWindowTest, ABatchOfOneStageOffersNoHeatMap)
+{
+    load(exampleCase());
+    correctAndWait();
+    EXPECT_TRUE(widget<QCheckBox>("heatMap").isHidden());
 }
 
 }  // namespace
