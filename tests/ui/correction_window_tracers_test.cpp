@@ -14,6 +14,18 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// simulate's TSV as a measurements table of sample A and metabolite.
+std::string simulatedMeasurements(const std::vector<std::string>& simulate, const std::string& metabolite)
+{
+    const ProgramRun simulated = RunProgram(simulate);
+    EXPECT_EQ(simulated.exitCode, 0) << simulated.err;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    std::istringstream rows(simulated.out.substr(simulated.out.find('\n') + 1));
+    for (std::string row; std::getline(rows, row);)
+        measurements += "A\t" + metabolite + "\t" + row + "\n";
+    return measurements;
+}
+
 // Three tracers chosen in the window correct as correct with three --tracer
 // options does: the same saved bytes, a mean enrichment column per tracer,
 // the peaks named by three counts; a further tracer that repeats an earlier
@@ -29,12 +41,8 @@ TEST_F(CorrectionWindowTest, ThreeTracersCorrectAsCorrectWithThreeTracersDoes)
     std::vector<std::string> simulate = {"simulate", "--format", "tsv", "--resolution", "ultra", "C3H7NO2",
                                          "C0N0H0=40", "C2N0H0=20", "C3N1H1=40"};
     simulate.insert(simulate.begin() + 1, model.begin(), model.end());
-    const ProgramRun simulated = RunProgram(simulate);
-    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
-    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
-    std::istringstream rows(simulated.out.substr(simulated.out.find('\n') + 1));
-    for (std::string row; std::getline(rows, row);)
-        measurements += "A\talanine\t" + row + "\n";
+    std::string measurements;
+    ASSERT_NO_FATAL_FAILURE(measurements = simulatedMeasurements(simulate, "alanine"));
     const CorrectionCase alanine{"alanine", table, directory_.write("cnh.tsv", measurements),
                                  sourceFile("examples/metabolites.tsv"), {}, 0, "C=X"};
     load(alanine);
@@ -86,12 +94,8 @@ TEST_F(CorrectionWindowTest, AnMsMsBatchCorrectsAsCorrectDoes)
     const std::vector<std::string> simulate = {"simulate", "--table", NaturalTablePath().string(), "--format", "tsv",
                                                "--fragment", "C3H5O2", "--neutral-loss", "C2H4O", "C5H9O3",
                                                "0.0=50", "1.1=10", "3.2=40"};
-    const ProgramRun simulated = RunProgram(simulate);
-    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
-    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
-    std::istringstream rows(simulated.out.substr(simulated.out.find('\n') + 1));
-    for (std::string row; std::getline(rows, row);)
-        measurements += "A\tglu\t" + row + "\n";
+    std::string measurements;
+    ASSERT_NO_FATAL_FAILURE(measurements = simulatedMeasurements(simulate, "glu"));
     const CorrectionCase glu{"glu", NaturalTablePath(), directory_.write("msms.tsv", measurements),
                              directory_.write("parts.tsv", "name\tformula\tfragment\tneutral_loss\n"
                                                            "glu\tC5H9O3\tC3H5O2\tC2H4O\n"),
