@@ -84,6 +84,10 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("simulate"));
     if (HasSeveralTracers(options))
         throw UsageError{"plot simulate draws the cluster of one tracer"};
+    // Its slots are M+0, M+1 ...: an MS/MS cluster's positions would be misnamed.
+    if (options.model.tandem)
+        throw UsageError{"plot simulate draws one stage's cluster; simulate --fragment prints an MS/MS cluster's "
+                         "positions, which plot correct draws once corrected"};
     if (options.noise || options.replicates || options.seed)
         throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
                          "a precision, which simulate prints"};
@@ -92,7 +96,7 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
                          "atoms"};
     CheckResolutionWords(options, "plot simulate");
     InputFiles inputs = CheckedPlotInputs(figure, CorrectionInputs(options));
-    const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
+    const LabeledMolecule molecule = TypedMolecule(options);
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const SpeciesPatterns patterns = BuildModelPatterns(table, options.table.string(), molecule, options.model);

@@ -132,10 +132,29 @@ PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& fi
             plan.failures.push_back(clusterFailure(cluster));
     }
 
+    if (figure.heatMap) {
+        // A cluster of one stage has no species (i, j) to draw: its own failure, not the others'.
+        std::vector<BatchCluster> tandem;
+        for (BatchCluster& cluster : chosen) {
+            if (cluster.outcome == ClusterOutcome::Corrected && !cluster.modelled->patterns.productLabelable)
+                plan.failures.push_back(ClusterDescription(cluster, DescriptionStyle::Names)
+                                        + ": --heat-map draws the species (i, j) of an MS/MS cluster; this one is of "
+                                          "one stage.");
+            else
+                tandem.push_back(std::move(cluster));
+        }
+        plan.figures = CorrectedClusterFigures(tandem, TandemHeatMapFigure);
+        return plan;
+    }
     if (!figure.groupBy && !figure.stacked) {
         plan.figures = CorrectedClusterFigures(chosen);
         return plan;
     }
+    // A stacked bar's species are named M+0, M+1 ...: an MS/MS species would be misnamed.
+    for (const BatchCluster& cluster : chosen)
+        if (figure.stacked && cluster.modelled && cluster.modelled->patterns.productLabelable)
+            throw CalculationError("The metabolites table gives MS/MS molecules (fragment and neutral_loss): "
+                                   "--stacked is for one stage; draw a figure per cluster or per group.");
     if (!figure.groupBy) {
         std::vector<MoleculeKey> keys;
         std::vector<const LabeledMolecule*> molecules;
@@ -186,6 +205,15 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
     CheckTracerWords(options, "plot correct");
     CheckCorrectionWords(options, "plot correct");
+    if (figure.heatMap && (figure.stacked || figure.groupBy))
+        throw UsageError{"plot correct --heat-map draws a figure per MS/MS cluster; --stacked and --group-by draw "
+                         "bars"};
+    if (figure.heatMap && !options.metabolites && !options.model.tandem)
+        throw UsageError{"plot correct --heat-map draws the species of an MS/MS cluster: give --fragment FORMULA "
+                         "(and --neutral-loss FORMULA)"};
+    if (options.model.tandem && figure.stacked)
+        throw UsageError{"plot correct of an MS/MS cluster draws its figure per cluster or per group; --stacked is "
+                         "for one stage"};
     if (HasSeveralTracers(options) && figure.stacked)
         throw UsageError{"plot correct with " + TracerCountWord(options.model.tracers.size())
                          + " tracers draws a figure per cluster or per group; --stacked is for one tracer"};

@@ -50,7 +50,7 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
+        const LabeledMolecule molecule = TypedMolecule(options);
         const SpeciesPatterns patterns
             = BuildModelPatterns(table, options.table.string(), molecule, options.model, bar.report());
         bar.finish();

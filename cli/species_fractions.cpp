@@ -26,7 +26,9 @@ std::vector<double> ParseSpeciesFractions(const std::vector<TypedValue>& words, 
                                    + DecimalSeparatorHint(word.value, kDecimalMark));
         named.emplace_back(word.isotopologue, *value);
     }
-    if (!patterns.peaks.empty())
+    // MS/MS fractions may come in the species' order, unnamed.
+    const bool inOrder = patterns.productLabelable && !words.empty() && words.front().isotopologue.empty();
+    if (!patterns.peaks.empty() && !inOrder)
         return NamedSpeciesFractions(patterns, named);
     std::vector<double> fractions;
     for (const auto& [species, fraction] : named)

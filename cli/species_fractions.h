@@ -7,7 +7,8 @@
 
 // The species fractions typed after simulate's formula (TypedValues): one
 // tracer's in the order of its species 0, 1 ...; several tracers' named by
-// their label counts (C2N1=40), per species of patterns, missing ones 0.
+// their label counts (C2N1=40), per species of patterns, missing ones 0;
+// MS/MS species in their order (an empty name) or named i.j.
 // Throws CalculationError naming the species of a fraction that is not a
 // number, and as NamedSpeciesFractions does for a name of no species.
 std::vector<double> ParseSpeciesFractions(const std::vector<TypedValue>& words, const SpeciesPatterns& patterns);

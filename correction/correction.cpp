@@ -398,6 +398,12 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         result.fractions.push_back(x[k] / total);
     }
     result.meanEnrichments = meanEnrichments(patterns, x, total);
+    if (patterns.productLabelable && *patterns.productLabelable > 0) {
+        double labeledAtoms = 0;
+        for (std::size_t k = 0; k < x.size(); ++k)
+            labeledAtoms += static_cast<double>(patterns.labels[k][1]) * x[k];
+        result.productMeanEnrichment = labeledAtoms / (*patterns.productLabelable * total);
+    }
     // Residua are shares of the measured sum: 1 where the fit ran on a sum of 1.
     const double perSum = unit / sum;
     double squares = 0;
@@ -416,6 +422,14 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
                                + NumberToText(largest, '.')
                                + ", and the misfit as a share of that sum lies beyond the range of numbers.");
     return result;
+}
+
+TracerValues ReportedEnrichments(const ClusterCorrection& correction)
+{
+    TracerValues enrichments = correction.meanEnrichments;
+    if (correction.productMeanEnrichment)
+        enrichments.push_back(correction.productMeanEnrichment);
+    return enrichments;
 }
 
 std::string LargestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }

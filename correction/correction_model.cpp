@@ -5,6 +5,7 @@
 #include "peak_pooling.h"
 #include "resolved_species.h"
 #include "species_atoms.h"
+#include "tandem_species.h"
 #include "tracer_species.h"
 #include "ultra_species.h"
 
@@ -61,6 +62,11 @@ SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string&
                                    const LabeledMolecule& molecule, const CorrectionModel& model,
                                    const ProgressReport& progress)
 {
+    if (model.tandem) {
+        if (std::string problem = TandemModelProblem(model); !problem.empty())
+            throw CalculationError(problem);
+        return BuildTandemPatterns(table, tableName, molecule, model.tracers.front(), model.tracerOptions);
+    }
     if (model.tracers.size() > 1)
         if (std::string problem = TracersProblem(model.tracers); !problem.empty())
             throw CalculationError(problem);
@@ -80,10 +86,21 @@ SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string&
     return std::move(resolved.patterns);
 }
 
+std::string TandemModelProblem(const CorrectionModel& model)
+{
+    if (model.tracers.size() > 1)
+        return "MS/MS correction is modelled for one tracer; " + TracerCountWord(model.tracers.size())
+               + " tracers are given.";
+    if (model.resolution || model.ultraResolution)
+        return std::string("MS/MS correction is modelled at low resolution only: a model of the product ion's and "
+                           "the neutral loss's fine structure does not exist yet. Leave out --resolution.");
+    return {};
+}
+
 std::optional<double> ModelCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
                                            const LabeledMolecule& molecule, const CorrectionModel& model)
 {
-    if (!model.resolution || model.ultraResolution)
+    if (!model.resolution || model.ultraResolution || model.tandem)
         return std::nullopt;
     if (model.tracers.size() == 1)
         return ResolvedCorrectionLimit(table, tableName, molecule, model.tracers.front(), model.tracerOptions,

@@ -20,6 +20,9 @@ struct CorrectionModel {
     // Ultra-high resolution (BuildUltraPatterns): every isotopologue of
     // another composition resolved; resolution is then none.
     bool ultraResolution = false;
+    // MS/MS at low resolution (BuildTandemPatterns): each molecule given as
+    // its product ion and neutral loss, its peaks the positions (x, y).
+    bool tandem = false;
 };
 
 // A cluster's model (the run's, or with the resolving power and charge its
@@ -37,7 +40,8 @@ const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
 // The species patterns of molecule under model: one tracer at low resolution
 // BuildSpeciesPatterns, at high resolution BuildResolvedSpeciesPatterns (its
 // limitNote the pooling note); several BuildTracerGridPatterns; at
-// ultra-high resolution BuildUltraPatterns. The species are counted
+// ultra-high resolution BuildUltraPatterns; for MS/MS (model.tandem)
+// BuildTandemPatterns, refused with TandemModelProblem. The species are counted
 // (SpeciesCountProblem) from the formula's terms before anything is read or
 // built; molecule.labelable is for one tracer. Throws CalculationError with
 // their messages; ThrowIfStopped is called before each species, and progress
@@ -45,6 +49,10 @@ const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
 SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
                                    const LabeledMolecule& molecule, const CorrectionModel& model,
                                    const ProgressReport& progress = {});
+
+// Why model cannot correct MS/MS clusters (several tracers; high or
+// ultra-high resolution, for which no model exists); "" when it can.
+std::string TandemModelProblem(const CorrectionModel& model);
 
 // The correction limit (u) of molecule under model at high resolution as
 // BuildModelPatterns works it out before it builds anything; nullopt at

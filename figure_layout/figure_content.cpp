@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -19,7 +20,17 @@ constexpr const char* kPercentTitle = "% of largest peak";
 constexpr const char* kNativeName = "native";
 constexpr const char* kMixtureName = "labeled mixture";
 constexpr const char* kIsotopologueTitle = "isotopologue";
+// An MS/MS cluster's axis: the precursor's shift x and the product ion's y, where species (i, j) has its own.
+constexpr const char* kTandemPositionTitle = "precursor.product ion shift (x.y; species i.j at its own)";
 constexpr const char* kClusterFractionTitle = "fraction of cluster";
+constexpr const char* kPrecursorShiftTitle = "precursor shift x (species i)";
+constexpr const char* kProductShiftTitle = "product ion shift y (j)";
+constexpr const char* kHeatMapNote = "corrected fraction of each species i.j";
+// A heat map's scale, from a light grey that stays visible on the white
+// ground at 0 to sky blue, on which black text still reads, at the largest.
+constexpr PlotPen kHeatMapLowPen{235, 235, 235, 2};
+constexpr PlotPen kHeatMapHighPen{86, 180, 233, 2};
+constexpr int kHeatMapDecimals = 1;
 constexpr const char* kFractionTitle = "fraction";
 constexpr const char* kUnlabeledName = "unlabeled";
 constexpr const char* kSimulatedName = "simulated";
@@ -245,7 +256,8 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     const std::size_t positions = std::max(cluster.measured.size(), cluster.correction->fractions.size());
     FigureContent content;
     content.title = ClusterTitle(cluster);
-    content.xTitle = kIsotopologueTitle;
+    const bool tandem = cluster.modelled && cluster.modelled->patterns.productLabelable;
+    content.xTitle = tandem ? kTandemPositionTitle : kIsotopologueTitle;
     content.yTitle = kFractionTitle;
     setPeakSlots(content, cluster.modelled.get(), positions);
     std::vector<double> measured = measuredShares(cluster.measured);
@@ -254,6 +266,42 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     corrected.resize(positions, 0.0);
     content.series.push_back({kMeasuredName, kFigureLabeledPen, std::move(measured)});
     content.series.push_back({kCorrectedName, kCorrectedBarPen, std::move(corrected)});
+    return content;
+}
+
+FigureContent TandemHeatMapFigure(const BatchCluster& cluster)
+{
+    if (!cluster.correction || !cluster.modelled)
+        throw CalculationError("The cluster has no corrected distribution to draw.");
+    const SpeciesPatterns& patterns = cluster.modelled->patterns;
+    if (!patterns.productLabelable)
+        throw CalculationError("A heat map shows the species (i, j) of an MS/MS cluster; this cluster is of one "
+                               "stage.");
+    FigureContent content;
+    content.title = ClusterTitle(cluster);
+    content.xTitle = kPrecursorShiftTitle;
+    content.yTitle = kProductShiftTitle;
+    content.note = kHeatMapNote;
+    for (int x = 0; x <= patterns.tracers.front().labelable; ++x)
+        content.slots.push_back({x, std::to_string(x)});
+    for (int y = 0; y <= *patterns.productLabelable; ++y)
+        content.rows.push_back({y, std::to_string(y)});
+    const std::vector<double>& fractions = cluster.correction->fractions;
+    const double largest = *std::max_element(fractions.begin(), fractions.end());
+    const auto blend = [](int low, int high, double share) {
+        return static_cast<int>(std::lround(low + (high - low) * share));
+    };
+    for (std::size_t s = 0; s < fractions.size(); ++s) {
+        const double share = largest > 0 ? fractions[s] / largest : 0.0;
+        const PlotPen pen{blend(kHeatMapLowPen.red, kHeatMapHighPen.red, share),
+                          blend(kHeatMapLowPen.green, kHeatMapHighPen.green, share),
+                          blend(kHeatMapLowPen.blue, kHeatMapHighPen.blue, share), kHeatMapLowPen.width};
+        content.cells.push_back({static_cast<std::size_t>(patterns.labels[s][0]),
+                                 static_cast<std::size_t>(patterns.labels[s][1]), fractions[s], pen,
+                                 FixedPercentText(fractions[s], kHeatMapDecimals) + " %"});
+    }
+    content.series.push_back({FixedPercentText(0, kHeatMapDecimals) + " %", kHeatMapLowPen, {}});
+    content.series.push_back({ReadablePercentText(largest, kHeatMapDecimals) + " %", kHeatMapHighPen, {}});
     return content;
 }
 

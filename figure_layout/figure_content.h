@@ -66,10 +66,18 @@ FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vecto
 // and beside them the corrected fractions of the species in blue, each fit
 // species at its own peak. One tracer's slots are M+0, M+1 ...; several
 // tracers have one slot per peak in their order, labelled by the peak's name
-// (C0N0, C1N0, merged ones "C0N1/C1N0") and every one labelled. The title names
+// (C0N0, C1N0, merged ones "C0N1/C1N0") and every one labelled, as an MS/MS
+// cluster has its positions M+x.y under an axis that says so. The title names
 // the sample and metabolite of a batch row before the molecule. Throws
 // CalculationError when the cluster has no correction.
 FigureContent CorrectionFigure(const BatchCluster& cluster);
+
+// An MS/MS cluster's corrected species as a heat map: a column per precursor
+// shift x = i, a row per product ion shift y = j, each species' cell coloured
+// from light grey at 0 to sky blue at the largest fraction and labelled with
+// its fraction in percent (1 decimal); the legend names the two ends. Throws
+// CalculationError when the cluster has no correction or is of one stage.
+FigureContent TandemHeatMapFigure(const BatchCluster& cluster);
 
 // "S1, alanine: C₃H₇NO₂": the cluster's sample and metabolite (where it is
 // not the formula itself), then MoleculeTitle with subscripts.

@@ -49,7 +49,8 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     // enough to tell the noise.
     if (!replicates && request_.text && patterns.peaks.empty())
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
-    const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1;
+    const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1
+                         && !patterns.productLabelable;
     // The fit is checked on the values the fit worked on; with a noise level always.
     std::optional<ScaledCluster> scaled;
     if (MayWarn(correction, noise))
@@ -80,6 +81,11 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         const std::string line = std::string(kWarningStart) + warning.message;
         notes.text += line + "\n";
         notes.problems.push_back(line);
+    }
+    if ((request_.explainText || request_.explainTsv) && patterns.productLabelable) {
+        const std::string problem = "no explanation: the explanation of each share is for one stage, not MS/MS";
+        notes.text += problem + "\n";
+        notes.problems.push_back(problem);
     }
     if (explain) {
         const Tracer tracer = PatternTracers(patterns).front();

@@ -440,4 +440,40 @@ TEST(PlotTwoTracerBatch, WritesAFigurePerCorrectedClusterAndReportsTheFailedOne)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "all.svg"));
 }
 
+// An MS/MS batch draws each cluster over its positions x.y under an axis
+// that says so; stacked bars, whose species are named M+k, are refused.
+TEST_F(PlotBatch, AnMsMsClusterIsDrawnOverItsPositions)
+{
+    const std::string parts = dir.write("parts.tsv", "name\tformula\tfragment\tneutral_loss\n"
+                                                     "glu\tC5H9O3\tC3H5O2\tC2H4O\n")
+                                  .string();
+    std::string rows = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (const char* position : {"0.0", "1.0", "1.1", "2.0", "2.1", "2.2", "3.1", "3.2", "3.3", "4.2", "4.3", "5.3"})
+        rows += std::string("s\tglu\t") + position + "\t" + (std::string(position) == "3.2" ? "40" : "5") + "\n";
+    const std::string msms = dir.write("msms.tsv", rows).string();
+    const std::filesystem::path folder = dir.path() / "msms";
+    const ProgramRun run = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms, "-o",
+                                       folder.string() + "/"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const SvgFigure svg = ReadSvgFigure(folder / "s_glu.svg");
+    EXPECT_EQ(TextsReading(svg, "M+3.2").size(), 1U);
+    EXPECT_EQ(TextsReading(svg, "precursor.product ion shift (x.y; species i.j at its own)").size(), 1U);
+    const ProgramRun stacked = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms,
+                                           "--stacked", "-o", (dir.path() / "stacked-msms").string() + "/"});
+    EXPECT_EQ(stacked.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(stacked.err, HasSubstr("--stacked is for one stage"));
+
+    // --heat-map: the species in a grid; a cluster of one stage has none to draw.
+    const std::filesystem::path heat = dir.path() / "heat";
+    const ProgramRun mapped = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms,
+                                          "--heat-map", "-o", heat.string() + "/"});
+    ASSERT_EQ(mapped.exitCode, kExitOk) << mapped.err;
+    const SvgFigure grid = ReadSvgFigure(heat / "s_glu.svg");
+    EXPECT_EQ(TextsReading(grid, "precursor shift x (species i)").size(), 1U);
+    EXPECT_EQ(TextsReading(grid, "product ion shift y (j)").size(), 1U);
+    const ProgramRun oneStage = plot({measurements, "--heat-map", "-o", (dir.path() / "heat-one").string() + "/"});
+    EXPECT_EQ(oneStage.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(oneStage.err, HasSubstr("--heat-map draws the species (i, j) of an MS/MS cluster"));
+}
+
 }  // namespace
