@@ -14,9 +14,9 @@ namespace {
 
 // The notes are worked out under the model each cluster was corrected with:
 // a cluster that its rows give a resolving power of its own gets the
-// confidence that a run of that resolving power gives it. The explanation,
-// which splits nominal patterns of the table's label line, is refused beside
-// another model.
+// confidence that a run of that resolving power gives it. One tracer's
+// explanation, which splits nominal patterns of the table's label line, is
+// refused beside another model.
 TEST(CorrectUnderAnotherModel, EachClusterHasTheConfidenceOfItsOwnModel)
 {
     const std::string source = ISOTOPE_SOURCE_DIR;
@@ -58,8 +58,6 @@ TEST(CorrectUnderAnotherModel, EachClusterHasTheConfidenceOfItsOwnModel)
         {"--explain", "--resolution", "70000", "CH4", "1", "1"},         // a resolved pattern
         {"--explain-file", "e.tsv", "--tracer-purity", "0.9", "CH4", "1", "1"},  // another label line
         {"--explain", "--no-tracer-natural-abundance", "CH4", "1", "1"},
-        // the explanation is one tracer's
-        {"--tracer", "C=X", "--tracer", "N=Z", "--explain", "CH5N", "C0N0=1"},
     };
     for (const std::vector<std::string>& args : refused) {
         SCOPED_TRACE(::testing::PrintToString(args));

@@ -1,0 +1,183 @@
+#include "tracer_shares.h"
+
+#include "correction_model.h"
+#include "isotope_table.h"
+#include "label_grid.h"
+#include "simulation.h"
+#include "temp_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRelative = 1e-12;
+
+// HCN with natural 13C and 15N and impure labels, no 2H: every isotopologue
+// of a species lands in one of the four peaks, and at ultra-high resolution
+// nothing else is resolved away, so both models split alike.
+constexpr double kC13 = 0.01;
+constexpr double kN15 = 0.004;
+constexpr double kCarbonPurity = 0.9;
+constexpr double kNitrogenPurity = 0.8;
+constexpr const char* kHcnTable = "C,12,0.99,13.00335483507,0.01\n"
+                                  "H,1.00782503223,1\n"
+                                  "N,14.00307400443,0.996,15.00010889888,0.004\n"
+                                  "X,12,0.1,13.00335483507,0.9\n"
+                                  "Z,14.00307400443,0.2,15.00010889888,0.8\n";
+
+CorrectionModel carbonNitrogen(std::optional<Resolution> resolution, bool ultra)
+{
+    CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
+    model.resolution = std::move(resolution);
+    model.ultraResolution = ultra;
+    return model;
+}
+
+std::size_t peakNamed(const SpeciesPatterns& patterns, const std::string& name)
+{
+    for (std::size_t p = 0; p < patterns.peaks.size(); ++p)
+        if (PeakName(patterns, p) == name)
+            return p;
+    ADD_FAILURE() << name << " is no peak";
+    return 0;
+}
+
+std::size_t speciesLabeled(const SpeciesPatterns& patterns, std::vector<int> counts)
+{
+    const auto found = std::find(patterns.labels.begin(), patterns.labels.end(), counts);
+    EXPECT_NE(found, patterns.labels.end());
+    return static_cast<std::size_t>(found - patterns.labels.begin());
+}
+
+// What a species' molecules put in a peak, by source in the order the sources
+// list them: label itself, natural C, N, H, impurity of the C label, of the N label.
+struct HandSplit {
+    std::vector<int> species;
+    const char* peak;
+    std::vector<double> probabilities;
+};
+
+// Each isotopologue's probability goes to the sources in proportion to how far
+// each moved it: a 12C label beside a natural 15N (species C1N0 in peak C0N1)
+// counts half to the C label's impurity and half to natural N.
+TEST(TracerShares, SplitsEachPeakAsWorkedByHand)
+{
+    const double c = kC13;
+    const double n = kN15;
+    const double pc = kCarbonPurity;
+    const double pn = kNitrogenPurity;
+    const std::vector<HandSplit> cases = {
+        {{0, 0}, "C0N0", {(1 - c) * (1 - n), 0, 0, 0, 0, 0}},
+        {{0, 0}, "C1N0", {0, c * (1 - n), 0, 0, 0, 0}},
+        {{0, 0}, "C0N1", {0, 0, (1 - c) * n, 0, 0, 0}},
+        {{0, 0}, "C1N1", {0, c * n / 2, c * n / 2, 0, 0, 0}},
+        {{1, 0}, "C1N0", {pc * (1 - n), 0, 0, 0, 0, 0}},
+        {{1, 0}, "C0N0", {0, 0, 0, 0, (1 - pc) * (1 - n), 0}},
+        {{1, 0}, "C1N1", {0, 0, pc * n, 0, 0, 0}},
+        {{1, 0}, "C0N1", {0, 0, (1 - pc) * n / 2, 0, (1 - pc) * n / 2, 0}},
+        {{0, 1}, "C0N1", {(1 - c) * pn, 0, 0, 0, 0, 0}},
+        {{0, 1}, "C1N0", {0, c * (1 - pn) / 2, 0, 0, 0, c * (1 - pn) / 2}},
+        {{0, 1}, "C0N0", {0, 0, 0, 0, 0, (1 - c) * (1 - pn)}},
+        {{1, 1}, "C1N1", {pc * pn, 0, 0, 0, 0, 0}},
+        {{1, 1}, "C0N1", {0, 0, 0, 0, (1 - pc) * pn, 0}},
+        {{1, 1}, "C0N0", {0, 0, 0, 0, (1 - pc) * (1 - pn) / 2, (1 - pc) * (1 - pn) / 2}},
+    };
+    const IsotopeTable table = ParseIsotopeTable(kHcnTable, "hcn.txt");
+    const LabeledMolecule hcn{"HCN", "", std::nullopt};
+    for (const CorrectionModel& model :
+         {carbonNitrogen(Resolution{1e6, 400, ResolutionFormula::Orbitrap, 1}, false), carbonNitrogen({}, true)}) {
+        SCOPED_TRACE(model.ultraResolution ? "ultra-high resolution" : "high resolution");
+        const SpeciesPatterns patterns = BuildModelPatterns(table, "hcn.txt", hcn, model);
+        const SpeciesSources sources = BuildModelSources(table, "hcn.txt", hcn, model);
+        std::vector<std::string> names;
+        for (const ShareSource& source : sources.sources)
+            names.push_back(ShareSourceName(source));
+        ASSERT_EQ(names, (std::vector<std::string>{"label itself", "natural C", "natural N", "natural H",
+                                                   "impurity of the C label", "impurity of the N label"}));
+        ASSERT_EQ(patterns.peaks.size(), 4u);
+        ASSERT_EQ(sources.fractions.size(), patterns.species.size());
+        for (const HandSplit& split : cases) {
+            SCOPED_TRACE("species " + PeakName(patterns, speciesLabeled(patterns, split.species)) + " in "
+                         + split.peak);
+            const std::size_t s = speciesLabeled(patterns, split.species);
+            const std::size_t p = peakNamed(patterns, split.peak);
+            const double total = std::accumulate(split.probabilities.begin(), split.probabilities.end(), 0.0);
+            EXPECT_NEAR(patterns.species[s][p], total, kRelative);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                EXPECT_NEAR(sources.fractions[s][p][i] * patterns.species[s][p], split.probabilities[i], kRelative)
+                    << names[i];
+        }
+    }
+}
+
+// Under every model of several tracers, merged peaks included, each peak's
+// shares add up to its fitted value, which is the measured value less the
+// residuum the correction reports.
+TEST(TracerShares, SharesAddUpToEachPeaksFittedValue)
+{
+    struct Case {
+        const char* what;
+        LabeledMolecule molecule;
+        CorrectionModel model;
+    };
+    CorrectionModel threeTracers = carbonNitrogen({}, true);
+    threeTracers.tracers.push_back({"H", "D"});
+    CorrectionModel impure = carbonNitrogen(Resolution{140000, 200, ResolutionFormula::Orbitrap, 1}, false);
+    impure.tracerOptions.purity = 0.97;
+    const std::vector<Case> cases = {
+        {"glycine at 140,000, a purity of its own",
+         {"C2H5NO2", "", std::nullopt},
+         std::move(impure)},
+        {"alanine with a silicon derivative at 20,000: peaks merged",
+         {"C3H7NO2", "Si", std::nullopt},
+         carbonNitrogen(Resolution{20000, 200, ResolutionFormula::Orbitrap, 1}, false)},
+        {"three tracers at ultra-high resolution", {"C2H5NO2", "", std::nullopt}, std::move(threeTracers)},
+    };
+    // The exact table with 99 % 15N as Z and 99 % 2H as D.
+    const IsotopeTable table = ParseIsotopeTable(FileContents(ExactTablePath())
+                                                     + "Z,14.00307400443,0.01,15.00010889888,0.99\n"
+                                                       "D,1.00782503223,0.01,2.01410177812,0.99\n",
+                                                 "table.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SpeciesPatterns patterns = BuildModelPatterns(table, "table.txt", c.molecule, c.model);
+        const SpeciesSources sources = BuildModelSources(table, "table.txt", c.molecule, c.model);
+        ASSERT_EQ(sources.fractions.size(), patterns.species.size());
+        if (c.model.resolution && c.model.resolution->resolvingPower < 100000) {
+            EXPECT_LT(FitSpeciesCount(patterns), patterns.species.size()) << "no peak merged";
+        }
+        // Species of every label count present, and a misfit on every peak.
+        std::vector<double> fractions(patterns.species.size());
+        for (std::size_t s = 0; s < fractions.size(); ++s)
+            fractions[s] = 1.0 + static_cast<double>(s % 3);
+        std::vector<double> measured =
+            SimulateCluster(patterns, SpeciesFractions(patterns, fractions), static_cast<int>(patterns.peaks.size()) - 1);
+        for (std::size_t j = 0; j < measured.size(); ++j)
+            measured[j] = 1e5 * (measured[j] + (j % 2 == 0 ? 0.003 : -0.002));
+        const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
+        const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, measured);
+        ASSERT_TRUE(correction.has_value());
+        const ClusterExplanation explanation = ExplainCluster(patterns, sources, *correction);
+        ASSERT_EQ(explanation.fitted.size(), patterns.peaks.size());
+        for (std::size_t j = 0; j < measured.size(); ++j) {
+            SCOPED_TRACE(PeakName(patterns, j));
+            EXPECT_NEAR(explanation.fitted[j], measured[j] - correction->residua[j] * sum, 1e-9 * sum);
+            ASSERT_EQ(explanation.shares[j].size(), FitSpeciesCount(patterns));
+            double shares = 0;
+            for (const std::vector<double>& species : explanation.shares[j])
+                for (const double share : species) {
+                    EXPECT_GE(share, 0);
+                    shares += share;
+                }
+            EXPECT_NEAR(shares, explanation.fitted[j], kRelative * sum);
+        }
+    }
+}
+
+}  // namespace
