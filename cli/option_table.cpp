@@ -161,8 +161,9 @@ std::vector<Declaration> figureDeclarations()
         {{"--sample", "NAME"}, onlyClustersOf("sample")},
         {{"--metabolite", "NAME"}, onlyClustersOf("metabolite")},
         {{"--stacked", ""},
-         "plot correct of one tracer: one bar per sample (per group with --group-by) of each metabolite, its "
-         "species fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least"},
+         "plot correct: one bar per sample (per group with --group-by) of each metabolite, its species "
+         "fractions stacked from M+0 up (several tracers: by peak, C0N0 up); a fraction above 0 stays visible as "
+         "a thin band at least"},
     };
 }
 

@@ -49,6 +49,15 @@ void checkSpeciesCount(const LabeledMolecule& molecule, const CorrectionModel& m
 
 }  // namespace
 
+std::string PeakLayout(const ModelledPatterns* modelled)
+{
+    std::string layout;
+    if (modelled)
+        for (const LabelPeak& peak : modelled->patterns.peaks)
+            layout += peak.name + '\t';
+    return layout;
+}
+
 std::vector<TracerLabel> ModelTracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model)
 {
     std::vector<TracerLabel> labels;

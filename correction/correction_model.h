@@ -35,6 +35,11 @@ struct ModelledPatterns {
 // have names of their own; nullptr for one tracer's or none.
 const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
 
+// The peaks that several tracers' patterns in modelled were measured in, by
+// name, which clusters must share to be drawn or summed together (a resolving
+// power of a cluster's own can merge others): "" for one tracer's or none.
+std::string PeakLayout(const ModelledPatterns* modelled);
+
 // The tracers of model as the species builders take them: with
 // molecule.labelable for one tracer, every atom of each element for several.
 std::vector<TracerLabel> ModelTracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model);
