@@ -2,6 +2,7 @@
 #include "figure_content.h"
 #include "figure_reading.h"
 #include "hcn_fixture.h"
+#include "plot_test_support.h"
 #include "program_run.h"
 #include "temp_files.h"
 #include "tsv_words.h"
@@ -147,16 +148,11 @@ TEST(PlotTracers, SimulateDrawsTheClusterOfEveryPeak)
     const std::vector<SvgRect> red = RectsFilled(svg, kFigureLabeledPen);
     ASSERT_EQ(red.size(), kHcnPeaks.size());
     EXPECT_EQ(RectsFilled(svg, kFigureNativePen).size(), 1U);
-    double tallest = 0;
-    double largest = 0;
-    for (std::size_t p = 0; p < red.size(); ++p) {
-        tallest = std::max(tallest, red[p].height);
-        largest = std::max(largest, std::stod(rows[p][1]));
-    }
+    const std::vector<double> simulated = TsvColumn(listed.out, 1);
     for (std::size_t p = 0; p < red.size(); ++p) {
         SCOPED_TRACE(rows[p][0]);
         EXPECT_EQ(rows[p][0], kHcnPeaks[p]);
-        EXPECT_NEAR(red[p].height / tallest, std::stod(rows[p][1]) / largest, 1e-5);
+        EXPECT_NEAR(red[p].height / TallestOf(red), simulated[p] / LargestOf(simulated), 1e-5);
     }
     // A resolving power that merges C0N1 with C1N0 is said, as simulate says it.
     const ProgramRun merged = RunProgram({"plot", "simulate", "--table", table, "--tracer", "C=X", "--tracer", "N=Z",
