@@ -61,13 +61,14 @@ struct HandCase {
     std::vector<HandShare> shares;
 };
 
-TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
+// Methane, ethane and others, each position's share of each source worked by hand.
+std::vector<HandCase> handCases()
 {
     const double h0 = std::pow(1 - kH2, 4);           // four 1H
     const double h1 = 4 * kH2 * std::pow(1 - kH2, 3);  // one 2H among four
     const double h2 = 6 * kH2 * kH2 * std::pow(1 - kH2, 2);
     const double impure = 1 - kLabelPurity;
-    const std::vector<HandCase> cases = {
+    return {
         {"CH4",
          shippedTable(),
          {"CH4", "", std::nullopt},
@@ -145,7 +146,11 @@ TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
              {0, 1, ShareKind::Natural, "O", 2 * kO16 * kO18 + kO17 * kO17},  // 16O + 18O or two 17O
          }},
     };
-    for (const HandCase& c : cases) {
+}
+
+TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
+{
+    for (const HandCase& c : handCases()) {
         SCOPED_TRACE(c.what);
         const SpeciesPatterns patterns = BuildSpeciesPatterns(c.table, "table.txt", c.molecule, c.tracer);
         const SpeciesSources sources = BuildSpeciesSources(c.table, "table.txt", c.molecule, c.tracer);
