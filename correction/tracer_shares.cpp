@@ -96,18 +96,33 @@ std::vector<KindShifts> gridKindShifts(const TracerGrid& grid, const std::vector
     return kinds;
 }
 
-SpeciesSources gridSources(const TracerGrid& grid, const ProgressReport& progress)
+// The sources of patterns beside the atoms fixed, and each species' split as
+// split(counts, elements, sources) gives it, per peak: ThrowIfStopped before
+// each species, progress after it.
+template <class SplitSpecies>
+SpeciesSources splitEverySpecies(const SpeciesPatterns& patterns, const std::vector<AtomKind>& fixed,
+                                 const ProgressReport& progress, SplitSpecies split)
 {
-    const SpeciesPatterns& patterns = grid.patterns;
-    const std::vector<std::string> elements = moleculeElements(patterns.tracers, grid.fixed);
+    const std::vector<std::string> elements = moleculeElements(patterns.tracers, fixed);
     SpeciesSources result;
     result.sources = ShareSourceList(elements, tracerElements(patterns.tracers));
-    const std::vector<KindShifts> kinds = gridKindShifts(grid, elements);
-    const GridPeakFinder finder(grid);
-    std::vector<double> moved(result.sources.size(), 0.0);
     for (const std::vector<int>& counts : patterns.labels) {
         ThrowIfStopped();
-        std::vector<std::vector<double>> shares(patterns.peaks.size(), std::vector<double>(result.sources.size(), 0.0));
+        result.fractions.push_back(split(counts, elements, result.sources.size()));
+        if (progress)
+            progress(result.fractions.size(), patterns.labels.size());
+    }
+    return result;
+}
+
+SpeciesSources gridSources(const TracerGrid& grid, const ProgressReport& progress)
+{
+    const std::vector<KindShifts> kinds = gridKindShifts(grid, moleculeElements(grid.patterns.tracers, grid.fixed));
+    const GridPeakFinder finder(grid);
+    std::vector<double> moved;
+    const auto split = [&](const std::vector<int>& counts, const std::vector<std::string>&, std::size_t sources) {
+        moved.assign(sources, 0.0);
+        std::vector<std::vector<double>> shares(grid.patterns.peaks.size(), std::vector<double>(sources, 0.0));
         VisitFineStructureCounts(GridSpeciesKinds(grid, counts), GridSpeciesWhat(grid, counts),
                                  [&](double mass, double probability, std::span<const int> isotopes) {
             const GridPeakFinder::Found found = finder.find(mass);
@@ -122,11 +137,9 @@ SpeciesSources gridSources(const TracerGrid& grid, const ProgressReport& progres
         });
         for (std::vector<double>& share : shares)
             ScaleToFractions(share);
-        result.fractions.push_back(std::move(shares));
-        if (progress)
-            progress(result.fractions.size(), patterns.labels.size());
-    }
-    return result;
+        return shares;
+    };
+    return splitEverySpecies(grid.patterns, grid.fixed, progress, split);
 }
 
 // Probabilities by total shift D (whole mass units) of the sources together,
@@ -218,17 +231,9 @@ std::vector<std::vector<double>> ultraSpeciesFractions(const UltraAtoms& ultra, 
 
 SpeciesSources ultraSources(const UltraAtoms& ultra, const ProgressReport& progress)
 {
-    const SpeciesPatterns& patterns = ultra.patterns;
-    const std::vector<std::string> elements = moleculeElements(patterns.tracers, ultra.fixed);
-    SpeciesSources result;
-    result.sources = ShareSourceList(elements, tracerElements(patterns.tracers));
-    for (const std::vector<int>& counts : patterns.labels) {
-        ThrowIfStopped();
-        result.fractions.push_back(ultraSpeciesFractions(ultra, counts, elements, result.sources.size()));
-        if (progress)
-            progress(result.fractions.size(), patterns.labels.size());
-    }
-    return result;
+    return splitEverySpecies(ultra.patterns, ultra.fixed, progress,
+                             [&](const std::vector<int>& counts, const std::vector<std::string>& elements,
+                                 std::size_t sources) { return ultraSpeciesFractions(ultra, counts, elements, sources); });
 }
 
 }  // namespace

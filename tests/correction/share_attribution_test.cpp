@@ -1,6 +1,7 @@
 #include "share_attribution.h"
 
 #include "correction.h"
+#include "explained_cluster.h"
 #include "formula_parser.h"
 #include "number_text.h"
 #include "isotope_table.h"
@@ -321,26 +322,7 @@ TEST(ShareAttribution, SharesAddUpToTheFittedValues)
         SCOPED_TRACE(c.what);
         const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table.txt", c.molecule, Tracer{});
         const SpeciesSources sources = BuildSpeciesSources(table, "table.txt", c.molecule, Tracer{});
-        // A misfit of its own on every position, so the fit cannot be exact.
-        std::vector<double> measured = SimulateCluster(patterns, c.fractions, c.peaks);
-        for (std::size_t j = 0; j < measured.size(); ++j)
-            measured[j] = 1e5 * (measured[j] + (j % 2 == 0 ? 0.003 : -0.002));
-        const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
-        const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, measured);
-        ASSERT_TRUE(correction.has_value());
-        const ClusterExplanation explanation = ExplainCluster(patterns, sources, *correction);
-        ASSERT_EQ(explanation.fitted.size(), measured.size());
-        for (std::size_t j = 0; j < measured.size(); ++j) {
-            SCOPED_TRACE("M+" + std::to_string(j));
-            EXPECT_NEAR(explanation.fitted[j], measured[j] - correction->residua[j] * sum, 1e-9 * sum);
-            double shares = 0;
-            for (std::size_t k = 0; k < explanation.shares[j].size(); ++k)
-                for (double share : explanation.shares[j][k]) {
-                    EXPECT_GE(share, 0);
-                    shares += share;
-                }
-            EXPECT_NEAR(shares, explanation.fitted[j], kRelative * explanation.fitted[j]);
-        }
+        ExpectSharesAddUpToTheFittedValues(patterns, sources, c.fractions, c.peaks);
     }
 }
 

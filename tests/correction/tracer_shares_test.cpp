@@ -1,6 +1,7 @@
 #include "tracer_shares.h"
 
 #include "correction_model.h"
+#include "explained_cluster.h"
 #include "isotope_table.h"
 #include "label_grid.h"
 #include "simulation.h"
@@ -116,6 +117,31 @@ TEST(TracerShares, SplitsEachPeakAsWorkedByHand)
     }
 }
 
+// A merged peak's fit species holds its species' parts in the equal shares the
+// fit gives them: at 500 C0N1 and C1N0 of HCN are one peak, and what they put
+// at C0N0 is half the peak's amount times C0N1's unlabeled 15N label and
+// C1N0's 12C label.
+TEST(TracerShares, AMergedPeaksSpeciesShareItsAmountEqually)
+{
+    const IsotopeTable table = ParseIsotopeTable(kHcnTable, "hcn.txt");
+    const LabeledMolecule hcn{"HCN", "", std::nullopt};
+    const CorrectionModel model = carbonNitrogen(Resolution{500, 400, ResolutionFormula::Orbitrap, 1}, false);
+    const SpeciesPatterns patterns = BuildModelPatterns(table, "hcn.txt", hcn, model);
+    ASSERT_EQ(patterns.peaks.size(), 3u);
+    const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, {10, 50, 30});
+    ASSERT_TRUE(correction.has_value());
+    const ClusterExplanation explanation
+        = ExplainCluster(patterns, BuildModelSources(table, "hcn.txt", hcn, model), *correction);
+    const std::size_t merged = peakNamed(patterns, "C0N1/C1N0");
+    const double half = correction->amounts[merged] / 2;
+    const std::vector<double> expected
+        = {0, 0, 0, 0, half * (1 - kCarbonPurity) * (1 - kN15), half * (1 - kC13) * (1 - kNitrogenPurity)};
+    const std::vector<double>& got = explanation.shares[peakNamed(patterns, "C0N0")][merged];
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], expected[i], kRelative * correction->amounts[merged]) << ShareSourceName(explanation.sources[i]);
+}
+
 // Under every model of several tracers, merged peaks included, each peak's
 // shares add up to its fitted value, which is the measured value less the
 // residuum the correction reports.
@@ -152,31 +178,12 @@ TEST(TracerShares, SharesAddUpToEachPeaksFittedValue)
         if (c.model.resolution && c.model.resolution->resolvingPower < 100000) {
             EXPECT_LT(FitSpeciesCount(patterns), patterns.species.size()) << "no peak merged";
         }
-        // Species of every label count present, and a misfit on every peak.
+        // Species of every label count present.
         std::vector<double> fractions(patterns.species.size());
         for (std::size_t s = 0; s < fractions.size(); ++s)
             fractions[s] = 1.0 + static_cast<double>(s % 3);
-        std::vector<double> measured =
-            SimulateCluster(patterns, SpeciesFractions(patterns, fractions), static_cast<int>(patterns.peaks.size()) - 1);
-        for (std::size_t j = 0; j < measured.size(); ++j)
-            measured[j] = 1e5 * (measured[j] + (j % 2 == 0 ? 0.003 : -0.002));
-        const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
-        const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, measured);
-        ASSERT_TRUE(correction.has_value());
-        const ClusterExplanation explanation = ExplainCluster(patterns, sources, *correction);
-        ASSERT_EQ(explanation.fitted.size(), patterns.peaks.size());
-        for (std::size_t j = 0; j < measured.size(); ++j) {
-            SCOPED_TRACE(PeakName(patterns, j));
-            EXPECT_NEAR(explanation.fitted[j], measured[j] - correction->residua[j] * sum, 1e-9 * sum);
-            ASSERT_EQ(explanation.shares[j].size(), FitSpeciesCount(patterns));
-            double shares = 0;
-            for (const std::vector<double>& species : explanation.shares[j])
-                for (const double share : species) {
-                    EXPECT_GE(share, 0);
-                    shares += share;
-                }
-            EXPECT_NEAR(shares, explanation.fitted[j], kRelative * sum);
-        }
+        ExpectSharesAddUpToTheFittedValues(patterns, sources, SpeciesFractions(patterns, fractions),
+                                           static_cast<int>(patterns.peaks.size()) - 1);
     }
 }
 
