@@ -132,7 +132,8 @@ std::vector<Declaration> correctionDeclarations()
            "error bar, a dot per sample, and the mean enrichment in the legend"}}},
         {{"--explain", ""},
          "the text report shows per cluster what each species puts at each measured position, and of that how "
-         "much comes from the label itself, the natural isotopes of each element and the tracer's impurity"},
+         "much comes from the label itself, the natural isotopes of each element and the tracer's impurity (with "
+         "several tracers each one's, per peak)"},
         {{"--explain-file", "FILE"},
          "the same explanation as a TSV file (sample, metabolite, derivative, isotopologue, fitted, species, "
          "source, share), written whole or not at all; with either --format"},
