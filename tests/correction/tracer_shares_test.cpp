@@ -156,7 +156,12 @@ TEST(TracerShares, SharesAddUpToEachPeaksFittedValue)
     threeTracers.tracers.push_back({"H", "D"});
     CorrectionModel impure = carbonNitrogen(Resolution{140000, 200, ResolutionFormula::Orbitrap, 1}, false);
     impure.tracerOptions.purity = 0.97;
+    CorrectionModel carbonOxygen;  // low resolution: 13C and 18O step 1 and 2
+    carbonOxygen.tracers = {{"C", "X"}, {"O", "Q"}};
     const std::vector<Case> cases = {
+        {"acetate of 13C and 18O at low resolution: peaks of one nominal mass merged",
+         {"C2H4O2", "", std::nullopt},
+         std::move(carbonOxygen)},
         {"glycine at 140,000, a purity of its own",
          {"C2H5NO2", "", std::nullopt},
          std::move(impure)},
@@ -165,17 +170,18 @@ TEST(TracerShares, SharesAddUpToEachPeaksFittedValue)
          carbonNitrogen(Resolution{20000, 200, ResolutionFormula::Orbitrap, 1}, false)},
         {"three tracers at ultra-high resolution", {"C2H5NO2", "", std::nullopt}, std::move(threeTracers)},
     };
-    // The exact table with 99 % 15N as Z and 99 % 2H as D.
+    // The exact table with 99 % 15N as Z, 99 % 2H as D and 95 % 18O as Q.
     const IsotopeTable table = ParseIsotopeTable(FileContents(ExactTablePath())
                                                      + "Z,14.00307400443,0.01,15.00010889888,0.99\n"
-                                                       "D,1.00782503223,0.01,2.01410177812,0.99\n",
+                                                       "D,1.00782503223,0.01,2.01410177812,0.99\n"
+                                                       "Q,15.99491461957,0.05,17.99915961286,0.95\n",
                                                  "table.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const SpeciesPatterns patterns = BuildModelPatterns(table, "table.txt", c.molecule, c.model);
         const SpeciesSources sources = BuildModelSources(table, "table.txt", c.molecule, c.model);
         ASSERT_EQ(sources.fractions.size(), patterns.species.size());
-        if (c.model.resolution && c.model.resolution->resolvingPower < 100000) {
+        if (!c.model.ultraResolution && (!c.model.resolution || c.model.resolution->resolvingPower < 100000)) {
             EXPECT_LT(FitSpeciesCount(patterns), patterns.species.size()) << "no peak merged";
         }
         // Species of every label count present.
