@@ -2,6 +2,7 @@
 
 #include "formula_parser.h"
 #include "number_text.h"
+#include "species_atoms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,15 @@ SourceAtoms tableAtoms(const IsotopeTable& table, const std::string& symbol, con
         atoms.masses.push_back(static_cast<std::int64_t>(cells[static_cast<std::size_t>(2 * i)]));
         atoms.abundances.push_back(cells[static_cast<std::size_t>(2 * i + 1)]);
     }
+    return atoms;
+}
+
+// The atoms of kind as atoms of element, each mass at its nearest whole number.
+SourceAtoms nominalAtoms(const AtomKind& kind, const std::string& element)
+{
+    SourceAtoms atoms{element, {}, kind.abundances, 0};
+    for (const double mass : kind.masses)
+        atoms.masses.push_back(std::llround(mass));
     return atoms;
 }
 
@@ -237,15 +247,23 @@ SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const Sou
 }
 
 SpeciesSources BuildSpeciesSources(const IsotopeTable& table, const std::string& tableName,
-                                   const LabeledMolecule& molecule, const Tracer& tracer)
+                                   const LabeledMolecule& molecule, const Tracer& tracer, const TracerOptions& options)
 {
-    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer);
+    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer, options);
     std::vector<std::size_t> positions;
     for (const std::vector<double>& column : patterns.species)
         positions.push_back(column.size());
-    return AttributeSpecies(fixedAtoms(table, molecule, tracer, patterns.tracers.front().labelable),
-                            tableAtoms(table, tracer.element, tracer.element, 0),
-                            tableAtoms(table, tracer.labelSymbol, tracer.element, 0), patterns.tracers.front().massStep, positions);
+    const int labelable = patterns.tracers.front().labelable;
+    const std::vector<SourceAtoms> fixed = fixedAtoms(table, molecule, tracer, labelable);
+    const int massStep = patterns.tracers.front().massStep;
+    if (!options.purity && options.tracerNaturalAbundance)
+        return AttributeSpecies(fixed, tableAtoms(table, tracer.element, tracer.element, 0),
+                                tableAtoms(table, tracer.labelSymbol, tracer.element, 0), massStep, positions);
+    // The labelable atoms as the options make them, at their nominal masses.
+    const SpeciesAtoms atoms
+        = ReadSpeciesAtoms(table, tableName, molecule, tracer, options, LabelMassMatch::NearestWholeNumber);
+    return AttributeSpecies(fixed, nominalAtoms(atoms.unlabeled, tracer.element),
+                            nominalAtoms(atoms.labeled, tracer.element), massStep, positions);
 }
 
 ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const SpeciesSources& sources,

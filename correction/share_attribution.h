@@ -104,9 +104,12 @@ SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const Sou
                                 const SourceAtoms& labeled, int massStep, const std::vector<std::size_t>& positions);
 
 // The sources of the patterns that BuildSpeciesPatterns makes of the same
-// arguments, with its checks and its CalculationErrors (it is called first).
+// arguments, with its checks and its CalculationErrors (it is called first);
+// the labeled and unlabeled atoms as options model them (a purity of its own,
+// no natural heavy isotope in the unlabeled ones).
 SpeciesSources BuildSpeciesSources(const IsotopeTable& table, const std::string& tableName,
-                                   const LabeledMolecule& molecule, const Tracer& tracer);
+                                   const LabeledMolecule& molecule, const Tracer& tracer,
+                                   const TracerOptions& options = {});
 
 // One corrected cluster explained, in the unit of the measured values.
 struct ClusterExplanation {

@@ -3,12 +3,15 @@
 #include "calculation_stop.h"
 #include "fine_structure.h"
 #include "precondition.h"
+#include "resolved_species.h"
+#include "species_atoms.h"
 #include "tracer_species.h"
 #include "ultra_species.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -115,31 +118,77 @@ SpeciesSources splitEverySpecies(const SpeciesPatterns& patterns, const std::vec
     return result;
 }
 
-SpeciesSources gridSources(const TracerGrid& grid, const ProgressReport& progress)
+// Each species of grid split by its fine structure walked again: every
+// isotopologue in the position that `position` finds for its mass (none:
+// resolved away), positions at first, more where one lies beyond them.
+template <class Position>
+SpeciesSources walkedSources(const TracerGrid& grid, std::size_t positions, Position position,
+                             const ProgressReport& progress)
 {
     const std::vector<KindShifts> kinds = gridKindShifts(grid, moleculeElements(grid.patterns.tracers, grid.fixed));
-    const GridPeakFinder finder(grid);
     std::vector<double> moved;
     const auto split = [&](const std::vector<int>& counts, const std::vector<std::string>&, std::size_t sources) {
         moved.assign(sources, 0.0);
-        std::vector<std::vector<double>> shares(grid.patterns.peaks.size(), std::vector<double>(sources, 0.0));
+        std::vector<std::vector<double>> shares(positions, std::vector<double>(sources, 0.0));
         VisitFineStructureCounts(GridSpeciesKinds(grid, counts), GridSpeciesWhat(grid, counts),
                                  [&](double mass, double probability, std::span<const int> isotopes) {
-            const GridPeakFinder::Found found = finder.find(mass);
-            if (!found.peak)
+            const std::optional<std::size_t> at = position(mass);
+            if (!at)
                 return;
+            if (*at >= shares.size())
+                shares.resize(*at + 1, std::vector<double>(sources, 0.0));
             std::fill(moved.begin(), moved.end(), 0.0);
             std::size_t next = 0;
             for (const KindShifts& kind : kinds)
                 for (const double shift : kind.shifts)
                     moved[kind.source] += isotopes[next++] * shift;
-            addMoved(shares[*found.peak], probability, moved);
+            addMoved(shares[*at], probability, moved);
         });
         for (std::vector<double>& share : shares)
             ScaleToFractions(share);
         return shares;
     };
     return splitEverySpecies(grid.patterns, grid.fixed, progress, split);
+}
+
+// Several tracers' species, each isotopologue in the peak its pattern puts it in.
+SpeciesSources gridSources(const TracerGrid& grid, const ProgressReport& progress)
+{
+    const GridPeakFinder finder(grid);
+    return walkedSources(grid, grid.patterns.peaks.size(), [&](double mass) { return finder.find(mass).peak; },
+                         progress);
+}
+
+// One tracer's species at high resolution as BuildResolvedSpeciesPatterns
+// builds them: positions M0 + j * step, each isotopologue within the limit of
+// one; every species as long as the longest, as the patterns are.
+SpeciesSources resolvedSources(const IsotopeTable& table, const std::string& tableName,
+                               const LabeledMolecule& molecule, const TracerLabel& label,
+                               const Resolution& resolution, const ProgressReport& progress)
+{
+    TracerGrid grid;
+    grid.atoms = {ReadSpeciesAtoms(table, tableName, {molecule.formula, molecule.derivative, label.labelable},
+                                   label.tracer, label.options, LabelMassMatch::Exact)};
+    const SpeciesAtoms& atoms = grid.atoms.front();
+    grid.fixed = atoms.fixed;
+    grid.steps = {atoms.heavyMass - atoms.lightMass};
+    grid.monoisotopicMass = MonoisotopicMass(atoms);
+    grid.what = MoleculeForMessage(molecule);
+    SetOneTracer(grid.patterns, label.tracer, atoms.labelable, atoms.elementCount,
+                 static_cast<int>(std::lround(atoms.heavyMass) - std::lround(atoms.lightMass)));
+    const double limit = CorrectionLimit(resolution, grid.monoisotopicMass);
+    SpeciesSources sources = walkedSources(grid, 0, [&](double mass) {
+        return ResolvedPosition(mass, grid.monoisotopicMass, grid.steps.front(), limit);
+    }, progress);
+    std::size_t longest = 0;
+    for (const auto& species : sources.fractions)
+        longest = std::max(longest, species.size());
+    for (auto& species : sources.fractions)
+        while (species.size() < longest) {
+            species.emplace_back(sources.sources.size(), 0.0);
+            ScaleToFractions(species.back());
+        }
+    return sources;
 }
 
 // Probabilities by total shift D (whole mass units) of the sources together,
@@ -185,6 +234,25 @@ ShiftSums withWays(const ShiftSums& sums, const std::vector<TracerWay>& ways, st
     return next;
 }
 
+// The heavy atoms of each tracer at each position of ultra's patterns: the
+// label counts of each peak's species for several tracers; for one, j at M+j,
+// as many as its columns hold (the natural atoms of its element beyond the
+// labelable ones too).
+std::vector<std::vector<int>> ultraPositions(const UltraAtoms& ultra)
+{
+    const SpeciesPatterns& patterns = ultra.patterns;
+    std::vector<std::vector<int>> positions;
+    if (patterns.peaks.empty()) {
+        const UltraTracerAtoms& own = ultra.tracers.front();
+        for (int j = 0; j <= own.naturalCount + own.labelable; ++j)
+            positions.push_back({j});
+        return positions;
+    }
+    for (const LabelPeak& peak : patterns.peaks)
+        positions.push_back(patterns.labels[peak.species.front()]);
+    return positions;
+}
+
 // One species' split at ultra-high resolution: for each peak, every way its
 // heavy atoms of each tracer divide among the labeled and the natural atoms.
 std::vector<std::vector<double>> ultraSpeciesFractions(const UltraAtoms& ultra, const std::vector<int>& counts,
@@ -199,8 +267,7 @@ std::vector<std::vector<double>> ultraSpeciesFractions(const UltraAtoms& ultra, 
         natural.push_back(WithHeavyAtoms(own.naturalHeavy, own.unlabeled, own.labelable - counts[t]));
     }
     std::vector<std::vector<double>> fractions;
-    for (const LabelPeak& peak : patterns.peaks) {
-        const std::vector<int>& at = patterns.labels[peak.species.front()];
+    for (const std::vector<int>& at : ultraPositions(ultra)) {
         ShiftSums sums{{1.0}, std::vector<std::vector<double>>(sources, std::vector<double>{0.0})};
         for (std::size_t t = 0; t < ultra.tracers.size(); ++t) {
             const auto step = static_cast<std::size_t>(patterns.tracers[t].massStep);
@@ -242,19 +309,19 @@ SpeciesSources BuildTracerSources(const IsotopeTable& table, const std::string& 
                                   const LabeledMolecule& molecule, const CorrectionModel& model,
                                   const ProgressReport& progress)
 {
-    ISOTOPE_EXPECTS(model.tracers.size() > 1);
+    ISOTOPE_EXPECTS(model.tracers.size() > 1 || model.resolution || model.ultraResolution);
     const std::vector<TracerLabel> labels = ModelTracerLabels(molecule, model);
     if (model.ultraResolution)
         return ultraSources(ReadUltraAtoms(table, tableName, molecule, labels), progress);
+    if (labels.size() == 1)
+        return resolvedSources(table, tableName, molecule, labels.front(), *model.resolution, progress);
     return gridSources(ReadTracerGrid(table, tableName, molecule, labels, model.resolution), progress);
 }
 
 SpeciesSources BuildModelSources(const IsotopeTable& table, const std::string& tableName,
                                  const LabeledMolecule& molecule, const CorrectionModel& model)
 {
-    if (model.tracers.size() > 1)
+    if (model.tracers.size() > 1 || model.resolution || model.ultraResolution)
         return BuildTracerSources(table, tableName, molecule, model);
-    ISOTOPE_EXPECTS(!model.resolution && !model.ultraResolution && !model.tracerOptions.purity
-                    && model.tracerOptions.tracerNaturalAbundance);
-    return BuildSpeciesSources(table, tableName, molecule, model.tracers.front());
+    return BuildSpeciesSources(table, tableName, molecule, model.tracers.front(), model.tracerOptions);
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,52 @@ TEST_F(CorrectExplanation, ExplanationSplitsEachFittedValueBySpeciesAndSourceAsW
                                    "impurity of the C label\n"
                                    "M+0\t0.545\t0\t0.495\t0.495\t0\t0\t0\n"
                                    "M+0\t0.545\t1\t0.05\t0\t0\t0\t0.05\n"));
+}
+
+// Under the tracer's own model: a purity of 95 % moves the impurity's share
+// at M+0 to 0.05 of species 1's amount, which the 2 x 2 fit gives by hand; at
+// high and ultra-high resolution (the exact table) every position's shares
+// add up to its fitted value.
+TEST_F(CorrectExplanation, EveryModelOfOneTracerIsExplained)
+{
+    TempDir dir;
+    const std::string file = (dir.path() / "explained.tsv").string();
+    const auto explained = [&](const std::vector<std::string>& model) {
+        std::vector<std::string> args = {"CH4", "0.545", "0.455", "--explain-file", file};
+        args.insert(args.end(), model.begin(), model.end());
+        const CommandRun run = runCorrect(args);
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& line : SplitText(FileContents(file), '\n'))
+            if (!line.empty() && !line.starts_with("sample\t"))
+                rows.push_back(SplitText(line, '\t'));
+        return rows;
+    };
+    // a0 (0.99, 0.01) + a1 (0.05, 0.95) = (0.545, 0.455)
+    const double a1 = (0.455 * 0.99 - 0.545 * 0.01) / (0.99 * 0.95 - 0.01 * 0.05);
+    bool found = false;
+    for (const std::vector<std::string>& row : explained({"--table", table_, "--tracer-purity", "0.95"}))
+        if (row[3] == "0" && row[5] == "1") {
+            EXPECT_EQ(row[6], "impurity of the C label");
+            EXPECT_NEAR(NumberIn(row[7]), 0.05 * a1, 1e-12);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    const std::string exact = ExactTablePath().string();
+    for (const std::vector<std::string>& model :
+         {std::vector<std::string>{"--table", exact, "--resolution", "70000"},
+          std::vector<std::string>{"--table", exact, "--resolution", "ultra"}}) {
+        SCOPED_TRACE(model.back());
+        std::map<std::string, double> fitted;
+        std::map<std::string, double> shares;
+        for (const std::vector<std::string>& row : explained(model)) {
+            fitted[row[3]] = NumberIn(row[4]);
+            shares[row[3]] += NumberIn(row[7]);
+        }
+        EXPECT_EQ(fitted.size(), 2U);
+        for (const auto& [position, value] : fitted)
+            EXPECT_NEAR(shares[position], value, 1e-12) << position;
+    }
 }
 
 TEST_F(CorrectExplanation, AnExplanationFileIsWrittenWholeOrNotAtAll)

@@ -117,6 +117,78 @@ TEST(TracerShares, SplitsEachPeakAsWorkedByHand)
     }
 }
 
+// One tracer under the models beside the table's label line, CH with 1 %
+// 13C, 10 % 2H and a label of 80 % 13C: a purity of its own, no natural 13C in
+// the labelable carbon, and high and ultra-high resolution, where 2H lies
+// 2.9 mDa from 13C and is resolved away.
+TEST(TracerShares, SplitsOneTracersPositionsUnderEachModelAsWorkedByHand)
+{
+    constexpr const char* kTable = "C,12,0.99,13.00335483507,0.01\n"
+                                   "H,1.00782503223,0.9,2.01410177812,0.1\n"
+                                   "X,12,0.2,13.00335483507,0.8\n";
+    const double c = 0.01;
+    const double h = 0.1;
+    struct Split {
+        int species;
+        int position;
+        std::vector<double> probabilities;  // label itself, natural C, natural H, impurity
+    };
+    struct Case {
+        const char* what;
+        CorrectionModel model;
+        std::vector<Split> splits;
+    };
+    CorrectionModel purity;
+    purity.tracerOptions.purity = 0.9;
+    CorrectionModel light;
+    light.tracerOptions.tracerNaturalAbundance = false;
+    CorrectionModel resolved;
+    resolved.resolution = Resolution{1e6, 400, ResolutionFormula::Orbitrap, 1};
+    CorrectionModel ultra;
+    ultra.ultraResolution = true;
+    const std::vector<Split> resolvedSplits = {
+        {0, 0, {(1 - c) * (1 - h), 0, 0, 0}},
+        {0, 1, {0, c * (1 - h), 0, 0}},
+        {1, 0, {0, 0, 0, 0.2 * (1 - h)}},
+        {1, 1, {0.8 * (1 - h), 0, 0, 0}},
+    };
+    const std::vector<Case> cases = {
+        {"a purity of 90 %",
+         purity,
+         {{0, 1, {0, c * (1 - h), (1 - c) * h, 0}},
+          {0, 2, {0, c * h / 2, c * h / 2, 0}},
+          {1, 0, {0, 0, 0, 0.1 * (1 - h)}},
+          {1, 1, {0.9 * (1 - h), 0, 0.1 * h / 2, 0.1 * h / 2}},  // 12C label (-1) with 2H (+1)
+          {1, 2, {0, 0, 0.9 * h, 0}}}},
+        {"no natural 13C in the labelable carbon",
+         light,
+         {{0, 0, {1 - h, 0, 0, 0}}, {0, 1, {0, 0, h, 0}}, {1, 1, {0.8 * (1 - h), 0, 0.2 * h / 2, 0.2 * h / 2}}}},
+        {"high resolution", resolved, resolvedSplits},
+        {"ultra-high resolution", ultra, resolvedSplits},
+    };
+    const IsotopeTable table = ParseIsotopeTable(kTable, "ch.txt");
+    const LabeledMolecule ch{"CH", "", std::nullopt};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const SpeciesPatterns patterns = BuildModelPatterns(table, "ch.txt", ch, k.model);
+        const SpeciesSources sources = BuildModelSources(table, "ch.txt", ch, k.model);
+        ASSERT_EQ(sources.sources.size(), 4u);
+        ASSERT_EQ(sources.fractions.size(), patterns.species.size());
+        for (const Split& split : k.splits) {
+            SCOPED_TRACE("species " + std::to_string(split.species) + " at M+" + std::to_string(split.position));
+            const auto s = static_cast<std::size_t>(split.species);
+            const auto j = static_cast<std::size_t>(split.position);
+            ASSERT_LT(j, patterns.species[s].size());
+            ASSERT_EQ(sources.fractions[s].size(), patterns.species[s].size());
+            const double total = std::accumulate(split.probabilities.begin(), split.probabilities.end(), 0.0);
+            EXPECT_NEAR(patterns.species[s][j], total, kRelative);
+            for (std::size_t i = 0; i < split.probabilities.size(); ++i)
+                EXPECT_NEAR(sources.fractions[s][j][i] * patterns.species[s][j], split.probabilities[i], kRelative)
+                    << ShareSourceName(sources.sources[i]);
+        }
+    }
+}
+
 // A merged peak's fit species holds its species' parts in the equal shares the
 // fit gives them: at 500 C0N1 and C1N0 of HCN are one peak, and what they put
 // at C0N0 is half the peak's amount times C0N1's unlabeled 15N label and
@@ -142,7 +214,7 @@ TEST(TracerShares, AMergedPeaksSpeciesShareItsAmountEqually)
         EXPECT_NEAR(got[i], expected[i], kRelative * correction->amounts[merged]) << ShareSourceName(explanation.sources[i]);
 }
 
-// Under every model of several tracers, merged peaks included, each peak's
+// Under every model, several tracers' merged peaks included, each peak's
 // shares add up to its fitted value, which is the measured value less the
 // residuum the correction reports.
 TEST(TracerShares, SharesAddUpToEachPeaksFittedValue)
@@ -156,9 +228,16 @@ TEST(TracerShares, SharesAddUpToEachPeaksFittedValue)
     threeTracers.tracers.push_back({"H", "D"});
     CorrectionModel impure = carbonNitrogen(Resolution{140000, 200, ResolutionFormula::Orbitrap, 1}, false);
     impure.tracerOptions.purity = 0.97;
+    CorrectionModel oneResolved;  // 13C alone at 20,000, pooled with 15N and 2H
+    oneResolved.resolution = Resolution{20000, 200, ResolutionFormula::Orbitrap, 1};
+    CorrectionModel oneUltra;
+    oneUltra.ultraResolution = true;
     CorrectionModel carbonOxygen;  // low resolution: 13C and 18O step 1 and 2
     carbonOxygen.tracers = {{"C", "X"}, {"O", "Q"}};
     const std::vector<Case> cases = {
+        {"one tracer at 20,000, a silicon derivative", {"C3H7NO2", "Si", std::nullopt}, std::move(oneResolved)},
+        {"one tracer at ultra-high resolution, two of three carbons labelable", {"C3H7NO2", "", 2},
+         std::move(oneUltra)},
         {"acetate of 13C and 18O at low resolution: peaks of one nominal mass merged",
          {"C2H4O2", "", std::nullopt},
          std::move(carbonOxygen)},
@@ -181,15 +260,17 @@ TEST(TracerShares, SharesAddUpToEachPeaksFittedValue)
         const SpeciesPatterns patterns = BuildModelPatterns(table, "table.txt", c.molecule, c.model);
         const SpeciesSources sources = BuildModelSources(table, "table.txt", c.molecule, c.model);
         ASSERT_EQ(sources.fractions.size(), patterns.species.size());
-        if (!c.model.ultraResolution && (!c.model.resolution || c.model.resolution->resolvingPower < 100000)) {
+        if (c.model.tracers.size() > 1 && !c.model.ultraResolution
+            && (!c.model.resolution || c.model.resolution->resolvingPower < 100000)) {
             EXPECT_LT(FitSpeciesCount(patterns), patterns.species.size()) << "no peak merged";
         }
         // Species of every label count present.
         std::vector<double> fractions(patterns.species.size());
         for (std::size_t s = 0; s < fractions.size(); ++s)
             fractions[s] = 1.0 + static_cast<double>(s % 3);
+        const std::size_t peaks = patterns.peaks.empty() ? patterns.species.front().size() : patterns.peaks.size();
         ExpectSharesAddUpToTheFittedValues(patterns, sources, SpeciesFractions(patterns, fractions),
-                                           static_cast<int>(patterns.peaks.size()) - 1);
+                                           static_cast<int>(peaks) - 1);
     }
 }
 
