@@ -32,7 +32,8 @@
 // by 0. Positions are nominal (whole mass steps); masses between positions are
 // in no position, as in the patterns.
 //
-// Several tracers split the same way: an isotopologue's shift from its
+// Several tracers, and one at high or ultra-high resolution, split the same
+// way, over what each peak measures: an isotopologue's shift from its
 // species' own grid point goes to the natural isotopes of each element and to
 // each tracer's impurity (tracer_shares.h).
 //
