@@ -252,9 +252,6 @@ void CheckTracerWords(const CorrectionOptions& options, const std::string& comma
     }
     const std::string count = TracerCountWord(options.model.tracers.size());
     const std::string several = "with " + count + " tracers";
-    if (options.explain || options.explainFile)
-        throw UsageError{command + " " + several + " reports no explanation; --explain and --explain-file are for "
-                                                   "one tracer"};
     if (options.labelable)
         throw UsageError{"--labelable is for one tracer; with " + count
                          + ", every atom of each tracer element can carry its label"};

@@ -139,7 +139,8 @@ std::vector<Declaration> correctionDeclarations()
            "error bar, a dot per sample, and the mean enrichment in the legend"}}},
         {{"--explain", ""},
          "the text report shows per cluster what each species puts at each measured position, and of that how "
-         "much comes from the label itself, the natural isotopes of each element and the tracer's impurity"},
+         "much comes from the label itself, the natural isotopes of each element and the tracer's impurity (with "
+         "several tracers each one's, per peak)"},
         {{"--explain-file", "FILE"},
          "the same explanation as a TSV file (sample, metabolite, derivative, isotopologue, fitted, species, "
          "source, share), written whole or not at all; with either --format"},
@@ -168,8 +169,9 @@ std::vector<Declaration> figureDeclarations()
         {{"--sample", "NAME"}, onlyClustersOf("sample")},
         {{"--metabolite", "NAME"}, onlyClustersOf("metabolite")},
         {{"--stacked", ""},
-         "plot correct of one tracer: one bar per sample (per group with --group-by) of each metabolite, its "
-         "species fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least"},
+         "plot correct: one bar per sample (per group with --group-by) of each metabolite, its species "
+         "fractions stacked from M+0 up (several tracers: by peak, C0N0 up); a fraction above 0 stays visible as "
+         "a thin band at least"},
         {{"--heat-map", ""},
          "plot correct of MS/MS clusters: each cluster's corrected species i.j as a heat map, the precursor's "
          "shift across and the product ion's up, in place of its bars"},

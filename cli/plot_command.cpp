@@ -82,8 +82,7 @@ PlotPlan patternPlan(bool mixture, const FigureOptions& figure, const std::vecto
 PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptions& figure)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("simulate"));
-    if (HasSeveralTracers(options))
-        throw UsageError{"plot simulate draws the cluster of one tracer"};
+    CheckTracerWords(options, "plot simulate");
     // Its slots are M+0, M+1 ...: an MS/MS cluster's positions would be misnamed.
     if (options.model.tandem)
         throw UsageError{"plot simulate draws one stage's cluster; simulate --fragment prints an MS/MS cluster's "
@@ -101,10 +100,13 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const SpeciesPatterns patterns = BuildModelPatterns(table, options.table.string(), molecule, options.model);
         const std::vector<double> fractions = ParseSpeciesFractions(TypedValues(options), patterns);
-        const int peaks = options.peaks.value_or(patterns.tracers.front().labelable);
+        const int peaks = SimulatedPeaks(patterns, options.peaks);
         PlotPlan plan = OneFigure(molecule.formula,
                                   SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
-                                                   SimulateCluster(patterns, fractions, peaks)));
+                                                   SimulateCluster(patterns, fractions, peaks),
+                                                   patterns.peaks.empty() ? nullptr : &patterns));
+        for (const std::string& note : SimulationNotes(patterns, fractions))
+            plan.notes.push_back(InputExcerpt(molecule.formula) + ": " + note);
         plan.inputs = std::move(inputs);
         return plan;
     } catch (const CalculationError& e) {

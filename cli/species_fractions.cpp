@@ -4,6 +4,7 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "peak_values.h"
+#include "tracer_species.h"
 
 #include <optional>
 #include <string>
@@ -34,4 +35,18 @@ std::vector<double> ParseSpeciesFractions(const std::vector<TypedValue>& words, 
     for (const auto& [species, fraction] : named)
         fractions.push_back(fraction);
     return fractions;
+}
+
+int SimulatedPeaks(const SpeciesPatterns& patterns, std::optional<int> peaks)
+{
+    return patterns.peaks.empty() ? peaks.value_or(patterns.tracers.front().labelable)
+                                  : static_cast<int>(patterns.peaks.size()) - 1;
+}
+
+std::vector<std::string> SimulationNotes(const SpeciesPatterns& patterns, const std::vector<double>& fractions)
+{
+    std::vector<std::string> notes = patterns.mergedNotes;
+    if (std::string shared = SharedIsotopologueNote(patterns, fractions); !shared.empty())
+        notes.push_back(std::move(shared));
+    return notes;
 }

@@ -266,9 +266,6 @@ std::string MeasuredCountProblem(const SpeciesPatterns& patterns, std::size_t me
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                                 const ProgressReport& progress = {});
 
-// The largest double in two digits (1.8e+308), for messages of a number beyond it.
-std::string LargestNumberText();
-
 // A corrected cluster in the scale its fit worked in: measured and amounts
 // times 2^-MeasuredScaleExponent(measured); fractions, residua and misfit,
 // which have no unit, as they are. It is what CorrectCluster gives for the

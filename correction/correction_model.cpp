@@ -31,14 +31,6 @@ std::string formulaName(ResolutionFormula formula)
     return {};
 }
 
-std::vector<TracerLabel> tracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model)
-{
-    std::vector<TracerLabel> labels;
-    for (const Tracer& tracer : model.tracers)
-        labels.push_back({tracer, model.tracers.size() == 1 ? molecule.labelable : std::nullopt, model.tracerOptions});
-    return labels;
-}
-
 // Throws where the species of the formula's atoms of each tracer element (the
 // labelable count for one tracer, where it is one of them) are too many,
 // counted from the formula's terms: a formula too large to correct costs no
@@ -58,6 +50,23 @@ void checkSpeciesCount(const LabeledMolecule& molecule, const CorrectionModel& m
 
 }  // namespace
 
+std::string PeakLayout(const ModelledPatterns* modelled)
+{
+    std::string layout;
+    if (modelled)
+        for (const LabelPeak& peak : modelled->patterns.peaks)
+            layout += peak.name + '\t';
+    return layout;
+}
+
+std::vector<TracerLabel> ModelTracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model)
+{
+    std::vector<TracerLabel> labels;
+    for (const Tracer& tracer : model.tracers)
+        labels.push_back({tracer, model.tracers.size() == 1 ? molecule.labelable : std::nullopt, model.tracerOptions});
+    return labels;
+}
+
 SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
                                    const LabeledMolecule& molecule, const CorrectionModel& model,
                                    const ProgressReport& progress)
@@ -71,7 +80,7 @@ SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string&
         if (std::string problem = TracersProblem(model.tracers); !problem.empty())
             throw CalculationError(problem);
     checkSpeciesCount(molecule, model);
-    const std::vector<TracerLabel> labels = tracerLabels(molecule, model);
+    const std::vector<TracerLabel> labels = ModelTracerLabels(molecule, model);
     if (model.ultraResolution)
         return BuildUltraPatterns(table, tableName, molecule, labels, progress);
     if (labels.size() > 1)
@@ -107,7 +116,7 @@ std::optional<double> ModelCorrectionLimit(const IsotopeTable& table, const std:
                                        *model.resolution);
     std::optional<double> mass;
     try {
-        const std::vector<TracerLabel> labels = tracerLabels(molecule, model);
+        const std::vector<TracerLabel> labels = ModelTracerLabels(molecule, model);
         const std::vector<SpeciesAtoms> atoms
             = ReadTracerAtoms(table, tableName, molecule, labels, LabelMassMatch::Exact);
         double light = 0;

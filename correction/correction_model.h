@@ -4,6 +4,7 @@
 #include "correction_limit.h"
 #include "isotope_table.h"
 #include "progress.h"
+#include "tracer_species.h"
 
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@ struct ModelledPatterns {
 // The patterns of modelled where they are of several tracers, whose peaks
 // have names of their own; nullptr for one tracer's or none.
 const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
+
+// The peaks that several tracers' patterns in modelled were measured in, by
+// name, which clusters must share to be drawn or summed together (a resolving
+// power of a cluster's own can merge others): "" for one tracer's or none.
+std::string PeakLayout(const ModelledPatterns* modelled);
+
+// The tracers of model as the species builders take them: with
+// molecule.labelable for one tracer, every atom of each element for several.
+std::vector<TracerLabel> ModelTracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model);
 
 // The species patterns of molecule under model: one tracer at low resolution
 // BuildSpeciesPatterns, at high resolution BuildResolvedSpeciesPatterns (its

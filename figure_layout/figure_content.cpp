@@ -84,11 +84,10 @@ std::vector<FigureSlot> shiftSlots(std::size_t count)
     return slots;
 }
 
-// count slots of the peaks of modelled: M+0, M+1 ... for one tracer; for
+// count slots of the peaks: M+0, M+1 ... for one tracer (several null); for
 // several each peak's name, every one labelled, however many there are.
-void setPeakSlots(FigureContent& content, const ModelledPatterns* modelled, std::size_t count)
+void setPeakSlots(FigureContent& content, const SpeciesPatterns* several, std::size_t count)
 {
-    const SpeciesPatterns* several = SeveralTracerPatterns(modelled);
     if (several == nullptr) {
         content.slots = shiftSlots(count);
         return;
@@ -236,14 +235,15 @@ std::string MoleculeTitle(const LabeledMolecule& molecule)
 }
 
 FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vector<double>& unlabeled,
-                               const std::vector<double>& simulated)
+                               const std::vector<double>& simulated, const SpeciesPatterns* several)
 {
     ISOTOPE_EXPECTS(unlabeled.size() == simulated.size());
+    ISOTOPE_EXPECTS(several == nullptr || several->peaks.size() == simulated.size());
     FigureContent content;
     content.title = MoleculeTitle(molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kClusterFractionTitle;
-    content.slots = shiftSlots(simulated.size());
+    setPeakSlots(content, several, simulated.size());
     content.series.push_back({kUnlabeledName, kFigureNativePen, unlabeled});
     content.series.push_back({kSimulatedName, kFigureLabeledPen, simulated});
     return content;
@@ -259,7 +259,7 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     const bool tandem = cluster.modelled && cluster.modelled->patterns.productLabelable;
     content.xTitle = tandem ? kTandemPositionTitle : kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    setPeakSlots(content, cluster.modelled.get(), positions);
+    setPeakSlots(content, SeveralTracerPatterns(cluster.modelled.get()), positions);
     std::vector<double> measured = measuredShares(cluster.measured);
     measured.resize(positions, 0.0);
     std::vector<double> corrected = cluster.correction->fractions;
@@ -310,7 +310,8 @@ std::string ClusterTitle(const BatchCluster& cluster)
     return namedTitle(cluster.sample, cluster.metabolite, cluster.molecule);
 }
 
-FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars)
+FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars,
+                            const SpeciesPatterns* several)
 {
     if (bars.empty())
         throw CalculationError("The stacked figure has no sample to draw.");
@@ -324,11 +325,16 @@ FigureContent StackedFigure(const std::string& title, const std::string& barsTit
     content.arrangement = BarArrangement::Stacked;
     for (std::size_t b = 0; b < bars.size(); ++b)
         content.slots.push_back({static_cast<int>(b), InputExcerpt(bars[b].label)});
-    const std::vector<FigureSlot> names = shiftSlots(species);
+    if (several != nullptr)
+        species = std::min(species, FitSpeciesCount(*several));
+    const std::vector<FigureSlot> names = several ? std::vector<FigureSlot>{} : shiftSlots(species);
     for (std::size_t k = 0; k < species; ++k) {
-        FigureSeries series{names[k].label, SpeciesPen(k), {}, {}, {}, {}};
+        FigureSeries series{several ? PeakName(*several, k) : names[k].label, SpeciesPen(k), {}, {}, {}, {}};
         for (const StackedBar& bar : bars)
             series.values.push_back(k < bar.fractions.size() ? bar.fractions[k] : 0.0);
+        // Of tens of peaks, those that no bar holds would only crowd the legend.
+        if (several != nullptr && std::all_of(series.values.begin(), series.values.end(), [](double v) { return v == 0; }))
+            continue;
         content.series.push_back(std::move(series));
     }
     return content;
@@ -341,7 +347,7 @@ FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchClus
     content.title = namedTitle(group.value, group.metabolite, group.molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    setPeakSlots(content, group.modelled.get(), species);
+    setPeakSlots(content, SeveralTracerPatterns(group.modelled.get()), species);
     const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
     FigureSeries series{kGroupMeanName, kCorrectedBarPen, {}, {}, {}, {}};
     for (std::size_t k = 0; k < species; ++k) {
