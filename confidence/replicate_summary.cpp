@@ -71,7 +71,7 @@ void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
         ++uncorrected;
         return;
     }
-    add(replicate->fractions, replicate->meanEnrichments);
+    add(replicate->fractions, ReportedEnrichments(*replicate));
 }
 
 void ReplicateValues::add(const std::vector<double>& replicateFractions, const TracerValues& meanEnrichments)
@@ -193,15 +193,17 @@ CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, c
         const QuantitySummary& largest = *summary.largestResidua;
         result.warningSds = largest.largest(ReplicateWarningRank(static_cast<int>(largest.count())));
     }
-    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
-        result.enrichments.push_back(SummarizeEnrichment(correction.meanEnrichments[t], summary, t));
+    const TracerValues enrichments = ReportedEnrichments(correction);
+    for (std::size_t t = 0; t < enrichments.size(); ++t)
+        result.enrichments.push_back(SummarizeEnrichment(enrichments[t], summary, t));
     return result;
 }
 
 ReplicateCentres CorrectionCentres(const ClusterCorrection& correction)
 {
     ReplicateCentres centres{correction.fractions, {}};
-    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
-        centres.enrichments.push_back(correction.meanEnrichments[t].value_or(0));
+    const TracerValues enrichments = ReportedEnrichments(correction);
+    for (std::size_t t = 0; t < enrichments.size(); ++t)
+        centres.enrichments.push_back(enrichments[t].value_or(0));
     return centres;
 }
