@@ -189,8 +189,9 @@ TEST_F(BatchCorrection, TablesWithoutTheirColumnsAreRefusedAsAWhole)
 {
     EXPECT_THAT([&] { correct("sample\tmetabolite\tisotopologue\n"); },
                 ThrowsCalculationError(
-                    StrEq("m.tsv, line 1: the header has no column area (columns are separated by tabs).")));
-    EXPECT_THAT([&] { correct(std::string(kHeader), "name,formula\nmethane,CH4\n"); },
+                    StrEq("m.tsv, line 1: the header has no column area. Read as separated by tabs, it holds 3 "
+                          "columns: \"sample\", \"metabolite\", \"isotopologue\".")));
+    EXPECT_THAT([&] { correct(std::string(kHeader), "label\tformula\nmethane\tCH4\n"); },
                 ThrowsCalculationError(HasSubstr("met.tsv, line 1: the header has no column name")));
     EXPECT_THAT([&] { correct("\n \t\n"); }, ThrowsCalculationError(HasSubstr("The table m.tsv is empty")));
     EXPECT_THAT([&] { correct("area\tsample\tmetabolite\tisotopologue\tarea\n"); },
