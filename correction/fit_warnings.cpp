@@ -85,8 +85,12 @@ bool MayWarn(const ClusterCorrection& correction, const std::optional<Measuremen
 std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                     const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)
 {
-    const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
-    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    double sum = 0;
+    for (const double value : measured)
+        if (!IsUnmeasured(value))  // a peak not measured has no residuum and warns of nothing
+            sum += value;
+    MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    ClearUnmeasuredRows(matrix, measured);
     std::vector<double> fitted(measured.size(), 0.0);
     for (std::size_t k = 0; k < matrix.size(); ++k)
         for (std::size_t j = 0; j < matrix[k].size(); ++j)
@@ -100,7 +104,7 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
     // standard deviations from 0 as the outlier's; below its own noise a
     // position is no sign of being off, which leaves the outlier named alone.
     std::vector<double> deviations;
-    const double sds = ResiduumWarningSds(measured.size());
+    const double sds = ResiduumWarningSds(MeasuredCount(measured));
     if (noise) {
         MatrixColumns active;
         for (std::size_t k = 0; k < matrix.size(); ++k)
