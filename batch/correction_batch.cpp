@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "cluster_corrector.h"
 #include "cluster_resolution.h"
+#include "isotopologue_names.h"
 #include "label_grid.h"
 #include "measured_rows.h"
 #include "measurement_table.h"
@@ -45,7 +46,7 @@ public:
         : model_(model),
           sink_(sink),
           progress_(progress),
-          measurements_(tables.measurements, tables.measurementsName),
+          measurements_(tables.measurements, tables.measurementsName, model.tracers),
           corrector_(table, tableName, measurements_, tables, model),
           metabolitesName_(tables.metabolitesName)
     {
@@ -59,6 +60,8 @@ public:
                                        measurements_.table().fileName(), corrector_.chargeColumn(), metabolitesName_);
             !note.empty())
             sink_.note(note);
+        if (const std::string note = measurements_.readingNote(); !note.empty())
+            sink_.note(note);
         sink_.clusterCount(index_.rowCount.size());
         // A large cluster's patterns and fit take long: progress hears of them
         // as the clusters done so far, so that a terminal's bar shows up
@@ -71,17 +74,16 @@ public:
         };
         const ProgressReport unheard;
         const ProgressReport& heard = progress_ ? goingOn : unheard;
-        readCursor_ = sendCursor_ = measurements_.table().firstRecord();
-        TsvRecord record;
-        const bool named = model_.tracers.size() > 1;
-        for (std::size_t row = 0; measurements_.table().next(readCursor_, record); ++row) {
+        readCursor_ = sendCursor_ = measurements_.firstValue();
+        for (std::size_t row = 0; measurements_.next(readCursor_); ++row) {
             const std::uint32_t c = index_.clusterOfRow[row];
             OpenCluster& open = open_[c];
-            ReadMeasuredRow(measurements_, record, named, open);
+            ReadMeasuredValue(measurements_, readCursor_.record, readCursor_.value, model_.tracers, open);
             if (open.rows == index_.rowCount[c]) {
                 clusterStart_ = std::chrono::steady_clock::now();
                 stepsOfCluster_ = 0;
-                finish(c, corrector_.correct(measurements_.key(record), open, heard));
+                finish(c, corrector_.correct(measurements_.key(readCursor_.record, readCursor_.value, groupOf(c)),
+                                             groupNumber(c), open, heard));
                 ++clustersDone_;
                 open_.erase(c);
             }
@@ -92,6 +94,9 @@ public:
     }
 
 private:
+    std::uint32_t groupOf(std::uint32_t c) const { return c < index_.groupOfCluster.size() ? index_.groupOfCluster[c] : 0; }
+    std::uint32_t groupNumber(std::uint32_t c) const { return c < index_.groupNumber.size() ? index_.groupNumber[c] : 0; }
+
     void finish(std::uint32_t c, BatchCluster cluster)
     {
         if (index_.clusterOfRow[rowsSent_] == c) {  // every earlier row has gone: so does the cluster
@@ -139,18 +144,17 @@ private:
     std::optional<std::size_t> positionOf(std::string_view isotopologue, std::uint32_t c) const
     {
         if (model_.tracers.size() == 1)
-            return ReadIsotopologue(isotopologue);
+            return TracerPosition(isotopologue, model_.tracers.front());
         const auto found = sentPatterns_.find(c);
         if (found == sentPatterns_.end() || !found->second)
             return std::nullopt;
-        return PeakIndex(found->second->patterns, TrimBlanks(isotopologue));
+        return PeakIndex(found->second->patterns, PeakNameOf(isotopologue, model_.tracers));
     }
 
-    // Hands on every row read whose cluster is finished, in order, stopping
-    // at the first whose cluster is not: each cluster before its first row.
+    // Hands on every value read whose cluster is finished, in order, stopping
+    // at the first whose cluster is not: each cluster before its first value.
     void send()
     {
-        TsvRecord record;
         const MeasurementColumns& columns = measurements_.columns();
         while (rowsSent_ < rowsRead_) {
             const std::uint32_t c = index_.clusterOfRow[rowsSent_];
@@ -165,13 +169,15 @@ private:
                 sendCluster(c, cluster);
                 found = sent_.find(c);
             }
-            measurements_.table().next(sendCursor_, record);
-            const std::string_view isotopologue = measurements_.field(record, columns.isotopologue);
-            const BatchRow row{std::string(measurements_.field(record, columns.sample)),
+            measurements_.next(sendCursor_);
+            const TsvRecord& record = sendCursor_.record;
+            const std::size_t v = sendCursor_.value;
+            const std::string_view isotopologue = measurements_.isotopologue(record, v);
+            const BatchRow row{std::string(measurements_.sample(record, v)),
                                std::string(measurements_.field(record, columns.metabolite)),
                                std::string(measurements_.field(record, columns.derivative)),
                                std::string(isotopologue),
-                               std::string(measurements_.field(record, columns.area)),
+                               std::string(measurements_.area(record, v)),
                                c,
                                positionOf(isotopologue, c)};
             sink_.row(row, found != sent_.end() ? &found->second : nullptr);
@@ -202,8 +208,8 @@ private:
     std::unordered_set<std::uint32_t> sentUncorrected_;
     // Several tracers: the patterns of the corrected ones, for the peaks their rows name.
     std::unordered_map<std::uint32_t, std::shared_ptr<const ModelledPatterns>> sentPatterns_;
-    TsvCursor readCursor_;
-    TsvCursor sendCursor_;
+    ValueCursor readCursor_;
+    ValueCursor sendCursor_;
     std::size_t rowsRead_ = 0;
     std::size_t rowsSent_ = 0;
     std::size_t clustersDone_ = 0;
@@ -228,18 +234,20 @@ void CollectingSink::note(const std::string& line)
     batch_.notes.push_back(line);
 }
 
-std::optional<std::size_t> ReadIsotopologue(std::string_view text)
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins, const std::string& where,
+                const std::string& cause, std::uint32_t line)
 {
-    text = TrimBlanks(text);
-    if (text.substr(0, kPositionPrefix.size()) == kPositionPrefix)
-        text.remove_prefix(kPositionPrefix.size());
-    std::size_t position = 0;
-    const char* last = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), last, position);
-    if (text.empty() || result.ec != std::errc() || result.ptr != last
-        || position > static_cast<std::size_t>(kMaxPatternRows))
-        return std::nullopt;
-    return position;
+    origins.resize(messages.size());
+    messages.push_back(where + ": " + cause);
+    origins.push_back({static_cast<std::uint32_t>(where.size() + 2), line});
+}
+
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins,
+                const CalculationError& error)
+{
+    origins.resize(messages.size());
+    messages.emplace_back(error.what());
+    origins.push_back({static_cast<std::uint32_t>(error.causeAt()), 0});
 }
 
 std::string ValueCountProblem(std::size_t values)

@@ -56,7 +56,7 @@ TEST_F(CorrectCommand, BatchReportsABadClusterAndGoesOnWithTheOthers)
                                           "s1\tmethane\t\t0\t3.07\n"
                                           "s1\tmethane\t\t1\t0.93\n"
                                           "s2\tmethanol\t\t0\t3.07\n"
-                                          "s2\tmethanol\t\t1\tn/a\n"
+                                          "s2\tmethanol\t\t1\tn/b\n"
                                           "s3\tmethane\t\t0\t0\n"
                                           "s3\tmethane\t\t1\t0\n");
     const CommandRun run =
@@ -69,10 +69,10 @@ TEST_F(CorrectCommand, BatchReportsABadClusterAndGoesOnWithTheOthers)
     EXPECT_THAT(rows[1], StartsWith("s1\tmethane\t\t0\t3.07\t"));
     EXPECT_NEAR(std::stod(fieldOf(rows[2], 6)), 0.25, 1e-12);  // the isotopologue fraction of species 1
     EXPECT_EQ(rows[3], "s2\tmethanol\t\t0\t3.07\t\t\t\t");
-    EXPECT_EQ(rows[4], "s2\tmethanol\t\t1\tn/a\t\t\t\t");
+    EXPECT_EQ(rows[4], "s2\tmethanol\t\t1\tn/b\t\t\t\t");
     EXPECT_EQ(rows[5], "s3\tmethane\t\t0\t0\t\t\t\t");
     EXPECT_EQ(run.err, "isotope-pattern: " + measurements
-                           + ", line 5, column 5 (area): \"n/a\" is not a number. Numbers use '.' as the decimal "
+                           + ", line 5, column 5 (area): \"n/b\" is not a number. Numbers use '.' as the decimal "
                              "mark.\nisotope-pattern: "
                            + measurements
                            + ", lines 6 to 7 (sample s3, metabolite methane): every measured value is 0, so there is "
