@@ -5,6 +5,7 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "pattern.h"
+#include "tsv_table.h"
 
 #include <algorithm>
 #include <array>
@@ -34,16 +35,6 @@ bool allDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool sameLetters(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20))
-            return false;
-    return true;
-}
-
 // An El-MAVEN label read as the elements it counts and their counts; an
 // unlabeled parent ("C12 PARENT") counts none. nullopt for other text.
 struct ElMavenLabel {
@@ -56,7 +47,7 @@ std::optional<ElMavenLabel> readElMavenLabel(std::string_view text)
     text = TrimBlanks(text);
     ElMavenLabel label;
     const std::size_t blank = text.find(' ');
-    if (blank != std::string_view::npos && sameLetters(TrimBlanks(text.substr(blank)), kParentWord))
+    if (blank != std::string_view::npos && SameColumnName(TrimBlanks(text.substr(blank)), kParentWord))
         return label;
     const std::size_t word = text.find(kLabelWord);
     if (word == std::string_view::npos || word == 0)
