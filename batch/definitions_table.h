@@ -34,8 +34,8 @@ public:
     {
         const TsvRecord* record = lookUp(name, asking, line, column);
         if (record == nullptr)
-            throw CalculationError(asking.place(line, column) + ": the " + kind_ + " " + InputExcerpt(name)
-                                   + " is not in " + table_.fileName() + ".");
+            throw CalculationError(asking.place(line, column),
+                                   "the " + kind_ + " " + InputExcerpt(name) + " is not in " + table_.fileName() + ".");
         return *record;
     }
 
@@ -48,9 +48,10 @@ public:
             return nullptr;
         const std::vector<const TsvRecord*>& records = found->second;
         if (records.size() > 1)
-            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
-                                   + table_.fileName() + ", on lines " + std::to_string(records[0]->lineNumber)
-                                   + " and " + std::to_string(records[1]->lineNumber) + ".");
+            throw CalculationError(where(), "the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
+                                                + table_.fileName() + ", on lines "
+                                                + std::to_string(records[0]->lineNumber) + " and "
+                                                + std::to_string(records[1]->lineNumber) + ".");
         return records.front();
     }
 
