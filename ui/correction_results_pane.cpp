@@ -43,7 +43,8 @@ QString batchSummary(const CheckedBatch& checked)
         notDetected += cluster.outcome == ClusterOutcome::NoResult ? 1 : 0;
         failed += cluster.outcome == ClusterOutcome::Failed ? 1 : 0;
     }
-    QString text = QStringLiteral("%1 clusters: %2 corrected, %3 not detected, %4 failed.")
+    QString text = (batch.clusters.size() == 1 ? QStringLiteral("%1 cluster: %2 corrected, %3 not detected, %4 failed.")
+                                               : QStringLiteral("%1 clusters: %2 corrected, %3 not detected, %4 failed."))
                        .arg(batch.clusters.size())
                        .arg(done)
                        .arg(notDetected)
@@ -74,11 +75,13 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     resultsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultsView_->setSelectionMode(QAbstractItemView::SingleSelection);
     resultsView_->horizontalHeader()->setStretchLastSection(true);
+    resultsView_->resizeColumnsToContents();  // the headers whole before the first run
 
     isotopologues_ = new ClusterIsotopologuesModel(this);
     isotopologuesView_ = new QTableView;
     isotopologuesView_->setObjectName(QStringLiteral("isotopologues"));
     isotopologuesView_->setModel(isotopologues_);
+    isotopologuesView_->resizeColumnsToContents();
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
 
