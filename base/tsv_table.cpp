@@ -116,8 +116,11 @@ TsvTable::TsvTable(std::string_view content, std::string fileName) : fileName_(s
     first_ = cursor;
 }
 
-bool TsvTable::next(TsvCursor& cursor, TsvRecord& record) const
+bool TsvTable::next(TsvCursor& cursor, TsvRecord& record) const { return next(cursor, record, fieldLimit_); }
+
+bool TsvTable::next(TsvCursor& cursor, TsvRecord& record, std::size_t fieldCount) const
 {
+    fieldCount = std::min(fieldCount, fieldLimit_);
     while (cursor.offset < content_.size()) {
         const std::size_t offset = cursor.offset;
         std::size_t end = offset;
@@ -133,10 +136,10 @@ bool TsvTable::next(TsvCursor& cursor, TsvRecord& record) const
         cursor.lineNumber = lineNumber;
         // Most lines hold no quote: split in place.
         if (line.find(kQuote) == std::string_view::npos) {
-            SplitFieldsInto(line, separator_, record.fields, fieldLimit_);
+            SplitFieldsInto(line, separator_, record.fields, fieldCount);
             cursor.offset = end;
         } else {
-            readQuoted(cursor, record);
+            readQuoted(cursor, record, fieldCount);
         }
         return true;
     }
@@ -147,7 +150,7 @@ bool TsvTable::next(TsvCursor& cursor, TsvRecord& record) const
 // that starts with a quote runs to the next quote not doubled, whatever lies
 // between; what follows its closing quote up to the separator is kept with it,
 // as spreadsheets read it.
-void TsvTable::readQuoted(TsvCursor& cursor, TsvRecord& record) const
+void TsvTable::readQuoted(TsvCursor& cursor, TsvRecord& record, std::size_t fieldCount) const
 {
     record.fields.clear();
     const std::string_view content = content_;
@@ -192,7 +195,7 @@ void TsvTable::readQuoted(TsvCursor& cursor, TsvRecord& record) const
             field = content.substr(pos, end - pos);
             pos = end;
         }
-        if (record.fields.size() < fieldLimit_) {
+        if (record.fields.size() < fieldCount) {
             record.fields.push_back(field);
             if (text)
                 record.storage.push_back(std::move(text));

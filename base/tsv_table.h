@@ -83,6 +83,9 @@ public:
     // Throws CalculationError, naming the line, for a quoted field that is
     // never closed.
     bool next(TsvCursor& cursor, TsvRecord& record) const;
+    // The same keeping the first fieldCount fields at most: a few fields of a
+    // wide record read again without splitting the rest.
+    bool next(TsvCursor& cursor, TsvRecord& record, std::size_t fieldCount) const;
 
     // Every record, in order.
     std::vector<TsvRecord> records() const;
@@ -93,7 +96,7 @@ public:
     std::string_view separatorName() const;
 
 private:
-    void readQuoted(TsvCursor& cursor, TsvRecord& record) const;
+    void readQuoted(TsvCursor& cursor, TsvRecord& record, std::size_t fieldCount) const;
 
     std::string_view content_;
     std::string fileName_;

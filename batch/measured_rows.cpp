@@ -155,9 +155,9 @@ std::vector<std::pair<std::string, double>> NamedValues(const MeasurementTable& 
     TsvRecord record;
     const bool wide = measurements.layout() == MeasurementLayout::Wide;
     for (const MeasuredValue& value : open.values) {
-        if (!wide) {
+        if (!wide) {  // the row again, up to its isotopologue's field
             TsvCursor at{value.position, value.lineNumber};
-            measurements.table().next(at, record);
+            measurements.table().next(at, record, *measurements.columns().isotopologue + 1);
         }
         const std::string_view name =
             measurements.isotopologue(record, wide ? value.position : open.firstValue);

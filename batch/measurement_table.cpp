@@ -281,34 +281,28 @@ bool MeasurementTable::next(ValueCursor& cursor) const
 
 ClusterIndex MeasurementTable::index() const
 {
+    if (layout() == MeasurementLayout::Labels)
+        return labelsIndex();
     ClusterIndex index;
-    const bool labels = layout() == MeasurementLayout::Labels;
     std::vector<std::uint32_t> firstOffset;
-    std::vector<std::uint32_t> firstValueOf;  // labels: the sample is the value's column
     std::vector<std::uint32_t> slots(kFirstSlots, kNoCluster);
     TsvRecord first;
     const auto keyOfCluster = [&](std::uint32_t c) {
         TsvCursor at{firstOffset[c], 0};
         table_.next(at, first);
-        return labels ? key(first, firstValueOf[c], index.groupOfCluster[c]) : key(first, 0, 0);
+        return key(first, 0, 0);
     };
     const auto slotOf = [&](const ClusterKey& wanted, std::size_t hash) -> std::uint32_t& {
         for (std::size_t s = hash & (slots.size() - 1);; s = (s + 1) & (slots.size() - 1))
             if (slots[s] == kNoCluster || keyOfCluster(slots[s]) == wanted)
                 return slots[s];
     };
-    PeakGroups groups;
-    std::uint32_t group = 0;
     std::uint32_t previous = kNoCluster;
     ClusterKey previousKey;
     std::vector<std::shared_ptr<const std::string>> previousStorage;  // what previousKey may view
     for (ValueCursor cursor = firstValue(); next(cursor);) {
         const TsvRecord& record = cursor.record;
-        if (labels && cursor.value == 0)
-            group = groups.groupOf(TrimBlanks(field(record, columns_.metabolite)),
-                                   TrimBlanks(field(record, columns_.metaGroup)),
-                                   TrimBlanks(field(record, columns_.isotopologue)));
-        const ClusterKey rowKey = key(record, cursor.value, group);
+        const ClusterKey rowKey = key(record, cursor.value, 0);
         std::uint32_t c = previous;
         if (c == kNoCluster || !(rowKey == previousKey)) {  // values of a cluster mostly stand together
             std::uint32_t& slot = slotOf(rowKey, hashOf(rowKey));
@@ -319,10 +313,6 @@ ClusterIndex MeasurementTable::index() const
                 slot = c;
                 index.rowCount.push_back(0);
                 firstOffset.push_back(static_cast<std::uint32_t>(record.offset));
-                if (labels) {
-                    firstValueOf.push_back(static_cast<std::uint32_t>(cursor.value));
-                    index.groupOfCluster.push_back(group);
-                }
                 if (2 * index.rowCount.size() > slots.size())
                     grow(slots, keyOfCluster);
             }
@@ -333,6 +323,33 @@ ClusterIndex MeasurementTable::index() const
         previousKey = rowKey;
         if (!record.storage.empty() || !previousStorage.empty())
             previousStorage = record.storage;
+    }
+    return index;
+}
+
+// A labels table's clusters are its peak groups' samples: each group's
+// clusters open at its first row, one per sample column, in their order.
+ClusterIndex MeasurementTable::labelsIndex() const
+{
+    ClusterIndex index;
+    PeakGroups groups;
+    std::vector<std::uint32_t> firstCluster;  // per peak group, its first sample's cluster
+    const std::size_t samples = columns_.values.size();
+    TsvRecord record;
+    for (TsvCursor cursor = table_.firstRecord(); table_.next(cursor, record);) {
+        const std::uint32_t group = groups.groupOf(TrimBlanks(field(record, columns_.metabolite)),
+                                                   TrimBlanks(field(record, columns_.metaGroup)),
+                                                   TrimBlanks(field(record, columns_.isotopologue)));
+        if (group == firstCluster.size()) {
+            firstCluster.push_back(static_cast<std::uint32_t>(index.rowCount.size()));
+            index.rowCount.resize(index.rowCount.size() + samples, 0);
+            index.groupOfCluster.resize(index.rowCount.size(), group);
+        }
+        for (std::size_t v = 0; v < samples; ++v) {
+            const auto c = static_cast<std::uint32_t>(firstCluster[group] + v);
+            ++index.rowCount[c];
+            index.clusterOfRow.push_back(c);
+        }
     }
     for (const std::uint32_t g : index.groupOfCluster)
         index.groupNumber.push_back(groups.number(g));

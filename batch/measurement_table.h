@@ -125,6 +125,7 @@ public:
 
 private:
     void findLayout(const std::vector<Tracer>& tracers);
+    ClusterIndex labelsIndex() const;
 
     TsvTable table_;
     MeasurementColumns columns_;
