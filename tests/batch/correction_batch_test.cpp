@@ -415,9 +415,7 @@ namespace {
 TEST(SeveralTracerBatch, HandsEachClusterOnOnceItsRowsAreReadAndEachRowItsPeak)
 {
     const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "t.txt");
-    CorrectionModel model;
-    model.tracers = {{"C", "X"}, {"N", "Z"}};
-    model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    const CorrectionModel model = HcnHighResolutionModel();
     // 10 unlabeled and 30 C1N0 molecules: 13 at C0N0, 27 at C1N0.
     const std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n"
                                      "a\thcn\tC1N0\t27\na\thcn\tC0N0\t13\na\thcn\tC1N1\t0\na\thcn\tC0N1\t0\n"

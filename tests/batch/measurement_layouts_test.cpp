@@ -243,9 +243,7 @@ TEST_F(MeasurementLayouts, AValueNotMeasuredIsLeftOutOfTheFitAndMarked)
 TEST(SeveralTracerLayouts, ElMavensTwoTracerLabelsGiveTheClusterOfTheLongLayout)
 {
     const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "t.txt");
-    CorrectionModel model;
-    model.tracers = {{"C", "X"}, {"N", "Z"}};
-    model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    const CorrectionModel model = HcnHighResolutionModel();
     const std::string elMaven = "isotopeLabel,compound,formula,parent,a\n"
                                 "C12 PARENT,hcn,HCN,27,13\n"
                                 "C13-label-1,hcn,HCN,28,25\n"
