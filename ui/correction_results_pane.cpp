@@ -49,8 +49,14 @@ QString batchSummary(const CheckedBatch& checked)
                        .arg(done)
                        .arg(notDetected)
                        .arg(failed);
-    if (failed > 0)
+    if (failed > 0) {
+        const auto first = std::find_if(batch.clusters.begin(), batch.clusters.end(), [](const BatchCluster& cluster) {
+            return cluster.outcome == ClusterOutcome::Failed && !cluster.problems.empty();
+        });
+        if (first != batch.clusters.end())
+            text += QStringLiteral(" First failure: ") + qtText(first->problems.front());
         text += QStringLiteral(" A failed cluster's row is red; point at it to read why.");
+    }
     const auto warned = static_cast<int>(std::count_if(checked.warnings.begin(), checked.warnings.end(),
                                                        [](const auto& warnings) { return !warnings.empty(); }));
     if (warned > 0)

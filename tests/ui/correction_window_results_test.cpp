@@ -263,7 +263,7 @@ TEST_F(CorrectionWindowTest, FailedClustersAreRedWithTheirMessageAndSortAsNumber
     const std::string note = notDetected.data(Qt::ToolTipRole).toString().toStdString();
     EXPECT_EQ("isotope-pattern: " + failure + "\nisotope-pattern: " + note + "\n", cli.err)
         << "the messages differ from correct's";
-    EXPECT_THAT(status(), HasSubstr("1 not detected, 1 failed"));
+    EXPECT_THAT(status(), HasSubstr("1 not detected, 1 failed. First failure: " + failure + " A failed"));
 
     results().sortByColumn(CorrectionResultsModel::MeanEnrichment, Qt::AscendingOrder);
     std::string order;
