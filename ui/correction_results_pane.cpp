@@ -6,6 +6,7 @@
 #include "correction_results_model.h"
 #include "figure_content.h"
 #include "figure_view.h"
+#include "wrapped_tool_tips.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -81,12 +82,14 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     resultsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultsView_->setSelectionMode(QAbstractItemView::SingleSelection);
     resultsView_->horizontalHeader()->setStretchLastSection(true);
+    resultsView_->setItemDelegate(new WrappedToolTipDelegate(resultsView_));
     resultsView_->resizeColumnsToContents();  // the headers whole before the first run
 
     isotopologues_ = new ClusterIsotopologuesModel(this);
     isotopologuesView_ = new QTableView;
     isotopologuesView_->setObjectName(QStringLiteral("isotopologues"));
     isotopologuesView_->setModel(isotopologues_);
+    isotopologuesView_->setItemDelegate(new WrappedToolTipDelegate(isotopologuesView_));
     isotopologuesView_->resizeColumnsToContents();
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
