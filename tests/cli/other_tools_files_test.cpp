@@ -69,4 +69,17 @@ TEST_F(OtherToolsFiles, ElMavensExportAt140000IsCorrectedAsItsLongLayoutIs)
     EXPECT_THAT(converted.out, HasSubstr("\nC3N1\t384246\t"));
 }
 
+// The same cluster as a wide table, a column per peak, gives the example's report.
+TEST_F(OtherToolsFiles, AWideTableOfTwoTracersIsCorrectedAsItsLongLayoutIs)
+{
+    const CommandRun wide = correct(path("wide.tsv", "sample\tmetabolite\tC0N0\tC0N1\tC1N0\tC1N1\tC2N0\tC2N1\tC3N0\tC3N1\n"
+                                                     "A\talanine\t385906\t1410\t16426\t178\t193512\t12350\t5973\t384246\n"));
+    const CommandRun example = correct(kExamples + "/alanine-13C-15N.tsv");
+    ASSERT_EQ(wide.exitCode, 0) << wide.err;
+    ASSERT_EQ(example.exitCode, 0) << example.err;
+    const std::string read = "wide.tsv is read as a wide table: a cluster per row, 8 columns of isotopologues.\n\n";
+    ASSERT_THAT(wide.out, HasSubstr(read));
+    EXPECT_EQ(wide.out.substr(wide.out.find(read) + read.size()), example.out);
+}
+
 }  // namespace
