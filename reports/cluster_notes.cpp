@@ -50,15 +50,23 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     if (!replicates && request_.text && patterns.peaks.empty())
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
     const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1;
+    // The fit is checked on the values the fit worked on; with a noise level always.
+    std::optional<ScaledCluster> scaled;
+    if (MayWarn(correction, noise))
+        scaled = ScaleCluster(cluster.measured, correction);
+    std::optional<double> replicateSds;
     if (replicates) {
         // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
-        const UncertaintyCluster one{&patterns, &correction, number};
+        const UncertaintyCluster one{
+            &patterns, &correction, number,
+            ReplicateResiduumScales(patterns, scaled->measured, scaled->correction, replicates->noise)};
         const ClusterUncertainty estimate =
             EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates, replicates->seed,
                                   jobs_, replicatesDone)
                 ->front();
         if (estimate.uncertainty) {
             notes.uncertainty = estimate.uncertainty;
+            replicateSds = notes.uncertainty->warningSds;
             notes.text += ConfidenceText(patterns, correction, *notes.uncertainty, *replicates);
         } else {
             const std::string problem = "no confidence: " + estimate.problem;
@@ -66,13 +74,12 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
             notes.problems.push_back(problem);
         }
     }
-    if (MayWarn(correction, noise)) {
-        const ScaledCluster scaled = ScaleCluster(cluster.measured, correction);
-        for (const FitWarning& warning : FitWarnings(patterns, scaled.measured, scaled.correction, noise)) {
-            const std::string line = std::string(kWarningStart) + warning.message;
-            notes.text += line + "\n";
-            notes.problems.push_back(line);
-        }
+    if (scaled)
+        notes.warnings = FitWarnings(patterns, scaled->measured, scaled->correction, noise, replicateSds);
+    for (const FitWarning& warning : notes.warnings) {
+        const std::string line = std::string(kWarningStart) + warning.message;
+        notes.text += line + "\n";
+        notes.problems.push_back(line);
     }
     if (explain) {
         const Tracer tracer = PatternTracers(patterns).front();

@@ -4,6 +4,7 @@
 #include "correction_batch.h"
 #include "correction_model.h"
 #include "correction_uncertainty.h"
+#include "fit_warnings.h"
 #include "isotope_table.h"
 #include "progress.h"
 #include "simulation_report.h"
@@ -26,6 +27,9 @@ struct ClusterNotes {
     // For standard error, without the cluster's name: the warnings, and why
     // there is no confidence where the replicates could not give one.
     std::vector<std::string> problems;
+    // The fit warnings (FitWarnings, with a noise level under the limit its
+    // replicates give, where they give one).
+    std::vector<FitWarning> warnings;
     // With explaining for the TSV, the cluster's rows of ExplanationTsvRows.
     std::string explanationTsv;
 };

@@ -231,7 +231,7 @@ TEST_F(CorrectConfidence, ReplicatesBeyondTheMemoryLimitGiveNoConfidenceAndSayWh
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\nmean enrichment: "));
     EXPECT_THAT(run.out, HasSubstr("\nno confidence: The 95 % intervals of 1000000 replicates of this cluster's 172 "
-                                   "values need 65.8 MB to keep the replicates' smallest and largest values, more "
+                                   "values need 65.9 MB to keep the replicates' smallest and largest values, more "
                                    "than the 64 MB a run may use for them: give at most 97"));
     EXPECT_THAT(run.err, HasSubstr("isotope-pattern: C170: no confidence: The 95 % intervals"));
 }
