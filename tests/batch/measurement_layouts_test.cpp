@@ -2,6 +2,7 @@
 
 #include "calculation_error_matchers.h"
 #include "correction_report.h"
+#include "fit_warnings.h"
 #include "hcn_fixture.h"
 #include "isotope_table.h"
 #include "one_carbon_table.h"
@@ -236,6 +237,27 @@ TEST_F(MeasurementLayouts, AValueNotMeasuredIsLeftOutOfTheFitAndMarked)
     EXPECT_THAT(unidentified.clusters[0].problems.front(),
                 HasSubstr("m.csv, lines 2 to 5 (sample S1, metabolite ethane): M+1 was not measured: without it the "
                           "measured peaks cannot tell the species 0, 1 and 2 apart, and the cluster lacks 1 position."));
+}
+
+// The fit warnings go by the peaks measured: an outlier at M+3 is named with
+// or without noise, the peak not measured never.
+TEST_F(MeasurementLayouts, FitWarningsLeaveAPeakNotMeasuredOut)
+{
+    const CorrectionBatch batch = correct("sample\tmetabolite\tisotopologue\tarea\n"
+                                          "S1\tethane\t0\t0.52175\nS1\tethane\t1\t0.3135\nS1\tethane\t2\t0.16475\n"
+                                          "S1\tethane\t3\t0.05\nS1\tethane\t4\tNA\n");
+    const BatchCluster& cluster = batch.clusters.at(0);
+    ASSERT_TRUE(cluster.correction) << cluster.problems.front();
+    for (const std::optional<MeasurementNoise>& noise :
+         {std::optional<MeasurementNoise>(), std::optional(MeasurementNoise{0.01, false}),
+          std::optional(MeasurementNoise{0.002, true})}) {
+        SCOPED_TRACE(noise ? noise->sd : 0);
+        const std::vector<FitWarning> warnings =
+            FitWarnings(cluster.modelled->patterns, cluster.measured, *cluster.correction, noise);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].position, 3);
+        EXPECT_GT(warnings[0].limit, 0);
+    }
 }
 
 // Two tracers' labels, C13N15-label-i-j, make a two-tracer cluster: HCN at
