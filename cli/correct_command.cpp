@@ -13,6 +13,7 @@
 #include "job_count.h"
 #include "message_text.h"
 #include "option_table.h"
+#include "problem_tally.h"
 #include "progress_bar.h"
 
 #include <map>
@@ -61,9 +62,10 @@ public:
         if (!cluster.problems.empty() || !cluster.warnings.empty())
             bar_.finish();
         // One write per message: the error stream is unbuffered.
-        for (const std::vector<std::string>* lines : {&cluster.warnings, &cluster.problems})
-            for (const std::string& line : *lines)
-                err_ << std::string(kMessagePrefix) + line + '\n';
+        for (const std::string& line : cluster.warnings)
+            err_ << std::string(kMessagePrefix) + line + '\n';
+        for (const std::string& line : problems_.add(cluster))
+            err_ << std::string(kMessagePrefix) + line + '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
         ClusterNotes notes = notes_.notes(cluster, number_++);
@@ -115,6 +117,16 @@ public:
 
     bool failed() const { return failed_; }
 
+    // Each problem cause met more than once, summed up after the batch.
+    void tellRepeatedProblems()
+    {
+        const std::vector<std::string> lines = problems_.summary();
+        if (!lines.empty())
+            bar_.finish();
+        for (const std::string& line : lines)
+            err_ << std::string(kMessagePrefix) + line + '\n';
+    }
+
 private:
     OutputFormat format_;
     const std::vector<Tracer>& tracers_;
@@ -137,6 +149,7 @@ private:
     std::size_t written_ = 0;
     bool first_ = true;
     bool failed_ = false;
+    ProblemTally problems_;
 };
 
 }  // namespace
@@ -178,6 +191,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
         CorrectFromOptions(options, table, input, writer, "correct", bar.report());
+        writer.tellRepeatedProblems();
         bar.finish();
         failed = writer.failed();
         if (explanation)

@@ -157,13 +157,13 @@ TEST_F(TwoTracers, ABatchNamesItsPeaksInTheIsotopologueColumn)
     const std::vector<std::vector<std::string>> peaks = TsvRows(simulated.out);
     for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak)
         measurements += "s1\tala\t" + peak->at(0) + "\t" + peak->at(1) + "\t140000\n";
-    measurements += "s2\tala\tC0N0\t1\t\ns2\tala\tC1N0\tn/a\t\n";
+    measurements += "s2\tala\tC0N0\t1\t\ns2\tala\tC1N0\tn/b\t\n";
     for (const std::vector<std::string>& peak : peaks)  // s3: the same molecule at twice the resolving power
         measurements += "s3\tala\t" + peak.at(0) + "\t" + peak.at(1) + "\t280000\n";
     const std::string metabolites = path("m.tsv", "name\tformula\nala\tC3H7NO2\n");
     const CommandRun run = runCorrect(Joined(words, {"--metabolites", metabolites, path("x.tsv", measurements)}));
     EXPECT_EQ(run.exitCode, kExitCalculationFailed);
-    EXPECT_THAT(run.err, HasSubstr("x.tsv, line 11, column 4 (area): \"n/a\" is not a number."));
+    EXPECT_THAT(run.err, HasSubstr("x.tsv, line 11, column 4 (area): \"n/b\" is not a number."));
     const std::vector<std::vector<std::string>> rows = TsvRows(run.out);
     ASSERT_EQ(rows.size(), 18u) << run.out;
     EXPECT_EQ(rows[0][3], "C3N1");
