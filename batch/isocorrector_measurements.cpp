@@ -1,0 +1,175 @@
+#include "isocorrector_measurements.h"
+
+#include "calculation_error.h"
+#include "csv_table.h"
+#include "formula_parser.h"
+#include "message_text.h"
+#include "number_text.h"
+#include "tsv_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr char kNameSeparator = '_';
+constexpr char kTermSeparator = '.';
+
+std::string quotedText(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A measured row: its molecule and the isotopologue as the batch names it,
+// its position for one tracer.
+struct RowName {
+    std::string molecule;
+    std::string isotopologue;
+    std::optional<std::size_t> position;
+};
+
+RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vector<Tracer>& tracers)
+{
+    const std::string& text = table.field(line, 0);
+    const auto fail = [&](const std::string& why) {
+        return CalculationError(table.place(line, 0) + ": " + quotedText(text) + " " + why);
+    };
+    const std::size_t mark = text.rfind(kNameSeparator);
+    if (mark == std::string::npos || mark == 0 || mark + 1 == text.size())
+        throw fail("is not a molecule and its isotopologue joined by \"_\" (Glu_2, Glu_C2.N1 or, MS/MS, Glu_2.1).");
+    RowName row{text.substr(0, mark), {}, {}};
+    const std::string_view suffix = std::string_view(text).substr(mark + 1);
+    const std::size_t dot = suffix.find(kTermSeparator);
+    if (allDigits(suffix)) {
+        if (tracers.size() > 1)
+            throw fail("names a position of one tracer, but the run has " + TracerCountWord(tracers.size())
+                       + ": name each tracer's count, as in Glu_C2.N1.");
+        std::size_t position = 0;
+        const auto [stop, error] = std::from_chars(suffix.data(), suffix.data() + suffix.size(), position);
+        if (error != std::errc() || position > kMaxAtoms)
+            throw fail("names a position beyond any formula's atoms.");
+        row.position = position;
+        row.isotopologue = std::to_string(position);
+        return row;
+    }
+    if (dot != std::string_view::npos && allDigits(suffix.substr(0, dot)) && allDigits(suffix.substr(dot + 1)))
+        throw fail("is an MS/MS row (precursor and product ion's shifts); MS/MS data is not corrected from these "
+                   "files yet.");
+
+    // Element counts joined by dots, written in the tracers' order.
+    std::map<std::string, std::string, std::less<>> counts;
+    std::size_t start = 0;
+    while (start <= suffix.size()) {
+        const std::size_t end = std::min(suffix.find(kTermSeparator, start), suffix.size());
+        const std::string_view term = suffix.substr(start, end - start);
+        std::size_t digits = 0;
+        while (digits < term.size() && !(term[digits] >= '0' && term[digits] <= '9'))
+            ++digits;
+        const std::string element(term.substr(0, digits));
+        const bool tracer = std::any_of(tracers.begin(), tracers.end(),
+                                        [&](const Tracer& t) { return t.element == element; });
+        if (!allDigits(term.substr(digits)) || !tracer)
+            throw fail("is not a molecule and an isotopologue: " + quotedText(term)
+                       + " is no tracer element's count (the tracers are "
+                       + [&] {
+                             std::string names;
+                             for (const Tracer& t : tracers)
+                                 names += (names.empty() ? "" : ", ") + t.element;
+                             return names;
+                         }()
+                       + ").");
+        if (!counts.emplace(element, std::string(term.substr(digits))).second)
+            throw fail("gives the count of " + element + " twice.");
+        start = end + 1;
+    }
+    for (const Tracer& t : tracers) {
+        const auto found = counts.find(t.element);
+        std::size_t count = 0;
+        if (found != counts.end()) {
+            const std::string& digits = found->second;
+            const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+            if (error != std::errc() || count > kMaxAtoms)
+                throw fail("gives more atoms of " + t.element + " than a formula may hold.");
+        }
+        row.isotopologue += t.element + std::to_string(count);
+        if (tracers.size() == 1)
+            row.position = count;
+    }
+    return row;
+}
+
+}  // namespace
+
+bool IsIsoCorrectoRMeasurements(std::string_view text) { return CsvFirstHeaderField(text) == kMeasurementsFirstColumn; }
+
+std::string LongMeasurementsName(const std::string& fileName) { return fileName + " (read one value a line)"; }
+
+std::string LongMeasurementsText(std::string_view text, const std::string& fileName,
+                                 const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
+                                 bool checkMolecules)
+{
+    const CsvTable table = ReadCsvTable(text, fileName);
+    std::vector<RowName> rows;
+    std::map<std::string, std::size_t, std::less<>> lineOf;  // row name -> its line
+    for (const CsvLine& line : table.records) {
+        RowName row = readRowName(table, line, tracers);
+        if (checkMolecules && std::find(molecules.begin(), molecules.end(), row.molecule) == molecules.end())
+            throw CalculationError(table.place(line, 0) + ": the molecule " + quotedText(row.molecule)
+                                   + " is not in the molecules file.");
+        const auto [found, added] = lineOf.emplace(row.molecule + '\t' + row.isotopologue, line.lineNumber);
+        if (!added)
+            throw CalculationError(table.place(line, 0) + ": " + quotedText(table.field(line, 0))
+                                   + " gives the isotopologue of line " + std::to_string(found->second)
+                                   + " again.");
+        rows.push_back(std::move(row));
+    }
+
+    std::string out = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (std::size_t column = 1; column < table.header.fields.size(); ++column) {
+        const std::string sample = TsvField(table.header.fields[column]);
+        if (sample.empty())
+            continue;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const CsvLine& line = table.records[r];
+            const std::string& value = table.field(line, column);
+            if (value.empty())
+                continue;
+            std::optional<double> number = TextToNumber(value, table.decimalSeparator);
+            if (!number)
+                number = TextToNumber(value, '.');
+            if (!number)
+                throw CalculationError(table.place(line, column) + ": " + NotANumberReason(value, table.decimalSeparator));
+            out += sample + '\t' + TsvField(rows[r].molecule) + '\t' + rows[r].isotopologue + '\t'
+                   + RoundTripNumberText(*number) + '\n';
+        }
+        if (tracers.size() != 1)
+            continue;
+        // A blank before a measured position would leave a position out of the cluster.
+        std::map<std::string_view, const CsvLine*> heaviest;  // per molecule, its heaviest measured row
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (table.field(table.records[r], column).empty())
+                continue;
+            const CsvLine*& line = heaviest[rows[r].molecule];
+            if (line == nullptr || *rows[r].position > *rows[static_cast<std::size_t>(line - table.records.data())].position)
+                line = &table.records[r];
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const CsvLine& blankLine = table.records[r];
+            const auto found = heaviest.find(rows[r].molecule);
+            if (!table.field(blankLine, column).empty() || found == heaviest.end())
+                continue;
+            const std::size_t last = static_cast<std::size_t>(found->second - table.records.data());
+            if (*rows[last].position > *rows[r].position)
+                throw CalculationError(table.place(blankLine, column) + ": " + quotedText(table.field(blankLine, 0))
+                                       + " is blank, but a heavier isotopologue of " + quotedText(rows[r].molecule)
+                                       + " is measured (line " + std::to_string(found->second->lineNumber)
+                                       + "): a position left out within a cluster is not corrected. Give its "
+                                         "value, or leave out the heavier ones.");
+        }
+    }
+    return out;
+}

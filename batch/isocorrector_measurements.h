@@ -1,0 +1,36 @@
+#pragma once
+
+#include "correction.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// IsoCorrectoR's measurements file read in place of the measurements table:
+// the first field of the header is Measurements/Samples and the others name
+// the samples; each row is one isotopologue of one molecule, Name_x (M+x of
+// one tracer), Name_C2.N1 (two 13C and one 15N of several tracers) or
+// Name_x.y (MS/MS: precursor M+x, product M+y), with a value per sample and
+// blanks where it was not measured.
+
+inline constexpr std::string_view kMeasurementsFirstColumn = "Measurements/Samples";
+
+// Whether text is such a file.
+bool IsIsoCorrectoRMeasurements(std::string_view text);
+
+// What messages call the table that LongMeasurementsText makes of fileName's.
+std::string LongMeasurementsName(const std::string& fileName);
+
+// The measurements as the batch reads them (sample, metabolite, isotopologue,
+// area; tab-separated), sample by sample, each sample's rows in the file's
+// order; blanks left out. Throws CalculationError naming the field for a row
+// name that is not Name_isotopologue, a molecule not in molecules (when
+// checkMolecules; the batch names it otherwise), an
+// isotopologue given twice, a position of one tracer for several or a peak of
+// elements that are not the tracers, an MS/MS row (not corrected from these
+// files yet), a value that is not a number, and, as values not measured are
+// not yet left out of a fit, a blank before a molecule's last measured
+// position of one tracer.
+std::string LongMeasurementsText(std::string_view text, const std::string& fileName,
+                                 const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
+                                 bool checkMolecules);

@@ -1,0 +1,75 @@
+#include "isocorrector_inputs.h"
+
+#include "calculation_error.h"
+#include "isocorrector_elements.h"
+#include "isocorrector_measurements.h"
+#include "isocorrector_molecules.h"
+#include "message_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> elementsOf(const std::vector<Tracer>& tracers)
+{
+    std::vector<std::string> elements;
+    for (const Tracer& tracer : tracers)
+        elements.push_back(tracer.element);
+    return elements;
+}
+
+}  // namespace
+
+void ReadCorrectionInputs(CorrectionOptions& options, std::istream& in, CorrectionInputTexts& inputs)
+{
+    const std::string tableName = PathForMessage(options.table);
+    const std::string tableText = ReadIsotopeTableFile(options.table, tableName);
+    std::optional<ElementsFile> elements;
+    if (IsElementsFile(tableText))
+        elements = ReadElementsFile(tableText, tableName);
+    else
+        inputs.table = ParseIsotopeTable(tableText, tableName);
+
+    std::optional<MoleculesFile> molecules;
+    if (options.metabolites) {
+        inputs.tables = ReadBatchTables(options, in, inputs.texts);
+        if (IsMoleculesFile(inputs.texts.metabolites))
+            molecules = ReadMoleculesFile(inputs.texts.metabolites, inputs.tables->metabolitesName);
+    }
+
+    if (elements) {
+        std::vector<std::string> tracerElements = molecules ? LabelElements(*molecules) : std::vector<std::string>();
+        if (tracerElements.empty())
+            tracerElements = elementsOf(options.model.tracers);
+        inputs.tracerNote = UseElementsTracers(*elements, tracerElements, options.model);
+        inputs.table = std::move(elements->table);
+        if (options.model.tracers.size() > 1 && !options.model.ultraResolution)
+            throw CalculationError(tableName + " and the molecules give " + TracerCountWord(options.model.tracers.size())
+                                   + " tracers: several tracers are corrected at ultra-high resolution only "
+                                     "(--resolution ultra).");
+    }
+    if (!inputs.tables)
+        return;
+
+    if (molecules) {
+        inputs.texts.metabolites = MetabolitesTableText(*molecules, options.model.tracers);
+        inputs.tables->metabolites = inputs.texts.metabolites;
+    }
+    if (IsIsoCorrectoRMeasurements(inputs.texts.measurements)) {
+        if (options.groupBy)
+            throw CalculationError("--group-by reads a column of the measurements table, and "
+                                   + inputs.tables->measurementsName
+                                   + ", IsoCorrectoR's measurements file, has none.");
+        std::vector<std::string> names;
+        if (molecules)
+            for (const MoleculeRow& row : molecules->molecules)
+                names.push_back(row.name);
+        inputs.texts.measurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
+                                                         names, options.model.tracers, molecules.has_value());
+        inputs.tables->measurementsName = LongMeasurementsName(inputs.tables->measurementsName);
+        inputs.tables->measurements = inputs.texts.measurements;
+    }
+}

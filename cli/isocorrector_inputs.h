@@ -1,0 +1,30 @@
+#pragma once
+
+#include "correction_batch.h"
+#include "correction_options.h"
+#include "correction_run.h"
+#include "isotope_table.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+// correct's isotope table and, for a batch, its tables, read ahead; each of
+// IsoCorrectoR's three files, told by its header, stands in for ours: the
+// elements file for the isotope table, the molecules file for the metabolites
+// table, its measurements file for the measurements.
+struct CorrectionInputTexts {
+    IsotopeTable table;
+    BatchTexts texts;                        // a batch's
+    std::optional<CorrectionTables> tables;  // a batch's, viewing texts
+    // The report's line on the tracers an elements file gave; "" for none.
+    std::string tracerNote;
+};
+
+// Reads them for options, standard input from in; with an elements file sets
+// options.model's tracers, to the elements the molecules' Lab terms name
+// (those of options.model's tracers when none does). Throws CalculationError
+// for a file that cannot be read, with the readers' messages, for several
+// tracers below ultra-high resolution, and for --group-by with IsoCorrectoR's
+// measurements, which have no such column.
+void ReadCorrectionInputs(CorrectionOptions& options, std::istream& in, CorrectionInputTexts& inputs);
