@@ -85,11 +85,24 @@ std::size_t CsvTable::column(std::string_view name) const
 
 std::string CsvFirstHeaderField(std::string_view text)
 {
-    for (std::string_view line : SplitLines(withoutMark(text))) {
+    // One line at a time and its first field only: the text may be any
+    // table, of millions of lines or fields.
+    text = withoutMark(text);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::string_view line = TakeLine(text, start);
+        const char separator = separatorOf(line);
+        const char blanks[] = {' ', '\t', separator, '\0'};
+        if (line.find_first_not_of(blanks) == std::string_view::npos)
+            continue;
+        std::string_view first = line.substr(0, line.find(separator));
+        const std::size_t quote = line.find(kQuote);
+        if (quote != std::string_view::npos && quote < first.size()) {
+            const std::size_t close = line.find(kQuote, quote + 1);
+            first = line.substr(0, close == std::string_view::npos ? line.size() : close + 1);
+        }
         std::vector<std::string> fields;
-        splitLine(line, separatorOf(line), fields);
-        if (!blank(fields))
-            return fields.front();
+        splitLine(first, separator, fields);
+        return fields.front();
     }
     return {};
 }
