@@ -171,12 +171,15 @@ std::string UseElementsTracers(ElementsFile& file, const std::vector<std::string
         if (found == file.tracers.end())
             throw CalculationError(file.fileName + " gives no tracer isotope for " + element
                                    + ": its column \"" + std::string(kTracerShiftColumn) + "\" is empty there.");
-        const auto symbol = std::find_if(std::begin(kLabelSymbols), std::end(kLabelSymbols), [&](std::string_view s) {
-            return std::find(used.begin(), used.end(), s) == used.end();
-        });
-        if (symbol == std::end(kLabelSymbols))
+        // The label symbol the run gives the element, else the first that is free.
+        const auto free = [&](std::string_view s) { return std::find(used.begin(), used.end(), s) == used.end(); };
+        const auto asked = std::find_if(model.tracers.begin(), model.tracers.end(),
+                                        [&](const Tracer& t) { return t.element == element && free(t.labelSymbol); });
+        const auto first = std::find_if(std::begin(kLabelSymbols), std::end(kLabelSymbols), free);
+        if (asked == model.tracers.end() && first == std::end(kLabelSymbols))
             throw CalculationError(file.fileName + " uses every symbol a label can be written as.");
-        used.emplace_back(*symbol);
+        const std::string symbol = asked != model.tracers.end() ? asked->labelSymbol : std::string(*first);
+        used.push_back(symbol);
 
         const double purity = model.tracerOptions.purity.value_or(found->purity);
         double others = 0;
@@ -189,8 +192,8 @@ std::string UseElementsTracers(ElementsFile& file, const std::vector<std::string
             else
                 label.emplace_back(shift, others > 0 ? (1 - purity) * abundance / others : 0);
         }
-        text += tableLine(std::string(*symbol), label);
-        tracers.push_back({element, std::string(*symbol)});
+        text += tableLine(symbol, label);
+        tracers.push_back({element, symbol});
 
         report += " " + element + " (mass shift +" + std::to_string(found->massShift) + "), purity "
                   + FixedPercentText(purity, kPurityDecimals) + " %";
