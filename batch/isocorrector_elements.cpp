@@ -19,8 +19,6 @@ constexpr int kMaxMassShift = 100;
 // Symbols a label line may take, the first not an element of the file.
 constexpr std::string_view kLabelSymbols[] = {"X", "Y", "Z", "W", "V", "Xa", "Xb", "Xc"};
 
-std::string quotedText(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
-
 // A number as a table of separator writes it: its decimal mark, or '.'.
 std::optional<double> tableNumber(const CsvTable& table, std::string_view text)
 {
@@ -55,13 +53,13 @@ std::vector<std::pair<int, double>> readIsotopes(const CsvTable& table, const Cs
         const std::string_view isotope = TrimBlanks(std::string_view(field).substr(start, end - start));
         const std::size_t mark = isotope.rfind(kShiftSeparator);
         if (mark == std::string_view::npos)
-            throw fail(quotedText(isotope) + " is not an abundance and a mass shift joined by \"_\".");
+            throw fail(QuotedExcerpt(isotope) + " is not an abundance and a mass shift joined by \"_\".");
         const std::optional<double> abundance = tableNumber(table, TrimBlanks(isotope.substr(0, mark)));
         const std::optional<int> shift = wholeNumber(TrimBlanks(isotope.substr(mark + 1)));
         if (!abundance || *abundance < 0 || *abundance > 1)
-            throw fail("the abundance of " + quotedText(isotope) + " is not a number from 0 to 1.");
+            throw fail("the abundance of " + QuotedExcerpt(isotope) + " is not a number from 0 to 1.");
         if (!shift || *shift < 0 || *shift > kMaxMassShift)
-            throw fail("the mass shift of " + quotedText(isotope) + " is not a whole number from 0 to "
+            throw fail("the mass shift of " + QuotedExcerpt(isotope) + " is not a whole number from 0 to "
                        + std::to_string(kMaxMassShift) + ".");
         const bool twice = std::any_of(isotopes.begin(), isotopes.end(),
                                        [&](const std::pair<int, double>& other) { return other.first == *shift; });
@@ -113,7 +111,7 @@ ElementsFile ReadElementsFile(std::string_view text, const std::string& fileName
         const bool symbolShape = !element.empty() && element.size() <= 2 && element[0] >= 'A' && element[0] <= 'Z'
                                  && (element.size() == 1 || (element[1] >= 'a' && element[1] <= 'z'));
         if (!symbolShape)
-            throw CalculationError(table.place(line, elementColumn) + ": " + quotedText(element)
+            throw CalculationError(table.place(line, elementColumn) + ": " + QuotedExcerpt(element)
                                    + " is not an element symbol (a capital letter and at most one lower-case one).");
         if (std::find(symbols.begin(), symbols.end(), element) != symbols.end())
             throw CalculationError(table.place(line, elementColumn) + ": the element " + element
@@ -130,7 +128,7 @@ ElementsFile ReadElementsFile(std::string_view text, const std::string& fileName
                                  return i.first == *shift && i.first > 0;
                              });
         if (!isotope)
-            throw CalculationError(table.place(line, shiftColumn) + ": " + quotedText(shiftText)
+            throw CalculationError(table.place(line, shiftColumn) + ": " + QuotedExcerpt(shiftText)
                                    + " is not the mass shift of one of " + element + "'s heavier isotopes.");
         if (*shift != isotopes.back().first)
             throw CalculationError(table.place(line, shiftColumn) + ": the tracer isotope of " + element
@@ -142,7 +140,7 @@ ElementsFile ReadElementsFile(std::string_view text, const std::string& fileName
         if (!purityText.empty()) {
             const std::optional<double> purity = tableNumber(table, purityText);
             if (!purity || !(*purity > 0) || *purity > 1)
-                throw CalculationError(table.place(line, purityColumn) + ": " + quotedText(purityText)
+                throw CalculationError(table.place(line, purityColumn) + ": " + QuotedExcerpt(purityText)
                                        + " is not a purity above 0 and at most 1.");
             tracer.purity = *purity;
             tracer.purityGiven = true;

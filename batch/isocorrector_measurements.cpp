@@ -17,8 +17,6 @@ namespace {
 constexpr char kNameSeparator = '_';
 constexpr char kTermSeparator = '.';
 
-std::string quotedText(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
-
 bool allDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -36,7 +34,7 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
 {
     const std::string& text = table.field(line, 0);
     const auto fail = [&](const std::string& why) {
-        return CalculationError(table.place(line, 0) + ": " + quotedText(text) + " " + why);
+        return CalculationError(table.place(line, 0) + ": " + QuotedExcerpt(text) + " " + why);
     };
     const std::size_t mark = text.rfind(kNameSeparator);
     if (mark == std::string::npos || mark == 0 || mark + 1 == text.size())
@@ -73,7 +71,7 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
         const bool tracer = std::any_of(tracers.begin(), tracers.end(),
                                         [&](const Tracer& t) { return t.element == element; });
         if (!allDigits(term.substr(digits)) || !tracer)
-            throw fail("is not a molecule and an isotopologue: " + quotedText(term)
+            throw fail("is not a molecule and an isotopologue: " + QuotedExcerpt(term)
                        + " is no tracer element's count (the tracers are "
                        + [&] {
                              std::string names;
@@ -118,11 +116,11 @@ std::string LongMeasurementsText(std::string_view text, const std::string& fileN
     for (const CsvLine& line : table.records) {
         RowName row = readRowName(table, line, tracers);
         if (checkMolecules && std::find(molecules.begin(), molecules.end(), row.molecule) == molecules.end())
-            throw CalculationError(table.place(line, 0) + ": the molecule " + quotedText(row.molecule)
+            throw CalculationError(table.place(line, 0) + ": the molecule " + QuotedExcerpt(row.molecule)
                                    + " is not in the molecules file.");
         const auto [found, added] = lineOf.emplace(row.molecule + '\t' + row.isotopologue, line.lineNumber);
         if (!added)
-            throw CalculationError(table.place(line, 0) + ": " + quotedText(table.field(line, 0))
+            throw CalculationError(table.place(line, 0) + ": " + QuotedExcerpt(table.field(line, 0))
                                    + " gives the isotopologue of line " + std::to_string(found->second)
                                    + " again.");
         rows.push_back(std::move(row));
@@ -164,8 +162,8 @@ std::string LongMeasurementsText(std::string_view text, const std::string& fileN
                 continue;
             const std::size_t last = static_cast<std::size_t>(found->second - table.records.data());
             if (*rows[last].position > *rows[r].position)
-                throw CalculationError(table.place(blankLine, column) + ": " + quotedText(table.field(blankLine, 0))
-                                       + " is blank, but a heavier isotopologue of " + quotedText(rows[r].molecule)
+                throw CalculationError(table.place(blankLine, column) + ": " + QuotedExcerpt(table.field(blankLine, 0))
+                                       + " is blank, but a heavier isotopologue of " + QuotedExcerpt(rows[r].molecule)
                                        + " is measured (line " + std::to_string(found->second->lineNumber)
                                        + "): a position left out within a cluster is not corrected. Give its "
                                          "value, or leave out the heavier ones.");
