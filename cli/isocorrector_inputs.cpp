@@ -55,6 +55,13 @@ void ReadCorrectionInputs(CorrectionOptions& options, std::istream& in, Correcti
         return;
 
     if (molecules) {
+        // A Lab term of an element no tracer is of would be left out unsaid.
+        const std::vector<std::string> tracerElements = elementsOf(options.model.tracers);
+        for (const std::string& element : LabelElements(*molecules))
+            if (std::find(tracerElements.begin(), tracerElements.end(), element) == tracerElements.end())
+                throw CalculationError(inputs.tables->metabolitesName + " marks labelable atoms of " + element
+                                       + ", which no tracer of the run is of: give it as a tracer (--tracer "
+                                       + element + "=SYMBOL), or an elements file that gives its tracer isotope.");
         inputs.texts.metabolites = MetabolitesTableText(*molecules, options.model.tracers);
         inputs.tables->metabolites = inputs.texts.metabolites;
     }

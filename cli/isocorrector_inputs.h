@@ -25,6 +25,7 @@ struct CorrectionInputTexts {
 // options.model's tracers, to the elements the molecules' Lab terms name
 // (those of options.model's tracers when none does). Throws CalculationError
 // for a file that cannot be read, with the readers' messages, for several
-// tracers below ultra-high resolution, and for --group-by with IsoCorrectoR's
+// tracers below ultra-high resolution, for molecules whose Lab terms name an
+// element that is no tracer's, and for --group-by with IsoCorrectoR's
 // measurements, which have no such column.
 void ReadCorrectionInputs(CorrectionOptions& options, std::istream& in, CorrectionInputTexts& inputs);

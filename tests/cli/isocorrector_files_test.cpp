@@ -176,6 +176,13 @@ TEST_F(IsoCorrectoRFilesTest, SaysWhereAFileIsWrong)
         {kElements, "Molecule,MS ion or MS/MS product ion\nGly,C2H5NO2LabC2LabN1\n", measurements, {},
          "give two tracers: several tracers are corrected at ultra-high resolution only"},
     };
+    // The molecules beside this program's own isotope table, whose tracer is C.
+    const std::string ownTable = path("table.txt", "C,12,0.99,13,0.01\nH,1,1\nN,14,0.99,15,0.01\nX,12,0.1,13,0.9\n");
+    const CommandRun own = runCorrect({"--table", ownTable, "--metabolites",
+                                       path("n.csv", "Molecule,MS ion or MS/MS product ion\nAmine,CH5NLabN1\n"),
+                                       path("m.csv", measurements)});
+    EXPECT_EQ(own.exitCode, 1);
+    EXPECT_THAT(own.err, HasSubstr("n.csv marks labelable atoms of N, which no tracer of the run is of"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         const CommandRun run = correct(c.elements, c.molecules, c.measurements, c.more);
