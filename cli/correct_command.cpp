@@ -159,7 +159,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
             explanation.emplace(*options.explainFile);
         // IsoCorrectoR's files are told by their headers and may set the tracers.
         CorrectionInputTexts inputs;
-        ReadCorrectionInputs(options, in, inputs);
+        ReadCorrectionInputs(options, options.groupBy, in, inputs);
         const IsotopeTable& table = inputs.table;
         ClusterNoteMaker notes(table, options.table.string(),
                                {replicates, options.format == OutputFormat::Text, options.explain,

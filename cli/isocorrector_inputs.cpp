@@ -23,7 +23,8 @@ std::vector<std::string> elementsOf(const std::vector<Tracer>& tracers)
 
 }  // namespace
 
-void ReadCorrectionInputs(CorrectionOptions& options, std::istream& in, CorrectionInputTexts& inputs)
+void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
+                          CorrectionInputTexts& inputs)
 {
     const std::string tableName = PathForMessage(options.table);
     const std::string tableText = ReadIsotopeTableFile(options.table, tableName);
@@ -66,7 +67,7 @@ void ReadCorrectionInputs(CorrectionOptions& options, std::istream& in, Correcti
         inputs.tables->metabolites = inputs.texts.metabolites;
     }
     if (IsIsoCorrectoRMeasurements(inputs.texts.measurements)) {
-        if (options.groupBy)
+        if (groupBy)
             throw CalculationError("--group-by reads a column of the measurements table, and "
                                    + inputs.tables->measurementsName
                                    + ", IsoCorrectoR's measurements file, has none.");

@@ -27,5 +27,6 @@ struct CorrectionInputTexts {
 // for a file that cannot be read, with the readers' messages, for several
 // tracers below ultra-high resolution, for molecules whose Lab terms name an
 // element that is no tracer's, and for --group-by with IsoCorrectoR's
-// measurements, which have no such column.
-void ReadCorrectionInputs(CorrectionOptions& options, std::istream& in, CorrectionInputTexts& inputs);
+// measurements, which have no such column (groupBy, correct's or plot's).
+void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
+                          CorrectionInputTexts& inputs);

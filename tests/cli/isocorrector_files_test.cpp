@@ -1,9 +1,11 @@
 #include "command_test.h"
+#include "program_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -201,6 +203,22 @@ TEST_F(IsoCorrectoRFilesTest, NamesTheMoleculesLineInTheBatchsMessages)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, AllOf(HasSubstr("Si"), HasSubstr("molecules.csv, line 4")));
     EXPECT_THAT(run.out, HasSubstr("75 %"));
+}
+
+// plot correct reads the same files: a figure per corrected cluster, the
+// tracers' line among its notes.
+TEST_F(IsoCorrectoRFilesTest, PlotCorrectDrawsTheirClusters)
+{
+    const std::filesystem::path out = std::filesystem::path(path("elements.csv", kElements)).parent_path() / "figures";
+    const ProgramRun run =
+        RunProgram({"plot", "correct", "--table", path("elements.csv", kElements), "--metabolites",
+                    path("molecules.csv", kMolecules),
+                    path("measurements.csv", "Measurements/Samples,S1,S2\nMethane_0,3.07,6\nMethane_1,0.93,2\n"),
+                    "-o", out.string() + "/"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("Tracers from "));
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "S1_Methane.svg"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "S2_Methane.svg"));
 }
 
 }  // namespace
