@@ -73,12 +73,18 @@ TEST_F(IsoCorrectoRFilesTest, CorrectsWithTheElementsTracerAndPurity)
     const std::string semicolon = "Measurements/Samples;S1;S2\nMethane_0;3,07;6,14\nMethane_1;0,93;1,86\n";
     const std::string elementsSemicolon = "Element;Isotope abundance_Mass shift;Tracer isotope mass shift;Tracer purity\n"
                                           "C;0,01_1/0,99_0;1;0,9\nH;1_0;;\n";
+    // A byte order mark, CR LF line ends, and quoted fields with the separator and a quote in them.
+    const std::string quoted = "\xEF\xBB\xBFMeasurements/Samples,S1,\"S2\"\r\n\"Methane, \"\"d4\"\"_0\",3.07,6.14\r\n"
+                               "\"Methane, \"\"d4\"\"_1\",0.93,1.86\r\n";
+    const std::string quotedMolecules = "Molecule,MS ion or MS/MS product ion\r\n\"Methane, \"\"d4\"\"\",CH4LabC1\r\n";
     const struct {
         std::string elements;
+        std::string molecules;
         std::string measurements;
-    } cases[] = {{kElements, comma}, {elementsSemicolon, semicolon}};
+    } cases[] = {{kElements, kMolecules, comma}, {elementsSemicolon, kMolecules, semicolon},
+                 {kElements, quotedMolecules, quoted}};
     for (const auto& c : cases) {
-        const CommandRun run = correct(c.elements, kMolecules, c.measurements, {"--format", "tsv"});
+        const CommandRun run = correct(c.elements, c.molecules, c.measurements, {"--format", "tsv"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_THAT(run.err, HasSubstr("Tracers from "));
         EXPECT_THAT(run.err, HasSubstr("C (mass shift +1), purity 90.00 %"));
