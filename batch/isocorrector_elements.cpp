@@ -14,6 +14,9 @@ namespace {
 constexpr char kIsotopeSeparator = '/';
 constexpr char kShiftSeparator = '_';
 constexpr int kPurityDecimals = 2;
+// How far an element's abundances may add up from 1: rounded to four
+// decimals, as tables write them, they stay far closer.
+constexpr double kAbundanceSumTolerance = 1e-3;
 // Far beyond any isotope's shift from its element's lightest.
 constexpr int kMaxMassShift = 100;
 // Symbols a label line may take, the first not an element of the file.
@@ -68,6 +71,11 @@ std::vector<std::pair<int, double>> readIsotopes(const CsvTable& table, const Cs
         isotopes.emplace_back(*shift, *abundance);
         start = end + 1;
     }
+    double sum = 0;
+    for (const auto& isotope : isotopes)
+        sum += isotope.second;
+    if (std::abs(sum - 1) > kAbundanceSumTolerance)
+        throw fail("the abundances add up to " + RoundTripNumberText(sum) + ", not 1.");
     std::sort(isotopes.begin(), isotopes.end());
     return isotopes;
 }

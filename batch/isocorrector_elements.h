@@ -47,6 +47,7 @@ bool IsElementsFile(std::string_view text);
 
 // Throws CalculationError naming the field for an isotope that is not
 // abundance_shift, a number that cannot be read, an abundance outside 0 .. 1,
+// abundances that do not add up to 1 (within 0.001),
 // a shift that is not a whole number from 0, an element given twice, a tracer
 // shift that is none of the element's isotopes or not its heaviest, and a
 // purity outside (0, 1].

@@ -160,6 +160,8 @@ TEST_F(IsoCorrectoRFilesTest, SaysWhereAFileIsWrong)
     } cases[] = {
         {"Element,Isotope abundance_Mass shift,Tracer isotope mass shift,Tracer purity\nC,0.01-1/0.99_0,1,1\nH,1_0,,\n",
          kMolecules, measurements, {}, "elements.csv, line 2, column 2 (Isotope abundance_Mass shift): \"0.01-1\""},
+        {"Element,Isotope abundance_Mass shift,Tracer isotope mass shift,Tracer purity\nC,0.01_1/0.49_0,1,1\nH,1_0,,\n",
+         kMolecules, measurements, {}, "line 2, column 2 (Isotope abundance_Mass shift): the abundances add up to 0.5"},
         {"Element,Isotope abundance_Mass shift,Tracer isotope mass shift,Tracer purity\nC,0.01_1/0.99_0,2,1\nH,1_0,,\n",
          kMolecules, measurements, {}, "line 2, column 3 (Tracer isotope mass shift): \"2\" is not the mass shift"},
         {"Element,Isotope abundance_Mass shift,Tracer isotope mass shift,Tracer purity\nC,0.01_1/0.99_0,1,1.5\nH,1_0,,\n",
