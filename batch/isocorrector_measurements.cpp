@@ -127,10 +127,14 @@ std::string LongMeasurementsText(std::string_view text, const std::string& fileN
     }
 
     std::string out = "sample\tmetabolite\tisotopologue\tarea\n";
+    std::map<std::string_view, std::size_t> samples;  // column by name
     for (std::size_t column = 1; column < table.header.fields.size(); ++column) {
         const std::string sample = TsvField(table.header.fields[column]);
         if (sample.empty())
             continue;
+        if (const auto [other, added] = samples.emplace(table.header.fields[column], column); !added)
+            throw CalculationError(table.place(table.header, column) + ": the sample " + QuotedExcerpt(sample)
+                                   + " is also column " + std::to_string(other->second + 1) + ".");
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const CsvLine& line = table.records[r];
             const std::string& value = table.field(line, column);

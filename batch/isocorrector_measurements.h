@@ -28,7 +28,7 @@ std::string LongMeasurementsName(const std::string& fileName);
 // checkMolecules; the batch names it otherwise), an
 // isotopologue given twice, a position of one tracer for several or a peak of
 // elements that are not the tracers, an MS/MS row (not corrected from these
-// files yet), a value that is not a number, and, as values not measured are
+// files yet), a sample named twice, a value that is not a number, and, as values not measured are
 // not yet left out of a fit, a blank before a molecule's last measured
 // position of one tracer.
 std::string LongMeasurementsText(std::string_view text, const std::string& fileName,

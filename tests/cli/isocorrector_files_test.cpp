@@ -181,6 +181,8 @@ TEST_F(IsoCorrectoRFilesTest, SaysWhereAFileIsWrong)
          "\"Methane_0\" gives the isotopologue of line 2 again"},
         {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1,\nMethane_2,0.01\n", {},
          "measurements.csv, line 3, column 2 (S1): \"Methane_1\" is blank, but a heavier isotopologue"},
+        {kElements, kMolecules, "Measurements/Samples,S1,S1\nMethane_0,3.07,1\nMethane_1,0.93,1\n", {},
+         "measurements.csv, line 1, column 3 (S1): the sample \"S1\" is also column 2"},
         {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1,x\n", {},
          "measurements.csv, line 3, column 2 (S1): \"x\" is not a number"},
         {kElements, "Molecule,MS ion or MS/MS product ion\nGly,C2H5NO2LabC2LabN1\n", measurements, {},
