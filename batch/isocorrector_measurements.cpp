@@ -22,6 +22,15 @@ bool allDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// "C, N": the tracers' elements, for messages.
+std::string elementNames(const std::vector<Tracer>& tracers)
+{
+    std::string names;
+    for (const Tracer& t : tracers)
+        names += (names.empty() ? "" : ", ") + t.element;
+    return names;
+}
+
 // A measured row: its molecule and the isotopologue as the batch names it,
 // its position for one tracer.
 struct RowName {
@@ -58,7 +67,7 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
         throw fail("is an MS/MS row (precursor and product ion's shifts); MS/MS data is not corrected from these "
                    "files yet.");
 
-    // Element counts joined by dots, written in the tracers' order.
+    // Element counts joined by dots, in any order; a tracer left out counts 0.
     std::map<std::string, std::string, std::less<>> counts;
     std::size_t start = 0;
     while (start <= suffix.size()) {
@@ -72,14 +81,7 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
                                         [&](const Tracer& t) { return t.element == element; });
         if (!allDigits(term.substr(digits)) || !tracer)
             throw fail("is not a molecule and an isotopologue: " + QuotedExcerpt(term)
-                       + " is no tracer element's count (the tracers are "
-                       + [&] {
-                             std::string names;
-                             for (const Tracer& t : tracers)
-                                 names += (names.empty() ? "" : ", ") + t.element;
-                             return names;
-                         }()
-                       + ").");
+                       + " is no tracer element's count (the tracers are " + elementNames(tracers) + ").");
         if (!counts.emplace(element, std::string(term.substr(digits))).second)
             throw fail("gives the count of " + element + " twice.");
         start = end + 1;
@@ -94,8 +96,10 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
                 throw fail("gives more atoms of " + t.element + " than a formula may hold.");
         }
         row.isotopologue += t.element + std::to_string(count);
-        if (tracers.size() == 1)
+        if (tracers.size() == 1) {
             row.position = count;
+            row.isotopologue = std::to_string(count);  // one tracer's position, as the batch reads it
+        }
     }
     return row;
 }

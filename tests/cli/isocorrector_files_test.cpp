@@ -70,7 +70,8 @@ TEST_F(IsoCorrectoRFilesTest, CorrectsWithTheElementsTracerAndPurity)
     // Comma and semicolon files (decimal commas there) read alike; a blank
     // after the last position is a position not measured.
     const std::string comma = "Measurements/Samples,S1,S2\nMethane_0,3.07,6.14\nMethane_1,0.93,1.86\nMethane_2,,\n";
-    const std::string semicolon = "Measurements/Samples;S1;S2\nMethane_0;3,07;6,14\nMethane_1;0,93;1,86\n";
+    // One tracer's positions may also be written as its element's count.
+    const std::string semicolon = "Measurements/Samples;S1;S2\nMethane_C0;3,07;6,14\nMethane_C1;0,93;1,86\n";
     const std::string elementsSemicolon = "Element;Isotope abundance_Mass shift;Tracer isotope mass shift;Tracer purity\n"
                                           "C;0,01_1/0,99_0;1;0,9\nH;1_0;;\n";
     // A byte order mark, CR LF line ends, and quoted fields with the separator and a quote in them.
