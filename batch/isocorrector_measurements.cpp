@@ -110,9 +110,9 @@ bool IsIsoCorrectoRMeasurements(std::string_view text) { return CsvFirstHeaderFi
 
 std::string LongMeasurementsName(const std::string& fileName) { return fileName + " (read one value a line)"; }
 
-std::string LongMeasurementsText(std::string_view text, const std::string& fileName,
-                                 const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
-                                 bool checkMolecules)
+LongMeasurements LongMeasurementsText(std::string_view text, const std::string& fileName,
+                                      const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
+                                      bool checkMolecules)
 {
     const CsvTable table = ReadCsvTable(text, fileName);
     std::vector<RowName> rows;
@@ -130,7 +130,8 @@ std::string LongMeasurementsText(std::string_view text, const std::string& fileN
         rows.push_back(std::move(row));
     }
 
-    std::string out = "sample\tmetabolite\tisotopologue\tarea\n";
+    LongMeasurements result{"sample\tmetabolite\tisotopologue\tarea\n", fileName, table.header.fields, {}};
+    std::string& out = result.text;
     std::map<std::string_view, std::size_t> samples;  // column by name
     for (std::size_t column = 1; column < table.header.fields.size(); ++column) {
         const std::string sample = TsvField(table.header.fields[column]);
@@ -151,6 +152,7 @@ std::string LongMeasurementsText(std::string_view text, const std::string& fileN
                 throw CalculationError(table.place(line, column) + ": " + NotANumberReason(value, table.decimalSeparator));
             out += sample + '\t' + TsvField(rows[r].molecule) + '\t' + rows[r].isotopologue + '\t'
                    + RoundTripNumberText(*number) + '\n';
+            result.places.emplace_back(line.lineNumber, column);
         }
         if (tracers.size() != 1)
             continue;
@@ -177,5 +179,46 @@ std::string LongMeasurementsText(std::string_view text, const std::string& fileN
                                          "value, or leave out the heavier ones.");
         }
     }
-    return out;
+    return result;
+}
+
+std::string FilePlaces(const std::string& message, const LongMeasurements& measurements)
+{
+    const std::string mark = LongMeasurementsName(measurements.fileName) + ", line";
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at = message.find(mark); at != std::string::npos; at = message.find(mark, from)) {
+        text += message.substr(from, at - from);
+        std::size_t p = at + mark.size();
+        const bool several = message.compare(p, 2, "s ") == 0;
+        p += several ? 2 : 1;
+        const auto readNumber = [&](std::size_t& value) {
+            const auto [stop, error] = std::from_chars(message.data() + p, message.data() + message.size(), value);
+            const bool read = error == std::errc() && value >= 2 && value - 2 < measurements.places.size();
+            p = static_cast<std::size_t>(stop - message.data());
+            return read;
+        };
+        std::size_t first = 0;
+        std::size_t last = 0;
+        bool read = readNumber(first);
+        last = first;
+        if (read && several) {
+            read = message.compare(p, 4, " to ") == 0;
+            p += 4;
+            read = read && readNumber(last);
+        }
+        if (!read) {  // not one of the batch's places: left as it is
+            text += message.substr(at, mark.size());
+            from = at + mark.size();
+            continue;
+        }
+        const auto [firstLine, column] = measurements.places[first - 2];
+        const std::size_t lastLine = measurements.places[last - 2].first;
+        text += measurements.fileName + (firstLine == lastLine ? ", line " + std::to_string(firstLine)
+                                                               : ", lines " + std::to_string(firstLine) + " to "
+                                                                     + std::to_string(lastLine))
+                + ", column " + std::to_string(column + 1) + " (" + InputExcerpt(measurements.samples[column]) + ")";
+        from = p;
+    }
+    return text + message.substr(from);
 }

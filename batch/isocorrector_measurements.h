@@ -21,6 +21,21 @@ bool IsIsoCorrectoRMeasurements(std::string_view text);
 // What messages call the table that LongMeasurementsText makes of fileName's.
 std::string LongMeasurementsName(const std::string& fileName);
 
+// The measurements as the batch reads them, and where each value stands in
+// the file.
+struct LongMeasurements {
+    std::string text;
+    std::string fileName;
+    std::vector<std::string> samples;  // the file's header, by column
+    // Per line of text after its header: the file's line and column (from 0) of its value.
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+};
+
+// message with each place in the long table (LongMeasurementsName(fileName)
+// then ", line 9" or ", lines 9 to 10") written as the file's place of those
+// values: "m.csv, lines 2 to 3, column 3 (S2)".
+std::string FilePlaces(const std::string& message, const LongMeasurements& measurements);
+
 // The measurements as the batch reads them (sample, metabolite, isotopologue,
 // area; tab-separated), sample by sample, each sample's rows in the file's
 // order; blanks left out. Throws CalculationError naming the field for a row
@@ -31,6 +46,6 @@ std::string LongMeasurementsName(const std::string& fileName);
 // files yet), a sample named twice, a value that is not a number, and, as values not measured are
 // not yet left out of a fit, a blank before a molecule's last measured
 // position of one tracer.
-std::string LongMeasurementsText(std::string_view text, const std::string& fileName,
-                                 const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
-                                 bool checkMolecules);
+LongMeasurements LongMeasurementsText(std::string_view text, const std::string& fileName,
+                                      const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
+                                      bool checkMolecules);

@@ -182,10 +182,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         // A column that is not there fails the run before any cluster is reported.
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
-        if (!inputs.tracerNote.empty())
-            writer.note(inputs.tracerNote);
-        CorrectFromOptions(options, table, input, writer, "correct", bar.report(),
-                           inputs.tables ? &*inputs.tables : nullptr);
+        CorrectFromInputs(options, inputs, input, writer, "correct", bar.report());
         bar.finish();
         failed = writer.failed();
         if (explanation)

@@ -75,9 +75,31 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
         if (molecules)
             for (const MoleculeRow& row : molecules->molecules)
                 names.push_back(row.name);
-        inputs.texts.measurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
-                                                         names, options.model.tracers, molecules.has_value());
+        inputs.longMeasurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
+                                                       names, options.model.tracers, molecules.has_value());
+        inputs.texts.measurements = inputs.longMeasurements->text;
         inputs.tables->measurementsName = LongMeasurementsName(inputs.tables->measurementsName);
         inputs.tables->measurements = inputs.texts.measurements;
     }
+}
+
+void FilePlaceSink::cluster(const BatchCluster& cluster)
+{
+    BatchCluster placed = cluster;
+    for (std::vector<std::string>* lines : {&placed.problems, &placed.warnings, &placed.notes})
+        for (std::string& line : *lines)
+            line = FilePlaces(line, measurements_);
+    sink_.cluster(placed);
+}
+
+std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
+                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
+{
+    if (!inputs.tracerNote.empty())
+        sink.note(inputs.tracerNote);
+    const CorrectionTables* tables = inputs.tables ? &*inputs.tables : nullptr;
+    if (!inputs.longMeasurements)
+        return CorrectFromOptions(options, inputs.table, in, sink, purpose, progress, tables);
+    FilePlaceSink placed(*inputs.longMeasurements, sink);
+    return CorrectFromOptions(options, inputs.table, in, placed, purpose, progress, tables);
 }

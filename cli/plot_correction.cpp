@@ -89,9 +89,7 @@ std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, co
                                             std::istream& in, std::vector<std::string>& notes)
 {
     KeptClusters sink;
-    if (!read.tracerNote.empty())
-        sink.note(read.tracerNote);
-    CorrectFromOptions(options, read.table, in, sink, "draw", {}, read.tables ? &*read.tables : nullptr);
+    CorrectFromInputs(options, read, in, sink, "draw");
     notes.insert(notes.end(), sink.notes.begin(), sink.notes.end());
     return std::move(sink.kept);
 }

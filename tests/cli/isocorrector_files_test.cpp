@@ -205,14 +205,15 @@ TEST_F(IsoCorrectoRFilesTest, SaysWhereAFileIsWrong)
     }
 }
 
-// The molecules keep their lines: the batch's own message on a formula names
-// the molecules file's line.
-TEST_F(IsoCorrectoRFilesTest, NamesTheMoleculesLineInTheBatchsMessages)
+// The batch's own messages name the files' places: a molecule's line, and a
+// cluster's lines and sample column in the measurements.
+TEST_F(IsoCorrectoRFilesTest, NamesTheFilesPlacesInTheBatchsMessages)
 {
     const CommandRun run = correct(kElements, "Molecule,MS ion or MS/MS product ion\n\nMethane,CH4LabC1\nSilane,SiH4\n",
-                                   "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1,0.93\nSilane_0,1\n");
+                                   "Measurements/Samples,S1,S2\nMethane_0,3.07,1\nMethane_1,0.93,\nSilane_0,1,\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, AllOf(HasSubstr("Si"), HasSubstr("molecules.csv, line 4")));
+    EXPECT_THAT(run.err, HasSubstr("measurements.csv, line 2, column 3 (S2) (sample S2, metabolite Methane): Only M+0"));
     EXPECT_THAT(run.out, HasSubstr("75 %"));
 }
 
