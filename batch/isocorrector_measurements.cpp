@@ -191,7 +191,7 @@ std::string FilePlaces(const std::string& message, const LongMeasurements& measu
         text += message.substr(from, at - from);
         std::size_t p = at + mark.size();
         const bool several = message.compare(p, 2, "s ") == 0;
-        p += several ? 2 : 1;
+        p = std::min(p + (several ? 2 : 1), message.size());
         const auto readNumber = [&](std::size_t& value) {
             const auto [stop, error] = std::from_chars(message.data() + p, message.data() + message.size(), value);
             const bool read = error == std::errc() && value >= 2 && value - 2 < measurements.places.size();
@@ -204,13 +204,22 @@ std::string FilePlaces(const std::string& message, const LongMeasurements& measu
         last = first;
         if (read && several) {
             read = message.compare(p, 4, " to ") == 0;
-            p += 4;
-            read = read && readNumber(last);
+            if (read) {
+                p += 4;
+                read = readNumber(last);
+            }
         }
         if (!read) {  // not one of the batch's places: left as it is
             text += message.substr(at, mark.size());
             from = at + mark.size();
             continue;
+        }
+        // A column of the long table is the file's sample column, said below.
+        constexpr std::string_view kColumn = ", column ";
+        if (message.compare(p, kColumn.size(), kColumn) == 0) {
+            const std::size_t close = message.find(')', p);
+            if (close != std::string::npos)
+                p = close + 1;
         }
         const auto [firstLine, column] = measurements.places[first - 2];
         const std::size_t lastLine = measurements.places[last - 2].first;

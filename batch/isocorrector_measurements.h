@@ -33,7 +33,8 @@ struct LongMeasurements {
 
 // message with each place in the long table (LongMeasurementsName(fileName)
 // then ", line 9" or ", lines 9 to 10") written as the file's place of those
-// values: "m.csv, lines 2 to 3, column 3 (S2)".
+// values: "m.csv, lines 2 to 3, column 3 (S2)", the long table's column that
+// may follow the line said by the sample's. Any other text is left as it is.
 std::string FilePlaces(const std::string& message, const LongMeasurements& measurements);
 
 // The measurements as the batch reads them (sample, metabolite, isotopologue,
