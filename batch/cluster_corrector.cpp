@@ -68,6 +68,8 @@ ClusterCorrector::FormulaPlaces ClusterCorrector::lookUp(BatchCluster& cluster, 
         throw CalculationError(metabolites_.place(places.metabolite, "labelable")
                                + ": a number of labelable atoms is for one tracer; with several, every atom of "
                                  "each tracer element can carry its label, so leave the field empty.");
+    cluster.molecule.fragment = metabolites_.text(places.metabolite, kFragmentColumn);
+    cluster.molecule.neutralLoss = metabolites_.text(places.metabolite, kNeutralLossColumn);
     places.charge = MetaboliteCharge(metabolites_, places.metabolite);
     if (!cluster.derivative.empty()) {
         if (!derivatives_)
@@ -109,7 +111,7 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
     const CorrectionModel& model = model_.resolution ? own : model_;
     const std::string variant = ModelVariant(model);
     const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule, variant);
-    if (model.tracers.size() == 1) {
+    if (model.tracers.size() == 1 && !model.tandem) {
         int labelable = 0;
         if (entry != nullptr && entry->patterns) {
             labelable = entry->patterns->patterns.tracers.front().labelable;
@@ -190,7 +192,7 @@ BatchCluster ClusterCorrector::correct(const ClusterKey& key, const OpenCluster&
     if (!cluster.problems.empty())
         return cluster;
     try {
-        if (model_.tracers.size() == 1)
+        if (model_.tracers.size() == 1 && !model_.tandem)
             cluster.measured = PositionValues(measurements_, open, cluster);
         const FormulaPlaces places = lookUp(cluster, open);
         cluster.modelled = patternsFor(cluster, open, places, goingOn);

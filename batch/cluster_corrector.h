@@ -22,6 +22,10 @@ void CheckDerivativeFormula(std::string_view formula);
 // (where is called only for a warning).
 void AddPeakNotes(BatchCluster& cluster, const std::function<std::string()>& where);
 
+// The metabolites table's columns of an MS/MS molecule's product ion and neutral loss.
+inline constexpr std::string_view kFragmentColumn = "fragment";
+inline constexpr std::string_view kNeutralLossColumn = "neutral_loss";
+
 // The correction of a batch's clusters one by one, once the rows of each are
 // read: the formulas looked up in the definitions, the species patterns of
 // the cluster's model found in the cache or built, the values fitted.
@@ -33,6 +37,11 @@ public:
                      const CorrectionTables& tables, const CorrectionModel& model);
 
     bool chargeColumn() const { return metabolites_.hasColumn("charge"); }
+    // Whether the metabolites give product ions and neutral losses (MS/MS).
+    bool tandemColumns() const
+    {
+        return metabolites_.hasColumn(kFragmentColumn) || metabolites_.hasColumn(kNeutralLossColumn);
+    }
 
     // The cluster of key from its rows, as CorrectBatch describes it, its
     // messages naming its rows; ThrowIfStopped is called first. goingOn hears

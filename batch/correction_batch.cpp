@@ -46,9 +46,10 @@ public:
           sink_(sink),
           progress_(progress),
           measurements_(tables.measurements, tables.measurementsName),
-          corrector_(table, tableName, measurements_, tables, model),
+          corrector_(table, tableName, measurements_, tables, model_),
           metabolitesName_(tables.metabolitesName)
     {
+        model_.tandem = model_.tandem || corrector_.tandemColumns();
     }
 
     std::size_t run()
@@ -59,6 +60,8 @@ public:
                                        measurements_.table().fileName(), corrector_.chargeColumn(), metabolitesName_);
             !note.empty())
             sink_.note(note);
+        if (model_.tandem)
+            sink_.tandem();
         sink_.clusterCount(index_.rowCount.size());
         // A large cluster's patterns and fit take long: progress hears of them
         // as the clusters done so far, so that a terminal's bar shows up
@@ -73,7 +76,7 @@ public:
         const ProgressReport& heard = progress_ ? goingOn : unheard;
         readCursor_ = sendCursor_ = measurements_.table().firstRecord();
         TsvRecord record;
-        const bool named = model_.tracers.size() > 1;
+        const bool named = namesPeaks();
         for (std::size_t row = 0; measurements_.table().next(readCursor_, record); ++row) {
             const std::uint32_t c = index_.clusterOfRow[row];
             OpenCluster& open = open_[c];
@@ -92,6 +95,9 @@ public:
     }
 
 private:
+    // Whether the rows name their peaks (several tracers, MS/MS), found once their patterns are known.
+    bool namesPeaks() const { return model_.tracers.size() > 1 || model_.tandem; }
+
     void finish(std::uint32_t c, BatchCluster cluster)
     {
         if (index_.clusterOfRow[rowsSent_] == c) {  // every earlier row has gone: so does the cluster
@@ -126,7 +132,7 @@ private:
         sink_.cluster(cluster);
         // One tracer's rows read their positions without patterns: a batch
         // whose rows stand apart keeps a sent cluster for each of them.
-        if (model_.tracers.size() > 1 && cluster.correction)
+        if (namesPeaks() && cluster.correction)
             sentPatterns_.emplace(c, std::move(cluster.modelled));
         if (cluster.correction)
             sent_.emplace(c, std::move(*cluster.correction));
@@ -138,7 +144,7 @@ private:
     // names for several (known once its cluster is corrected).
     std::optional<std::size_t> positionOf(std::string_view isotopologue, std::uint32_t c) const
     {
-        if (model_.tracers.size() == 1)
+        if (!namesPeaks())
             return ReadIsotopologue(isotopologue);
         const auto found = sentPatterns_.find(c);
         if (found == sentPatterns_.end() || !found->second)
@@ -185,7 +191,7 @@ private:
         }
     }
 
-    const CorrectionModel& model_;
+    CorrectionModel model_;  // the run's, MS/MS where the metabolites give product ions
     CorrectionSink& sink_;
     const ProgressReport& progress_;
     MeasurementTable measurements_;
@@ -221,6 +227,11 @@ void CollectingSink::cluster(const BatchCluster& cluster)
 void CollectingSink::row(const BatchRow& row, const ClusterCorrection*)
 {
     batch_.rows.push_back(row);
+}
+
+void CollectingSink::tandem()
+{
+    batch_.model.tandem = true;
 }
 
 void CollectingSink::note(const std::string& line)
@@ -270,6 +281,8 @@ void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
 {
     for (const std::string& line : batch.notes)
         sink.note(line);
+    if (batch.model.tandem)
+        sink.tandem();
     std::size_t sent = 0;
     for (const BatchRow& row : batch.rows) {
         for (; sent <= row.cluster && sent < batch.clusters.size(); ++sent)

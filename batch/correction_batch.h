@@ -24,7 +24,10 @@
 // tables have the columns name and formula; the metabolites table may add
 // labelable (how many atoms of the tracer element can carry the label, one
 // tracer only) and charge (the ions' charge at high resolution), an empty
-// field leaving the default. Other columns are ignored.
+// field leaving the default, and fragment and neutral_loss, the formulas of
+// an MS/MS molecule's product ion and neutral loss: with either column every
+// cluster is MS/MS (CorrectionModel::tandem) and its isotopologues are named
+// x.y or M+x.y (TandemSpeciesIndex). Other columns are ignored.
 
 // The texts of the tables and the names that go into messages; derivatives
 // is nullopt when no derivatives table was given.
@@ -90,6 +93,9 @@ public:
     // A line of the report on the whole batch (LowResolutionColumnsNote),
     // before the first cluster.
     virtual void note(const std::string& /*line*/) {}
+    // Before the first cluster, when the metabolites table gives MS/MS
+    // molecules (its fragment and neutral_loss columns).
+    virtual void tandem() {}
 };
 
 // Reads the tables and corrects every cluster, handing each on to sink as soon
@@ -134,6 +140,7 @@ public:
     void cluster(const BatchCluster& cluster) override;
     void row(const BatchRow& row, const ClusterCorrection* correction) override;
     void note(const std::string& line) override;
+    void tandem() override;  // sets batch.model.tandem
 
 private:
     CorrectionBatch& batch_;

@@ -46,6 +46,12 @@ public:
     }
 
     bool hasColumn(std::string_view name) const { return table_.findColumn(name).has_value(); }
+    // The field of column name in record, "" when the table has no such column.
+    std::string text(const TsvRecord& record, std::string_view name) const
+    {
+        const std::optional<std::size_t> column = table_.findColumn(name);
+        return column ? std::string(table_.field(record, *column)) : std::string();
+    }
     std::string formula(const TsvRecord& record) const { return std::string(table_.field(record, formula_)); }
     std::string formulaPlace(const TsvRecord& record) const { return table_.place(record, formula_); }
     // @pre the table has the column name

@@ -78,7 +78,8 @@ std::string PackCluster(const BatchCluster& cluster)
 {
     Writer out;
     for (const std::string* text : {&cluster.sample, &cluster.metabolite, &cluster.derivative,
-                                     &cluster.molecule.formula, &cluster.molecule.derivative})
+                                     &cluster.molecule.formula, &cluster.molecule.derivative,
+                                     &cluster.molecule.fragment, &cluster.molecule.neutralLoss})
         out.string(*text);
     out.value(cluster.molecule.labelable.has_value());
     out.value(cluster.molecule.labelable.value_or(0));
@@ -96,6 +97,8 @@ std::string PackCluster(const BatchCluster& cluster)
         }
         out.doubles(correction.residua);
         out.value(correction.misfit);
+        out.value(correction.productMeanEnrichment.has_value());
+        out.value(correction.productMeanEnrichment.value_or(0));
     }
     for (const std::vector<std::string>* lines : {&cluster.problems, &cluster.notes, &cluster.warnings}) {
         out.size(lines->size());
@@ -110,7 +113,7 @@ BatchCluster UnpackCluster(std::string_view packed)
     Reader in(packed);
     BatchCluster cluster;
     for (std::string* text : {&cluster.sample, &cluster.metabolite, &cluster.derivative, &cluster.molecule.formula,
-                              &cluster.molecule.derivative})
+                              &cluster.molecule.derivative, &cluster.molecule.fragment, &cluster.molecule.neutralLoss})
         *text = in.string();
     const bool labelable = in.value<bool>();
     const int labelableAtoms = in.value<int>();
@@ -130,6 +133,10 @@ BatchCluster UnpackCluster(std::string_view packed)
         }
         correction.residua = in.doubles();
         correction.misfit = in.value<double>();
+        const bool product = in.value<bool>();
+        const double productMean = in.value<double>();
+        if (product)
+            correction.productMeanEnrichment = productMean;
     }
     for (std::vector<std::string>* lines : {&cluster.problems, &cluster.notes, &cluster.warnings}) {
         lines->resize(in.size());

@@ -30,8 +30,7 @@ public:
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
                       const std::optional<ReplicateSetup>& replicates, const ProgressReport& progress)
         : CollectingSink(checked.batch), checked_(checked), progress_(progress),
-          stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1),
-          noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
+          stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1)
     {
         if (replicates)
             confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, DefaultJobCount());
@@ -45,10 +44,12 @@ public:
         CollectingSink::cluster(cluster);
         if (confidence_) {
             const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(1 + done); };
-            checked_.uncertainties.push_back(
-                confidence_->notes(cluster, checked_.warnings.size(), replicatesDone).uncertainty);
+            ClusterNotes notes = confidence_->notes(cluster, checked_.warnings.size(), replicatesDone);
+            checked_.uncertainties.push_back(std::move(notes.uncertainty));
+            checked_.warnings.push_back(std::move(notes.warnings));
+        } else {
+            checked_.warnings.push_back(warningsOf(cluster));
         }
-        checked_.warnings.push_back(warningsOf(cluster));
         ++done_;
         report(0);
     }
@@ -62,20 +63,18 @@ public:
     }
 
 private:
-    // The cluster's fit against the patterns it was corrected with.
-    std::vector<FitWarning> warningsOf(const BatchCluster& cluster) const
+    // The cluster's fit against the patterns it was corrected with, without a noise level.
+    static std::vector<FitWarning> warningsOf(const BatchCluster& cluster)
     {
-        if (!cluster.correction || !cluster.modelled || !MayWarn(*cluster.correction, noise_))
+        if (!cluster.correction || !cluster.modelled || !MayWarn(*cluster.correction, std::nullopt))
             return {};
         const ScaledCluster scaled = ScaleCluster(cluster.measured, *cluster.correction);
-        return FitWarnings(cluster.modelled->patterns, scaled.measured, scaled.correction, noise_);
+        return FitWarnings(cluster.modelled->patterns, scaled.measured, scaled.correction);
     }
 
     CheckedBatch& checked_;
     const ProgressReport& progress_;
     std::size_t stepsPerCluster_;
-    // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
-    std::optional<MeasurementNoise> noise_;
     std::optional<ClusterNoteMaker> confidence_;
     std::size_t total_ = 0;
     std::size_t done_ = 0;

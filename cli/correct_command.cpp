@@ -30,9 +30,9 @@ namespace {
 class ReportWriter : public CorrectionSink {
 public:
     // explanation, when given, gets each cluster's explanation rows.
-    ReportWriter(OutputFormat format, const std::vector<Tracer>& tracers, ClusterNoteMaker& notes,
+    ReportWriter(OutputFormat format, const CorrectionModel& model, ClusterNoteMaker& notes,
                  ExplanationFile* explanation, std::ostream& out, std::ostream& err, ProgressBar& bar)
-        : format_(format), tracers_(tracers), notes_(notes), explanation_(explanation), out_(out), err_(err), bar_(bar)
+        : format_(format), tracers_(model.tracers), tandem_(model.tandem), notes_(notes), explanation_(explanation), out_(out), err_(err), bar_(bar)
     {
     }
 
@@ -42,6 +42,7 @@ public:
     std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
+    void tandem() override { tandem_ = true; }
 
     // The text report opens with the line; the TSV, a table alone, leaves it
     // to standard error.
@@ -82,8 +83,8 @@ public:
             out_ << CorrectionTextBlock(cluster) << notes.text;
         } else if (!kept_) {
             if (first_)
-                out_ << CorrectionTsvHeader(tracers_)
-                     << (notes_.replicated() ? "\t" + ConfidenceTsvColumns(tracers_) : std::string()) << '\n';
+                out_ << CorrectionTsvHeader(tracers_, tandem_)
+                     << (notes_.replicated() ? "\t" + ConfidenceTsvColumns(tracers_, tandem_) : std::string()) << '\n';
             if (notes.uncertainty)
                 uncertainties_.emplace(number_ - 1, Kept{std::move(*notes.uncertainty), cluster.measured.size()});
         }
@@ -97,12 +98,12 @@ public:
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
         if (format_ == OutputFormat::Tsv && !kept_) {
-            std::string line = CorrectionTsvRow(row, correction, tracers_.size());
+            std::string line = CorrectionTsvRow(row, correction, tracers_.size(), tandem_);
             if (notes_.replicated()) {
                 const auto found = uncertainties_.find(row.cluster);
                 line.pop_back();  // the line break, to append the columns before it
                 line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second.uncertainty,
-                                            row.position, tracers_.size());
+                                            row.position, tracers_.size(), tandem_);
                 line += '\n';
                 if (found != uncertainties_.end() && --found->second.rows == 0)
                     uncertainties_.erase(found);
@@ -118,6 +119,7 @@ public:
 private:
     OutputFormat format_;
     const std::vector<Tracer>& tracers_;
+    bool tandem_;  // MS/MS: the TSV adds kTandemTsvColumns
     ClusterNoteMaker& notes_;
     ExplanationFile* explanation_;
     // A corrected cluster's figures until its last row is written (its rows
@@ -165,7 +167,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
                                options.jobs.value_or(DefaultJobCount()));
-        ReportWriter writer(options.format, options.model.tracers, notes, explanation ? &*explanation : nullptr, out,
+        ReportWriter writer(options.format, options.model, notes, explanation ? &*explanation : nullptr, out,
                             err, bar);
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.

@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "calculation_stop.h"
+#include "fit_warnings.h"
 #include "job_count.h"
 #include "replicate_centre.h"
 #include "replicate_summary.h"
@@ -34,7 +35,8 @@ struct ClusterWork {
     std::string problem;                      // why its replicates could not be drawn
     std::string refusal;                      // set before any work: its summary alone would need too much
     std::size_t quantities = 0;
-    std::size_t bytes = 0;  // what its summary may hold
+    bool checksFit = false;  // its summary keeps the largest scaled residua
+    std::size_t bytes = 0;   // what its summary may hold
     bool admitted = false;  // guarded by UncertaintyRun::admission_
     std::atomic<std::size_t> remaining{0};
 };
@@ -60,9 +62,10 @@ public:
             ClusterWork& work = work_[c];
             const ReplicateCentres centres = clusters.centres(c);
             work.quantities = centres.fractions.size() + centres.enrichments.size();
-            work.bytes = ReplicateSummaryBytes(work.quantities, replicates);
+            work.checksFit = clusters.checksFit(c);
+            work.bytes = ReplicateSummaryBytes(work.quantities, replicates, work.checksFit);
             try {
-                CheckReplicateSummaryMemory(work.quantities, replicates, summaryBytes);
+                CheckReplicateSummaryMemory(work.quantities, replicates, summaryBytes, work.checksFit);
                 largest = std::max(largest, work.bytes);
             } catch (const CalculationError& e) {
                 work.refusal = e.what();
@@ -187,7 +190,7 @@ private:
             }))
             return false;
         if (!work.admitted) {
-            work.summary.emplace(clusters_.centres(c), replicates_);
+            work.summary.emplace(clusters_.centres(c), replicates_, work.checksFit);
             work.admitted = true;
             used_ += work.bytes;
             ++inFlight_;
@@ -258,9 +261,13 @@ public:
         return FitMatrix(*clusters_[c].patterns, clusters_[c].correction->residua.size());
     }
     ReplicateCentres centres(std::size_t c) const override { return CorrectionCentres(*clusters_[c].correction); }
+    bool checksFit(std::size_t c) const override { return !clusters_[c].residuumScales.empty(); }
     void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const override
     {
-        values.add(CorrectNoisyReplicate(*clusters_[c].patterns, noisy));
+        const std::optional<ClusterCorrection> replicate = CorrectNoisyReplicate(*clusters_[c].patterns, noisy);
+        values.add(replicate);
+        if (replicate && checksFit(c))
+            values.largestResidua.push_back(LargestScaledResiduum(replicate->residua, clusters_[c].residuumScales));
     }
     void finish(std::size_t c, ReplicateSummary summary) override
     {

@@ -23,7 +23,6 @@ namespace {
 constexpr char kTracerSeparator = '=';
 // Tracer counts in words, for messages: "species of two tracers".
 constexpr const char* kTracerCountWords[] = {"no", "one", "two", "three", "four", "several"};
-constexpr int kRangeDigits = 2;  // of the largest double, in messages
 constexpr int kShareDigits = 2;  // of a share of molecules, in messages
 // Species that put less than this share of their molecules on the measured
 // positions are not measured there at all.
@@ -82,8 +81,6 @@ std::string missingLabelMessage(const Tracer& tracer, const std::string& tableNa
         message += ", for example " + tracer.labelSymbol + ",12,0.01,13,0.99 for 13C of 99 % purity";
     return message + ".";
 }
-
-std::string smallestNumberText() { return NumberToText(std::numeric_limits<double>::min(), '.', kRangeDigits); }
 
 // The sum of the measured values, given as scaledSum times 2^exponent, for a
 // message; one beyond the range of a double is said to be so.
@@ -371,7 +368,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     // fit gives it, down to none at 4.9e-324.
     if (std::ilogb(sum) + exponent < std::numeric_limits<double>::min_exponent - 1)
         throw CalculationError("The measured values are too small: they add up to " + sumText(sum, exponent)
-                               + ", below about " + smallestNumberText()
+                               + ", below about " + SmallestNumberText()
                                + ", where numbers lose their digits, so the corrected amounts cannot be given in "
                                  "their unit. Multiply the values by a power of ten: the fractions stay the same.");
     // The fit runs on values of a sum of 1, which makes the solver's tolerances
@@ -398,6 +395,12 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         result.fractions.push_back(x[k] / total);
     }
     result.meanEnrichments = meanEnrichments(patterns, x, total);
+    if (patterns.productLabelable && *patterns.productLabelable > 0) {
+        double labeledAtoms = 0;
+        for (std::size_t k = 0; k < x.size(); ++k)
+            labeledAtoms += static_cast<double>(patterns.labels[k][1]) * x[k];
+        result.productMeanEnrichment = labeledAtoms / (*patterns.productLabelable * total);
+    }
     // Residua are shares of the measured sum: 1 where the fit ran on a sum of 1.
     const double perSum = unit / sum;
     double squares = 0;
@@ -418,7 +421,13 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     return result;
 }
 
-std::string LargestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+TracerValues ReportedEnrichments(const ClusterCorrection& correction)
+{
+    TracerValues enrichments = correction.meanEnrichments;
+    if (correction.productMeanEnrichment)
+        enrichments.push_back(correction.productMeanEnrichment);
+    return enrichments;
+}
 
 ScaledCluster ScaleCluster(const std::vector<double>& measured, const ClusterCorrection& correction)
 {

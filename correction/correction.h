@@ -37,6 +37,10 @@ struct LabeledMolecule {
     std::string formula;
     std::string derivative;
     std::optional<int> labelable;
+    // MS/MS (CorrectionModel::tandem): the product ion's formula and the
+    // neutral loss's (empty for none), which together make the precursor.
+    std::string fragment = {};
+    std::string neutralLoss = {};
 };
 
 // How the tracer's atoms are modelled in one run, in place of editing the table.
@@ -155,6 +159,10 @@ struct SpeciesPatterns {
     std::vector<std::string> mergedNotes;
     std::vector<std::vector<SharedIsotopologues>> shared;
     double limit = 0;  // the correction limit (u); 0 but at high resolution
+    // MS/MS (BuildTandemPatterns): the product ion's labelable atoms; the
+    // species are (i, j), labels {i, j}, and the peaks the positions (x, y),
+    // one per species. Unset for one stage.
+    std::optional<int> productLabelable = std::nullopt;
 };
 
 // Makes patterns those of one tracer with species 0 .. labelable (tracers and
@@ -221,7 +229,14 @@ struct ClusterCorrection {
     TracerValues meanEnrichments;
     std::vector<double> residua;  // per measured peak: (measured - fitted) / sum of measured
     double misfit = 0;            // |measured - fitted| / sum of measured (Euclidean norm)
+    // MS/MS: the labeled share of the product ion's labelable atoms, sum of
+    // j * amount / (its labelable atoms * sum of amounts); none without one.
+    std::optional<double> productMeanEnrichment = std::nullopt;
 };
+
+// The mean enrichments a correction reports, in order: each tracer's, then
+// for MS/MS the product ion's.
+TracerValues ReportedEnrichments(const ClusterCorrection& correction);
 
 // The largest misfit (a share of the measured sum) that a correction reports:
 // far beyond any fit worth reading, yet its percentage is still a finite number.
@@ -250,9 +265,6 @@ std::string MeasuredCountProblem(const SpeciesPatterns& patterns, std::size_t me
 // kMaxMisfit of their sum. progress hears of the fit's steps (SolveNnls).
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                                 const ProgressReport& progress = {});
-
-// The largest double in two digits (1.8e+308), for messages of a number beyond it.
-std::string LargestNumberText();
 
 // A corrected cluster in the scale its fit worked in: measured and amounts
 // times 2^-MeasuredScaleExponent(measured); fractions, residua and misfit,

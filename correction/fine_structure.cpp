@@ -18,8 +18,12 @@ std::string leftOutText() { return NumberToText(kFineStructureLeftOut, kDecimalP
 
 }  // namespace
 
-double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
-                          const std::function<void(double mass, double probability)>& visit)
+namespace {
+
+// Walks the isotopologues of atoms as VisitFineStructure says, handing visit
+// the generator at each; none for no atom at all.
+template <typename Visit>
+double walkFineStructure(const std::vector<AtomKind>& atoms, const std::string& what, const Visit& visit)
 {
     std::vector<int> isotopeNumbers;
     std::vector<int> atomCounts;
@@ -34,7 +38,7 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         abundances.push_back(kind.abundances.data());
     }
     if (atomCounts.empty()) {
-        visit(0.0, 1.0);
+        visit(nullptr);
         return 1.0;
     }
 
@@ -56,9 +60,8 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
                                        + std::to_string(kMaxFineStructurePeaks)
                                        + " isotopologues above its least probable " + leftOutText()
                                        + ": the molecule is too large for high resolution.");
-            const double probability = generator.prob();
-            visit(generator.mass(), probability);
-            covered += probability;
+            visit(&generator);
+            covered += generator.prob();
         }
     } catch (const CalculationError&) {
         throw;
@@ -69,4 +72,44 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         throw CalculationError("The fine structure of " + what + " covers only " + NumberToText(covered, kDecimalPoint)
                                + " of its probability, leaving out more than " + leftOutText() + ".");
     return covered;
+}
+
+}  // namespace
+
+double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
+                          const std::function<void(double mass, double probability)>& visit)
+{
+    return walkFineStructure(atoms, what, [&](const IsoSpec::IsoLayeredGenerator* generator) {
+        if (generator == nullptr)
+            visit(0.0, 1.0);
+        else
+            visit(generator->mass(), generator->prob());
+    });
+}
+
+double VisitFineStructureCounts(const std::vector<AtomKind>& atoms, const std::string& what,
+                                const std::function<void(double mass, double probability,
+                                                         std::span<const int> counts)>& visit)
+{
+    std::size_t isotopes = 0;
+    for (const AtomKind& kind : atoms)
+        isotopes += kind.masses.size();
+    std::vector<int> counts(isotopes, 0);
+    std::vector<int> signature(isotopes, 0);  // the isotopes of the kinds that hold atoms, as IsoSpec lists them
+    return walkFineStructure(atoms, what, [&](const IsoSpec::IsoLayeredGenerator* generator) {
+        if (generator == nullptr) {
+            visit(0.0, 1.0, counts);
+            return;
+        }
+        generator->get_conf_signature(signature.data());
+        std::size_t from = 0;
+        std::size_t to = 0;
+        for (const AtomKind& kind : atoms) {
+            for (std::size_t i = 0; i < kind.masses.size(); ++i, ++to)
+                counts[to] = kind.count > 0 ? signature[from + i] : 0;
+            if (kind.count > 0)
+                from += kind.masses.size();
+        }
+        visit(generator->mass(), generator->prob(), counts);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,3 +33,10 @@ struct AtomKind {
 // calls ThrowIfStopped after every thousand or so isotopologues.
 double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
                           const std::function<void(double mass, double probability)>& visit);
+
+// The same, visit also told each isotopologue's isotopes: counts holds, kind
+// after kind of atoms (those of count 0 too), how many of its atoms are each
+// of its isotopes, in the order of its masses.
+double VisitFineStructureCounts(const std::vector<AtomKind>& atoms, const std::string& what,
+                                const std::function<void(double mass, double probability,
+                                                         std::span<const int> counts)>& visit);

@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "label_grid.h"
 #include "message_text.h"
+#include "tandem_species.h"
 #include "tracer_species.h"
 
 #include <optional>
@@ -31,7 +32,9 @@ std::vector<double> NamedSpeciesFractions(const SpeciesPatterns& patterns,
 {
     std::vector<double> bySpecies(patterns.species.size(), 0.0);
     for (const auto& [name, fraction] : named)
-        bySpecies[SpeciesIndex(patterns, ReadLabelName(patterns, name))] += fraction;
+        bySpecies[patterns.productLabelable ? TandemSpeciesIndex(patterns, name)
+                                            : SpeciesIndex(patterns, ReadLabelName(patterns, name))]
+            += fraction;
     return bySpecies;
 }
 

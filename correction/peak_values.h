@@ -17,7 +17,8 @@ std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
 
 // The named species fractions per species of patterns, in any unit, missing
 // ones 0, a merged peak's species named by any of its names; a name given
-// twice adds up. Throws CalculationError as ReadLabelName does.
+// twice adds up; MS/MS species named "i.j". Throws CalculationError as
+// ReadLabelName (TandemSpeciesIndex) does.
 std::vector<double> NamedSpeciesFractions(const SpeciesPatterns& patterns,
                                           const std::vector<std::pair<std::string, double>>& named);
 

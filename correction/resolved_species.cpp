@@ -24,11 +24,10 @@ public:
 
     void add(double mass, double probability)
     {
-        const double offset = mass - centre_;
-        const double position = std::round(offset / step_);
-        if (position < 0 || std::abs(offset - position * step_) > limit_)
+        const std::optional<std::size_t> position = ResolvedPosition(mass, centre_, step_, limit_);
+        if (!position)
             return;  // resolved away
-        const auto j = static_cast<std::size_t>(position);
+        const std::size_t j = *position;
         if (column_.size() <= j)
             column_.resize(j + 1, 0.0);
         column_[j] += probability;
@@ -163,6 +162,17 @@ double restMass(const SpeciesAtoms& atoms)
 
 }  // namespace
 
+std::optional<std::size_t> ResolvedPosition(double mass, double centre, double step, double limit)
+{
+    const double offset = mass - centre;
+    const double position = std::round(offset / step);
+    if (position < 0 || std::abs(offset - position * step) > limit)
+        return std::nullopt;
+    return static_cast<std::size_t>(position);
+}
+
+double MonoisotopicMass(const SpeciesAtoms& atoms) { return restMass(atoms) + atoms.labelable * atoms.lightMass; }
+
 std::optional<double> ResolvedCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
                                               const LabeledMolecule& molecule, const Tracer& tracer,
                                               const TracerOptions& options, const Resolution& resolution)
@@ -173,7 +183,7 @@ std::optional<double> ResolvedCorrectionLimit(const IsotopeTable& table, const s
     } catch (const CalculationError&) {
         return std::nullopt;  // the patterns' build says why
     }
-    return CorrectionLimit(resolution, restMass(*atoms) + atoms->labelable * atoms->lightMass);
+    return CorrectionLimit(resolution, MonoisotopicMass(*atoms));
 }
 
 ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
@@ -183,7 +193,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
     const SpeciesAtoms atoms = resolvedAtoms(table, tableName, molecule, tracer, options, resolution);
     ResolvedSpeciesPatterns result;
     const double restBase = restMass(atoms);
-    result.monoisotopicMass = restBase + atoms.labelable * atoms.lightMass;
+    result.monoisotopicMass = MonoisotopicMass(atoms);
     result.massStep = atoms.heavyMass - atoms.lightMass;
     result.limit = CorrectionLimit(resolution, result.monoisotopicMass);
     const double step = result.massStep;

@@ -4,6 +4,7 @@
 #include "correction_batch.h"
 #include "correction_model.h"
 #include "correction_uncertainty.h"
+#include "fit_warnings.h"
 #include "isotope_table.h"
 #include "progress.h"
 #include "simulation_report.h"
@@ -26,6 +27,9 @@ struct ClusterNotes {
     // For standard error, without the cluster's name: the warnings, and why
     // there is no confidence where the replicates could not give one.
     std::vector<std::string> problems;
+    // The fit warnings (FitWarnings, with a noise level under the limit its
+    // replicates give, where they give one).
+    std::vector<FitWarning> warnings;
     // With explaining for the TSV, the cluster's rows of ExplanationTsvRows.
     std::string explanationTsv;
 };
@@ -44,8 +48,7 @@ struct NoteRequest {
 class ClusterNoteMaker {
 public:
     // jobs: how many threads draw a cluster's replicates (kMinJobs ..
-    // kMaxJobs); the figures are the same for any number. The explanation is
-    // one tracer's: a cluster of several gets none.
+    // kMaxJobs); the figures are the same for any number.
     ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, int jobs = 1);
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
@@ -58,13 +61,16 @@ public:
 
 private:
     ClusterNotes finished(ClusterNotes notes) const;
-    const SpeciesSources& sources(const LabeledMolecule& molecule, const Tracer& tracer);
+    // The split of molecule's patterns under model (BuildModelSources), kept.
+    const SpeciesSources& sources(const LabeledMolecule& molecule, const CorrectionModel& model);
 
     const IsotopeTable& table_;
     std::string tableName_;
     NoteRequest request_;
     int jobs_;
-    // The sources of the molecules met, by formula, derivative and labelable
-    // atoms; emptied when it holds kMaxCachedPatterns of them.
+    // The sources of the molecules met, by formula, derivative, labelable
+    // atoms and model; emptied before it holds more than kMaxCachedPatterns of
+    // them or kMaxCachedPatternBytes of their fractions.
     std::map<std::string, SpeciesSources> sources_;
+    std::size_t sourcesBytes_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "cluster_description.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "tandem_species.h"
 #include "tsv_table.h"
 
 namespace {
@@ -43,7 +44,14 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
                 + ReportPercentText(correction.residua[j]) + "\n";
     }
     const std::vector<Tracer> tracers = PatternTracers(patterns);
-    for (std::size_t t = 0; t < tracers.size(); ++t) {
+    if (patterns.productLabelable) {
+        const auto enrichment = [](const std::optional<double>& mean) {
+            return mean ? ReportPercentText(*mean) : std::string("none (no atom can carry the label)");
+        };
+        text += std::string(kPrecursorEnrichmentName) + ": " + enrichment(correction.meanEnrichments.front()) + "\n";
+        text += std::string(kProductEnrichmentName) + ": " + enrichment(correction.productMeanEnrichment) + "\n";
+    }
+    for (std::size_t t = 0; t < tracers.size() && !patterns.productLabelable; ++t) {
         const std::optional<double>& mean = correction.meanEnrichments[t];
         text += EnrichmentName(tracers, t) + ": "
                 + (mean ? ReportPercentText(*mean)
@@ -67,11 +75,13 @@ std::string EnrichmentColumn(const std::vector<Tracer>& tracers, std::size_t t)
     return tracers.size() == 1 ? std::string("mean_enrichment") : "mean_enrichment_" + tracers[t].element;
 }
 
-std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers)
+std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers, bool tandem)
 {
     std::string header = kCorrectionTsvHeader;
     for (std::size_t t = 0; t < tracers.size() && tracers.size() > 1; ++t)
         header += "\t" + EnrichmentColumn(tracers, t);
+    if (tandem)
+        header += kTandemTsvColumns;
     return header;
 }
 
@@ -88,13 +98,20 @@ std::string MeasuredTsvFields(const BatchRow& row)
            + TsvField(row.isotopologue) + "\t" + TsvField(row.area);
 }
 
-std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount)
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount,
+                             bool tandem)
 {
     std::string text = MeasuredTsvFields(row);
     const std::size_t ownColumns = tracerCount > 1 ? tracerCount : 0;  // several tracers' mean enrichments
+    // The product ion's shift is the row's own, with or without a correction.
+    std::string productShift;
+    if (const std::optional<std::pair<int, int>> position = ReadTandemPosition(row.isotopologue); tandem && position)
+        productShift = std::to_string(position->second);
     if (correction == nullptr || !row.position) {
         text += "\t\t\t\t";
         text.append(ownColumns, '\t');
+        if (tandem)
+            text += "\t" + productShift + "\t";
         text += '\n';
         return text;
     }
@@ -118,16 +135,21 @@ std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* corre
     field(ownColumns == 0 ? optional(correction->meanEnrichments.front()) : std::string());
     for (std::size_t t = 0; t < ownColumns; ++t)
         field(optional(correction->meanEnrichments[t]));
+    if (tandem) {
+        field(productShift);
+        field(optional(correction->productMeanEnrichment));
+    }
     text += '\n';
     return text;
 }
 
 std::string CorrectionTsv(const CorrectionBatch& batch)
 {
-    std::string text = CorrectionTsvHeader(batch.model.tracers) + "\n";
+    std::string text = CorrectionTsvHeader(batch.model.tracers, batch.model.tandem) + "\n";
     for (const BatchRow& row : batch.rows) {
         const std::optional<ClusterCorrection>& correction = batch.clusters[row.cluster].correction;
-        text += CorrectionTsvRow(row, correction ? &*correction : nullptr, batch.model.tracers.size());
+        text += CorrectionTsvRow(row, correction ? &*correction : nullptr, batch.model.tracers.size(),
+                                 batch.model.tandem);
     }
     return text;
 }

@@ -15,15 +15,25 @@ inline constexpr const char* kCorrectionTsvHeader =
     "sample\tmetabolite\tderivative\tisotopologue\tarea\tcorrected_area\tisotopologue_fraction\tresiduum\t"
     "mean_enrichment";
 
+// The two mean enrichments of an MS/MS cluster as reports name them.
+inline constexpr const char* kPrecursorEnrichmentName = "mean enrichment of the precursor";
+inline constexpr const char* kProductEnrichmentName = "mean enrichment of the product ion";
+
 // "mean enrichment" of one tracer, "mean enrichment C" of tracer t of several.
 std::string EnrichmentName(const std::vector<Tracer>& tracers, std::size_t t);
 // The same as a TSV column: "mean_enrichment", "mean_enrichment_C".
 std::string EnrichmentColumn(const std::vector<Tracer>& tracers, std::size_t t);
 
+// The columns an MS/MS run adds, after every other: the product ion's shift y
+// of the row's position x.y, and the product ion's mean enrichment
+// (mean_enrichment is then the precursor's).
+inline constexpr const char* kTandemTsvColumns = "\tproduct_isotopologue\tproduct_mean_enrichment";
+inline constexpr const char* kProductEnrichmentColumn = "product_mean_enrichment";
+
 // The header of the TSV of tracers, without its line break:
-// kCorrectionTsvHeader, and for several tracers a mean_enrichment_<element>
-// per tracer.
-std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers);
+// kCorrectionTsvHeader, for several tracers a mean_enrichment_<element>
+// per tracer, for MS/MS (tandem) kTandemTsvColumns.
+std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers, bool tandem = false);
 
 // The batch as tab-separated rows under CorrectionTsvHeader, one per measured
 // row in the order given, lines ending with LF. The first five columns are as
@@ -42,8 +52,9 @@ std::string MeasuredTsvFields(const BatchRow& row);
 
 // One row of CorrectionTsv, its line break included: row as written, with
 // the results of its cluster's correction (empty for nullptr) for tracerCount
-// tracers.
-std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount = 1);
+// tracers, with kTandemTsvColumns' fields for MS/MS (tandem).
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount = 1,
+                             bool tandem = false);
 
 // The batch for reading: per cluster what was corrected and its notes (at high
 // resolution the resolution model and what each peak pools; peaks measured as

@@ -7,6 +7,7 @@
 #include "figure_content.h"
 #include "figure_view.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
@@ -82,9 +83,18 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
 
+    heatMap_ = new QCheckBox(QStringLiteral("heat map of the species i.j"));
+    heatMap_->setObjectName(QStringLiteral("heatMap"));
+    heatMap_->setVisible(false);
+    auto* figureSide = new QWidget;
+    auto* figureLayout = new QVBoxLayout(figureSide);
+    figureLayout->setContentsMargins(0, 0, 0, 0);
+    figureLayout->addWidget(heatMap_);
+    figureLayout->addWidget(figure_, 1);
+
     auto* details = new QSplitter(Qt::Horizontal);
     details->addWidget(isotopologuesView_);
-    details->addWidget(figure_);
+    details->addWidget(figureSide);
     details->setSizes({width / 2, width / 2});
     auto* tables = new QSplitter(Qt::Vertical);
     tables->addWidget(resultsView_);
@@ -98,6 +108,7 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CorrectionResultsPane::showSelected);
     connect(sorted_, &QAbstractItemModel::modelReset, this, &CorrectionResultsPane::showSelected);
+    connect(heatMap_, &QCheckBox::toggled, this, &CorrectionResultsPane::showSelected);
 }
 
 const std::shared_ptr<const CorrectionBatch>& CorrectionResultsPane::batch() const { return results_->batch(); }
@@ -106,6 +117,7 @@ void CorrectionResultsPane::showOutcome(const CorrectionOutcome& outcome)
 {
     shownFiles_ = outcome.request.files;
     shown_ = outcome.batch;
+    heatMap_->setVisible(shown_ != nullptr && shown_->batch.model.tandem);
     results_->setBatch(shown_);
     resultsView_->resizeColumnsToContents();
     if (sorted_->rowCount() > 0)
@@ -135,7 +147,7 @@ std::optional<FigureContent> CorrectionResultsPane::selectedFigure() const
     if (!selectedCorrected())
         return std::nullopt;
     try {
-        return CorrectionFigure(*selectedCluster());
+        return clusterFigure()(*selectedCluster());
     } catch (const CalculationError&) {
         // A corrected cluster always has a figure; without one the view stays white.
     }
@@ -146,9 +158,15 @@ std::pair<std::vector<NamedFigure>, std::size_t> CorrectionResultsPane::figuresO
 {
     if (batch() == nullptr)
         return {};
-    std::vector<NamedFigure> figures = CorrectedClusterFigures(batch()->clusters);
+    std::vector<NamedFigure> figures = CorrectedClusterFigures(batch()->clusters, clusterFigure());
     const std::size_t without = batch()->clusters.size() - figures.size();
     return {std::move(figures), without};
+}
+
+ClusterFigureMaker CorrectionResultsPane::clusterFigure() const
+{
+    const bool heatMap = heatMap_->isChecked() && batch() != nullptr && batch()->model.tandem;
+    return heatMap ? TandemHeatMapFigure : CorrectionFigure;
 }
 
 void CorrectionResultsPane::showSelected()

@@ -51,7 +51,7 @@ public:
     bool correctionRunning() const { return run_.running() && job_ == Job::Correction; }
     // True from Save all figures... until its outcome is shown.
     bool figureFolderRunning() const { return run_.running() && job_ == Job::FigureFolder; }
-    // The batch of one tracer shown, null before the first successful run and for two tracers.
+    // The batch shown, of any tracer count; null before the first successful run.
     const std::shared_ptr<const CorrectionBatch>& batch() const;
 
 public Q_SLOTS:
