@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "csv_table.h"
 #include "formula_parser.h"
+#include "tandem_species.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "tsv_table.h"
@@ -39,7 +40,13 @@ struct RowName {
     std::optional<std::size_t> position;
 };
 
-RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vector<Tracer>& tracers)
+bool holds(const std::vector<std::string>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vector<Tracer>& tracers,
+                    const MeasuredMolecules& molecules)
 {
     const std::string& text = table.field(line, 0);
     const auto fail = [&](const std::string& why) {
@@ -51,6 +58,21 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
     RowName row{text.substr(0, mark), {}, {}};
     const std::string_view suffix = std::string_view(text).substr(mark + 1);
     const std::size_t dot = suffix.find(kTermSeparator);
+    const bool tandemMolecule = holds(molecules.tandemNames, row.molecule);
+    if (dot != std::string_view::npos && allDigits(suffix.substr(0, dot)) && allDigits(suffix.substr(dot + 1))) {
+        if (!tandemMolecule)
+            throw fail("is an MS/MS row (precursor and product ion's shifts), but " + QuotedExcerpt(row.molecule)
+                       + " has no neutral loss in the molecules file.");
+        const std::optional<std::pair<int, int>> position = ReadTandemPosition(suffix);
+        if (!position)
+            throw fail("names a position beyond any formula's atoms.");
+        row.isotopologue = TandemPositionText(position->first, position->second);
+        return row;
+    }
+    if (tandemMolecule)
+        throw fail("names an MS position, but " + QuotedExcerpt(row.molecule)
+                   + " is measured by MS/MS: name its rows by the precursor's and the product ion's shifts, as in "
+                     "Glu_2.1.");
     if (allDigits(suffix)) {
         if (tracers.size() > 1)
             throw fail("names a position of one tracer, but the run has " + TracerCountWord(tracers.size())
@@ -61,11 +83,13 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
             throw fail("names a position beyond any formula's atoms.");
         row.position = position;
         row.isotopologue = std::to_string(position);
+        if (molecules.tandem) {  // its own product ion, nothing lost
+            const int shift = static_cast<int>(position);
+            row.isotopologue = TandemPositionText(shift, shift);
+            row.position.reset();
+        }
         return row;
     }
-    if (dot != std::string_view::npos && allDigits(suffix.substr(0, dot)) && allDigits(suffix.substr(dot + 1)))
-        throw fail("is an MS/MS row (precursor and product ion's shifts); MS/MS data is not corrected from these "
-                   "files yet.");
 
     // Element counts joined by dots, in any order; a tracer left out counts 0.
     std::map<std::string, std::string, std::less<>> counts;
@@ -99,6 +123,11 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
         if (tracers.size() == 1) {
             row.position = count;
             row.isotopologue = std::to_string(count);  // one tracer's position, as the batch reads it
+            if (molecules.tandem) {
+                const int shift = static_cast<int>(count);
+                row.isotopologue = TandemPositionText(shift, shift);
+                row.position.reset();
+            }
         }
     }
     return row;
@@ -111,15 +140,14 @@ bool IsIsoCorrectoRMeasurements(std::string_view text) { return CsvFirstHeaderFi
 std::string LongMeasurementsName(const std::string& fileName) { return fileName + " (read one value a line)"; }
 
 LongMeasurements LongMeasurementsText(std::string_view text, const std::string& fileName,
-                                      const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
-                                      bool checkMolecules)
+                                      const MeasuredMolecules& molecules, const std::vector<Tracer>& tracers)
 {
     const CsvTable table = ReadCsvTable(text, fileName);
     std::vector<RowName> rows;
     std::map<std::string, std::size_t, std::less<>> lineOf;  // row name -> its line
     for (const CsvLine& line : table.records) {
-        RowName row = readRowName(table, line, tracers);
-        if (checkMolecules && std::find(molecules.begin(), molecules.end(), row.molecule) == molecules.end())
+        RowName row = readRowName(table, line, tracers, molecules);
+        if (molecules.known && !holds(molecules.names, row.molecule))
             throw CalculationError(table.place(line, 0) + ": the molecule " + QuotedExcerpt(row.molecule)
                                    + " is not in the molecules file.");
         const auto [found, added] = lineOf.emplace(row.molecule + '\t' + row.isotopologue, line.lineNumber);
@@ -154,7 +182,7 @@ LongMeasurements LongMeasurementsText(std::string_view text, const std::string& 
                    + RoundTripNumberText(*number) + '\n';
             result.places.emplace_back(line.lineNumber, column);
         }
-        if (tracers.size() != 1)
+        if (tracers.size() != 1 || molecules.tandem)
             continue;
         // A blank before a measured position would leave a position out of the cluster.
         std::map<std::string_view, const CsvLine*> heaviest;  // per molecule, its heaviest measured row

@@ -37,16 +37,23 @@ struct LongMeasurements {
 // may follow the line said by the sample's. Any other text is left as it is.
 std::string FilePlaces(const std::string& message, const LongMeasurements& measurements);
 
+// The molecules the measurements may name.
+struct MeasuredMolecules {
+    bool known = false;                    // the molecules file's: a row of another is refused
+    std::vector<std::string> names;        // when known
+    bool tandem = false;                   // the batch is MS/MS (HasTandemMolecules)
+    std::vector<std::string> tandemNames;  // its molecules with a neutral loss, rows Name_x.y
+};
+
 // The measurements as the batch reads them (sample, metabolite, isotopologue,
 // area; tab-separated), sample by sample, each sample's rows in the file's
-// order; blanks left out. Throws CalculationError naming the field for a row
-// name that is not Name_isotopologue, a molecule not in molecules (when
-// checkMolecules; the batch names it otherwise), an
-// isotopologue given twice, a position of one tracer for several or a peak of
-// elements that are not the tracers, an MS/MS row (not corrected from these
-// files yet), a sample named twice, a value that is not a number, and, as values not measured are
-// not yet left out of a fit, a blank before a molecule's last measured
-// position of one tracer.
+// order; blanks left out. In an MS/MS batch a molecule without a neutral loss
+// has its M+x named x.x. Throws CalculationError naming the field for a row
+// name that is not Name_isotopologue, a molecule not known, an isotopologue
+// given twice, a position of one tracer for several or a peak of elements
+// that are not the tracers, an MS/MS row of a molecule without a neutral loss
+// or an MS row of one with it, a sample named twice, a value that is not a
+// number, and, as values not measured are not yet left out of a fit, a blank
+// before a molecule's last measured position of one tracer (MS).
 LongMeasurements LongMeasurementsText(std::string_view text, const std::string& fileName,
-                                      const std::vector<std::string>& molecules, const std::vector<Tracer>& tracers,
-                                      bool checkMolecules);
+                                      const MeasuredMolecules& molecules, const std::vector<Tracer>& tracers);

@@ -71,12 +71,18 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
             throw CalculationError("--group-by reads a column of the measurements table, and "
                                    + inputs.tables->measurementsName
                                    + ", IsoCorrectoR's measurements file, has none.");
-        std::vector<std::string> names;
-        if (molecules)
-            for (const MoleculeRow& row : molecules->molecules)
-                names.push_back(row.name);
+        MeasuredMolecules measured;
+        if (molecules) {
+            measured.known = true;
+            measured.tandem = HasTandemMolecules(*molecules);
+            for (const MoleculeRow& row : molecules->molecules) {
+                measured.names.push_back(row.name);
+                if (!row.neutralLoss.empty())
+                    measured.tandemNames.push_back(row.name);
+            }
+        }
         inputs.longMeasurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
-                                                       names, options.model.tracers, molecules.has_value());
+                                                       measured, options.model.tracers);
         inputs.texts.measurements = inputs.longMeasurements->text;
         inputs.tables->measurementsName = LongMeasurementsName(inputs.tables->measurementsName);
         inputs.tables->measurements = inputs.texts.measurements;

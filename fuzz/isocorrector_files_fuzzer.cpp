@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return file;
         }();
         static const std::string metabolites = MetabolitesTableText(ReadMoleculesFile(kMolecules, "m.csv"), carbon);
-        const LongMeasurements measured = LongMeasurementsText(text, "s.csv", {"Ala", "Gly"}, carbon, true);
+        const LongMeasurements measured = LongMeasurementsText(text, "s.csv", {true, {"Ala", "Gly"}, false, {}}, carbon);
         const std::string& measurements = measured.text;
         FilePlaces(LongMeasurementsName("s.csv") + ", line" + std::string(text), measured);
         CountingSink sink;

@@ -11,7 +11,7 @@ namespace {
 TEST(IsoCorrectoRMeasurements, MessagesNameTheFilesPlaces)
 {
     const LongMeasurements measured = LongMeasurementsText("Measurements/Samples,S1,S2\nAla_0,1,2\nAla_1,3,4\n",
-                                                           "m.csv", {"Ala"}, {Tracer{}}, true);
+                                                           "m.csv", {true, {"Ala"}, false, {}}, {Tracer{}});
     EXPECT_EQ(measured.text, "sample\tmetabolite\tisotopologue\tarea\nS1\tAla\t0\t1\nS1\tAla\t1\t3\n"
                              "S2\tAla\t0\t2\nS2\tAla\t1\t4\n");
     const std::string name = LongMeasurementsName("m.csv");

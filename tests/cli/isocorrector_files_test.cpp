@@ -149,6 +149,58 @@ TEST_F(IsoCorrectoRFilesTest, ReadsSeveralTracersPeaksAtUltraHighResolution)
             << row.at("isotopologue");
 }
 
+// MS/MS of C2H6 as CH3 and a neutral loss of CH3, each one carbon: species
+// (i, j) reaches (x, y) with the chance that the product ion's carbon (labeled
+// when j = 1) is shifted by y times the loss's (labeled when i - j = 1) by
+// x - y, worked here as that product; an MS molecule beside it is its own
+// product ion, measured at (x, x).
+TEST_F(IsoCorrectoRFilesTest, CorrectsMsMsRowsOfAProductIonAndItsNeutralLoss)
+{
+    const auto shifted = [](int labels, int shift) {
+        const double heavy = labels == 1 ? 0.9 : 0.01;
+        return shift == 1 ? heavy : 1 - heavy;
+    };
+    const std::map<std::string, double> truth{{"0.0", 0.4}, {"1.0", 0.3}, {"1.1", 0.2}, {"2.1", 0.1}};
+    std::string measurements = "Measurements/Samples,S1\n";
+    for (const auto& [position, fraction] : truth) {
+        const int x = position[0] - '0';
+        const int y = position[2] - '0';
+        double value = 0;
+        for (const auto& [species, amount] : truth) {
+            const int i = species[0] - '0';
+            const int j = species[2] - '0';
+            value += amount * shifted(j, y) * shifted(i - j, x - y);
+        }
+        std::ostringstream row;
+        row.precision(17);
+        row << "Ethane_" << position << "," << value << "\n";
+        measurements += row.str();
+    }
+    measurements += "Methane_0,3.07\nMethane_1,0.93\n";
+    const CommandRun run = correct(kElements,
+                                   "Molecule,MS ion or MS/MS product ion,MS/MS neutral loss\n"
+                                   "Ethane,CH3LabC1,CH3\nMethane,CH4LabC1,\n",
+                                   measurements, {"--format", "tsv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = tsvByName(run.out);
+    ASSERT_EQ(rows.size(), 6U);
+    for (std::size_t r = 0; r < 4; ++r)
+        EXPECT_NEAR(number(rows[r].at("isotopologue_fraction")), truth.at(rows[r].at("isotopologue")), 1e-9)
+            << rows[r].at("isotopologue");
+    EXPECT_EQ(rows[4].at("isotopologue"), "0.0");
+    EXPECT_NEAR(number(rows[4].at("isotopologue_fraction")), 0.75, 1e-9);
+    EXPECT_NEAR(number(rows[5].at("isotopologue_fraction")), 0.25, 1e-9);
+
+    // Rows named for the other kind of measurement are refused, naming them.
+    const CommandRun wrong = correct(kElements,
+                                     "Molecule,MS ion or MS/MS product ion,MS/MS neutral loss\n"
+                                     "Ethane,CH3LabC1,CH3\nMethane,CH4LabC1,\n",
+                                     "Measurements/Samples,S1\nEthane_0,1\nMethane_1.1,1\n");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_THAT(wrong.err, HasSubstr("line 2, column 1 (Measurements/Samples): \"Ethane_0\" names an MS position, "
+                                     "but \"Ethane\" is measured by MS/MS"));
+}
+
 TEST_F(IsoCorrectoRFilesTest, SaysWhereAFileIsWrong)
 {
     const std::string measurements = "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1,0.93\n";
@@ -172,10 +224,11 @@ TEST_F(IsoCorrectoRFilesTest, SaysWhereAFileIsWrong)
         {kElements, kMolecules, measurements, {"--resolution", "70000"}, "high resolution needs an isotope table"},
         {kElements, "Molecule,MS ion or MS/MS product ion,MS/MS neutral loss\n\nMethane,CH4LabC2,\n", measurements, {},
          "molecules.csv, line 3, column 2 (MS ion or MS/MS product ion): The formula \"CH4LabC2\""},
-        {kElements, "Molecule,MS ion or MS/MS product ion,MS/MS neutral loss\nMethane,CH3LabC1,CH\n", measurements, {},
-         "molecules.csv, line 2, column 3 (MS/MS neutral loss): Methane is an MS/MS product ion"},
+        {kElements, "Molecule,MS ion or MS/MS product ion,MS/MS neutral loss\nMethane,CH3LabC1,CH(\n", measurements, {},
+         "molecules.csv, line 2, column 3 (MS/MS neutral loss): The formula \"CH(\" cannot be read"},
         {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1.0,0.93\n", {},
-         "measurements.csv, line 3, column 1 (Measurements/Samples): \"Methane_1.0\" is an MS/MS row"},
+         "measurements.csv, line 3, column 1 (Measurements/Samples): \"Methane_1.0\" is an MS/MS row (precursor "
+         "and product ion's shifts), but \"Methane\" has no neutral loss"},
         {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nEthane_1,0.93\n", {},
          "line 3, column 1 (Measurements/Samples): the molecule \"Ethane\" is not in the molecules file"},
         {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nMethane_0,0.93\n", {},
