@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UseElementsTracers(elements, {"C"}, model);
     });
     tolerate([&] { MetabolitesTableText(ReadMoleculesFile(text, "m.csv"), carbon); });
+    tolerate([&] { LongMeasurementsText(text, "t.csv", {true, {"Ala", "Eth"}, true, {"Eth"}}, carbon); });
     tolerate([&] {
         static ElementsFile elements = [] {
             ElementsFile file = ReadElementsFile(kElements, "e.csv");
