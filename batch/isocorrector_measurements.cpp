@@ -40,9 +40,9 @@ struct RowName {
     std::optional<std::size_t> position;
 };
 
-bool holds(const std::vector<std::string>& names, std::string_view name)
+bool holds(const std::set<std::string, std::less<>>& names, std::string_view name)
 {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return names.find(name) != names.end();
 }
 
 RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vector<Tracer>& tracers,

@@ -2,6 +2,7 @@
 
 #include "correction.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,10 @@ std::string FilePlaces(const std::string& message, const LongMeasurements& measu
 
 // The molecules the measurements may name.
 struct MeasuredMolecules {
-    bool known = false;                    // the molecules file's: a row of another is refused
-    std::vector<std::string> names;        // when known
-    bool tandem = false;                   // the batch is MS/MS (HasTandemMolecules)
-    std::vector<std::string> tandemNames;  // its molecules with a neutral loss, rows Name_x.y
+    bool known = false;                              // the molecules file's: a row of another is refused
+    std::set<std::string, std::less<>> names;        // when known
+    bool tandem = false;                             // the batch is MS/MS (HasTandemMolecules)
+    std::set<std::string, std::less<>> tandemNames;  // its molecules with a neutral loss, rows Name_x.y
 };
 
 // The measurements as the batch reads them (sample, metabolite, isotopologue,

@@ -7,6 +7,7 @@
 #include "tsv_table.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 bool IsMoleculesFile(std::string_view text) { return CsvFirstHeaderField(text) == kMoleculesFirstColumn; }
@@ -19,15 +20,14 @@ MoleculesFile ReadMoleculesFile(std::string_view text, const std::string& fileNa
     const std::optional<std::size_t> lossColumn = table.findColumn(kMoleculesNeutralLossColumn);
 
     MoleculesFile file{fileName, table.header.lineNumber, {}};
+    std::map<std::string, std::size_t, std::less<>> lineOf;  // molecule -> its line
     for (const CsvLine& line : table.records) {
         const std::string& name = table.field(line, nameColumn);
         if (name.empty())
             throw CalculationError(table.place(line, nameColumn) + ": the molecule has no name.");
-        const auto twice = std::find_if(file.molecules.begin(), file.molecules.end(),
-                                        [&](const MoleculeRow& row) { return row.name == name; });
-        if (twice != file.molecules.end())
+        if (const auto [twice, added] = lineOf.emplace(name, line.lineNumber); !added)
             throw CalculationError(table.place(line, nameColumn) + ": the molecule " + InputExcerpt(name)
-                                   + " is given twice, also on line " + std::to_string(twice->lineNumber) + ".");
+                                   + " is given twice, also on line " + std::to_string(twice->second) + ".");
         const std::string& formula = table.field(line, formulaColumn);
         MoleculeRow row{line.lineNumber, name, {}, table.place(line, formulaColumn), formula, {}, {}};
         if (formula.empty())

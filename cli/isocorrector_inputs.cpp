@@ -76,9 +76,9 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
             measured.known = true;
             measured.tandem = HasTandemMolecules(*molecules);
             for (const MoleculeRow& row : molecules->molecules) {
-                measured.names.push_back(row.name);
+                measured.names.insert(row.name);
                 if (!row.neutralLoss.empty())
-                    measured.tandemNames.push_back(row.name);
+                    measured.tandemNames.insert(row.name);
             }
         }
         inputs.longMeasurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
