@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "cluster_corrector.h"
 #include "cluster_resolution.h"
+#include "isotopologue_names.h"
 #include "label_grid.h"
 #include "measured_rows.h"
 #include "measurement_table.h"
@@ -45,7 +46,7 @@ public:
         : model_(model),
           sink_(sink),
           progress_(progress),
-          measurements_(tables.measurements, tables.measurementsName),
+          measurements_(tables.measurements, tables.measurementsName, model.tracers),
           corrector_(table, tableName, measurements_, tables, model_),
           metabolitesName_(tables.metabolitesName)
     {
@@ -59,6 +60,8 @@ public:
             = LowResolutionColumnsNote(model_, measurements_.columns().resolution.has_value(),
                                        measurements_.table().fileName(), corrector_.chargeColumn(), metabolitesName_);
             !note.empty())
+            sink_.note(note);
+        if (const std::string note = measurements_.readingNote(); !note.empty())
             sink_.note(note);
         if (model_.tandem)
             sink_.tandem();
@@ -74,17 +77,16 @@ public:
         };
         const ProgressReport unheard;
         const ProgressReport& heard = progress_ ? goingOn : unheard;
-        readCursor_ = sendCursor_ = measurements_.table().firstRecord();
-        TsvRecord record;
-        const bool named = namesPeaks();
-        for (std::size_t row = 0; measurements_.table().next(readCursor_, record); ++row) {
+        readCursor_ = sendCursor_ = measurements_.firstValue();
+        for (std::size_t row = 0; measurements_.next(readCursor_); ++row) {
             const std::uint32_t c = index_.clusterOfRow[row];
             OpenCluster& open = open_[c];
-            ReadMeasuredRow(measurements_, record, named, open);
+            ReadMeasuredValue(measurements_, readCursor_.record, readCursor_.value, model_.tracers, model_.tandem, open);
             if (open.rows == index_.rowCount[c]) {
                 clusterStart_ = std::chrono::steady_clock::now();
                 stepsOfCluster_ = 0;
-                finish(c, corrector_.correct(measurements_.key(record), open, heard));
+                finish(c, corrector_.correct(measurements_.key(readCursor_.record, readCursor_.value, groupOf(c)),
+                                             groupNumber(c), open, heard));
                 ++clustersDone_;
                 open_.erase(c);
             }
@@ -97,6 +99,8 @@ public:
 private:
     // Whether the rows name their peaks (several tracers, MS/MS), found once their patterns are known.
     bool namesPeaks() const { return model_.tracers.size() > 1 || model_.tandem; }
+    std::uint32_t groupOf(std::uint32_t c) const { return c < index_.groupOfCluster.size() ? index_.groupOfCluster[c] : 0; }
+    std::uint32_t groupNumber(std::uint32_t c) const { return c < index_.groupNumber.size() ? index_.groupNumber[c] : 0; }
 
     void finish(std::uint32_t c, BatchCluster cluster)
     {
@@ -145,18 +149,17 @@ private:
     std::optional<std::size_t> positionOf(std::string_view isotopologue, std::uint32_t c) const
     {
         if (!namesPeaks())
-            return ReadIsotopologue(isotopologue);
+            return TracerPosition(isotopologue, model_.tracers.front());
         const auto found = sentPatterns_.find(c);
         if (found == sentPatterns_.end() || !found->second)
             return std::nullopt;
-        return PeakIndex(found->second->patterns, TrimBlanks(isotopologue));
+        return PeakIndex(found->second->patterns, PeakNameOf(isotopologue, model_.tracers));
     }
 
-    // Hands on every row read whose cluster is finished, in order, stopping
-    // at the first whose cluster is not: each cluster before its first row.
+    // Hands on every value read whose cluster is finished, in order, stopping
+    // at the first whose cluster is not: each cluster before its first value.
     void send()
     {
-        TsvRecord record;
         const MeasurementColumns& columns = measurements_.columns();
         while (rowsSent_ < rowsRead_) {
             const std::uint32_t c = index_.clusterOfRow[rowsSent_];
@@ -171,13 +174,15 @@ private:
                 sendCluster(c, cluster);
                 found = sent_.find(c);
             }
-            measurements_.table().next(sendCursor_, record);
-            const std::string_view isotopologue = measurements_.field(record, columns.isotopologue);
-            const BatchRow row{std::string(measurements_.field(record, columns.sample)),
+            measurements_.next(sendCursor_);
+            const TsvRecord& record = sendCursor_.record;
+            const std::size_t v = sendCursor_.value;
+            const std::string_view isotopologue = measurements_.isotopologue(record, v);
+            const BatchRow row{std::string(measurements_.sample(record, v)),
                                std::string(measurements_.field(record, columns.metabolite)),
                                std::string(measurements_.field(record, columns.derivative)),
                                std::string(isotopologue),
-                               std::string(measurements_.field(record, columns.area)),
+                               std::string(measurements_.area(record, v)),
                                c,
                                positionOf(isotopologue, c)};
             sink_.row(row, found != sent_.end() ? &found->second : nullptr);
@@ -208,8 +213,8 @@ private:
     std::unordered_set<std::uint32_t> sentUncorrected_;
     // Several tracers: the patterns of the corrected ones, for the peaks their rows name.
     std::unordered_map<std::uint32_t, std::shared_ptr<const ModelledPatterns>> sentPatterns_;
-    TsvCursor readCursor_;
-    TsvCursor sendCursor_;
+    ValueCursor readCursor_;
+    ValueCursor sendCursor_;
     std::size_t rowsRead_ = 0;
     std::size_t rowsSent_ = 0;
     std::size_t clustersDone_ = 0;
@@ -239,18 +244,20 @@ void CollectingSink::note(const std::string& line)
     batch_.notes.push_back(line);
 }
 
-std::optional<std::size_t> ReadIsotopologue(std::string_view text)
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins, const std::string& where,
+                const std::string& cause, std::uint32_t line)
 {
-    text = TrimBlanks(text);
-    if (text.substr(0, kPositionPrefix.size()) == kPositionPrefix)
-        text.remove_prefix(kPositionPrefix.size());
-    std::size_t position = 0;
-    const char* last = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), last, position);
-    if (text.empty() || result.ec != std::errc() || result.ptr != last
-        || position > static_cast<std::size_t>(kMaxPatternRows))
-        return std::nullopt;
-    return position;
+    origins.resize(messages.size());
+    messages.push_back(where + ": " + cause);
+    origins.push_back({static_cast<std::uint32_t>(where.size() + 2), line});
+}
+
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins,
+                const CalculationError& error)
+{
+    origins.resize(messages.size());
+    messages.emplace_back(error.what());
+    origins.push_back({static_cast<std::uint32_t>(error.causeAt()), 0});
 }
 
 std::string ValueCountProblem(std::size_t values)

@@ -81,6 +81,7 @@ std::string PackCluster(const BatchCluster& cluster)
                                      &cluster.molecule.formula, &cluster.molecule.derivative,
                                      &cluster.molecule.fragment, &cluster.molecule.neutralLoss})
         out.string(*text);
+    out.value(cluster.peakGroup);
     out.value(cluster.molecule.labelable.has_value());
     out.value(cluster.molecule.labelable.value_or(0));
     out.doubles(cluster.measured);
@@ -105,6 +106,11 @@ std::string PackCluster(const BatchCluster& cluster)
         for (const std::string& line : *lines)
             out.string(line);
     }
+    out.size(cluster.problemOrigins.size());
+    for (const ProblemOrigin& origin : cluster.problemOrigins) {
+        out.value(origin.causeAt);
+        out.value(origin.line);
+    }
     return out.take();
 }
 
@@ -115,6 +121,7 @@ BatchCluster UnpackCluster(std::string_view packed)
     for (std::string* text : {&cluster.sample, &cluster.metabolite, &cluster.derivative, &cluster.molecule.formula,
                               &cluster.molecule.derivative, &cluster.molecule.fragment, &cluster.molecule.neutralLoss})
         *text = in.string();
+    cluster.peakGroup = in.value<std::uint32_t>();
     const bool labelable = in.value<bool>();
     const int labelableAtoms = in.value<int>();
     if (labelable)
@@ -142,6 +149,11 @@ BatchCluster UnpackCluster(std::string_view packed)
         lines->resize(in.size());
         for (std::string& line : *lines)
             line = in.string();
+    }
+    cluster.problemOrigins.resize(in.size());
+    for (ProblemOrigin& origin : cluster.problemOrigins) {
+        origin.causeAt = in.value<std::uint32_t>();
+        origin.line = in.value<std::uint32_t>();
     }
     return cluster;
 }

@@ -14,6 +14,8 @@
 #include "job_count.h"
 #include "message_text.h"
 #include "option_table.h"
+#include "peak_note_tally.h"
+#include "problem_tally.h"
 #include "progress_bar.h"
 
 #include <map>
@@ -62,9 +64,10 @@ public:
         if (!cluster.problems.empty() || !cluster.warnings.empty())
             bar_.finish();
         // One write per message: the error stream is unbuffered.
-        for (const std::vector<std::string>* lines : {&cluster.warnings, &cluster.problems})
-            for (const std::string& line : *lines)
-                err_ << std::string(kMessagePrefix) + line + '\n';
+        for (const std::string& line : peakNotes_.add(cluster))
+            err_ << std::string(kMessagePrefix) + line + '\n';
+        for (const std::string& line : problems_.add(cluster))
+            err_ << std::string(kMessagePrefix) + line + '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
         ClusterNotes notes = notes_.notes(cluster, number_++);
@@ -116,6 +119,19 @@ public:
 
     bool failed() const { return failed_; }
 
+    // Each problem cause met more than once, and the peak notes left out for
+    // later clusters, summed up after the batch.
+    void tellRepeatedProblems()
+    {
+        std::vector<std::string> lines = peakNotes_.summary();
+        for (std::string& line : problems_.summary())
+            lines.push_back(std::move(line));
+        if (!lines.empty())
+            bar_.finish();
+        for (const std::string& line : lines)
+            err_ << std::string(kMessagePrefix) + line + '\n';
+    }
+
 private:
     OutputFormat format_;
     const std::vector<Tracer>& tracers_;
@@ -138,6 +154,8 @@ private:
     std::size_t written_ = 0;
     bool first_ = true;
     bool failed_ = false;
+    ProblemTally problems_;
+    PeakNoteTally peakNotes_;
 };
 
 }  // namespace
@@ -185,6 +203,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
         CorrectFromInputs(options, inputs, input, writer, "correct", bar.report());
+        writer.tellRepeatedProblems();
         bar.finish();
         failed = writer.failed();
         if (explanation)

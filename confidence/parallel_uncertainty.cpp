@@ -150,7 +150,7 @@ private:
             std::vector<double> fitted = clusters_.clean(c, fractions);
             std::vector<double> variances(fitted.size());
             for (std::size_t j = 0; j < fitted.size(); ++j) {
-                const double sd = noise_.sd * (noise_.absolute ? 1.0 : fitted[j]);
+                const double sd = IsUnmeasured(fitted[j]) ? 0 : noise_.sd * (noise_.absolute ? 1.0 : fitted[j]);
                 variances[j] = sd * sd;
             }
             const MatrixColumns columns = clusters_.columns(c);
@@ -258,7 +258,9 @@ public:
     }
     MatrixColumns columns(std::size_t c) const override
     {
-        return FitMatrix(*clusters_[c].patterns, clusters_[c].correction->residua.size());
+        MatrixColumns columns = FitMatrix(*clusters_[c].patterns, clusters_[c].correction->residua.size());
+        ClearUnmeasuredRows(columns, clusters_[c].correction->residua);
+        return columns;
     }
     ReplicateCentres centres(std::size_t c) const override { return CorrectionCentres(*clusters_[c].correction); }
     bool checksFit(std::size_t c) const override { return !clusters_[c].residuumScales.empty(); }

@@ -62,7 +62,11 @@ std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const Cluster
                                   const std::vector<double>& fractions)
 {
     const int peaks = static_cast<int>(correction.residua.size()) - 1;
-    return SimulateCluster(patterns, CorrectedSpeciesShares(patterns, fractions), peaks);
+    std::vector<double> fitted = SimulateCluster(patterns, CorrectedSpeciesShares(patterns, fractions), peaks);
+    for (std::size_t j = 0; j < fitted.size() && j < correction.residua.size(); ++j)
+        if (IsUnmeasured(correction.residua[j]))
+            fitted[j] = correction.residua[j];  // not measured in any replicate either
+    return fitted;
 }
 
 void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)

@@ -20,7 +20,8 @@ void CheckReplicateSettings(const MeasurementNoise& noise, int replicates);
 // The cluster that these fractions of the fit species (one tracer: species
 // 0 .. n; several: one per peak, a merged peak's species in equal shares)
 // show over the peaks that correction fitted, as fractions of a sum of 1;
-// with correction's own fractions, the cluster it fitted. Throws CalculationError as
+// with correction's own fractions, the cluster it fitted; a peak it did not
+// measure (its residuum NaN) is NaN. Throws CalculationError as
 // SimulateCluster. @pre correction = CorrectCluster(patterns, ...).
 std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
                                   const std::vector<double>& fractions);

@@ -94,11 +94,30 @@ bool MayWarn(const ClusterCorrection& correction, const std::optional<Measuremen
 
 namespace {
 
+// The sum of the values measured: a peak not measured has no residuum and
+// warns of nothing.
+double measuredSum(const std::vector<double>& measured)
+{
+    double sum = 0;
+    for (const double value : measured)
+        if (!IsUnmeasured(value))
+            sum += value;
+    return sum;
+}
+
+// The fit's columns over the peaks measured.
+MatrixColumns fitColumns(const SpeciesPatterns& patterns, const std::vector<double>& measured)
+{
+    MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    ClearUnmeasuredRows(matrix, measured);
+    return matrix;
+}
+
 // Each position's share of the measured sum that the fit puts there.
 std::vector<double> fittedShares(const MatrixColumns& matrix, const std::vector<double>& measured,
                                  const ClusterCorrection& correction)
 {
-    const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
+    const double sum = measuredSum(measured);
     std::vector<double> fitted(measured.size(), 0.0);
     for (std::size_t k = 0; k < matrix.size(); ++k)
         for (std::size_t j = 0; j < matrix[k].size(); ++j)
@@ -111,16 +130,17 @@ std::vector<double> fittedShares(const MatrixColumns& matrix, const std::vector<
 std::vector<double> ResiduumScales(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                    const ClusterCorrection& correction, const MeasurementNoise& noise)
 {
-    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    const MatrixColumns matrix = fitColumns(patterns, measured);
     const std::vector<double> fitted = fittedShares(matrix, measured, correction);
-    const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
+    const double sum = measuredSum(measured);
     // Relative noise scales with the true value, which the fit misses by
     // its own noise: where it falls short, the fitted value alone would
     // understate the noise of a value measured above it.
     std::vector<double> variances(measured.size());
     for (std::size_t j = 0; j < measured.size(); ++j) {
-        const double sd =
-            noise.sd * (noise.absolute ? 1.0 : std::max(std::abs(fitted[j]), std::abs(measured[j] / sum)));
+        const double sd = IsUnmeasured(measured[j])
+                              ? 0.0
+                              : noise.sd * (noise.absolute ? 1.0 : std::max(std::abs(fitted[j]), std::abs(measured[j] / sum)));
         variances[j] = sd * sd;
     }
     MatrixColumns active;
@@ -137,7 +157,9 @@ std::vector<double> ResiduumScales(const SpeciesPatterns& patterns, const std::v
     // named alone.
     std::vector<double> scales = ResiduumDeviations(active, variances);
     for (std::size_t j = 0; j < measured.size(); ++j)
-        scales[j] = !noise.absolute && measured[j] == 0 ? 0.0 : std::max(scales[j], std::sqrt(variances[j]));
+        scales[j] = IsUnmeasured(measured[j]) || (!noise.absolute && measured[j] == 0)
+                        ? 0.0
+                        : std::max(scales[j], std::sqrt(variances[j]));
     return scales;
 }
 
@@ -147,7 +169,7 @@ std::vector<double> ReplicateResiduumScales(const SpeciesPatterns& patterns, con
     std::vector<double> scales = ResiduumScales(patterns, measured, correction, noise);
     if (noise.absolute)
         return scales;
-    const std::vector<double> fitted = fittedShares(FitMatrix(patterns, measured.size()), measured, correction);
+    const std::vector<double> fitted = fittedShares(fitColumns(patterns, measured), measured, correction);
     const double fitShare = std::accumulate(fitted.begin(), fitted.end(), 0.0);
     if (fitShare > 0)
         for (double& scale : scales)
@@ -168,13 +190,15 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
                                     const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise,
                                     std::optional<double> replicateSds)
 {
-    const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
-    const std::vector<double> fitted = fittedShares(FitMatrix(patterns, measured.size()), measured, correction);
-    const double sds = std::max(ResiduumWarningSds(measured.size()), replicateSds.value_or(0.0));
+    const double sum = measuredSum(measured);
+    const std::vector<double> fitted = fittedShares(fitColumns(patterns, measured), measured, correction);
+    const double sds = std::max(ResiduumWarningSds(MeasuredCount(measured)), replicateSds.value_or(0.0));
     const std::vector<double> scales = noise ? ResiduumScales(patterns, measured, correction, *noise)
                                              : std::vector<double>();
     std::vector<FitWarning> warnings;
     for (std::size_t j = 0; j < measured.size(); ++j) {
+        if (IsUnmeasured(measured[j]))
+            continue;
         FitWarning w{FitWarningKind::Residuum,
                      static_cast<int>(j),
                      PeakName(patterns, j),

@@ -9,7 +9,8 @@
 #include <optional>
 
 std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
-                                    const std::vector<std::pair<std::string, double>>& named)
+                                    const std::vector<std::pair<std::string, double>>& named,
+                                    std::vector<std::string>* filled)
 {
     std::vector<std::optional<double>> byPeak(patterns.peaks.size());
     for (const auto& [name, value] : named) {
@@ -19,11 +20,15 @@ std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
                                    + ").");
         byPeak[p] = value;
     }
-    if (std::string problem = MeasuredCountProblem(patterns, named.size()); !problem.empty())
-        throw CalculationError(problem);
+    if (filled == nullptr)
+        if (std::string problem = MeasuredCountProblem(patterns, named.size()); !problem.empty())
+            throw CalculationError(problem);
     std::vector<double> values;
-    for (const std::optional<double>& value : byPeak)
-        values.push_back(*value);
+    for (std::size_t p = 0; p < byPeak.size(); ++p) {
+        if (!byPeak[p])
+            filled->push_back(patterns.peaks[p].name);
+        values.push_back(byPeak[p].value_or(0));
+    }
     return values;
 }
 

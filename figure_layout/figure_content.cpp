@@ -151,8 +151,11 @@ std::vector<double> measuredShares(const std::vector<double>& values)
 {
     std::vector<double> shares = ScaledByPowerOfTwo(values, MeasuredScaleExponent(values));
     double sum = 0;
-    for (const double value : shares)
-        sum += value;
+    for (double& value : shares)
+        if (IsUnmeasured(value))
+            value = 0;  // a peak not measured has no bar
+        else
+            sum += value;
     for (double& share : shares)
         share /= sum;
     return shares;

@@ -13,6 +13,7 @@ constexpr double kPercent = 100;
 constexpr int kPercentDecimals = 2;
 constexpr int kAreaDigits = 6;  // significant digits of areas in the text
 constexpr const char* kNoValue = "-";
+constexpr const char* kNotMeasured = "not measured";
 
 // "3 of its 3 C atoms can carry the label X"; "3 C atoms can carry the label
 // X, 1 N atoms the label Z" for several tracers.
@@ -38,10 +39,11 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
     text += "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n";
     for (std::size_t j = 0; j < cluster.measured.size(); ++j) {
         const bool species = j < correction.amounts.size();
-        text += PeakName(patterns, j) + "\t" + ReportAreaText(cluster.measured[j]) + "\t"
+        const bool measured = !IsUnmeasured(cluster.measured[j]);
+        text += PeakName(patterns, j) + "\t" + (measured ? ReportAreaText(cluster.measured[j]) : kNotMeasured) + "\t"
                 + (species ? ReportAreaText(correction.amounts[j]) : kNoValue) + "\t"
                 + (species ? ReportPercentText(correction.fractions[j]) : kNoValue) + "\t"
-                + ReportPercentText(correction.residua[j]) + "\n";
+                + (measured ? ReportPercentText(correction.residua[j]) : kNoValue) + "\n";
     }
     const std::vector<Tracer> tracers = PatternTracers(patterns);
     if (patterns.productLabelable) {
@@ -131,7 +133,7 @@ std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* corre
         field({});
         field({});
     }
-    field(RoundTripNumberText(correction->residua[j]));
+    field(IsUnmeasured(correction->residua[j]) ? std::string() : RoundTripNumberText(correction->residua[j]));
     field(ownColumns == 0 ? optional(correction->meanEnrichments.front()) : std::string());
     for (std::size_t t = 0; t < ownColumns; ++t)
         field(optional(correction->meanEnrichments[t]));

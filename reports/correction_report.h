@@ -40,8 +40,9 @@ std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers, bool tandem 
 // written (a tab or line break inside becomes a blank); corrected_area and
 // isotopologue_fraction belong to the fit species whose own peak the row is
 // (one tracer: species k on the row of M+k, empty past n); residuum is that
-// peak's share of the measured sum; mean_enrichment is one tracer's, several
-// tracers' mean_enrichment_<element> follow it, mean_enrichment empty; numbers
+// peak's share of the measured sum, empty for a peak not measured;
+// mean_enrichment is one tracer's, several tracers' mean_enrichment_<element>
+// follow it, mean_enrichment empty; numbers
 // written so they read back exactly. A cluster without a result has its
 // result columns empty.
 std::string CorrectionTsv(const CorrectionBatch& batch);
@@ -58,7 +59,8 @@ std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* corre
 
 // The batch for reading: per cluster what was corrected and its notes (at high
 // resolution the resolution model and what each peak pools; peaks measured as
-// one), a table of its peaks (one tracer: M+0 .. M+m) with area, corrected
+// one), a table of its peaks (one tracer: M+0 .. M+m) with area ("not
+// measured" for a peak left out of the fit, its residuum "-"), corrected
 // area, fraction and residuum in percent (2 decimals), then each tracer's mean
 // enrichment and the misfit; a cluster without a result says why. Clusters in
 // the order of their first row, a blank line between them. Names and formulas

@@ -6,6 +6,7 @@
 #include "correction_results_model.h"
 #include "figure_content.h"
 #include "figure_view.h"
+#include "wrapped_tool_tips.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -44,13 +45,20 @@ QString batchSummary(const CheckedBatch& checked)
         notDetected += cluster.outcome == ClusterOutcome::NoResult ? 1 : 0;
         failed += cluster.outcome == ClusterOutcome::Failed ? 1 : 0;
     }
-    QString text = QStringLiteral("%1 clusters: %2 corrected, %3 not detected, %4 failed.")
+    QString text = (batch.clusters.size() == 1 ? QStringLiteral("%1 cluster: %2 corrected, %3 not detected, %4 failed.")
+                                               : QStringLiteral("%1 clusters: %2 corrected, %3 not detected, %4 failed."))
                        .arg(batch.clusters.size())
                        .arg(done)
                        .arg(notDetected)
                        .arg(failed);
-    if (failed > 0)
+    if (failed > 0) {
+        const auto first = std::find_if(batch.clusters.begin(), batch.clusters.end(), [](const BatchCluster& cluster) {
+            return cluster.outcome == ClusterOutcome::Failed && !cluster.problems.empty();
+        });
+        if (first != batch.clusters.end())
+            text += QStringLiteral(" First failure: ") + qtText(first->problems.front());
         text += QStringLiteral(" A failed cluster's row is red; point at it to read why.");
+    }
     const auto warned = static_cast<int>(std::count_if(checked.warnings.begin(), checked.warnings.end(),
                                                        [](const auto& warnings) { return !warnings.empty(); }));
     if (warned > 0)
@@ -75,11 +83,15 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     resultsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultsView_->setSelectionMode(QAbstractItemView::SingleSelection);
     resultsView_->horizontalHeader()->setStretchLastSection(true);
+    resultsView_->setItemDelegate(new WrappedToolTipDelegate(resultsView_));
+    resultsView_->resizeColumnsToContents();  // the headers whole before the first run
 
     isotopologues_ = new ClusterIsotopologuesModel(this);
     isotopologuesView_ = new QTableView;
     isotopologuesView_->setObjectName(QStringLiteral("isotopologues"));
     isotopologuesView_->setModel(isotopologues_);
+    isotopologuesView_->setItemDelegate(new WrappedToolTipDelegate(isotopologuesView_));
+    isotopologuesView_->resizeColumnsToContents();
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
 

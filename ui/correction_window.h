@@ -110,6 +110,7 @@ private:
     QLabel* status_ = nullptr;
     CorrectionResultsPane* pane_ = nullptr;
     Job job_ = Job::Correction;
+    bool earlierResults_ = false;  // the results shown are of a run before a failed one
     // Destroyed first: it stops the work going and waits for it.
     BackgroundRun run_;
 };
