@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// A comma- or semicolon-separated table as spreadsheets save it: the first
-// line that is not blank is the header; a field may be quoted ("a;b", a quote
-// inside written twice). Lines end with CR LF, CR or LF; a UTF-8 byte order
-// mark is ignored; lines whose every field is blank are skipped.
+// A comma- or semicolon-separated table as spreadsheets save it, read by
+// TsvTable (its separator, quotes, line ends and byte order mark) into
+// fields without the blanks around them; lines whose every field is blank
+// are skipped.
 
 struct CsvLine {
     std::size_t lineNumber = 0;       // from 1, in the file
@@ -18,7 +18,7 @@ struct CsvLine {
 
 struct CsvTable {
     std::string fileName;            // for messages
-    char separator = ',';            // ';' when the header holds one, ',' otherwise
+    char separator = ',';            // TsvTable's
     char decimalSeparator = '.';     // ',' in a semicolon table, as spreadsheets write it there
     CsvLine header;
     std::vector<CsvLine> records;
@@ -35,9 +35,9 @@ struct CsvTable {
 };
 
 // The header's first field of text as ReadCsvTable reads it; "" for a text
-// without one. For telling a file by its header.
+// without one or whose header cannot be read. For telling a file by its
+// header.
 std::string CsvFirstHeaderField(std::string_view text);
 
-// Throws CalculationError naming the file for a text without a header line,
-// and naming the line for a quote left open at a line's end.
+// Throws CalculationError as TsvTable does.
 CsvTable ReadCsvTable(std::string_view text, std::string fileName);
