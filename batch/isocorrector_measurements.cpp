@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "csv_table.h"
 #include "formula_parser.h"
+#include "measurement_table.h"
 #include "tandem_species.h"
 #include "message_text.h"
 #include "number_text.h"
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -168,11 +170,22 @@ LongMeasurements LongMeasurementsText(std::string_view text, const std::string& 
         if (const auto [other, added] = samples.emplace(table.header.fields[column], column); !added)
             throw CalculationError(table.place(table.header, column) + ": the sample " + QuotedExcerpt(sample)
                                    + " is also column " + std::to_string(other->second + 1) + ".");
+        // A molecule of no value in the sample was not measured there at all.
+        std::set<std::string_view> measured;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (!IsMissingValue(table.field(table.records[r], column)))
+                measured.insert(rows[r].molecule);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const CsvLine& line = table.records[r];
             const std::string& value = table.field(line, column);
-            if (value.empty())
+            if (IsMissingValue(value)) {
+                // Not measured: the batch leaves the position out of the fit, with a note.
+                if (measured.count(rows[r].molecule) != 0) {
+                    out += sample + '\t' + TsvField(rows[r].molecule) + '\t' + rows[r].isotopologue + "\t\n";
+                    result.places.emplace_back(line.lineNumber, column);
+                }
                 continue;
+            }
             std::optional<double> number = TextToNumber(value, table.decimalSeparator);
             if (!number)
                 number = TextToNumber(value, '.');
@@ -181,30 +194,6 @@ LongMeasurements LongMeasurementsText(std::string_view text, const std::string& 
             out += sample + '\t' + TsvField(rows[r].molecule) + '\t' + rows[r].isotopologue + '\t'
                    + RoundTripNumberText(*number) + '\n';
             result.places.emplace_back(line.lineNumber, column);
-        }
-        if (tracers.size() != 1 || molecules.tandem)
-            continue;
-        // A blank before a measured position would leave a position out of the cluster.
-        std::map<std::string_view, const CsvLine*> heaviest;  // per molecule, its heaviest measured row
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (table.field(table.records[r], column).empty())
-                continue;
-            const CsvLine*& line = heaviest[rows[r].molecule];
-            if (line == nullptr || *rows[r].position > *rows[static_cast<std::size_t>(line - table.records.data())].position)
-                line = &table.records[r];
-        }
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const CsvLine& blankLine = table.records[r];
-            const auto found = heaviest.find(rows[r].molecule);
-            if (!table.field(blankLine, column).empty() || found == heaviest.end())
-                continue;
-            const std::size_t last = static_cast<std::size_t>(found->second - table.records.data());
-            if (*rows[last].position > *rows[r].position)
-                throw CalculationError(table.place(blankLine, column) + ": " + QuotedExcerpt(table.field(blankLine, 0))
-                                       + " is blank, but a heavier isotopologue of " + QuotedExcerpt(rows[r].molecule)
-                                       + " is measured (line " + std::to_string(found->second->lineNumber)
-                                       + "): a position left out within a cluster is not corrected. Give its "
-                                         "value, or leave out the heavier ones.");
         }
     }
     return result;

@@ -48,13 +48,14 @@ struct MeasuredMolecules {
 
 // The measurements as the batch reads them (sample, metabolite, isotopologue,
 // area; tab-separated), sample by sample, each sample's rows in the file's
-// order; blanks left out. In an MS/MS batch a molecule without a neutral loss
-// has its M+x named x.x. Throws CalculationError naming the field for a row
-// name that is not Name_isotopologue, a molecule not known, an isotopologue
-// given twice, a position of one tracer for several or a peak of elements
-// that are not the tracers, an MS/MS row of a molecule without a neutral loss
-// or an MS row of one with it, a sample named twice, a value that is not a
-// number, and, as values not measured are not yet left out of a fit, a blank
-// before a molecule's last measured position of one tracer (MS).
+// order. A blank (or IsMissingValue's NA ...) is a value not measured: an
+// empty area, which the batch leaves out of the fit; a molecule of no value
+// in a sample has no rows there. In an MS/MS batch a molecule without a
+// neutral loss has its M+x named x.x. Throws CalculationError naming the
+// field for a row name that is not Name_isotopologue, a molecule not known,
+// an isotopologue given twice, a position of one tracer for several or a peak
+// of elements that are not the tracers, an MS/MS row of a molecule without a
+// neutral loss or an MS row of one with it, a sample named twice, and a value
+// that is not a number.
 LongMeasurements LongMeasurementsText(std::string_view text, const std::string& fileName,
                                       const MeasuredMolecules& molecules, const std::vector<Tracer>& tracers);

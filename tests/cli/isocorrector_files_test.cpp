@@ -89,7 +89,11 @@ TEST_F(IsoCorrectoRFilesTest, CorrectsWithTheElementsTracerAndPurity)
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_THAT(run.err, HasSubstr("Tracers from "));
         EXPECT_THAT(run.err, HasSubstr("C (mass shift +1), purity 90.00 %"));
-        const auto rows = tsvByName(run.out);
+        // The rows measured: M+2's blanks are rows of values not measured.
+        std::vector<std::map<std::string, std::string>> rows;
+        for (auto& row : tsvByName(run.out))
+            if (!row["area"].empty())
+                rows.push_back(row);
         ASSERT_EQ(rows.size(), 4U);
         for (std::size_t sample = 0; sample < 2; ++sample) {
             EXPECT_NEAR(number(rows[2 * sample].at("isotopologue_fraction")), 0.75, 1e-9);
@@ -99,6 +103,19 @@ TEST_F(IsoCorrectoRFilesTest, CorrectsWithTheElementsTracerAndPurity)
         EXPECT_EQ(rows[2].at("sample"), "S2");
         EXPECT_NEAR(number(rows[2].at("corrected_area")), 6.0, 1e-9);
     }
+}
+
+// A blank between measured positions is a position not measured, left out of
+// the fit with a note; a molecule of no value in a sample is not a cluster.
+TEST_F(IsoCorrectoRFilesTest, LeavesABlankOutOfTheFit)
+{
+    const CommandRun run = correct(kElements, kMolecules,
+                                   "Measurements/Samples,S1,S2\nMethane_0,3.07,\nMethane_1,0.93,\nMethane_2,,\n"
+                                   "Methane_3,0,NA\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("M+2 was not measured"));
+    EXPECT_THAT(run.out, HasSubstr("M+0\t3.07\t3\t75 %"));
+    EXPECT_THAT(run.out, Not(HasSubstr("sample S2")));
 }
 
 TEST_F(IsoCorrectoRFilesTest, TakesTheCommandLinesPurityAndSaysSo)
@@ -233,8 +250,6 @@ TEST_F(IsoCorrectoRFilesTest, SaysWhereAFileIsWrong)
          "line 3, column 1 (Measurements/Samples): the molecule \"Ethane\" is not in the molecules file"},
         {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nMethane_0,0.93\n", {},
          "\"Methane_0\" gives the isotopologue of line 2 again"},
-        {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1,\nMethane_2,0.01\n", {},
-         "measurements.csv, line 3, column 2 (S1): \"Methane_1\" is blank, but a heavier isotopologue"},
         {kElements, kMolecules, "Measurements/Samples,S1,S1\nMethane_0,3.07,1\nMethane_1,0.93,1\n", {},
          "measurements.csv, line 1, column 3 (S1): the sample \"S1\" is also column 2"},
         {kElements, kMolecules, "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1,x\n", {},
@@ -266,7 +281,8 @@ TEST_F(IsoCorrectoRFilesTest, NamesTheFilesPlacesInTheBatchsMessages)
                                    "Measurements/Samples,S1,S2\nMethane_0,3.07,1\nMethane_1,0.93,\nSilane_0,1,\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, AllOf(HasSubstr("Si"), HasSubstr("molecules.csv, line 4")));
-    EXPECT_THAT(run.err, HasSubstr("measurements.csv, line 2, column 3 (S2) (sample S2, metabolite Methane): Only M+0"));
+    EXPECT_THAT(run.err, HasSubstr("measurements.csv, lines 2 to 3, column 3 (S2) (sample S2, metabolite Methane): "
+                                   "M+1 was not measured"));
     EXPECT_THAT(run.out, HasSubstr("75 %"));
 }
 
