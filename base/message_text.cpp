@@ -93,6 +93,8 @@ std::string InputExcerpt(std::string_view input, std::size_t maxCharacters)
     return out;
 }
 
+std::string QuotedExcerpt(std::string_view input) { return "\"" + InputExcerpt(input) + "\""; }
+
 std::string PathForMessage(const std::filesystem::path& path)
 {
     return InputExcerpt(path.string(), kMaxQuotedPathCharacters);

@@ -19,5 +19,8 @@ inline constexpr std::size_t kMaxQuotedPathCharacters = 4096;
 // "\t", "\r", "\n", "\x1b"). "C6H12O6" stays "C6H12O6".
 std::string InputExcerpt(std::string_view input, std::size_t maxCharacters = kMaxQuotedCharacters);
 
+// InputExcerpt of input in double quotes: "\"C6H12O6\"".
+std::string QuotedExcerpt(std::string_view input);
+
 // A file name as a message shows it: InputExcerpt of path, up to kMaxQuotedPathCharacters.
 std::string PathForMessage(const std::filesystem::path& path);

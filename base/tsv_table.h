@@ -62,6 +62,8 @@ public:
 
     // "m.csv, line 1", where the header stands.
     std::string headerPlace() const;
+    // The line (from 1) the header starts on.
+    std::size_t headerLine() const { return headerLine_; }
 
     // The names of the header's columns, without surrounding blanks.
     const std::vector<std::string>& header() const { return header_; }

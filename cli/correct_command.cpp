@@ -10,6 +10,7 @@
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
+#include "isocorrector_inputs.h"
 #include "job_count.h"
 #include "message_text.h"
 #include "option_table.h"
@@ -161,7 +162,7 @@ private:
 
 int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("correct"));
+    CorrectionOptions options = ParseCorrectionOptions(args, CommandOptions("correct"));
     CheckTracerWords(options, "correct");
     CheckCorrectionWords(options, "correct");
     CheckCorrectExtraWords(options);
@@ -176,7 +177,10 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         std::optional<ExplanationFile> explanation;
         if (options.explainFile)
             explanation.emplace(*options.explainFile);
-        const IsotopeTable table = LoadIsotopeTable(options.table);
+        // IsoCorrectoR's files are told by their headers and may set the tracers.
+        CorrectionInputTexts inputs;
+        ReadCorrectionInputs(options, options.groupBy, in, inputs);
+        const IsotopeTable& table = inputs.table;
         ClusterNoteMaker notes(table, options.table.string(),
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
@@ -190,12 +194,15 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         std::istringstream readAgain;
         if (options.groupBy)
             writer.keepClusters();
-        std::istream& input =
-            options.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+        if (options.groupBy && inputs.tables)
+            measurements = inputs.texts.measurements;
+        std::istream& input = options.groupBy && !inputs.tables
+                                  ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain)
+                                  : in;
         // A column that is not there fails the run before any cluster is reported.
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
-        CorrectFromOptions(options, table, input, writer, "correct", bar.report());
+        CorrectFromInputs(options, inputs, input, writer, "correct", bar.report());
         writer.tellRepeatedProblems();
         bar.finish();
         failed = writer.failed();

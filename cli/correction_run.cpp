@@ -39,10 +39,11 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 namespace {
 
 std::size_t correctBatch(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
-                         CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
+                         CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
+                         const CorrectionTables* readAhead)
 {
     BatchTexts texts;
-    const CorrectionTables tables = ReadBatchTables(options, in, texts);
+    const CorrectionTables tables = readAhead != nullptr ? *readAhead : ReadBatchTables(options, in, texts);
     const std::size_t clusters = CorrectBatch(table, options.table.string(), tables, sink, options.model, progress);
     if (clusters == 0)
         throw NothingMeasured(tables.measurementsName, purpose);
@@ -82,9 +83,10 @@ std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, s
 }
 
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
-                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
+                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
+                               const CorrectionTables* tables)
 {
-    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress)
+    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress, tables)
                                : correctOne(options, table, sink, progress);
 }
 

@@ -87,7 +87,9 @@ std::vector<Declaration> correctionDeclarations()
              + " times (C=X, N=Z, H=D) for several tracers, whose peaks are named by their label counts per element "
                "in the options' order: the isotopologue column C2N1, or one cluster's C2N1=VALUE (simulate: each "
                "species' fraction so named)"},
-        {{"--metabolites", "FILE"}, "the metabolites' formulas: a table of the columns name, formula"},
+        {{"--metabolites", "FILE"},
+         "the metabolites' formulas: a table of the columns name, formula, or IsoCorrectoR's molecules file; "
+         "--table may be its elements file and MEASUREMENTS its measurements file"},
         {{"--derivatives", "FILE"}, "the derivatives' formulas, the same way; a derivative's atoms are never labeled"},
         {{"--derivative", "FORMULA"}, "the one cluster's derivative, whose atoms are never labeled"},
         {{"--fragment", "FORMULA"},

@@ -11,6 +11,7 @@
 #include "figure_content.h"
 #include "figure_file_names.h"
 #include "input_text.h"
+#include "isocorrector_inputs.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "option_table.h"
@@ -98,11 +99,11 @@ struct KeptClusters : CorrectionSink {
 };
 
 // The clusters, and the batch's notes added to notes.
-std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const IsotopeTable& table,
+std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const CorrectionInputTexts& read,
                                             std::istream& in, std::vector<std::string>& notes)
 {
     KeptClusters sink;
-    CorrectFromOptions(options, table, in, sink, "draw");
+    CorrectFromInputs(options, read, in, sink, "draw");
     notes.insert(notes.end(), sink.notes.begin(), sink.notes.end());
     return std::move(sink.kept);
 }
@@ -126,19 +127,18 @@ std::vector<BatchCluster> chosenClusters(std::vector<BatchCluster> clusters, con
 }
 
 // correct, its words checked: what CorrectionPlan draws.
-PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& figure, const IsotopeTable& table,
+PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& figure, const CorrectionInputTexts& read,
                        std::istream& in)
 {
     // The groups' column is read from the measurements as the correction
-    // reads them: standard input is read once and handed on.
+    // reads them: a batch's tables are read ahead.
     const std::string& measurementsPath = options.positional.front();
-    std::string measurements;
-    std::istringstream readAgain;
-    std::istream& input = figure.groupBy ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain) : in;
+    const std::string& measurements = read.texts.measurements;
+    std::istream& input = in;
     if (figure.groupBy)
         CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy);
     PlotPlan plan;
-    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, table, input, plan.notes), figure);
+    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, read, input, plan.notes), figure);
 
     for (BatchCluster& cluster : chosen) {
         plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
@@ -207,7 +207,7 @@ PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& fi
 // with --stacked; the clusters of --sample and --metabolite alone.
 PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
 {
-    const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
+    CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
     CheckTracerWords(options, "plot correct");
     CheckCorrectionWords(options, "plot correct");
     if (figure.heatMap && (figure.stacked || figure.groupBy))
@@ -226,8 +226,10 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
         throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
                          "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
     InputFiles inputs = CheckedPlotInputs(figure, CorrectionInputs(options));
-    const IsotopeTable table = LoadIsotopeTable(options.table);
-    PlotPlan plan = correctedPlan(options, figure, table, in);
+    // IsoCorrectoR's files are told by their headers and may set the tracers.
+    CorrectionInputTexts read;
+    ReadCorrectionInputs(options, figure.groupBy, in, read);
+    PlotPlan plan = correctedPlan(options, figure, read, in);
     plan.inputs = std::move(inputs);
     return plan;
 }

@@ -12,11 +12,9 @@ namespace {
 
 constexpr std::string_view kLabMark = "Lab";
 
-std::string quotedText(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
-
 [[noreturn]] void throwIn(std::string_view text, const std::string& why)
 {
-    throw CalculationError("The formula " + quotedText(text) + " cannot be read: " + why);
+    throw CalculationError("The formula " + QuotedExcerpt(text) + " cannot be read: " + why);
 }
 
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -62,7 +60,7 @@ LabelableFormula ParseLabelableFormula(std::string_view text)
         const std::string_view digits = text.substr(countStart, p - countStart);
         const std::string term = std::string(kLabMark) + element + std::string(digits);
         if (p < text.size() && !isUpper(text[p]) && text[p] != ' ')
-            throwIn(text, "the count after Lab" + element + ", " + quotedText(text.substr(countStart))
+            throwIn(text, "the count after Lab" + element + ", " + QuotedExcerpt(text.substr(countStart))
                               + ", is not a whole number of atoms.");
         int count = 1;
         if (!digits.empty()) {
@@ -83,11 +81,11 @@ LabelableFormula ParseLabelableFormula(std::string_view text)
         const auto found = atoms.find(given.element);
         if (found == atoms.end())
             throwIn(text, "Lab" + given.element + " marks atoms of " + given.element + " as labelable, but "
-                              + quotedText(parsed.formula) + " holds no " + given.element + ".");
+                              + QuotedExcerpt(parsed.formula) + " holds no " + given.element + ".");
         if (given.atoms > found->second)
             throwIn(text, "Lab" + given.element + std::to_string(given.atoms) + " marks "
                               + std::to_string(given.atoms) + " atoms of " + given.element
-                              + " as labelable, but " + quotedText(parsed.formula) + " holds only "
+                              + " as labelable, but " + QuotedExcerpt(parsed.formula) + " holds only "
                               + std::to_string(found->second) + ".");
         given.elementAtoms = found->second;
     }
@@ -111,7 +109,7 @@ LabeledMolecule MoleculeOf(const LabelableFormula& formula, std::string derivati
         for (const Tracer& tracer : tracers) {
             for (const LabelableCount& given : formula.counts) {
                 if (given.element == tracer.element && given.atoms < given.elementAtoms)
-                    throw CalculationError("The formula " + quotedText(formula.formula) + " makes "
+                    throw CalculationError("The formula " + QuotedExcerpt(formula.formula) + " makes "
                                            + std::to_string(given.atoms) + " of its "
                                            + std::to_string(given.elementAtoms) + " atoms of " + given.element
                                            + " labelable, but with " + TracerCountWord(tracers.size())

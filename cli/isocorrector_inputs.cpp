@@ -1,0 +1,111 @@
+#include "isocorrector_inputs.h"
+
+#include "calculation_error.h"
+#include "isocorrector_elements.h"
+#include "isocorrector_measurements.h"
+#include "isocorrector_molecules.h"
+#include "message_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> elementsOf(const std::vector<Tracer>& tracers)
+{
+    std::vector<std::string> elements;
+    for (const Tracer& tracer : tracers)
+        elements.push_back(tracer.element);
+    return elements;
+}
+
+}  // namespace
+
+void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
+                          CorrectionInputTexts& inputs)
+{
+    const std::string tableName = PathForMessage(options.table);
+    const std::string tableText = ReadIsotopeTableFile(options.table, tableName);
+    std::optional<ElementsFile> elements;
+    if (IsElementsFile(tableText))
+        elements = ReadElementsFile(tableText, tableName);
+    else
+        inputs.table = ParseIsotopeTable(tableText, tableName);
+
+    std::optional<MoleculesFile> molecules;
+    if (options.metabolites) {
+        inputs.tables = ReadBatchTables(options, in, inputs.texts);
+        if (IsMoleculesFile(inputs.texts.metabolites))
+            molecules = ReadMoleculesFile(inputs.texts.metabolites, inputs.tables->metabolitesName);
+    }
+
+    if (elements) {
+        std::vector<std::string> tracerElements = molecules ? LabelElements(*molecules) : std::vector<std::string>();
+        if (tracerElements.empty())
+            tracerElements = elementsOf(options.model.tracers);
+        inputs.tracerNote = UseElementsTracers(*elements, tracerElements, options.model);
+        inputs.table = std::move(elements->table);
+        if (options.model.tracers.size() > 1 && !options.model.ultraResolution)
+            throw CalculationError(tableName + " and the molecules give " + TracerCountWord(options.model.tracers.size())
+                                   + " tracers: several tracers are corrected at ultra-high resolution only "
+                                     "(--resolution ultra).");
+    }
+    if (!inputs.tables)
+        return;
+
+    if (molecules) {
+        // A Lab term of an element no tracer is of would be left out unsaid.
+        const std::vector<std::string> tracerElements = elementsOf(options.model.tracers);
+        for (const std::string& element : LabelElements(*molecules))
+            if (std::find(tracerElements.begin(), tracerElements.end(), element) == tracerElements.end())
+                throw CalculationError(inputs.tables->metabolitesName + " marks labelable atoms of " + element
+                                       + ", which no tracer of the run is of: give it as a tracer (--tracer "
+                                       + element + "=SYMBOL), or an elements file that gives its tracer isotope.");
+        inputs.texts.metabolites = MetabolitesTableText(*molecules, options.model.tracers);
+        inputs.tables->metabolites = inputs.texts.metabolites;
+    }
+    if (IsIsoCorrectoRMeasurements(inputs.texts.measurements)) {
+        if (groupBy)
+            throw CalculationError("--group-by reads a column of the measurements table, and "
+                                   + inputs.tables->measurementsName
+                                   + ", IsoCorrectoR's measurements file, has none.");
+        MeasuredMolecules measured;
+        if (molecules) {
+            measured.known = true;
+            measured.tandem = HasTandemMolecules(*molecules);
+            for (const MoleculeRow& row : molecules->molecules) {
+                measured.names.insert(row.name);
+                if (!row.neutralLoss.empty())
+                    measured.tandemNames.insert(row.name);
+            }
+        }
+        inputs.longMeasurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
+                                                       measured, options.model.tracers);
+        inputs.texts.measurements = inputs.longMeasurements->text;
+        inputs.tables->measurementsName = LongMeasurementsName(inputs.tables->measurementsName);
+        inputs.tables->measurements = inputs.texts.measurements;
+    }
+}
+
+void FilePlaceSink::cluster(const BatchCluster& cluster)
+{
+    BatchCluster placed = cluster;
+    for (std::vector<std::string>* lines : {&placed.problems, &placed.warnings, &placed.notes})
+        for (std::string& line : *lines)
+            line = FilePlaces(line, measurements_);
+    sink_.cluster(placed);
+}
+
+std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
+                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
+{
+    if (!inputs.tracerNote.empty())
+        sink.note(inputs.tracerNote);
+    const CorrectionTables* tables = inputs.tables ? &*inputs.tables : nullptr;
+    if (!inputs.longMeasurements)
+        return CorrectFromOptions(options, inputs.table, in, sink, purpose, progress, tables);
+    FilePlaceSink placed(*inputs.longMeasurements, sink);
+    return CorrectFromOptions(options, inputs.table, in, placed, purpose, progress, tables);
+}
