@@ -6,20 +6,19 @@
 
 #include <IsoSpec++/isoSpec++.h>
 
+#include <array>
 #include <exception>
 
 namespace {
 
 constexpr char kDecimalPoint = '.';
-// Isotopologues visited between two looks at the stop: a few microseconds of work.
-constexpr std::size_t kStopCheckInterval = 1024;
 
 std::string leftOutText() { return NumberToText(kFineStructureLeftOut, kDecimalPoint); }
 
 }  // namespace
 
 double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
-                          const std::function<void(double mass, double probability)>& visit)
+                          const std::function<void(const FineStructurePeaks& peaks)>& visit)
 {
     std::vector<int> isotopeNumbers;
     std::vector<int> atomCounts;
@@ -34,13 +33,19 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         abundances.push_back(kind.abundances.data());
     }
     if (atomCounts.empty()) {
-        visit(0.0, 1.0);
+        const double none[] = {0.0};
+        const double whole[] = {1.0};
+        visit({none, whole});
         return 1.0;
     }
 
     const double wanted = 1.0 - kFineStructureLeftOut;
     double covered = 0;
     std::size_t peaks = 0;
+    // The isotopologues of one visit: a few microseconds of walking between
+    // two looks at the stop, and one call of visit for all of them.
+    std::array<double, kFineStructurePeaksPerVisit> blockMasses;
+    std::array<double, kFineStructurePeaksPerVisit> blockProbabilities;
     try {
         IsoSpec::Iso iso(static_cast<int>(atomCounts.size()), isotopeNumbers.data(), atomCounts.data(), masses.data(),
                          abundances.data());
@@ -48,17 +53,25 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         // probability, so stopping once enough is covered leaves out only the
         // least probable ones.
         IsoSpec::IsoLayeredGenerator generator(std::move(iso));
-        while (covered < wanted && generator.advanceToNextConfiguration()) {
-            if (++peaks % kStopCheckInterval == 0)
-                ThrowIfStopped();
-            if (peaks > kMaxFineStructurePeaks)
-                throw CalculationError("The fine structure of " + what + " has more than "
-                                       + std::to_string(kMaxFineStructurePeaks)
-                                       + " isotopologues above its least probable " + leftOutText()
-                                       + ": the molecule is too large for high resolution.");
-            const double probability = generator.prob();
-            visit(generator.mass(), probability);
-            covered += probability;
+        bool more = true;
+        while (more && covered < wanted) {
+            ThrowIfStopped();
+            std::size_t walked = 0;
+            while (walked < kFineStructurePeaksPerVisit && covered < wanted
+                   && (more = generator.advanceToNextConfiguration())) {
+                if (++peaks > kMaxFineStructurePeaks)
+                    throw CalculationError("The fine structure of " + what + " has more than "
+                                           + std::to_string(kMaxFineStructurePeaks)
+                                           + " isotopologues above its least probable " + leftOutText()
+                                           + ": the molecule is too large for high resolution.");
+                const double probability = generator.prob();
+                blockMasses[walked] = generator.mass();
+                blockProbabilities[walked] = probability;
+                ++walked;
+                covered += probability;
+            }
+            if (walked > 0)
+                visit({std::span(blockMasses.data(), walked), std::span(blockProbabilities.data(), walked)});
         }
     } catch (const CalculationError&) {
         throw;

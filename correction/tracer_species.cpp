@@ -99,7 +99,7 @@ SpeciesColumn walkSpecies(const SpeciesPatterns& patterns, const std::vector<Ato
     std::vector<double> column(patterns.peaks.size(), 0.0);
     std::map<std::pair<std::size_t, std::size_t>, double> shared;
     std::vector<std::pair<double, std::size_t>> within;  // distance and peak of each centre within the limit
-    const double total = VisitFineStructure(kinds, what, [&](double mass, double probability) {
+    const auto add = [&](double mass, double probability) {
         const double offset = mass - monoisotopicMass;
         within.clear();
         index.visit(offset, patterns.limit + kCentreSlack, [&](std::size_t s) {
@@ -120,6 +120,10 @@ SpeciesColumn walkSpecies(const SpeciesPatterns& patterns, const std::vector<Ato
                 other = &candidate;
         if (other != nullptr)
             shared[{nearest->second, other->second}] += probability;
+    };
+    const double total = VisitFineStructure(kinds, what, [&](const FineStructurePeaks& peaks) {
+        for (std::size_t i = 0; i < peaks.masses.size(); ++i)
+            add(peaks.masses[i], peaks.probabilities[i]);
     });
     SpeciesColumn result;
     for (double& value : column)
