@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingSink sink;
     try {
         const std::size_t clusters = CorrectBatch(
-            table, "t.txt", Tracer{}, {measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives, "der.tsv"}, sink);
+            table, "t.txt", {measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives, "der.tsv"}, sink);
         if (clusters != sink.clusters || (clusters == 0) != (sink.rows == 0))
             __builtin_trap();
     } catch (const CalculationError&) {
