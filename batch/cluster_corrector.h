@@ -8,6 +8,9 @@
 #include "species_pattern_cache.h"
 
 #include <functional>
+#include <future>
+#include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +25,11 @@ void CheckDerivativeFormula(std::string_view formula);
 // (where is called only for a warning).
 void AddPeakNotes(BatchCluster& cluster, const std::function<std::string()>& where);
 
-// The correction of a batch's clusters one by one, once the rows of each are
-// read: the formulas looked up in the definitions, the species patterns of
-// the cluster's model found in the cache or built, the values fitted.
+// The correction of a batch's clusters, once the rows of each are read: the
+// formulas looked up in the definitions, the species patterns of the
+// cluster's model found in the cache or built, the values fitted. correct may
+// be called from several threads at once; the patterns of one molecule and
+// model are built once, the others that need them meanwhile waiting for them.
 class ClusterCorrector {
 public:
     // Throws CalculationError as Definitions does for the metabolites and
@@ -57,6 +62,9 @@ private:
     std::shared_ptr<const ModelledPatterns> patternsFor(BatchCluster& cluster, const OpenCluster& open,
                                                         const FormulaPlaces& places, const ProgressReport& goingOn);
     void fit(BatchCluster& cluster, const OpenCluster& open, const ProgressReport& goingOn) const;
+    std::optional<SpeciesPatternCache::Entry> cached(const LabeledMolecule& molecule, const std::string& variant);
+    SpeciesPatternCache::Entry buildOnce(const LabeledMolecule& molecule, const std::string& variant,
+                                         const std::function<SpeciesPatternCache::Entry()>& build);
 
     const IsotopeTable& table_;
     const std::string& tableName_;
@@ -64,5 +72,8 @@ private:
     const CorrectionModel& model_;
     Definitions metabolites_;
     std::optional<Definitions> derivatives_;
+    std::mutex mutex_;  // guards patterns_ and building_
     SpeciesPatternCache patterns_;
+    // The entries being built, by SpeciesPatternCache::key, for those who need them meanwhile.
+    std::unordered_map<std::string, std::shared_future<SpeciesPatternCache::Entry>> building_;
 };

@@ -1,6 +1,7 @@
 #include "correction_batch.h"
 
 #include "calculation_error.h"
+#include "calculation_stop.h"
 #include "cluster_corrector.h"
 #include "cluster_resolution.h"
 #include "label_grid.h"
@@ -9,10 +10,14 @@
 #include "message_text.h"
 #include "packed_cluster.h"
 #include "pattern.h"
+#include "worker_pool.h"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -24,6 +29,22 @@ namespace {
 // cluster's fit has a few dozen).
 constexpr std::chrono::milliseconds kGoingOnAfter{250};
 constexpr std::size_t kStepsBetweenClockReads = 16;
+// On a pool, the clusters go to its threads this many per thread at a time:
+// enough that a block's slowest cluster seldom holds the others up, few
+// enough that a block in flight adds little to the batch's memory.
+constexpr std::size_t kClustersPerWorker = 32;
+// How often the calling thread looks at a block in flight, for progress and a stop.
+constexpr std::chrono::milliseconds kBlockLookInterval{100};
+
+// A cluster whose rows are all read, waiting in a block for the pool.
+struct CompleteCluster {
+    std::uint32_t number = 0;
+    std::string sample;  // its key's names, which may lie in a record that is read again
+    std::string metabolite;
+    std::string derivative;
+    OpenCluster open;
+    BatchCluster corrected;
+};
 
 // A corrected cluster waiting for an earlier one, packed, and its patterns,
 // held for it among the waiting clusters' patterns.
@@ -41,14 +62,18 @@ struct HeldPatterns {
 class BatchCorrector {
 public:
     BatchCorrector(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
-                   CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress)
+                   CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress,
+                   WorkerPool* pool)
         : model_(model),
           sink_(sink),
           progress_(progress),
           measurements_(tables.measurements, tables.measurementsName),
           corrector_(table, tableName, measurements_, tables, model),
-          metabolitesName_(tables.metabolitesName)
+          metabolitesName_(tables.metabolitesName),
+          pool_(pool)
     {
+        if (pool_ != nullptr)
+            block_.reserve(pool_->threads() * kClustersPerWorker);
     }
 
     std::size_t run()
@@ -79,19 +104,71 @@ public:
             OpenCluster& open = open_[c];
             ReadMeasuredRow(measurements_, record, named, open);
             if (open.rows == index_.rowCount[c]) {
-                clusterStart_ = std::chrono::steady_clock::now();
-                stepsOfCluster_ = 0;
-                finish(c, corrector_.correct(measurements_.key(record), open, heard));
-                ++clustersDone_;
-                open_.erase(c);
+                if (pool_ != nullptr) {
+                    const ClusterKey key = measurements_.key(record);
+                    block_.push_back({c, std::string(key.sample), std::string(key.metabolite),
+                                      std::string(key.derivative), std::move(open), {}});
+                    open_.erase(c);
+                    if (block_.size() == block_.capacity())
+                        correctBlock();
+                } else {
+                    clusterStart_ = std::chrono::steady_clock::now();
+                    stepsOfCluster_ = 0;
+                    BatchCluster cluster = corrector_.correct(measurements_.key(record), open, heard);
+                    open_.erase(c);
+                    const NumberedCluster numbered{c, &cluster};
+                    sink_.prepare(std::span(&numbered, 1));
+                    finish(c, std::move(cluster));
+                    ++clustersDone_;
+                }
             }
             rowsRead_ = row + 1;
             send();
         }
+        correctBlock();
         return index_.rowCount.size();
     }
 
 private:
+    // Corrects the block's clusters on the pool's threads, each thread taking
+    // the next cluster not yet taken, then hands them on in the order they
+    // were completed, as one at a time would.
+    void correctBlock()
+    {
+        if (block_.empty())
+            return;
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> corrected{0};
+        std::stop_source end;
+        const std::stop_callback followScope(CurrentStop(), [&end] { end.request_stop(); });
+        const std::function<void()> work = [&] {
+            const StopScope scope(end.get_token());
+            const ProgressReport unheard;
+            for (std::size_t i; (i = next.fetch_add(1)) < block_.size();) {
+                CompleteCluster& complete = block_[i];
+                complete.corrected = corrector_.correct(
+                    ClusterKey{complete.sample, complete.metabolite, complete.derivative}, complete.open, unheard);
+                corrected.fetch_add(1, std::memory_order_relaxed);
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        pool_->run(block_.size(), work, end, kBlockLookInterval, [&] {
+            if (progress_ && std::chrono::steady_clock::now() - start >= kGoingOnAfter)
+                progress_(clustersDone_ + corrected.load(std::memory_order_relaxed), index_.rowCount.size());
+        });
+        std::vector<NumberedCluster> numbered;
+        numbered.reserve(block_.size());
+        for (const CompleteCluster& complete : block_)
+            numbered.push_back({complete.number, &complete.corrected});
+        sink_.prepare(numbered);
+        for (CompleteCluster& complete : block_) {
+            finish(complete.number, std::move(complete.corrected));
+            ++clustersDone_;
+            send();
+        }
+        block_.clear();
+    }
+
     void finish(std::uint32_t c, BatchCluster cluster)
     {
         if (index_.clusterOfRow[rowsSent_] == c) {  // every earlier row has gone: so does the cluster
@@ -209,6 +286,8 @@ private:
     std::size_t clustersDone_ = 0;
     std::chrono::steady_clock::time_point clusterStart_;
     std::size_t stepsOfCluster_ = 0;
+    WorkerPool* pool_;
+    std::vector<CompleteCluster> block_;  // complete clusters waiting for the pool
 };
 
 }  // namespace
@@ -251,9 +330,10 @@ std::string ValueCountProblem(std::size_t values)
 }
 
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
-                         CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress)
+                         CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress,
+                         WorkerPool* pool)
 {
-    return BatchCorrector(table, tableName, tables, sink, model, progress).run();
+    return BatchCorrector(table, tableName, tables, sink, model, progress, pool).run();
 }
 
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,

@@ -9,9 +9,12 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class WorkerPool;
 
 // A batch of measured clusters corrected together. The measurements table has
 // the columns sample, metabolite, derivative (optional: none when missing or
@@ -74,6 +77,12 @@ struct BatchRow {
     std::optional<std::size_t> position;
 };
 
+// A cluster and its number, from 0 in the order of the batch's first rows (BatchRow's cluster).
+struct NumberedCluster {
+    std::size_t number = 0;
+    const BatchCluster* cluster = nullptr;
+};
+
 // Where a batch's results go as soon as they are known.
 class CorrectionSink {
 public:
@@ -81,6 +90,12 @@ public:
     // Each cluster once it is corrected or has failed, in the order of their
     // first rows, before any of its rows.
     virtual void cluster(const BatchCluster& cluster) = 0;
+    // Work of the sink's own on clusters just corrected (their replicates),
+    // on the batch's thread before any of them reaches cluster(), which gets
+    // them in the order of their first rows; they come in the order their
+    // last rows were read, a block of them at a time when the batch runs on a
+    // pool (which the sink may use for them too), one at a time otherwise.
+    virtual void prepare(std::span<const NumberedCluster> /*clusters*/) {}
     // Each measured row, in the order of the measurements, after its cluster,
     // with that cluster's correction (nullptr when it has none).
     virtual void row(const BatchRow& row, const ClusterCorrection* correction) = 0;
@@ -94,7 +109,10 @@ public:
 
 // Reads the tables and corrects every cluster, handing each on to sink as soon
 // as it and every earlier cluster are complete: a batch whose clusters' rows
-// stand together holds one cluster at a time, whatever the number of tracers.
+// stand together holds one cluster at a time, whatever the number of tracers,
+// or with pool a block of clusters: they are then corrected on its threads
+// (calling ThrowIfStopped and honouring the calling thread's StopScope there),
+// handed on as they would be one at a time.
 // A bad row or cluster (a field that is not a number or position, a position
 // or peak given twice or left out, an unknown or twice-defined name, a formula
 // or derivative that fails or is too large, too few positions, a labelable
@@ -109,9 +127,12 @@ public:
 // CalculationError, before handing anything on, only for a table that is not
 // UTF-8 text or lacks its header or a required column, and what sink and
 // progress throw. model says how the species patterns are built
-// (BuildModelPatterns).
+// (BuildModelPatterns). On a pool, progress hears from the calling thread
+// instead, every so often during a block that takes longer than a quarter of
+// a second, of the clusters done.
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
-                         CorrectionSink& sink, const CorrectionModel& model = {}, const ProgressReport& progress = {});
+                         CorrectionSink& sink, const CorrectionModel& model = {}, const ProgressReport& progress = {},
+                         WorkerPool* pool = nullptr);
 
 // A batch held whole: its rows in the order of the measurements, its clusters
 // in the order of their first rows.

@@ -8,8 +8,10 @@
 #include "message_text.h"
 #include "species_pattern_cache.h"
 #include "text_file.h"
+#include "worker_pool.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -28,40 +30,60 @@ std::string readTable(const std::string& kind, const std::filesystem::path& path
 class CheckingCollector : public CollectingSink {
 public:
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
-                      const std::optional<ReplicateSetup>& replicates, const ProgressReport& progress)
+                      const std::optional<ReplicateSetup>& replicates, WorkerPool& pool,
+                      const ProgressReport& progress)
         : CollectingSink(checked.batch), checked_(checked), progress_(progress),
-          stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1),
+          replicates_(replicates ? static_cast<std::size_t>(replicates->replicates) : 0),
           noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
     {
         if (replicates)
-            confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, DefaultJobCount());
+            confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, pool);
     }
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
+
+    void prepare(std::span<const NumberedCluster> clusters) override
+    {
+        if (!confidence_)
+            return;
+        const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(done); };
+        confidence_->prepare(clusters, replicatesDone);
+        for (const NumberedCluster& numbered : clusters)
+            if (replicated(*numbered.cluster))
+                preparedAhead_ += replicates_;
+    }
 
     void cluster(const BatchCluster& cluster) override
     {
         ThrowIfStopped();
         CollectingSink::cluster(cluster);
         if (confidence_) {
-            const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(1 + done); };
-            checked_.uncertainties.push_back(
-                confidence_->notes(cluster, checked_.warnings.size(), replicatesDone).uncertainty);
+            checked_.uncertainties.push_back(confidence_->notes(cluster, checked_.warnings.size()).uncertainty);
+            if (replicated(cluster))
+                preparedAhead_ -= replicates_;
         }
         checked_.warnings.push_back(warningsOf(cluster));
         ++done_;
         report(0);
     }
 
-    // Tells progress of the clusters done and `steps` of the next one.
+    // Tells progress of the clusters done, the replicates drawn for those
+    // not yet handed on, and `steps` more replicates.
     void report(std::size_t steps) const
     {
+        const std::size_t stepsPerCluster = replicates_ + 1;
         const std::size_t clusters = std::max(total_, done_ + (steps > 0 ? 1 : 0));
         if (progress_)
-            progress_(done_ * stepsPerCluster_ + steps, clusters * stepsPerCluster_);
+            progress_(done_ * stepsPerCluster + preparedAhead_ + steps, clusters * stepsPerCluster);
     }
 
 private:
+    // Whether the confidence draws replicates of the cluster.
+    static bool replicated(const BatchCluster& cluster)
+    {
+        return cluster.outcome == ClusterOutcome::Corrected && cluster.modelled;
+    }
+
     // The cluster's fit against the patterns it was corrected with.
     std::vector<FitWarning> warningsOf(const BatchCluster& cluster) const
     {
@@ -73,12 +95,13 @@ private:
 
     CheckedBatch& checked_;
     const ProgressReport& progress_;
-    std::size_t stepsPerCluster_;
+    std::size_t replicates_;  // of each corrected cluster, 0 without a noise level
     // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
     std::optional<MeasurementNoise> noise_;
     std::optional<ClusterNoteMaker> confidence_;
     std::size_t total_ = 0;
     std::size_t done_ = 0;
+    std::size_t preparedAhead_ = 0;  // replicates drawn for clusters not yet handed on
 };
 
 }  // namespace
@@ -140,9 +163,12 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Cor
         const ReadFiles read = readFiles(files);
         CheckedBatch checked;
         checked.batch.model = model;
-        CheckingCollector collector(checked, read.table, files.table.string(), replicates, progress);
+        // One pool for the whole batch, as correct has: the clusters and
+        // their replicates on every processor.
+        WorkerPool pool(DefaultJobCount());
+        CheckingCollector collector(checked, read.table, files.table.string(), replicates, pool, progress);
         CorrectBatch(read.table, files.table.string(), tablesOf(files, read), collector, model,
-                     [&collector](std::size_t, std::size_t) { collector.report(0); });
+                     [&collector](std::size_t, std::size_t) { collector.report(0); }, &pool);
         return checked;
     } catch (const CalculationStopped&) {
         return std::nullopt;

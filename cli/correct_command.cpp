@@ -14,10 +14,12 @@
 #include "message_text.h"
 #include "option_table.h"
 #include "progress_bar.h"
+#include "worker_pool.h"
 
 #include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -41,6 +43,8 @@ public:
     std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
+
+    void prepare(std::span<const NumberedCluster> clusters) override { notes_.prepare(clusters); }
 
     // The text report opens with the line; the TSV, a table alone, leaves it
     // to standard error.
@@ -157,10 +161,13 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (options.explainFile)
             explanation.emplace(*options.explainFile);
         const IsotopeTable table = LoadIsotopeTable(options.table);
+        // One pool for the whole run: the clusters are corrected, and their
+        // replicates drawn, on its threads, a block of clusters at a time.
+        WorkerPool pool(options.jobs.value_or(DefaultJobCount()));
         ClusterNoteMaker notes(table, options.table.string(),
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
-                               options.jobs.value_or(DefaultJobCount()));
+                               pool);
         ReportWriter writer(options.format, options.model.tracers, notes, explanation ? &*explanation : nullptr, out,
                             err, bar);
         // The groups' column is read from the measurements as the correction
@@ -175,7 +182,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         // A column that is not there fails the run before any cluster is reported.
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
-        CorrectFromOptions(options, table, input, writer, "correct", bar.report());
+        CorrectFromOptions(options, table, input, writer, "correct", bar.report(), &pool);
         bar.finish();
         failed = writer.failed();
         if (explanation)

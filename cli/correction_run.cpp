@@ -39,11 +39,13 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 namespace {
 
 std::size_t correctBatch(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
-                         CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
+                         CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
+                         WorkerPool* pool)
 {
     BatchTexts texts;
     const CorrectionTables tables = ReadBatchTables(options, in, texts);
-    const std::size_t clusters = CorrectBatch(table, options.table.string(), tables, sink, options.model, progress);
+    const std::size_t clusters =
+        CorrectBatch(table, options.table.string(), tables, sink, options.model, progress, pool);
     if (clusters == 0)
         throw NothingMeasured(tables.measurementsName, purpose);
     return clusters;
@@ -82,9 +84,10 @@ std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, s
 }
 
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
-                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
+                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
+                               WorkerPool* pool)
 {
-    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress)
+    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress, pool)
                                : correctOne(options, table, sink, progress);
 }
 

@@ -34,9 +34,11 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 // is nothing to `purpose` ("correct") is thrown instead. Throws
 // CalculationError for a file that cannot be read and for the one cluster's
 // failures (its formula first). progress hears of the one cluster's patterns
-// and fit, and during a batch's long cluster of how many came before it.
+// and fit, and during a batch's long cluster of how many came before it. A
+// batch is corrected on pool's threads when one is given (CorrectBatch).
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
-                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {});
+                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
+                               WorkerPool* pool = nullptr);
 
 // The failure of a measurements table of only its header, named as messages
 // name it: there is nothing to `purpose` ("correct").

@@ -17,9 +17,28 @@ constexpr std::string_view kWarningStart = "warning: ";
 
 }  // namespace
 
-ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, int jobs)
-    : table_(table), tableName_(std::move(tableName)), request_(std::move(request)), jobs_(jobs)
+ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request,
+                                   WorkerPool& pool)
+    : table_(table), tableName_(std::move(tableName)), request_(std::move(request)), pool_(pool)
 {
+}
+
+void ClusterNoteMaker::prepare(std::span<const NumberedCluster> clusters, const ProgressReport& replicatesDone)
+{
+    const std::optional<ReplicateSetup>& replicates = request_.replicates;
+    if (!replicates)
+        return;
+    std::vector<UncertaintyCluster> corrected;
+    for (const NumberedCluster& numbered : clusters) {
+        const BatchCluster& cluster = *numbered.cluster;
+        if (cluster.outcome == ClusterOutcome::Corrected && cluster.modelled)
+            corrected.push_back({&cluster.modelled->patterns, &*cluster.correction, numbered.number});
+    }
+    std::vector<ClusterUncertainty> estimates =
+        *EstimateUncertainties(corrected, replicates->noise, replicates->replicates, replicates->seed, pool_,
+                               replicatesDone);
+    for (std::size_t i = 0; i < corrected.size(); ++i)
+        prepared_.insert_or_assign(corrected[i].cluster, std::move(estimates[i]));
 }
 
 const SpeciesSources& ClusterNoteMaker::sources(const LabeledMolecule& molecule, const Tracer& tracer)
@@ -51,12 +70,17 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
     const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1;
     if (replicates) {
-        // The replicates of one cluster on jobs_ threads: the same figures for any number of them.
-        const UncertaintyCluster one{&patterns, &correction, number};
-        const ClusterUncertainty estimate =
-            EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates, replicates->seed,
-                                  jobs_, replicatesDone)
-                ->front();
+        // The replicates of one cluster on the pool: the same figures for any number of threads.
+        ClusterUncertainty estimate;
+        if (const auto found = prepared_.find(number); found != prepared_.end()) {
+            estimate = std::move(found->second);
+            prepared_.erase(found);
+        } else {
+            const UncertaintyCluster one{&patterns, &correction, number};
+            estimate = EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates,
+                                             replicates->seed, pool_, replicatesDone)
+                           ->front();
+        }
         if (estimate.uncertainty) {
             notes.uncertainty = estimate.uncertainty;
             notes.text += ConfidenceText(patterns, correction, *notes.uncertainty, *replicates);

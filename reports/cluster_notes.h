@@ -7,12 +7,16 @@
 #include "isotope_table.h"
 #include "progress.h"
 #include "simulation_report.h"
+#include "parallel_uncertainty.h"
 #include "share_attribution.h"
+#include "worker_pool.h"
 
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What one corrected cluster adds to the report.
@@ -43,10 +47,16 @@ struct NoteRequest {
 // resolution or charge than the run's gets its own.
 class ClusterNoteMaker {
 public:
-    // jobs: how many threads draw a cluster's replicates (kMinJobs ..
-    // kMaxJobs); the figures are the same for any number. The explanation is
-    // one tracer's: a cluster of several gets none.
-    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, int jobs = 1);
+    // The replicates are drawn on pool's threads; the figures are the same
+    // for any number of them. The explanation is one tracer's: a cluster of
+    // several gets none.
+    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, WorkerPool& pool);
+
+    // Draws the replicates of the corrected ones of clusters together (the
+    // figures are those each would get alone), for their notes to take;
+    // nothing without a noise level. replicatesDone hears of them as
+    // EstimateUncertainties reports them.
+    void prepare(std::span<const NumberedCluster> clusters, const ProgressReport& replicatesDone = {});
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
     // batch's clusters: the replicates' seeds depend on it); none for a
@@ -63,7 +73,9 @@ private:
     const IsotopeTable& table_;
     std::string tableName_;
     NoteRequest request_;
-    int jobs_;
+    WorkerPool& pool_;
+    // What prepare drew, by the cluster's number, until its notes take it.
+    std::unordered_map<std::size_t, ClusterUncertainty> prepared_;
     // The sources of the molecules met, by formula, derivative and labelable
     // atoms; emptied when it holds kMaxCachedPatterns of them.
     std::map<std::string, SpeciesSources> sources_;

@@ -85,7 +85,7 @@ TEST_F(CorrectFilesTest, WithReplicatesEachReplicateIsAStepOfItsCluster)
         }
     }
     EXPECT_EQ(reports.back().first, total);
-    EXPECT_LE(reports.front().first, kReplicates + 1U) << "the first cluster's replicates are no steps of it";
+    EXPECT_LT(reports.front().first, total) << "the replicates are no steps of the clusters";
 }
 
 // What the window warns of: values whose sum is beyond the largest double are

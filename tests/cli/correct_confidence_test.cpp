@@ -521,7 +521,6 @@ TEST_F(CorrectConfidence, JobsChangeNothingButTheThreads)
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--noise", "0.01", "--jobs", "0", "CH4", "1", "1"},     // below one thread
              {"--noise", "0.01", "--jobs", "1025", "CH4", "1", "1"},  // beyond the bound
-             {"--jobs", "2", "CH4", "1", "1"},                         // no replicates to spread
          }) {
         SCOPED_TRACE(::testing::PrintToString(args));
         EXPECT_THROW(runCorrect(args), UsageError);

@@ -1,0 +1,96 @@
+#include "worker_pool.h"
+
+#include "job_count.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+WorkerPool::WorkerPool(int jobs)
+{
+    const auto wanted = static_cast<std::size_t>(WorkerCount(jobs));
+    threads_.reserve(wanted);
+    try {
+        while (threads_.size() < wanted)
+            threads_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        // The system gives fewer threads than asked: those that started do the work.
+        if (threads_.empty())
+            throw;
+    }
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    given_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void WorkerPool::serve()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        given_.wait(lock, [this] { return closing_ || toStart_ > 0; });
+        if (toStart_ == 0)
+            return;
+        --toStart_;
+        const std::function<void()>& task = *task_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure) {
+            if (!failure_)
+                failure_ = failure;
+            end_.request_stop();
+        }
+        if (--running_ == 0)
+            ended_.notify_all();
+    }
+}
+
+void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::stop_source end,
+                     std::chrono::milliseconds interval, const std::function<void()>& tick)
+{
+    count = std::min(count, threads_.size());
+    if (count == 0)
+        return;
+    std::unique_lock lock(mutex_);
+    task_ = &task;
+    toStart_ = count;
+    running_ = count;
+    failure_ = nullptr;
+    end_ = end;
+    lock.unlock();
+    given_.notify_all();
+    lock.lock();
+    while (!ended_.wait_for(lock, interval, [this] { return running_ == 0; })) {
+        if (!tick)
+            continue;
+        lock.unlock();
+        try {
+            tick();
+        } catch (...) {
+            lock.lock();
+            if (!failure_)
+                failure_ = std::current_exception();
+            end_.request_stop();
+            ended_.wait(lock, [this] { return running_ == 0; });
+            break;
+        }
+        lock.lock();
+    }
+    task_ = nullptr;
+    end_ = std::stop_source(std::nostopstate);
+    if (const std::exception_ptr failure = std::exchange(failure_, nullptr))
+        std::rethrow_exception(failure);
+}

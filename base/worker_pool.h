@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+// The worker threads of one run, started once and handed one piece of work
+// after another (a block of clusters, the replicates of a block), so that no
+// piece pays for starting and joining threads of its own. One thread hands
+// work to the pool at a time, and work running on the pool never hands work
+// to it.
+class WorkerPool {
+public:
+    // WorkerCount(jobs) threads (jobs: kMinJobs .. kMaxJobs), or fewer where
+    // the system gives fewer, but at least one. Throws std::system_error when
+    // it gives none.
+    explicit WorkerPool(int jobs);
+    ~WorkerPool();  // the threads end once their work is done
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    std::size_t threads() const { return threads_.size(); }
+
+    // Runs task on min(count, threads()) of the threads at once and returns
+    // once each has returned, calling tick on the calling thread every
+    // interval meanwhile (not at all with an empty one). When a task or tick
+    // throws, end is requested (for the others to stop early) and the first
+    // exception is rethrown once every task has returned.
+    void run(std::size_t count, const std::function<void()>& task, std::stop_source end = {},
+             std::chrono::milliseconds interval = std::chrono::milliseconds(100),
+             const std::function<void()>& tick = {});
+
+private:
+    void serve();
+
+    std::mutex mutex_;
+    std::condition_variable given_;  // a task was handed out, or the pool ends
+    std::condition_variable ended_;  // a task returned
+    const std::function<void()>* task_ = nullptr;
+    std::size_t toStart_ = 0;    // copies of task_ not yet taken
+    std::size_t running_ = 0;    // copies taken and not yet returned
+    std::exception_ptr failure_;
+    std::stop_source end_;
+    bool closing_ = false;
+    std::vector<std::thread> threads_;  // last: started once the rest is ready
+};

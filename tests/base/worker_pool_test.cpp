@@ -1,0 +1,74 @@
+#include "worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// The same threads serve one run after another, each run's copies of its task
+// at once: here every copy waits until all of them have started.
+TEST(WorkerPool, RunsEachTaskOnItsThreadsAtOnceRunAfterRun)
+{
+    WorkerPool pool(3);
+    ASSERT_GE(pool.threads(), 1U);
+    for (int run = 0; run < 50; ++run) {
+        const std::size_t count = 1 + static_cast<std::size_t>(run) % pool.threads();
+        std::mutex mutex;
+        std::condition_variable all;
+        std::size_t started = 0;
+        pool.run(count, [&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            all.notify_all();
+            all.wait(lock, [&] { return started == count; });
+        });
+        EXPECT_EQ(started, count) << "run " << run;
+    }
+}
+
+// A failing task asks the others to end and is rethrown once they have
+// returned; so is a failing tick. The pool serves the next run after either.
+TEST(WorkerPool, AFailureEndsTheRunOnceEveryTaskHasReturned)
+{
+    WorkerPool pool(4);
+    std::atomic<std::size_t> returned{0};
+    std::stop_source end;
+    std::atomic<bool> failed{false};
+    const auto task = [&] {
+        if (!failed.exchange(true))
+            throw std::runtime_error("first");
+        while (!end.stop_requested())
+            std::this_thread::yield();
+        ++returned;
+    };
+    EXPECT_THROW(pool.run(pool.threads(), task, end), std::runtime_error);
+    EXPECT_EQ(returned, pool.threads() - 1);
+
+    std::stop_source ticked;
+    int ticks = 0;
+    EXPECT_THROW(pool.run(
+                     1,
+                     [&] {
+                         while (!ticked.stop_requested())
+                             std::this_thread::yield();
+                     },
+                     ticked, std::chrono::milliseconds(1),
+                     [&] {
+                         if (++ticks == 3)
+                             throw std::logic_error("tick");
+                     }),
+                 std::logic_error);
+    EXPECT_EQ(ticks, 3);
+
+    std::atomic<int> ran{0};
+    pool.run(2, [&] { ++ran; });
+    EXPECT_EQ(ran, static_cast<int>(std::min<std::size_t>(2, pool.threads())));
+}
+
+}  // namespace
