@@ -1,8 +1,10 @@
 #include "worker_pool.h"
 
+#include "calculation_stop.h"
 #include "job_count.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <utility>
 
@@ -93,4 +95,21 @@ void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::
     end_ = std::stop_source(std::nostopstate);
     if (const std::exception_ptr failure = std::exchange(failure_, nullptr))
         std::rethrow_exception(failure);
+}
+
+void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& each,
+                         std::chrono::milliseconds interval, const std::function<void()>& tick)
+{
+    if (count == 0)
+        return;
+    std::atomic<std::size_t> next{0};
+    std::stop_source end;
+    const std::stop_callback followScope(CurrentStop(), [&end] { end.request_stop(); });
+    const std::function<void()> task = [&] {
+        const StopScope scope(end.get_token());
+        for (std::size_t i; !end.stop_requested() && (i = next.fetch_add(1)) < count;)
+            each(i);
+    };
+    run(count, task, end, interval, tick);
+    ThrowIfStopped();  // a stop between two of them leaves the rest undone
 }

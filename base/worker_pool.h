@@ -36,6 +36,15 @@ public:
              std::chrono::milliseconds interval = std::chrono::milliseconds(100),
              const std::function<void()>& tick = {});
 
+    // Calls each(i) for every i from 0 to count - 1 on the threads, each
+    // taking the next i not yet taken, under a StopScope that follows the
+    // calling thread's (ThrowIfStopped ends them once it stops); tick as for
+    // run. The first exception is rethrown once every thread has returned,
+    // the others taking no more i after it.
+    void forEach(std::size_t count, const std::function<void(std::size_t)>& each,
+                 std::chrono::milliseconds interval = std::chrono::milliseconds(100),
+                 const std::function<void()>& tick = {});
+
 private:
     void serve();
 

@@ -1,7 +1,6 @@
 #include "correction_batch.h"
 
 #include "calculation_error.h"
-#include "calculation_stop.h"
 #include "cluster_corrector.h"
 #include "cluster_resolution.h"
 #include "label_grid.h"
@@ -137,25 +136,22 @@ private:
     {
         if (block_.empty())
             return;
-        std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> corrected{0};
-        std::stop_source end;
-        const std::stop_callback followScope(CurrentStop(), [&end] { end.request_stop(); });
-        const std::function<void()> work = [&] {
-            const StopScope scope(end.get_token());
-            const ProgressReport unheard;
-            for (std::size_t i; (i = next.fetch_add(1)) < block_.size();) {
+        const ProgressReport unheard;
+        const auto start = std::chrono::steady_clock::now();
+        pool_->forEach(
+            block_.size(),
+            [&](std::size_t i) {
                 CompleteCluster& complete = block_[i];
                 complete.corrected = corrector_.correct(
                     ClusterKey{complete.sample, complete.metabolite, complete.derivative}, complete.open, unheard);
                 corrected.fetch_add(1, std::memory_order_relaxed);
-            }
-        };
-        const auto start = std::chrono::steady_clock::now();
-        pool_->run(block_.size(), work, end, kBlockLookInterval, [&] {
-            if (progress_ && std::chrono::steady_clock::now() - start >= kGoingOnAfter)
-                progress_(clustersDone_ + corrected.load(std::memory_order_relaxed), index_.rowCount.size());
-        });
+            },
+            kBlockLookInterval,
+            [&] {
+                if (progress_ && std::chrono::steady_clock::now() - start >= kGoingOnAfter)
+                    progress_(clustersDone_ + corrected.load(std::memory_order_relaxed), index_.rowCount.size());
+            });
         std::vector<NumberedCluster> numbered;
         numbered.reserve(block_.size());
         for (const CompleteCluster& complete : block_)

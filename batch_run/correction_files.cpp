@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -32,7 +33,7 @@ public:
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
                       const std::optional<ReplicateSetup>& replicates, WorkerPool& pool,
                       const ProgressReport& progress)
-        : CollectingSink(checked.batch), checked_(checked), progress_(progress),
+        : CollectingSink(checked.batch), checked_(checked), pool_(pool), progress_(progress),
           replicates_(replicates ? static_cast<std::size_t>(replicates->replicates) : 0),
           noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
     {
@@ -42,8 +43,13 @@ public:
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
 
+    // The block's replicates and fit warnings on the pool.
     void prepare(std::span<const NumberedCluster> clusters) override
     {
+        std::vector<std::vector<FitWarning>> warnings(clusters.size());
+        pool_.forEach(clusters.size(), [&](std::size_t i) { warnings[i] = warningsOf(*clusters[i].cluster); });
+        for (std::size_t i = 0; i < clusters.size(); ++i)
+            warnings_.insert_or_assign(clusters[i].number, std::move(warnings[i]));
         if (!confidence_)
             return;
         const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(done); };
@@ -57,12 +63,16 @@ public:
     {
         ThrowIfStopped();
         CollectingSink::cluster(cluster);
+        const std::size_t number = checked_.warnings.size();
         if (confidence_) {
-            checked_.uncertainties.push_back(confidence_->notes(cluster, checked_.warnings.size()).uncertainty);
+            checked_.uncertainties.push_back(confidence_->notes(cluster, number).uncertainty);
             if (replicated(cluster))
                 preparedAhead_ -= replicates_;
         }
-        checked_.warnings.push_back(warningsOf(cluster));
+        const auto found = warnings_.find(number);
+        checked_.warnings.push_back(found != warnings_.end() ? std::move(found->second) : warningsOf(cluster));
+        if (found != warnings_.end())
+            warnings_.erase(found);
         ++done_;
         report(0);
     }
@@ -94,7 +104,10 @@ private:
     }
 
     CheckedBatch& checked_;
+    WorkerPool& pool_;
     const ProgressReport& progress_;
+    // The fit warnings prepare worked out, by the cluster's number, until it is handed on.
+    std::unordered_map<std::size_t, std::vector<FitWarning>> warnings_;
     std::size_t replicates_;  // of each corrected cluster, 0 without a noise level
     // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
     std::optional<MeasurementNoise> noise_;

@@ -25,20 +25,30 @@ ClusterNoteMaker::ClusterNoteMaker(const IsotopeTable& table, std::string tableN
 
 void ClusterNoteMaker::prepare(std::span<const NumberedCluster> clusters, const ProgressReport& replicatesDone)
 {
-    const std::optional<ReplicateSetup>& replicates = request_.replicates;
-    if (!replicates)
-        return;
-    std::vector<UncertaintyCluster> corrected;
-    for (const NumberedCluster& numbered : clusters) {
-        const BatchCluster& cluster = *numbered.cluster;
-        if (cluster.outcome == ClusterOutcome::Corrected && cluster.modelled)
-            corrected.push_back({&cluster.modelled->patterns, &*cluster.correction, numbered.number});
+    std::vector<ClusterUncertainty> estimates(clusters.size());
+    if (const std::optional<ReplicateSetup>& replicates = request_.replicates) {
+        std::vector<UncertaintyCluster> corrected;
+        std::vector<std::size_t> places;
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+            const BatchCluster& cluster = *clusters[i].cluster;
+            if (cluster.outcome == ClusterOutcome::Corrected && cluster.modelled) {
+                corrected.push_back({&cluster.modelled->patterns, &*cluster.correction, clusters[i].number});
+                places.push_back(i);
+            }
+        }
+        std::vector<ClusterUncertainty> drawn =
+            *EstimateUncertainties(corrected, replicates->noise, replicates->replicates, replicates->seed, pool_,
+                                   replicatesDone);
+        for (std::size_t k = 0; k < places.size(); ++k)
+            estimates[places[k]] = std::move(drawn[k]);
     }
-    std::vector<ClusterUncertainty> estimates =
-        *EstimateUncertainties(corrected, replicates->noise, replicates->replicates, replicates->seed, pool_,
-                               replicatesDone);
-    for (std::size_t i = 0; i < corrected.size(); ++i)
-        prepared_.insert_or_assign(corrected[i].cluster, std::move(estimates[i]));
+    // The warnings and the confidence's text cost more than the rest of a
+    // cluster's report: they are worked out on the pool too.
+    std::vector<ClusterNotes> notes(clusters.size());
+    pool_.forEach(clusters.size(),
+                  [&](std::size_t i) { notes[i] = finished(fitNotes(*clusters[i].cluster, estimates[i])); });
+    for (std::size_t i = 0; i < clusters.size(); ++i)
+        prepared_.insert_or_assign(clusters[i].number, std::move(notes[i]));
 }
 
 const SpeciesSources& ClusterNoteMaker::sources(const LabeledMolecule& molecule, const Tracer& tracer)
@@ -53,8 +63,7 @@ const SpeciesSources& ClusterNoteMaker::sources(const LabeledMolecule& molecule,
     return sources_.emplace(key, BuildSpeciesSources(table_, tableName_, molecule, tracer)).first->second;
 }
 
-ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number,
-                                     const ProgressReport& replicatesDone)
+ClusterNotes ClusterNoteMaker::fitNotes(const BatchCluster& cluster, const ClusterUncertainty& estimate) const
 {
     ClusterNotes notes;
     if (cluster.outcome != ClusterOutcome::Corrected || !cluster.modelled)
@@ -68,22 +77,11 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
     // enough to tell the noise.
     if (!replicates && request_.text && patterns.peaks.empty())
         notes.text += NoiseEstimateText(EstimateNoise(correction), correction) + "\n";
-    const bool explain = (request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1;
     if (replicates) {
-        // The replicates of one cluster on the pool: the same figures for any number of threads.
-        ClusterUncertainty estimate;
-        if (const auto found = prepared_.find(number); found != prepared_.end()) {
-            estimate = std::move(found->second);
-            prepared_.erase(found);
-        } else {
-            const UncertaintyCluster one{&patterns, &correction, number};
-            estimate = EstimateUncertainties(std::span(&one, 1), replicates->noise, replicates->replicates,
-                                             replicates->seed, pool_, replicatesDone)
-                           ->front();
-        }
         if (estimate.uncertainty) {
             notes.uncertainty = estimate.uncertainty;
-            notes.text += ConfidenceText(patterns, correction, *notes.uncertainty, *replicates);
+            if (request_.text)
+                notes.text += ConfidenceText(patterns, correction, *notes.uncertainty, *replicates);
         } else {
             const std::string problem = "no confidence: " + estimate.problem;
             notes.text += problem + "\n";
@@ -98,16 +96,34 @@ ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t nu
             notes.problems.push_back(line);
         }
     }
-    if (explain) {
+    return notes;
+}
+
+ClusterNotes ClusterNoteMaker::notes(const BatchCluster& cluster, std::size_t number,
+                                     const ProgressReport& replicatesDone)
+{
+    ClusterNotes notes;
+    if (const auto found = prepared_.find(number); found != prepared_.end()) {
+        notes = std::move(found->second);
+        prepared_.erase(found);
+    } else {
+        const NumberedCluster one{number, &cluster};
+        prepare(std::span(&one, 1), replicatesDone);
+        return this->notes(cluster, number);
+    }
+    if (cluster.outcome != ClusterOutcome::Corrected || !cluster.modelled)
+        return notes;
+    const SpeciesPatterns& patterns = cluster.modelled->patterns;
+    if ((request_.explainText || request_.explainTsv) && patterns.tracers.size() == 1) {
         const Tracer tracer = PatternTracers(patterns).front();
         const ClusterExplanation explanation =
-            ExplainCluster(patterns, sources(cluster.molecule, tracer), correction);
-        if (request_.explainText)
+            ExplainCluster(patterns, sources(cluster.molecule, tracer), *cluster.correction);
+        if (request_.explainText && request_.text)
             notes.text += ExplanationText(explanation);
         if (request_.explainTsv)
             notes.explanationTsv = ExplanationTsvRows(cluster, explanation);
     }
-    return finished(std::move(notes));
+    return notes;
 }
 
 ClusterNotes ClusterNoteMaker::finished(ClusterNotes notes) const

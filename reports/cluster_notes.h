@@ -52,10 +52,11 @@ public:
     // several gets none.
     ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, WorkerPool& pool);
 
-    // Draws the replicates of the corrected ones of clusters together (the
-    // figures are those each would get alone), for their notes to take;
-    // nothing without a noise level. replicatesDone hears of them as
-    // EstimateUncertainties reports them.
+    // Works out the notes of clusters together on the pool, for notes to
+    // take: the replicates of the corrected ones drawn together (the figures
+    // are those each would get alone), their confidence and their warnings;
+    // the explanation is left to notes. replicatesDone hears of the
+    // replicates as EstimateUncertainties reports them.
     void prepare(std::span<const NumberedCluster> clusters, const ProgressReport& replicatesDone = {});
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
@@ -68,14 +69,16 @@ public:
 
 private:
     ClusterNotes finished(ClusterNotes notes) const;
+    // The notes but the explanation, with the cluster's estimate (unused without a noise level).
+    ClusterNotes fitNotes(const BatchCluster& cluster, const ClusterUncertainty& estimate) const;
     const SpeciesSources& sources(const LabeledMolecule& molecule, const Tracer& tracer);
 
     const IsotopeTable& table_;
     std::string tableName_;
     NoteRequest request_;
     WorkerPool& pool_;
-    // What prepare drew, by the cluster's number, until its notes take it.
-    std::unordered_map<std::size_t, ClusterUncertainty> prepared_;
+    // What prepare worked out, by the cluster's number, until notes takes it.
+    std::unordered_map<std::size_t, ClusterNotes> prepared_;
     // The sources of the molecules met, by formula, derivative and labelable
     // atoms; emptied when it holds kMaxCachedPatterns of them.
     std::map<std::string, SpeciesSources> sources_;
