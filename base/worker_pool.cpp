@@ -50,45 +50,58 @@ void WorkerPool::serve()
             failure = std::current_exception();
         }
         lock.lock();
-        if (failure) {
-            if (!failure_)
-                failure_ = failure;
-            end_.request_stop();
-        }
-        if (--running_ == 0)
+        if (failure)
+            fail(failure);
+        // Its work is done: the copies that have not started would find none.
+        running_ -= toStart_ + 1;
+        toStart_ = 0;
+        if (running_ == 0)
             ended_.notify_all();
     }
 }
 
+void WorkerPool::fail(std::exception_ptr failure)
+{
+    if (!failure_)
+        failure_ = std::move(failure);
+    end_.request_stop();
+}
+
 void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::stop_source end,
-                     std::chrono::milliseconds interval, const std::function<void()>& tick)
+                     std::chrono::milliseconds interval, const std::function<void()>& tick,
+                     const std::function<void()>& alongside)
 {
     count = std::min(count, threads_.size());
-    if (count == 0)
+    if (count == 0) {
+        if (alongside)
+            alongside();
         return;
+    }
     std::unique_lock lock(mutex_);
     task_ = &task;
     toStart_ = count;
     running_ = count;
     failure_ = nullptr;
-    end_ = end;
+    end_ = std::move(end);
     lock.unlock();
     given_.notify_all();
-    lock.lock();
-    while (!ended_.wait_for(lock, interval, [this] { return running_ == 0; })) {
-        if (!tick)
-            continue;
-        lock.unlock();
+    const auto callerWork = [&](const std::function<void()>& work) {
         try {
-            tick();
+            work();
         } catch (...) {
             lock.lock();
-            if (!failure_)
-                failure_ = std::current_exception();
-            end_.request_stop();
-            ended_.wait(lock, [this] { return running_ == 0; });
-            break;
+            fail(std::current_exception());
+            lock.unlock();
         }
+    };
+    if (alongside)
+        callerWork(alongside);
+    lock.lock();
+    while (!ended_.wait_for(lock, interval, [this] { return running_ == 0; })) {
+        if (!tick || failure_)
+            continue;
+        lock.unlock();
+        callerWork(tick);
         lock.lock();
     }
     task_ = nullptr;
@@ -98,10 +111,9 @@ void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::
 }
 
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& each,
-                         std::chrono::milliseconds interval, const std::function<void()>& tick)
+                         std::chrono::milliseconds interval, const std::function<void()>& tick,
+                         const std::function<void()>& alongside)
 {
-    if (count == 0)
-        return;
     std::atomic<std::size_t> next{0};
     std::stop_source end;
     const std::stop_callback followScope(CurrentStop(), [&end] { end.request_stop(); });
@@ -110,6 +122,6 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
         for (std::size_t i; !end.stop_requested() && (i = next.fetch_add(1)) < count;)
             each(i);
     };
-    run(count, task, end, interval, tick);
+    run(count, task, end, interval, tick, alongside);
     ThrowIfStopped();  // a stop between two of them leaves the rest undone
 }

@@ -28,13 +28,16 @@ public:
     std::size_t threads() const { return threads_.size(); }
 
     // Runs task on min(count, threads()) of the threads at once and returns
-    // once each has returned, calling tick on the calling thread every
-    // interval meanwhile (not at all with an empty one). When a task or tick
-    // throws, end is requested (for the others to stop early) and the first
-    // exception is rethrown once every task has returned.
+    // once each has returned, doing alongside (when given) on the calling
+    // thread meanwhile and then calling tick there every interval (not at all
+    // with an empty one). A task returns only once no work is left for any
+    // copy of it: the copies not yet started then are not started. When a
+    // task, alongside or tick throws, end is requested (for the others to
+    // stop early) and the first exception is rethrown once every task has
+    // returned.
     void run(std::size_t count, const std::function<void()>& task, std::stop_source end = {},
              std::chrono::milliseconds interval = std::chrono::milliseconds(100),
-             const std::function<void()>& tick = {});
+             const std::function<void()>& tick = {}, const std::function<void()>& alongside = {});
 
     // Calls each(i) for every i from 0 to count - 1 on the threads, each
     // taking the next i not yet taken, under a StopScope that follows the
@@ -43,10 +46,12 @@ public:
     // the others taking no more i after it.
     void forEach(std::size_t count, const std::function<void(std::size_t)>& each,
                  std::chrono::milliseconds interval = std::chrono::milliseconds(100),
-                 const std::function<void()>& tick = {});
+                 const std::function<void()>& tick = {}, const std::function<void()>& alongside = {});
 
 private:
     void serve();
+    // Keeps the first failure and asks the run's tasks to end. @pre mutex_ is held.
+    void fail(std::exception_ptr failure);
 
     std::mutex mutex_;
     std::condition_variable given_;  // a task was handed out, or the pool ends

@@ -71,8 +71,6 @@ public:
           metabolitesName_(tables.metabolitesName),
           pool_(pool)
     {
-        if (pool_ != nullptr)
-            block_.reserve(pool_->threads() * kClustersPerWorker);
     }
 
     std::size_t run()
@@ -96,53 +94,83 @@ public:
         const ProgressReport unheard;
         const ProgressReport& heard = progress_ ? goingOn : unheard;
         readCursor_ = sendCursor_ = measurements_.table().firstRecord();
-        TsvRecord record;
-        const bool named = model_.tracers.size() > 1;
-        for (std::size_t row = 0; measurements_.table().next(readCursor_, record); ++row) {
-            const std::uint32_t c = index_.clusterOfRow[row];
-            OpenCluster& open = open_[c];
-            ReadMeasuredRow(measurements_, record, named, open);
-            if (open.rows == index_.rowCount[c]) {
-                if (pool_ != nullptr) {
-                    const ClusterKey key = measurements_.key(record);
-                    block_.push_back({c, std::string(key.sample), std::string(key.metabolite),
-                                      std::string(key.derivative), std::move(open), {}});
-                    open_.erase(c);
-                    if (block_.size() == block_.capacity())
-                        correctBlock();
-                } else {
-                    clusterStart_ = std::chrono::steady_clock::now();
-                    stepsOfCluster_ = 0;
-                    BatchCluster cluster = corrector_.correct(measurements_.key(record), open, heard);
-                    open_.erase(c);
-                    const NumberedCluster numbered{c, &cluster};
-                    sink_.prepare(std::span(&numbered, 1));
-                    finish(c, std::move(cluster));
-                    ++clustersDone_;
-                }
-            }
-            rowsRead_ = row + 1;
-            send();
+        if (pool_ == nullptr) {
+            readRows([&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
+                clusterStart_ = std::chrono::steady_clock::now();
+                stepsOfCluster_ = 0;
+                BatchCluster cluster = corrector_.correct(measurements_.key(record), open, heard);
+                open_.erase(c);
+                const NumberedCluster numbered{c, &cluster};
+                sink_.prepare(std::span(&numbered, 1));
+                finish(c, std::move(cluster));
+                ++clustersDone_;
+                return true;
+            });
+            return index_.rowCount.size();
         }
-        correctBlock();
+        // Three blocks at once: while the pool corrects one, the calling
+        // thread hands on the one before it and reads the one after it.
+        std::vector<CompleteCluster> filling;
+        std::vector<CompleteCluster> corrected;
+        std::vector<CompleteCluster> ready;
+        const std::size_t blockSize = pool_->threads() * kClustersPerWorker;
+        for (std::vector<CompleteCluster>* block : {&filling, &corrected, &ready})
+            block->reserve(blockSize);
+        const auto fill = [&] {
+            readRows([&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
+                const ClusterKey key = measurements_.key(record);
+                filling.push_back({c, std::string(key.sample), std::string(key.metabolite),
+                                   std::string(key.derivative), std::move(open), {}});
+                open_.erase(c);
+                return filling.size() < blockSize;
+            });
+        };
+        fill();
+        while (!filling.empty()) {
+            std::swap(corrected, filling);
+            correctBlock(corrected, [&] {
+                handOn(ready);
+                fill();
+            });
+            std::swap(ready, corrected);
+        }
+        handOn(ready);
         return index_.rowCount.size();
     }
 
 private:
-    // Corrects the block's clusters on the pool's threads, each thread taking
-    // the next cluster not yet taken, then hands them on in the order they
-    // were completed, as one at a time would.
-    void correctBlock()
+    // Reads the measurements on from where it stopped, handing each cluster
+    // whose rows are all read to complete (with its last record and its
+    // rows), until complete returns false or the table ends.
+    void readRows(const std::function<bool(std::uint32_t, const TsvRecord&, OpenCluster&)>& complete)
     {
-        if (block_.empty())
-            return;
+        TsvRecord record;
+        const bool named = model_.tracers.size() > 1;
+        bool more = true;
+        while (more && measurements_.table().next(readCursor_, record)) {
+            const std::size_t row = rowsRead_;
+            const std::uint32_t c = index_.clusterOfRow[row];
+            OpenCluster& open = open_[c];
+            ReadMeasuredRow(measurements_, record, named, open);
+            if (open.rows == index_.rowCount[c])
+                more = complete(c, record, open);
+            rowsRead_ = row + 1;
+            send();
+        }
+    }
+
+    // Corrects the block's clusters on the pool's threads, each thread taking
+    // the next cluster not yet taken, with alongside on the calling thread
+    // meanwhile; then the sink prepares them.
+    void correctBlock(std::vector<CompleteCluster>& block, const std::function<void()>& alongside)
+    {
         std::atomic<std::size_t> corrected{0};
         const ProgressReport unheard;
         const auto start = std::chrono::steady_clock::now();
         pool_->forEach(
-            block_.size(),
+            block.size(),
             [&](std::size_t i) {
-                CompleteCluster& complete = block_[i];
+                CompleteCluster& complete = block[i];
                 complete.corrected = corrector_.correct(
                     ClusterKey{complete.sample, complete.metabolite, complete.derivative}, complete.open, unheard);
                 corrected.fetch_add(1, std::memory_order_relaxed);
@@ -151,18 +179,25 @@ private:
             [&] {
                 if (progress_ && std::chrono::steady_clock::now() - start >= kGoingOnAfter)
                     progress_(clustersDone_ + corrected.load(std::memory_order_relaxed), index_.rowCount.size());
-            });
+            },
+            alongside);
         std::vector<NumberedCluster> numbered;
-        numbered.reserve(block_.size());
-        for (const CompleteCluster& complete : block_)
+        numbered.reserve(block.size());
+        for (const CompleteCluster& complete : block)
             numbered.push_back({complete.number, &complete.corrected});
         sink_.prepare(numbered);
-        for (CompleteCluster& complete : block_) {
+    }
+
+    // Hands on the block's clusters in the order they were completed, as one
+    // at a time would, and empties it.
+    void handOn(std::vector<CompleteCluster>& block)
+    {
+        for (CompleteCluster& complete : block) {
             finish(complete.number, std::move(complete.corrected));
             ++clustersDone_;
             send();
         }
-        block_.clear();
+        block.clear();
     }
 
     void finish(std::uint32_t c, BatchCluster cluster)
@@ -283,7 +318,6 @@ private:
     std::chrono::steady_clock::time_point clusterStart_;
     std::size_t stepsOfCluster_ = 0;
     WorkerPool* pool_;
-    std::vector<CompleteCluster> block_;  // complete clusters waiting for the pool
 };
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,23 +34,25 @@ TEST(WorkerPool, RunsEachTaskOnItsThreadsAtOnceRunAfterRun)
     }
 }
 
-// A failing task asks the others to end and is rethrown once they have
-// returned; so is a failing tick. The pool serves the next run after either.
+// A failing task asks the others to end and is rethrown once those started
+// have returned; so is a failing tick, and what the caller does alongside.
+// The pool serves the next run after each.
 TEST(WorkerPool, AFailureEndsTheRunOnceEveryTaskHasReturned)
 {
     WorkerPool pool(4);
+    std::atomic<std::size_t> started{0};
     std::atomic<std::size_t> returned{0};
     std::stop_source end;
-    std::atomic<bool> failed{false};
     const auto task = [&] {
-        if (!failed.exchange(true))
+        if (started++ == 0)
             throw std::runtime_error("first");
         while (!end.stop_requested())
             std::this_thread::yield();
         ++returned;
     };
     EXPECT_THROW(pool.run(pool.threads(), task, end), std::runtime_error);
-    EXPECT_EQ(returned, pool.threads() - 1);
+    EXPECT_EQ(returned, started - 1);
+    EXPECT_TRUE(end.stop_requested());
 
     std::stop_source ticked;
     int ticks = 0;
@@ -66,9 +70,19 @@ TEST(WorkerPool, AFailureEndsTheRunOnceEveryTaskHasReturned)
                  std::logic_error);
     EXPECT_EQ(ticks, 3);
 
-    std::atomic<int> ran{0};
-    pool.run(2, [&] { ++ran; });
-    EXPECT_EQ(ran, static_cast<int>(std::min<std::size_t>(2, pool.threads())));
+    std::stop_source beside;
+    EXPECT_THROW(pool.run(
+                     1,
+                     [&] {
+                         while (!beside.stop_requested())
+                             std::this_thread::yield();
+                     },
+                     beside, std::chrono::milliseconds(1), {}, [] { throw std::out_of_range("alongside"); }),
+                 std::out_of_range);
+
+    std::vector<int> seen(1000, 0);
+    pool.forEach(seen.size(), [&](std::size_t i) { ++seen[i]; });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1000) << "each index once";
 }
 
 }  // namespace
