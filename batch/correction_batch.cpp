@@ -31,7 +31,7 @@ constexpr std::size_t kStepsBetweenClockReads = 16;
 // On a pool, the clusters go to its threads this many per thread at a time:
 // enough that a block's slowest cluster seldom holds the others up, few
 // enough that a block in flight adds little to the batch's memory.
-constexpr std::size_t kClustersPerWorker = 32;
+constexpr std::size_t kClustersPerWorker = 128;
 // How often the calling thread looks at a block in flight, for progress and a stop.
 constexpr std::chrono::milliseconds kBlockLookInterval{100};
 
@@ -236,8 +236,11 @@ private:
         // whose rows stand apart keeps a sent cluster for each of them.
         if (model_.tracers.size() > 1 && cluster.correction)
             sentPatterns_.emplace(c, std::move(cluster.modelled));
+        // A copy made here, not the correction a worker made: what a batch
+        // keeps long lies together in this thread's memory, not in holes
+        // between the workers' passing allocations.
         if (cluster.correction)
-            sent_.emplace(c, std::move(*cluster.correction));
+            sent_.emplace(c, ClusterCorrection(*cluster.correction));
         else
             sentUncorrected_.insert(c);
     }
