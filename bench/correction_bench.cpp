@@ -101,10 +101,14 @@ void BM_CorrectBatch(benchmark::State& state)
 }
 
 // The window's run: files read, every cluster corrected and its fit checked,
-// progress reported after each cluster; against BM_CorrectBatch, the cost of
-// the warnings (without the report's writing).
+// progress reported after each cluster, on the pool as correct runs; against
+// BM_CorrectBatch, the cost of the warnings (without the report's writing),
+// and with 100 replicates per cluster against BM_CorrectCommand's.
 void BM_CorrectFiles(benchmark::State& state)
 {
+    const std::optional<ReplicateSetup> replicates =
+        state.range(0) == 0 ? std::nullopt
+                            : std::optional<ReplicateSetup>(ReplicateSetup{{0.01, false}, static_cast<int>(state.range(0)), 1});
     const BatchTexts texts = batchTexts();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
@@ -116,7 +120,7 @@ void BM_CorrectFiles(benchmark::State& state)
     std::size_t warned = 0;
     for (auto _ : state) {
         const std::optional<CheckedBatch> checked =
-            CorrectFiles(files, {}, {}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
+            CorrectFiles(files, {}, replicates, {}, [&reports](std::size_t, std::size_t) { ++reports; });
         warned = 0;
         for (const std::vector<FitWarning>& warnings : checked->warnings)
             warned += warnings.empty() ? 0 : 1;
@@ -268,7 +272,7 @@ BENCHMARK(BM_BatchMemory)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_CorrectBatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CorrectFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectFiles)->ArgName("replicates")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CorrectCluster)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CorrectCommand)
     ->ArgNames({"jobs", "replicates"})
