@@ -79,6 +79,28 @@ BatchTexts batchTexts()
     return texts;
 }
 
+// The batch's tables written to a folder of their own, removed with it.
+class BatchFolder {
+public:
+    BatchFolder()
+    {
+        const BatchTexts texts = batchTexts();
+        std::filesystem::create_directories(folder_);
+        std::ofstream(measurements(), std::ios::binary) << texts.measurements;
+        std::ofstream(metabolites(), std::ios::binary) << texts.metabolites;
+    }
+    ~BatchFolder() { std::filesystem::remove_all(folder_); }
+    BatchFolder(const BatchFolder&) = delete;
+    BatchFolder& operator=(const BatchFolder&) = delete;
+
+    std::filesystem::path measurements() const { return folder_ / "measurements.tsv"; }
+    std::filesystem::path metabolites() const { return folder_ / "metabolites.tsv"; }
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
+};
+
 void BM_CorrectBatch(benchmark::State& state)
 {
     const BatchTexts texts = batchTexts();
@@ -109,13 +131,8 @@ void BM_CorrectFiles(benchmark::State& state)
     const std::optional<ReplicateSetup> replicates =
         state.range(0) == 0 ? std::nullopt
                             : std::optional<ReplicateSetup>(ReplicateSetup{{0.01, false}, static_cast<int>(state.range(0)), 1});
-    const BatchTexts texts = batchTexts();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "measurements.tsv", std::ios::binary) << texts.measurements;
-    std::ofstream(folder / "metabolites.tsv", std::ios::binary) << texts.metabolites;
-    const CorrectionFiles files{kTable, folder / "measurements.tsv", folder / "metabolites.tsv", std::nullopt};
+    const BatchFolder folder;
+    const CorrectionFiles files{kTable, folder.measurements(), folder.metabolites(), std::nullopt};
     std::size_t reports = 0;
     std::size_t warned = 0;
     for (auto _ : state) {
@@ -125,7 +142,6 @@ void BM_CorrectFiles(benchmark::State& state)
         for (const std::vector<FitWarning>& warnings : checked->warnings)
             warned += warnings.empty() ? 0 : 1;
     }
-    std::filesystem::remove_all(folder);
     state.counters["clusters"] = kClusters;
     state.counters["warned"] = static_cast<double>(warned);
     state.counters["time_per_cluster"] =
@@ -138,14 +154,9 @@ void BM_CorrectCommand(benchmark::State& state)
 {
     const int jobs = state.range(0) == 0 ? DefaultJobCount() : static_cast<int>(state.range(0));
     const auto replicates = static_cast<int>(state.range(1));
-    const BatchTexts texts = batchTexts();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("correct-command-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "measurements.tsv", std::ios::binary) << texts.measurements;
-    std::ofstream(folder / "metabolites.tsv", std::ios::binary) << texts.metabolites;
+    const BatchFolder folder;
     std::vector<std::string> args = {"--table", kTable.string(), "--format", "tsv", "--metabolites",
-                                     (folder / "metabolites.tsv").string(), (folder / "measurements.tsv").string(),
+                                     folder.metabolites().string(), folder.measurements().string(),
                                      "--jobs", std::to_string(jobs)};
     if (replicates > 0)
         args.insert(args.end(), {"--noise", "0.01", "--replicates", std::to_string(replicates)});
@@ -157,7 +168,6 @@ void BM_CorrectCommand(benchmark::State& state)
         RunCorrect(args, in, out, err);
         bytes = out.str().size();
     }
-    std::filesystem::remove_all(folder);
     state.counters["threads"] = WorkerCount(jobs);
     state.counters["report_bytes"] = static_cast<double>(bytes);
 }

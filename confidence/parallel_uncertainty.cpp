@@ -276,6 +276,17 @@ private:
     std::vector<ClusterUncertainty> results_;
 };
 
+// What runReplicates, RunReplicates on some threads, gives for clusters.
+template <typename Run>
+std::optional<std::vector<ClusterUncertainty>> estimateWith(std::span<const UncertaintyCluster> clusters,
+                                                            const Run& runReplicates)
+{
+    CorrectedClusters run(clusters);
+    if (!runReplicates(run))
+        return std::nullopt;
+    return run.takeResults();
+}
+
 }  // namespace
 
 std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
@@ -284,10 +295,9 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      const ProgressReport& progress,
                                                                      std::stop_token stop, std::size_t summaryBytes)
 {
-    CorrectedClusters run(clusters);
-    if (!RunReplicates(run, noise, replicates, seed, jobs, progress, stop, summaryBytes))
-        return std::nullopt;
-    return run.takeResults();
+    return estimateWith(clusters, [&](ReplicateClusters& run) {
+        return RunReplicates(run, noise, replicates, seed, jobs, progress, stop, summaryBytes);
+    });
 }
 
 std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
@@ -296,10 +306,9 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      const ProgressReport& progress,
                                                                      std::stop_token stop, std::size_t summaryBytes)
 {
-    CorrectedClusters run(clusters);
-    if (!RunReplicates(run, noise, replicates, seed, pool, progress, stop, summaryBytes))
-        return std::nullopt;
-    return run.takeResults();
+    return estimateWith(clusters, [&](ReplicateClusters& run) {
+        return RunReplicates(run, noise, replicates, seed, pool, progress, stop, summaryBytes);
+    });
 }
 
 bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
