@@ -68,13 +68,15 @@ void WorkerPool::fail(std::exception_ptr failure)
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::stop_source end,
-                     std::chrono::milliseconds interval, const std::function<void()>& tick,
-                     const std::function<void()>& alongside)
+                     std::chrono::milliseconds interval, const std::function<void()>& tick)
 {
     count = std::min(count, threads_.size());
-    if (count == 0) {
-        if (alongside)
-            alongside();
+    if (count == 0)
+        return;
+    if (inRun_) {
+        // A step beside a run that needs the pool itself does the work alone:
+        // a task ends once no work is left, so one copy does all of it.
+        task();
         return;
     }
     std::unique_lock lock(mutex_);
@@ -85,6 +87,7 @@ void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::
     end_ = std::move(end);
     lock.unlock();
     given_.notify_all();
+    inRun_ = true;
     const auto callerWork = [&](const std::function<void()>& work) {
         try {
             work();
@@ -94,25 +97,44 @@ void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::
             lock.unlock();
         }
     };
-    if (alongside)
-        callerWork(alongside);
+    auto nextTick = std::chrono::steady_clock::now() + interval;
     lock.lock();
-    while (!ended_.wait_for(lock, interval, [this] { return running_ == 0; })) {
-        if (!tick || failure_)
-            continue;
-        lock.unlock();
-        callerWork(tick);
-        lock.lock();
+    while (running_ > 0) {
+        if (beside_ && !failure_) {
+            lock.unlock();
+            bool more = false;
+            callerWork([&] { more = beside_(); });
+            if (!more)
+                beside_ = nullptr;
+            lock.lock();
+        } else {
+            ended_.wait_until(lock, nextTick, [this] { return running_ == 0; });
+        }
+        if (running_ > 0 && tick && !failure_ && std::chrono::steady_clock::now() >= nextTick) {
+            lock.unlock();
+            callerWork(tick);
+            lock.lock();
+            nextTick = std::chrono::steady_clock::now() + interval;
+        }
     }
+    inRun_ = false;
     task_ = nullptr;
     end_ = std::stop_source(std::nostopstate);
-    if (const std::exception_ptr failure = std::exchange(failure_, nullptr))
+    if (const std::exception_ptr failure = std::exchange(failure_, nullptr)) {
+        beside_ = nullptr;
         std::rethrow_exception(failure);
+    }
+}
+
+void WorkerPool::finishBeside()
+{
+    while (beside_ && beside_()) {
+    }
+    beside_ = nullptr;
 }
 
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& each,
-                         std::chrono::milliseconds interval, const std::function<void()>& tick,
-                         const std::function<void()>& alongside)
+                         std::chrono::milliseconds interval, const std::function<void()>& tick)
 {
     std::atomic<std::size_t> next{0};
     std::stop_source end;
@@ -122,6 +144,6 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
         for (std::size_t i; !end.stop_requested() && (i = next.fetch_add(1)) < count;)
             each(i);
     };
-    run(count, task, end, interval, tick, alongside);
+    run(count, task, end, interval, tick);
     ThrowIfStopped();  // a stop between two of them leaves the rest undone
 }

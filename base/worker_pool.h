@@ -28,16 +28,15 @@ public:
     std::size_t threads() const { return threads_.size(); }
 
     // Runs task on min(count, threads()) of the threads at once and returns
-    // once each has returned, doing alongside (when given) on the calling
-    // thread meanwhile and then calling tick there every interval (not at all
-    // with an empty one). A task returns only once no work is left for any
-    // copy of it: the copies not yet started then are not started. When a
-    // task, alongside or tick throws, end is requested (for the others to
-    // stop early) and the first exception is rethrown once every task has
-    // returned.
+    // once each has returned, calling tick on the calling thread every
+    // interval meanwhile (not at all with an empty one). A task returns only
+    // once no work is left for any copy of it: the copies not yet started
+    // then are not started. When a task or tick throws, end is requested
+    // (for the others to stop early) and the first exception is rethrown
+    // once every task has returned.
     void run(std::size_t count, const std::function<void()>& task, std::stop_source end = {},
              std::chrono::milliseconds interval = std::chrono::milliseconds(100),
-             const std::function<void()>& tick = {}, const std::function<void()>& alongside = {});
+             const std::function<void()>& tick = {});
 
     // Calls each(i) for every i from 0 to count - 1 on the threads, each
     // taking the next i not yet taken, under a StopScope that follows the
@@ -46,7 +45,16 @@ public:
     // the others taking no more i after it.
     void forEach(std::size_t count, const std::function<void(std::size_t)>& each,
                  std::chrono::milliseconds interval = std::chrono::milliseconds(100),
-                 const std::function<void()>& tick = {}, const std::function<void()>& alongside = {});
+                 const std::function<void()>& tick = {});
+
+    // Work of the calling thread's own, done a step at a time while it waits
+    // in this pool's runs (before their ticks), until step returns false:
+    // the calling thread's share of a pipeline, such as writing what the
+    // last run gave while the next one runs. What a step throws ends the run
+    // it was done in, as a failing tick does.
+    void beside(std::function<bool()> step) { beside_ = std::move(step); }
+    // Does the steps of beside that are left, at once.
+    void finishBeside();
 
 private:
     void serve();
@@ -62,5 +70,8 @@ private:
     std::exception_ptr failure_;
     std::stop_source end_;
     bool closing_ = false;
+    // The calling thread's only: its work beside the runs, and whether it is in a run (which a step may start too).
+    std::function<bool()> beside_;
+    bool inRun_ = false;
     std::vector<std::thread> threads_;  // last: started once the rest is ready
 };

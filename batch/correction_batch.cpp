@@ -116,33 +116,46 @@ public:
         const std::size_t blockSize = pool_->threads() * kClustersPerWorker;
         for (std::vector<CompleteCluster>* block : {&filling, &corrected, &ready})
             block->reserve(blockSize);
-        const auto fill = [&] {
-            readRows([&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
-                const ClusterKey key = measurements_.key(record);
-                filling.push_back({c, std::string(key.sample), std::string(key.metabolite),
-                                   std::string(key.derivative), std::move(open), {}});
-                open_.erase(c);
-                return filling.size() < blockSize;
-            });
+        const auto complete = [&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
+            const ClusterKey key = measurements_.key(record);
+            filling.push_back({c, std::string(key.sample), std::string(key.metabolite), std::string(key.derivative),
+                               std::move(open), {}});
+            open_.erase(c);
+            return filling.size() < blockSize;
         };
-        fill();
+        readRows(complete);
         while (!filling.empty()) {
             std::swap(corrected, filling);
-            correctBlock(corrected, [&] {
-                handOn(ready);
-                fill();
+            // A cluster handed on or read at a time, between the pool's runs
+            // over the block: its correction, replicates and notes.
+            std::size_t handed = 0;
+            pool_->beside([&] {
+                if (handed < ready.size()) {
+                    handOn(ready[handed++]);
+                    return true;
+                }
+                bool full = false;
+                const bool more = readRows([&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
+                    full = !complete(c, record, open);
+                    return false;
+                });
+                return more && !full;
             });
+            correctBlock(corrected);
+            pool_->finishBeside();
+            ready.clear();
             std::swap(ready, corrected);
         }
-        handOn(ready);
+        for (CompleteCluster& cluster : ready)
+            handOn(cluster);
         return index_.rowCount.size();
     }
 
 private:
     // Reads the measurements on from where it stopped, handing each cluster
     // whose rows are all read to complete (with its last record and its
-    // rows), until complete returns false or the table ends.
-    void readRows(const std::function<bool(std::uint32_t, const TsvRecord&, OpenCluster&)>& complete)
+    // rows), until complete returns false (then true) or the table ends.
+    bool readRows(const std::function<bool(std::uint32_t, const TsvRecord&, OpenCluster&)>& complete)
     {
         TsvRecord record;
         const bool named = model_.tracers.size() > 1;
@@ -157,12 +170,12 @@ private:
             rowsRead_ = row + 1;
             send();
         }
+        return !more;
     }
 
     // Corrects the block's clusters on the pool's threads, each thread taking
-    // the next cluster not yet taken, with alongside on the calling thread
-    // meanwhile; then the sink prepares them.
-    void correctBlock(std::vector<CompleteCluster>& block, const std::function<void()>& alongside)
+    // the next cluster not yet taken; then the sink prepares them.
+    void correctBlock(std::vector<CompleteCluster>& block)
     {
         std::atomic<std::size_t> corrected{0};
         const ProgressReport unheard;
@@ -179,8 +192,7 @@ private:
             [&] {
                 if (progress_ && std::chrono::steady_clock::now() - start >= kGoingOnAfter)
                     progress_(clustersDone_ + corrected.load(std::memory_order_relaxed), index_.rowCount.size());
-            },
-            alongside);
+            });
         std::vector<NumberedCluster> numbered;
         numbered.reserve(block.size());
         for (const CompleteCluster& complete : block)
@@ -188,16 +200,12 @@ private:
         sink_.prepare(numbered);
     }
 
-    // Hands on the block's clusters in the order they were completed, as one
-    // at a time would, and empties it.
-    void handOn(std::vector<CompleteCluster>& block)
+    // Hands on a corrected cluster, as one at a time would.
+    void handOn(CompleteCluster& complete)
     {
-        for (CompleteCluster& complete : block) {
-            finish(complete.number, std::move(complete.corrected));
-            ++clustersDone_;
-            send();
-        }
-        block.clear();
+        finish(complete.number, std::move(complete.corrected));
+        ++clustersDone_;
+        send();
     }
 
     void finish(std::uint32_t c, BatchCluster cluster)

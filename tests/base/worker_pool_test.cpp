@@ -70,15 +70,28 @@ TEST(WorkerPool, AFailureEndsTheRunOnceEveryTaskHasReturned)
                  std::logic_error);
     EXPECT_EQ(ticks, 3);
 
-    std::stop_source beside;
+    // The caller's steps beside the runs: done between them, until one says
+    // none is left; one that throws ends its run so too.
+    int steps = 0;
+    pool.beside([&] { return ++steps < 5; });
+    std::stop_source waiting;
+    pool.run(1, [&] {
+        while (steps < 5)
+            std::this_thread::yield();
+    });
+    EXPECT_EQ(steps, 5);
+    pool.beside([]() -> bool { throw std::out_of_range("beside"); });
     EXPECT_THROW(pool.run(
                      1,
                      [&] {
-                         while (!beside.stop_requested())
+                         while (!waiting.stop_requested())
                              std::this_thread::yield();
                      },
-                     beside, std::chrono::milliseconds(1), {}, [] { throw std::out_of_range("alongside"); }),
+                     waiting),
                  std::out_of_range);
+    pool.beside([&] { return ++steps < 8; });
+    pool.finishBeside();
+    EXPECT_EQ(steps, 8);
 
     std::vector<int> seen(1000, 0);
     pool.forEach(seen.size(), [&](std::size_t i) { ++seen[i]; });
