@@ -72,7 +72,7 @@ TEST(WorkerPool, AFailureEndsTheRunOnceEveryTaskHasReturned)
 
     // The caller's steps beside the runs: done between them, until one says
     // none is left; one that throws ends its run so too.
-    int steps = 0;
+    std::atomic<int> steps{0};
     pool.beside([&] { return ++steps < 5; });
     std::stop_source waiting;
     pool.run(1, [&] {
