@@ -8,12 +8,13 @@
 #include <system_error>
 #include <utility>
 
-WorkerPool::WorkerPool(int jobs)
+WorkerPool::WorkerPool(int jobs) : wanted_(static_cast<std::size_t>(WorkerCount(jobs))) {}
+
+void WorkerPool::start()
 {
-    const auto wanted = static_cast<std::size_t>(WorkerCount(jobs));
-    threads_.reserve(wanted);
+    threads_.reserve(wanted_);
     try {
-        while (threads_.size() < wanted)
+        while (threads_.size() < wanted_)
             threads_.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
         // The system gives fewer threads than asked: those that started do the work.
@@ -70,9 +71,11 @@ void WorkerPool::fail(std::exception_ptr failure)
 void WorkerPool::run(std::size_t count, const std::function<void()>& task, std::stop_source end,
                      std::chrono::milliseconds interval, const std::function<void()>& tick)
 {
-    count = std::min(count, threads_.size());
     if (count == 0)
         return;
+    if (threads_.empty())
+        start();
+    count = std::min(count, threads_.size());
     if (inRun_) {
         // A step beside a run that needs the pool itself does the work alone:
         // a task ends once no work is left, so one copy does all of it.

@@ -18,14 +18,16 @@
 class WorkerPool {
 public:
     // WorkerCount(jobs) threads (jobs: kMinJobs .. kMaxJobs), or fewer where
-    // the system gives fewer, but at least one. Throws std::system_error when
-    // it gives none.
+    // the system gives fewer, but at least one; started by the first run, so
+    // that a run with no work for them starts none. That run throws
+    // std::system_error when the system gives none.
     explicit WorkerPool(int jobs);
     ~WorkerPool();  // the threads end once their work is done
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    std::size_t threads() const { return threads_.size(); }
+    // How many threads the runs have (those asked for until the first run starts them).
+    std::size_t threads() const { return threads_.empty() ? wanted_ : threads_.size(); }
 
     // Runs task on min(count, threads()) of the threads at once and returns
     // once each has returned, calling tick on the calling thread every
@@ -57,6 +59,7 @@ public:
     void finishBeside();
 
 private:
+    void start();
     void serve();
     // Keeps the first failure and asks the run's tasks to end. @pre mutex_ is held.
     void fail(std::exception_ptr failure);
@@ -73,5 +76,6 @@ private:
     // The calling thread's only: its work beside the runs, and whether it is in a run (which a step may start too).
     std::function<bool()> beside_;
     bool inRun_ = false;
+    std::size_t wanted_;
     std::vector<std::thread> threads_;  // last: started once the rest is ready
 };
