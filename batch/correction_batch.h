@@ -110,9 +110,10 @@ public:
 // Reads the tables and corrects every cluster, handing each on to sink as soon
 // as it and every earlier cluster are complete: a batch whose clusters' rows
 // stand together holds one cluster at a time, whatever the number of tracers,
-// or with pool a block of clusters: they are then corrected on its threads
-// (calling ThrowIfStopped and honouring the calling thread's StopScope there),
-// handed on as they would be one at a time.
+// or with pool three blocks of clusters (one read, one on the pool, one
+// handed on): they are then corrected on its threads (calling ThrowIfStopped
+// and honouring the calling thread's StopScope there), the sink's prepare
+// too, and handed on as they would be one at a time.
 // A bad row or cluster (a field that is not a number or position, a position
 // or peak given twice or left out, an unknown or twice-defined name, a formula
 // or derivative that fails or is too large, too few positions, a labelable
