@@ -32,6 +32,19 @@ constexpr const char* kMeasurements = "sample\tmetabolite\tisotopologue\tarea\n"
                                       "B\tmethane\t0\t80\nB\tmethane\t1\t20\nB\tmethane\t2\t0\nB\tmethane\t3\t25\n"
                                       "C\tethane\t0\t80\nC\tethane\t1\t20\n";
 
+// The sd of species k's fraction that the corrected cluster numbered c gets
+// when its replicates are drawn alone, on one thread; NaN for none.
+double aloneSd(const BatchCluster& cluster, std::size_t c, const ReplicateSetup& setup, std::size_t k)
+{
+    const UncertaintyCluster one{&cluster.modelled->patterns, &*cluster.correction, c};
+    const std::optional<std::vector<ClusterUncertainty>> expected =
+        EstimateUncertainties(std::span(&one, 1), setup.noise, setup.replicates, setup.seed, 1);
+    EXPECT_TRUE(expected.has_value() && expected->front().uncertainty.has_value());
+    if (!expected || !expected->front().uncertainty)
+        return std::nan("");
+    return expected->front().uncertainty->fractions[k].sd;
+}
+
 class CorrectFilesTest : public testing::Test {
 protected:
     CorrectionFiles files() const
@@ -122,12 +135,8 @@ TEST_F(CorrectFilesTest, ABatchOfManyBlocksGivesEachClusterWhatItGetsAlone)
         for (std::size_t w = 0; w < alone.size(); ++w)
             EXPECT_EQ(checked->warnings[c][w].message, alone[w].message);
         warned += alone.empty() ? 0 : 1;
-        const UncertaintyCluster one{&cluster.modelled->patterns, &*cluster.correction, c};
-        const std::optional<std::vector<ClusterUncertainty>> expected =
-            EstimateUncertainties(std::span(&one, 1), setup.noise, setup.replicates, setup.seed, 1);
-        ASSERT_TRUE(expected.has_value() && expected->front().uncertainty.has_value());
         ASSERT_TRUE(checked->uncertainties[c].has_value());
-        EXPECT_EQ(checked->uncertainties[c]->fractions[1].sd, expected->front().uncertainty->fractions[1].sd);
+        EXPECT_EQ(checked->uncertainties[c]->fractions[1].sd, aloneSd(cluster, c, setup, 1));
     }
     EXPECT_GT(warned, 0U) << "the M+2 values warn";
 }
@@ -282,13 +291,8 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
     ASSERT_EQ(sure->uncertainties.size(), 3U);
     EXPECT_FALSE(sure->uncertainties[1].has_value());
     for (std::size_t c : {0U, 2U}) {
-        const BatchCluster& cluster = batch->clusters[c];
-        const UncertaintyCluster one{&cluster.modelled->patterns, &*cluster.correction, c};
-        const std::optional<std::vector<ClusterUncertainty>> expected =
-            EstimateUncertainties(std::span(&one, 1), setup.noise, setup.replicates, setup.seed, 1);
-        ASSERT_TRUE(expected.has_value() && expected->front().uncertainty.has_value());
         ASSERT_TRUE(sure->uncertainties[c].has_value());
-        EXPECT_EQ(sure->uncertainties[c]->fractions[2].sd, expected->front().uncertainty->fractions[2].sd);
+        EXPECT_EQ(sure->uncertainties[c]->fractions[2].sd, aloneSd(batch->clusters[c], c, setup, 2));
     }
     ASSERT_GE(reports.size(), 3U);
     const std::pair<std::size_t, std::size_t> end{3 * 21, 3 * 21};
