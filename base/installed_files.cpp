@@ -8,6 +8,7 @@ namespace {
 // the programs' directory; the build derives them from the install directories.
 constexpr const char* kExampleTableFromPrograms = ISOTOPE_EXAMPLE_TABLE_FROM_PROGRAMS;
 constexpr const char* kReadmeFromPrograms = ISOTOPE_README_FROM_PROGRAMS;
+constexpr const char* kSourceTableFromBuild = ISOTOPE_SOURCE_TABLE_FROM_BUILD;
 
 // The regular file at relative of programDirectory; empty when there is none.
 std::filesystem::path installedFile(const std::filesystem::path& programDirectory, const char* relative)
@@ -41,6 +42,12 @@ std::filesystem::path RunningProgramDirectory(const char* argv0)
 std::filesystem::path InstalledExampleTable(const std::filesystem::path& programDirectory)
 {
     return installedFile(programDirectory, kExampleTableFromPrograms);
+}
+
+std::filesystem::path ExampleTableFor(const std::filesystem::path& programDirectory)
+{
+    std::filesystem::path table = InstalledExampleTable(programDirectory);
+    return table.empty() ? installedFile(programDirectory, kSourceTableFromBuild) : table;
 }
 
 std::filesystem::path InstalledReadme(const std::filesystem::path& programDirectory)

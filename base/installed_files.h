@@ -14,6 +14,11 @@ std::filesystem::path RunningProgramDirectory(const char* argv0);
 // for <prefix>/bin), when that file exists; empty otherwise.
 std::filesystem::path InstalledExampleTable(const std::filesystem::path& programDirectory);
 
+// The example table for the programs in programDirectory: the installed one,
+// or in a build tree the sources' data/QOB_Isotopetable.txt; empty when
+// neither exists.
+std::filesystem::path ExampleTableFor(const std::filesystem::path& programDirectory);
+
 // The README of an installation whose programs lie in programDirectory
 // (<prefix>/share/doc/isotope-pattern-calculator/README.md for <prefix>/bin),
 // when that file exists; empty otherwise, as in a build tree.

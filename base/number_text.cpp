@@ -19,6 +19,8 @@ constexpr int kSignificantDigits = 15;
 // Fixed notation of a double with up to 15 decimals needs at most
 // 309 integer digits, a sign, a point and the decimals.
 constexpr std::size_t kNumberBufferSize = 400;
+constexpr int kRangeDigits = 2;  // of the ends of the range of doubles, in messages
+constexpr char kRangeDecimalMark = '.';
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -376,6 +378,16 @@ std::string NotANumberReason(std::string_view text, char decimalSeparator)
         break;
     }
     return shown + " is not a number." + DecimalSeparatorHint(text, decimalSeparator);
+}
+
+std::string LargestNumberText()
+{
+    return NumberToText(std::numeric_limits<double>::max(), kRangeDecimalMark, kRangeDigits);
+}
+
+std::string SmallestNumberText()
+{
+    return NumberToText(std::numeric_limits<double>::min(), kRangeDecimalMark, kRangeDigits);
 }
 
 double LeadingValue(std::string_view text)

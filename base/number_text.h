@@ -54,6 +54,11 @@ std::string NotANumberReason(std::string_view text, char decimalSeparator);
 // text without the blanks (' ' only; tabs stay) at its start and end.
 std::string_view TrimBlanks(std::string_view text);
 
+// The largest double (1.8e+308) and the smallest of full precision
+// (2.2e-308) in two digits, for messages of a number beyond the range of numbers.
+std::string LargestNumberText();
+std::string SmallestNumberText();
+
 // The number formed by the leading digits of text, '.' as decimal point;
 // "007" gives 7, "12ab" 12, "abc" 0. A run too long for a double gives +inf.
 double LeadingValue(std::string_view text);

@@ -35,66 +35,96 @@ void AddPeakNotes(BatchCluster& cluster, const std::function<std::string()>& whe
 ClusterCorrector::ClusterCorrector(const IsotopeTable& table, const std::string& tableName,
                                    const MeasurementTable& measurements, const CorrectionTables& tables,
                                    const CorrectionModel& model)
-    : table_(table),
-      tableName_(tableName),
-      measurements_(measurements),
-      model_(model),
-      metabolites_(tables.metabolites, tables.metabolitesName, "metabolite")
+    : table_(table), tableName_(tableName), measurements_(measurements), model_(model)
 {
+    if (tables.metabolites)
+        metabolites_.emplace(*tables.metabolites, tables.metabolitesName, "metabolite");
+    else if (!measurements.columns().formula)
+        throw CalculationError("The measurements " + measurements.table().fileName()
+                               + " have no formula column, and no metabolites table was given: name the formula of "
+                                 "each metabolite in a metabolites table (the columns name and formula).");
     if (tables.derivatives)
         derivatives_.emplace(*tables.derivatives, tables.derivativesName, "derivative");
 }
 
-std::string ClusterCorrector::FormulaPlaces::molecule() const
+std::string ClusterCorrector::FormulaPlaces::formula() const
 {
-    return derivative == nullptr ? formula() : formula() + " with the derivative at " + derivatives->formulaPlace(*derivative);
+    return metabolite != nullptr ? corrector.metabolites_->formulaPlace(*metabolite)
+                                 : corrector.measurements_.table().place(line, *corrector.measurements_.columns().formula);
 }
 
-// The cluster's formulas from the definitions, and where they stand; throws
-// CalculationError naming the cluster's first row for a name that is unknown
-// or defined twice, the definition for a derivative that fails, and the
-// labelable field for a count with several tracers.
+std::string ClusterCorrector::FormulaPlaces::molecule() const
+{
+    return derivative == nullptr ? formula()
+                                 : formula() + " with the derivative at " + corrector.derivatives_->formulaPlace(*derivative);
+}
+
+// The cluster's formulas from the definitions (or the measurements' formula
+// column), and where they stand; throws CalculationError naming the cluster's
+// first row for a name that is unknown or defined twice, the definition for a
+// derivative that fails, and the labelable field for a count with several
+// tracers.
 ClusterCorrector::FormulaPlaces ClusterCorrector::lookUp(BatchCluster& cluster, const OpenCluster& open) const
 {
     const MeasurementColumns& columns = measurements_.columns();
-    FormulaPlaces places{metabolites_,
-                         metabolites_.find(cluster.metabolite, measurements_.table(), open.firstLine, columns.metabolite),
-                         nullptr, nullptr, std::nullopt};
-    cluster.molecule.formula = metabolites_.formula(places.metabolite);
-    cluster.molecule.labelable = metabolites_.wholeNumber(places.metabolite, "labelable", 0, kMaxLabelableAtoms,
-                                                          "a number of labelable atoms");
-    // Read and dropped, a count meant for one tracer would change nothing and say nothing.
-    if (cluster.molecule.labelable && model_.tracers.size() > 1)
-        throw CalculationError(metabolites_.place(places.metabolite, "labelable")
-                               + ": a number of labelable atoms is for one tracer; with several, every atom of "
-                                 "each tracer element can carry its label, so leave the field empty.");
-    places.charge = MetaboliteCharge(metabolites_, places.metabolite);
+    FormulaPlaces places{*this, nullptr, 0, nullptr, std::nullopt};
+    const std::string metabolitePlace = measurements_.table().place(open.firstLine, columns.metabolite);
+    if (metabolites_)
+        places.metabolite = metabolites_->lookUp(cluster.metabolite, measurements_.table(), open.firstLine,
+                                                 columns.metabolite);
+    if (places.metabolite != nullptr) {
+        const TsvRecord& metabolite = *places.metabolite;
+        cluster.molecule.formula = metabolites_->formula(metabolite);
+        cluster.molecule.labelable = metabolites_->wholeNumber(metabolite, "labelable", 0, kMaxLabelableAtoms,
+                                                               "a number of labelable atoms");
+        // Read and dropped, a count meant for one tracer would change nothing and say nothing.
+        if (cluster.molecule.labelable && model_.tracers.size() > 1)
+            throw CalculationError(metabolites_->place(metabolite, "labelable"),
+                                   "a number of labelable atoms is for one tracer; with several, every atom of "
+                                   "each tracer element can carry its label, so leave the field empty.");
+        cluster.molecule.fragment = metabolites_->text(metabolite, kFragmentColumn);
+        cluster.molecule.neutralLoss = metabolites_->text(metabolite, kNeutralLossColumn);
+        places.charge = MetaboliteCharge(*metabolites_, metabolite);
+    } else if (!open.formula.empty()) {
+        cluster.molecule.formula = open.formula;
+        places.line = open.firstLine;
+    } else if (metabolites_) {
+        throw CalculationError(metabolitePlace, "the metabolite " + InputExcerpt(cluster.metabolite) + " is not in "
+                                                    + metabolites_->fileName()
+                                                    + (columns.formula ? ", and its formula field is empty." : "."));
+    } else {
+        throw CalculationError(metabolitePlace, "the metabolite " + InputExcerpt(cluster.metabolite)
+                                                    + " has an empty formula field, and no metabolites table "
+                                                      "names it.");
+    }
     if (!cluster.derivative.empty()) {
         if (!derivatives_)
-            throw CalculationError(measurements_.table().place(open.firstLine, *columns.derivative)
-                                   + ": the derivative " + InputExcerpt(cluster.derivative)
-                                   + " is named, but no derivatives table was given.");
-        places.derivatives = &*derivatives_;
+            throw CalculationError(measurements_.table().place(open.firstLine, *columns.derivative),
+                                   "the derivative " + InputExcerpt(cluster.derivative)
+                                       + " is named, but no derivatives table was given.");
         places.derivative = &derivatives_->find(cluster.derivative, measurements_.table(), open.firstLine,
                                                 *columns.derivative);
         cluster.molecule.derivative = derivatives_->formula(*places.derivative);
         try {
             CheckDerivativeFormula(cluster.molecule.derivative);
         } catch (const CalculationError& e) {
-            throw CalculationError(derivatives_->formulaPlace(*places.derivative) + ": " + e.what());
+            throw CalculationError(derivatives_->formulaPlace(*places.derivative), e.what());
         }
     }
     if (TrimBlanks(cluster.molecule.formula).empty())
-        throw CalculationError(places.formula() + ": the formula is empty.");
+        throw CalculationError(places.formula(), "the formula is empty.");
     return places;
 }
 
 // The species patterns of the cluster's molecule under its model, built on
 // first need; what can fail cheaply (the formula's reading, too few
 // positions) is checked before anything is built. nullptr, with the reason
-// added to the cluster's problems, for too few positions.
+// added to the cluster's problems, for too few positions. One tracer's
+// positions up to its labelable atoms that El-MAVEN's or AccuCor's layout
+// leaves out are measured as 0 and added to filled.
 std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchCluster& cluster, const OpenCluster& open,
                                                                       const FormulaPlaces& places,
+                                                                      std::vector<std::string>& filled,
                                                                       const ProgressReport& goingOn)
 {
     // At high resolution the rows and the metabolite may give the cluster a
@@ -104,12 +134,12 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
         if (model_.resolution)
             own = ClusterModel(model_, open.resolution, places.charge);
     } catch (const CalculationError& e) {
-        throw CalculationError(ClusterRowsPlace(measurements_, open, cluster) + ": " + e.what());
+        throw CalculationError(ClusterRowsPlace(measurements_, open, cluster), e.what());
     }
     const CorrectionModel& model = model_.resolution ? own : model_;
     const std::string variant = ModelVariant(model);
     std::optional<SpeciesPatternCache::Entry> entry = cached(cluster.molecule, variant);
-    if (model.tracers.size() == 1) {
+    if (model.tracers.size() == 1 && !model.tandem) {
         int labelable = 0;
         if (entry && entry->patterns) {
             labelable = entry->patterns->patterns.tracers.front().labelable;
@@ -117,13 +147,19 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
             try {
                 labelable = ElementAtoms(cluster.molecule.formula, model.tracers.front().element);
             } catch (const CalculationError& e) {
-                throw CalculationError(places.formula() + ": " + e.what());
+                throw CalculationError(places.formula(), e.what());
             }
             // Labelable atoms beyond the formula's are the patterns' to refuse.
             labelable = std::min(labelable, cluster.molecule.labelable.value_or(labelable));
         }
+        if (measurements_.layout() == MeasurementLayout::Labels)
+            for (auto j = cluster.measured.size(); j <= static_cast<std::size_t>(std::max(labelable, 0)); ++j) {
+                filled.push_back(std::string(kPositionPrefix) + std::to_string(j));
+                cluster.measured.push_back(0);
+            }
         if (std::string problem = PositionCountProblem(labelable, cluster.measured.size()); !problem.empty()) {
-            cluster.problems.push_back(ClusterRowsPlace(measurements_, open, cluster) + ": " + problem);
+            AddProblem(cluster.problems, cluster.problemOrigins, ClusterRowsPlace(measurements_, open, cluster),
+                       problem);
             return nullptr;
         }
     }
@@ -133,8 +169,8 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
         try {
             ModelCorrectionLimit(table_, tableName_, cluster.molecule, model);
         } catch (const CalculationError& e) {
-            throw CalculationError(measurements_.table().place(open.resolution.line, *measurements_.columns().resolution)
-                                   + ": " + e.what());
+            throw CalculationError(
+                measurements_.table().place(open.resolution.line, *measurements_.columns().resolution), e.what());
         }
     }
     if (!entry) {
@@ -150,7 +186,7 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
         });
     }
     if (!entry->patterns)
-        throw CalculationError(places.molecule() + ": " + entry->problem);
+        throw CalculationError(places.molecule(), entry->problem);
     return entry->patterns;
 }
 
@@ -200,51 +236,67 @@ SpeciesPatternCache::Entry ClusterCorrector::buildOnce(const LabeledMolecule& mo
 }
 
 // The fit of a cluster whose patterns are known, several tracers' values put
-// in the order of their peaks first.
-void ClusterCorrector::fit(BatchCluster& cluster, const OpenCluster& open, const ProgressReport& goingOn) const
+// in the order of their peaks first (the peaks El-MAVEN's or AccuCor's layout
+// leaves out measured as 0 and added to filled).
+void ClusterCorrector::fit(BatchCluster& cluster, const OpenCluster& open, std::vector<std::string>& filled,
+                           const ProgressReport& goingOn) const
 {
     // Named only in a message: most clusters never need it.
     const auto where = [&] { return ClusterRowsPlace(measurements_, open, cluster); };
     const SpeciesPatterns& patterns = cluster.modelled->patterns;
+    const bool fills = measurements_.layout() == MeasurementLayout::Labels;
     try {
         if (!patterns.peaks.empty())
-            cluster.measured = NamedPeakValues(patterns, NamedValues(measurements_, open));
+            cluster.measured = NamedPeakValues(patterns, NamedValues(measurements_, open, model_.tracers),
+                                               fills ? &filled : nullptr);
         cluster.correction = CorrectCluster(patterns, cluster.measured, goingOn);
     } catch (const CalculationError& e) {
         cluster.notes = ModelNotes(cluster.modelled->model, patterns);
-        throw CalculationError(where() + ": " + e.what());
+        throw CalculationError(where(), e.what());
     }
     AddPeakNotes(cluster, where);
+    std::vector<std::string> unmeasured;
+    for (std::size_t j = 0; j < cluster.measured.size(); ++j)
+        if (IsUnmeasured(cluster.measured[j]))
+            unmeasured.push_back(PeakName(patterns, j));
+    for (const std::string& note : {FilledNote(measurements_, filled), UnmeasuredNote(unmeasured)})
+        if (!note.empty())
+            cluster.notes.push_back(note);
     if (cluster.correction) {
         cluster.outcome = ClusterOutcome::Corrected;
     } else {
         cluster.outcome = ClusterOutcome::NoResult;
-        cluster.problems.push_back(where() + ": every measured value is 0, so there is no result.");
+        AddProblem(cluster.problems, cluster.problemOrigins, where(), "every measured value is 0, so there is no result.");
     }
 }
 
-BatchCluster ClusterCorrector::correct(const ClusterKey& key, const OpenCluster& open, const ProgressReport& goingOn)
+BatchCluster ClusterCorrector::correct(const ClusterKey& key, std::uint32_t peakGroup, const OpenCluster& open,
+                                       const ProgressReport& goingOn)
 {
     ThrowIfStopped();
     BatchCluster cluster;
     cluster.sample = key.sample;
     cluster.metabolite = key.metabolite;
     cluster.derivative = key.derivative;
+    cluster.peakGroup = peakGroup;
     cluster.problems = open.problems;
+    cluster.problemOrigins = open.problemOrigins;
     if (cluster.metabolite.empty())
-        cluster.problems.push_back(measurements_.table().place(open.firstLine, measurements_.columns().metabolite)
-                                   + ": the metabolite is not named.");
+        AddProblem(cluster.problems, cluster.problemOrigins,
+                   measurements_.table().place(open.firstLine, measurements_.columns().metabolite),
+                   "the metabolite is not named.");
     if (!cluster.problems.empty())
         return cluster;
+    std::vector<std::string> filled;
     try {
-        if (model_.tracers.size() == 1)
-            cluster.measured = PositionValues(measurements_, open, cluster);
+        if (model_.tracers.size() == 1 && !model_.tandem)
+            cluster.measured = PositionValues(measurements_, open, cluster, filled);
         const FormulaPlaces places = lookUp(cluster, open);
-        cluster.modelled = patternsFor(cluster, open, places, goingOn);
+        cluster.modelled = patternsFor(cluster, open, places, filled, goingOn);
         if (cluster.modelled)
-            fit(cluster, open, goingOn);
+            fit(cluster, open, filled, goingOn);
     } catch (const CalculationError& e) {
-        cluster.problems.push_back(e.what());
+        AddProblem(cluster.problems, cluster.problemOrigins, e);
     }
     return cluster;
 }

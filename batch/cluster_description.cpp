@@ -33,5 +33,7 @@ std::string ClusterDescription(const BatchCluster& cluster, DescriptionStyle sty
         add(named("metabolite", cluster.metabolite, cluster.molecule.formula));
     if (!cluster.derivative.empty())
         add(named("derivative", cluster.derivative, cluster.molecule.derivative));
+    if (cluster.peakGroup != 0)
+        add("peak group " + std::to_string(cluster.peakGroup));
     return text;
 }

@@ -15,16 +15,6 @@ namespace {
 using ClusterKey = std::tuple<std::string, std::string, std::string>;
 using GroupKey = std::tuple<std::string, std::string, std::string, std::string>;
 
-// The peaks a cluster of several tracers was measured in, which its group shares: "" for one tracer.
-std::string peakLayout(const BatchCluster& cluster)
-{
-    std::string layout;
-    if (cluster.modelled)
-        for (const LabelPeak& peak : cluster.modelled->patterns.peaks)
-            layout += peak.name + '\t';
-    return layout;
-}
-
 // A group's running moments, as the statistic the report gives.
 class Running : public RunningMoments {
 public:
@@ -97,7 +87,7 @@ std::vector<ClusterGroup> GroupClusters(const std::vector<BatchCluster>& cluster
         if (cluster.outcome != ClusterOutcome::Corrected || !cluster.correction)
             continue;
         const auto [found, isNew] = groupOf.try_emplace(
-            GroupKey{values[c], cluster.metabolite, cluster.derivative, peakLayout(cluster)}, groups.size());
+            GroupKey{values[c], cluster.metabolite, cluster.derivative, PeakLayout(cluster.modelled.get())}, groups.size());
         if (isNew) {
             groups.push_back(
                 {values[c], cluster.metabolite, cluster.derivative, cluster.molecule, {}, {}, {}, cluster.modelled});

@@ -13,15 +13,15 @@ constexpr char kDecimalMark = '.';
 }  // namespace
 
 std::string AddResolutionField(std::string_view text, const std::string& place, std::size_t line,
-                               ClusterResolution& rows)
+                               ClusterResolution& rows, char decimalMark)
 {
     text = TrimBlanks(text);
     if (text.empty())
         return {};
-    const std::optional<double> power = TextToNumber(text, kDecimalMark);
+    const std::optional<double> power = TextToNumber(text, decimalMark);
     if (!power || !(*power > 0) || !std::isfinite(*power))
         return place + ": \"" + InputExcerpt(text) + "\" is not a resolving power above 0."
-               + DecimalSeparatorHint(text, kDecimalMark);
+               + DecimalSeparatorHint(text, decimalMark);
     if (!rows.power) {
         rows.power = *power;
         rows.line = line;

@@ -17,11 +17,12 @@ struct ClusterResolution {
     std::size_t line = 0;         // where it was first given
 };
 
-// Adds a row's resolution field (text, at place, on line) to rows; an empty
-// field adds nothing. Returns why the field cannot be taken (not a number, not
-// above 0, another power than an earlier row's), "" when it can.
+// Adds a row's resolution field (text, at place, on line, numbers written
+// with decimalMark) to rows; an empty field adds nothing. Returns why the
+// field cannot be taken (not a number, not above 0, another power than an
+// earlier row's), "" when it can.
 std::string AddResolutionField(std::string_view text, const std::string& place, std::size_t line,
-                               ClusterResolution& rows);
+                               ClusterResolution& rows, char decimalMark = '.');
 
 // The metabolite's charge, nullopt without a charge column or with an empty
 // field; throws CalculationError naming the field for anything but a whole

@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "cluster_corrector.h"
 #include "cluster_resolution.h"
+#include "isotopologue_names.h"
 #include "label_grid.h"
 #include "measured_rows.h"
 #include "measurement_table.h"
@@ -41,6 +42,8 @@ struct CompleteCluster {
     std::string sample;  // its key's names, which may lie in a record that is read again
     std::string metabolite;
     std::string derivative;
+    std::uint32_t group = 0;      // its key's
+    std::uint32_t peakGroup = 0;  // its group's number, for the corrector
     OpenCluster open;
     BatchCluster corrected;
 };
@@ -66,11 +69,12 @@ public:
         : model_(model),
           sink_(sink),
           progress_(progress),
-          measurements_(tables.measurements, tables.measurementsName),
-          corrector_(table, tableName, measurements_, tables, model),
+          measurements_(tables.measurements, tables.measurementsName, model.tracers),
+          corrector_(table, tableName, measurements_, tables, model_),
           metabolitesName_(tables.metabolitesName),
           pool_(pool)
     {
+        model_.tandem = model_.tandem || corrector_.tandemColumns();
     }
 
     std::size_t run()
@@ -81,6 +85,10 @@ public:
                                        measurements_.table().fileName(), corrector_.chargeColumn(), metabolitesName_);
             !note.empty())
             sink_.note(note);
+        if (const std::string note = measurements_.readingNote(); !note.empty())
+            sink_.note(note);
+        if (model_.tandem)
+            sink_.tandem();
         sink_.clusterCount(index_.rowCount.size());
         // A large cluster's patterns and fit take long: progress hears of them
         // as the clusters done so far, so that a terminal's bar shows up
@@ -93,12 +101,13 @@ public:
         };
         const ProgressReport unheard;
         const ProgressReport& heard = progress_ ? goingOn : unheard;
-        readCursor_ = sendCursor_ = measurements_.table().firstRecord();
+        readCursor_ = sendCursor_ = measurements_.firstValue();
         if (pool_ == nullptr) {
-            readRows([&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
+            readRows([&](std::uint32_t c, OpenCluster& open) {
                 clusterStart_ = std::chrono::steady_clock::now();
                 stepsOfCluster_ = 0;
-                BatchCluster cluster = corrector_.correct(measurements_.key(record), open, heard);
+                BatchCluster cluster = corrector_.correct(
+                    measurements_.key(readCursor_.record, readCursor_.value, groupOf(c)), groupNumber(c), open, heard);
                 open_.erase(c);
                 const NumberedCluster numbered{c, &cluster};
                 sink_.prepare(std::span(&numbered, 1));
@@ -116,10 +125,10 @@ public:
         const std::size_t blockSize = pool_->threads() * kClustersPerWorker;
         for (std::vector<CompleteCluster>* block : {&filling, &corrected, &ready})
             block->reserve(blockSize);
-        const auto complete = [&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
-            const ClusterKey key = measurements_.key(record);
+        const auto complete = [&](std::uint32_t c, OpenCluster& open) {
+            const ClusterKey key = measurements_.key(readCursor_.record, readCursor_.value, groupOf(c));
             filling.push_back({c, std::string(key.sample), std::string(key.metabolite), std::string(key.derivative),
-                               std::move(open), {}});
+                               key.group, groupNumber(c), std::move(open), {}});
             open_.erase(c);
             return filling.size() < blockSize;
         };
@@ -135,8 +144,8 @@ public:
                     return true;
                 }
                 bool full = false;
-                const bool more = readRows([&](std::uint32_t c, const TsvRecord& record, OpenCluster& open) {
-                    full = !complete(c, record, open);
+                const bool more = readRows([&](std::uint32_t c, OpenCluster& open) {
+                    full = !complete(c, open);
                     return false;
                 });
                 return more && !full;
@@ -153,20 +162,22 @@ public:
 
 private:
     // Reads the measurements on from where it stopped, handing each cluster
-    // whose rows are all read to complete (with its last record and its
-    // rows), until complete returns false (then true) or the table ends.
-    bool readRows(const std::function<bool(std::uint32_t, const TsvRecord&, OpenCluster&)>& complete)
+    // whose values are all read to complete (readCursor_ at its last value),
+    // until complete returns false (then true) or the table ends.
+    bool readRows(const std::function<bool(std::uint32_t, OpenCluster&)>& complete)
     {
-        TsvRecord record;
-        const bool named = model_.tracers.size() > 1;
         bool more = true;
-        while (more && measurements_.table().next(readCursor_, record)) {
+        while (more && !readEnded_) {
+            if (!measurements_.next(readCursor_)) {
+                readEnded_ = true;
+                break;
+            }
             const std::size_t row = rowsRead_;
             const std::uint32_t c = index_.clusterOfRow[row];
             OpenCluster& open = open_[c];
-            ReadMeasuredRow(measurements_, record, named, open);
+            ReadMeasuredValue(measurements_, readCursor_.record, readCursor_.value, model_.tracers, model_.tandem, open);
             if (open.rows == index_.rowCount[c])
-                more = complete(c, record, open);
+                more = complete(c, open);
             rowsRead_ = row + 1;
             send();
         }
@@ -185,7 +196,8 @@ private:
             [&](std::size_t i) {
                 CompleteCluster& complete = block[i];
                 complete.corrected = corrector_.correct(
-                    ClusterKey{complete.sample, complete.metabolite, complete.derivative}, complete.open, unheard);
+                    ClusterKey{complete.sample, complete.metabolite, complete.derivative, complete.group},
+                    complete.peakGroup, complete.open, unheard);
                 corrected.fetch_add(1, std::memory_order_relaxed);
             },
             kBlockLookInterval,
@@ -207,6 +219,10 @@ private:
         ++clustersDone_;
         send();
     }
+    // Whether the rows name their peaks (several tracers, MS/MS), found once their patterns are known.
+    bool namesPeaks() const { return model_.tracers.size() > 1 || model_.tandem; }
+    std::uint32_t groupOf(std::uint32_t c) const { return c < index_.groupOfCluster.size() ? index_.groupOfCluster[c] : 0; }
+    std::uint32_t groupNumber(std::uint32_t c) const { return c < index_.groupNumber.size() ? index_.groupNumber[c] : 0; }
 
     void finish(std::uint32_t c, BatchCluster cluster)
     {
@@ -242,7 +258,7 @@ private:
         sink_.cluster(cluster);
         // One tracer's rows read their positions without patterns: a batch
         // whose rows stand apart keeps a sent cluster for each of them.
-        if (model_.tracers.size() > 1 && cluster.correction)
+        if (namesPeaks() && cluster.correction)
             sentPatterns_.emplace(c, std::move(cluster.modelled));
         // A copy made here, not the correction a worker made: what a batch
         // keeps long lies together in this thread's memory, not in holes
@@ -257,19 +273,18 @@ private:
     // names for several (known once its cluster is corrected).
     std::optional<std::size_t> positionOf(std::string_view isotopologue, std::uint32_t c) const
     {
-        if (model_.tracers.size() == 1)
-            return ReadIsotopologue(isotopologue);
+        if (!namesPeaks())
+            return TracerPosition(isotopologue, model_.tracers.front());
         const auto found = sentPatterns_.find(c);
         if (found == sentPatterns_.end() || !found->second)
             return std::nullopt;
-        return PeakIndex(found->second->patterns, TrimBlanks(isotopologue));
+        return PeakIndex(found->second->patterns, PeakNameOf(isotopologue, model_.tracers));
     }
 
-    // Hands on every row read whose cluster is finished, in order, stopping
-    // at the first whose cluster is not: each cluster before its first row.
+    // Hands on every value read whose cluster is finished, in order, stopping
+    // at the first whose cluster is not: each cluster before its first value.
     void send()
     {
-        TsvRecord record;
         const MeasurementColumns& columns = measurements_.columns();
         while (rowsSent_ < rowsRead_) {
             const std::uint32_t c = index_.clusterOfRow[rowsSent_];
@@ -284,13 +299,15 @@ private:
                 sendCluster(c, cluster);
                 found = sent_.find(c);
             }
-            measurements_.table().next(sendCursor_, record);
-            const std::string_view isotopologue = measurements_.field(record, columns.isotopologue);
-            const BatchRow row{std::string(measurements_.field(record, columns.sample)),
+            measurements_.next(sendCursor_);
+            const TsvRecord& record = sendCursor_.record;
+            const std::size_t v = sendCursor_.value;
+            const std::string_view isotopologue = measurements_.isotopologue(record, v);
+            const BatchRow row{std::string(measurements_.sample(record, v)),
                                std::string(measurements_.field(record, columns.metabolite)),
                                std::string(measurements_.field(record, columns.derivative)),
                                std::string(isotopologue),
-                               std::string(measurements_.field(record, columns.area)),
+                               std::string(measurements_.area(record, v)),
                                c,
                                positionOf(isotopologue, c)};
             sink_.row(row, found != sent_.end() ? &found->second : nullptr);
@@ -304,7 +321,7 @@ private:
         }
     }
 
-    const CorrectionModel& model_;
+    CorrectionModel model_;  // the run's, MS/MS where the metabolites give product ions
     CorrectionSink& sink_;
     const ProgressReport& progress_;
     MeasurementTable measurements_;
@@ -321,9 +338,10 @@ private:
     std::unordered_set<std::uint32_t> sentUncorrected_;
     // Several tracers: the patterns of the corrected ones, for the peaks their rows name.
     std::unordered_map<std::uint32_t, std::shared_ptr<const ModelledPatterns>> sentPatterns_;
-    TsvCursor readCursor_;
-    TsvCursor sendCursor_;
+    ValueCursor readCursor_;
+    ValueCursor sendCursor_;
     std::size_t rowsRead_ = 0;
+    bool readEnded_ = false;  // the cursor has passed the last value, where it must not be moved on
     std::size_t rowsSent_ = 0;
     std::size_t clustersDone_ = 0;
     std::chrono::steady_clock::time_point clusterStart_;
@@ -343,23 +361,30 @@ void CollectingSink::row(const BatchRow& row, const ClusterCorrection*)
     batch_.rows.push_back(row);
 }
 
+void CollectingSink::tandem()
+{
+    batch_.model.tandem = true;
+}
+
 void CollectingSink::note(const std::string& line)
 {
     batch_.notes.push_back(line);
 }
 
-std::optional<std::size_t> ReadIsotopologue(std::string_view text)
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins, const std::string& where,
+                const std::string& cause, std::uint32_t line)
 {
-    text = TrimBlanks(text);
-    if (text.substr(0, kPositionPrefix.size()) == kPositionPrefix)
-        text.remove_prefix(kPositionPrefix.size());
-    std::size_t position = 0;
-    const char* last = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), last, position);
-    if (text.empty() || result.ec != std::errc() || result.ptr != last
-        || position > static_cast<std::size_t>(kMaxPatternRows))
-        return std::nullopt;
-    return position;
+    origins.resize(messages.size());
+    messages.push_back(where + ": " + cause);
+    origins.push_back({static_cast<std::uint32_t>(where.size() + 2), line});
+}
+
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins,
+                const CalculationError& error)
+{
+    origins.resize(messages.size());
+    messages.emplace_back(error.what());
+    origins.push_back({static_cast<std::uint32_t>(error.causeAt()), 0});
 }
 
 std::string ValueCountProblem(std::size_t values)
@@ -391,6 +416,8 @@ void SendBatch(const CorrectionBatch& batch, CorrectionSink& sink)
 {
     for (const std::string& line : batch.notes)
         sink.note(line);
+    if (batch.model.tandem)
+        sink.tandem();
     std::size_t sent = 0;
     for (const BatchRow& row : batch.rows) {
         for (; sent <= row.cluster && sent < batch.clusters.size(); ++sent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculation_error.h"
 #include "correction.h"
 #include "correction_model.h"
 #include "isotope_table.h"
@@ -7,6 +8,7 @@
 #include "progress.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,25 +18,36 @@
 
 class WorkerPool;
 
-// A batch of measured clusters corrected together. The measurements table has
-// the columns sample, metabolite, derivative (optional: none when missing or
-// empty), isotopologue and area, one row per measured isotopologue; the rows
-// of one sample, metabolite and derivative (names compared without
-// surrounding blanks) are one cluster. The isotopologue is k or M+k for M+k
-// with one tracer, the peak's name (C2N1, PeakIndex) with several. An
-// optional resolution column gives the resolving power of a cluster's rows
-// (empty: the model's), one for all of them. The metabolites and derivatives
-// tables have the columns name and formula; the metabolites table may add
-// labelable (how many atoms of the tracer element can carry the label, one
-// tracer only) and charge (the ions' charge at high resolution), an empty
-// field leaving the default. Other columns are ignored.
+// A batch of measured clusters corrected together. The measurements table is
+// in one of the layouts MeasurementTable reads (long: the columns sample,
+// metabolite, derivative (optional: none when missing or empty), isotopologue
+// and area, one row per measured isotopologue; wide: a row per cluster and a
+// column per isotopologue; El-MAVEN's and AccuCor's: a row per compound and
+// isotope label, a column per sample); the values of one sample, metabolite
+// and derivative (names compared without surrounding blanks; and El-MAVEN's
+// peak group) are one cluster. The isotopologue is named as IsotopologueNames
+// reads it: k, M+k, Mk or an El-MAVEN label with one tracer, the peak's name
+// (C2N1, PeakIndex) or an El-MAVEN label with several. An area that was not
+// measured (IsMissingValue) is left out of the fit; an isotopologue that
+// El-MAVEN's or AccuCor's layout leaves out is measured as 0, and the
+// cluster's notes say so. An optional resolution column gives the resolving
+// power of a cluster's rows (empty: the model's), one for all of them. The
+// metabolites and derivatives tables have the columns name and formula; the
+// metabolites table may add labelable (how many atoms of the tracer element
+// can carry the label, one tracer only) and charge (the ions' charge at high
+// resolution), an empty field leaving the default, and fragment and
+// neutral_loss, the formulas of an MS/MS molecule's product ion and neutral
+// loss: with either column every cluster is MS/MS (CorrectionModel::tandem)
+// and its isotopologues are named x.y or M+x.y (TandemSpeciesIndex). A formula column of the
+// measurements gives the formula of a metabolite the metabolites table (which
+// may then be left out) does not name. Other columns are ignored.
 
-// The texts of the tables and the names that go into messages; derivatives
-// is nullopt when no derivatives table was given.
+// The texts of the tables and the names that go into messages; metabolites
+// and derivatives are nullopt when no such table was given.
 struct CorrectionTables {
     std::string_view measurements;
     std::string measurementsName;
-    std::string_view metabolites;
+    std::optional<std::string_view> metabolites;
     std::string metabolitesName;
     std::optional<std::string_view> derivatives;
     std::string derivativesName;
@@ -42,10 +55,28 @@ struct CorrectionTables {
 
 enum class ClusterOutcome { Corrected, NoResult, Failed };
 
+// Where a problem's cause starts in its message (after "m.tsv, line 4,
+// column 5 (area): "), and the measurements' line of the value it is about
+// (0 for a problem of the whole cluster): one cause met by many clusters or
+// rows is told once.
+struct ProblemOrigin {
+    std::uint32_t causeAt = 0;
+    std::uint32_t line = 0;
+};
+
+// Adds "where: cause" to messages and its origin to origins (kept one per message).
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins, const std::string& where,
+                const std::string& cause, std::uint32_t line = 0);
+// The same for error, its place and cause as CalculationError::causeAt divides them.
+void AddProblem(std::vector<std::string>& messages, std::vector<ProblemOrigin>& origins,
+                const CalculationError& error);
+
 struct BatchCluster {
     std::string sample;  // the names as compared, blanks removed
     std::string metabolite;
     std::string derivative;
+    // Labels layout: the compound's peak group, from 1 where it has several; 0 otherwise.
+    std::uint32_t peakGroup = 0;
     LabeledMolecule molecule;  // the formulas, where they are known
     // Per peak, once read: one tracer M+0 .. M+m, several every peak in the
     // order of the patterns' peaks.
@@ -53,6 +84,7 @@ struct BatchCluster {
     ClusterOutcome outcome = ClusterOutcome::Failed;
     std::optional<ClusterCorrection> correction;  // when Corrected
     std::vector<std::string> problems;  // why there is no correction, each naming file and line
+    std::vector<ProblemOrigin> problemOrigins;  // one per problem where known
     // What a report says of the model and the peaks: resolution, pooling,
     // peaks measured as one, isotopologues within two limits.
     std::vector<std::string> notes;
@@ -105,6 +137,9 @@ public:
     // A line of the report on the whole batch (LowResolutionColumnsNote),
     // before the first cluster.
     virtual void note(const std::string& /*line*/) {}
+    // Before the first cluster, when the metabolites table gives MS/MS
+    // molecules (its fragment and neutral_loss columns).
+    virtual void tandem() {}
 };
 
 // Reads the tables and corrects every cluster, handing each on to sink as soon
@@ -126,8 +161,9 @@ public:
 // and fit once they take longer than a quarter of a second, again and again,
 // how many clusters were done before it. Throws
 // CalculationError, before handing anything on, only for a table that is not
-// UTF-8 text or lacks its header or a required column, and what sink and
-// progress throw. model says how the species patterns are built
+// UTF-8 text or lacks its header, a layout or a required column, holds a
+// quoted field never closed, for measurements without a formula column and no
+// metabolites table, and what sink and progress throw. model says how the species patterns are built
 // (BuildModelPatterns). On a pool, progress hears from the calling thread
 // instead, every so often during a block that takes longer than a quarter of
 // a second, of the clusters done.
@@ -156,6 +192,7 @@ public:
     void cluster(const BatchCluster& cluster) override;
     void row(const BatchRow& row, const ClusterCorrection* correction) override;
     void note(const std::string& line) override;
+    void tandem() override;  // sets batch.model.tandem
 
 private:
     CorrectionBatch& batch_;
@@ -194,6 +231,3 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
                                   const LabeledMolecule& molecule, const std::vector<TypedValue>& values,
                                   const CorrectionModel& model = {}, const ProgressReport& progress = {});
 
-// The isotopologue column's position: "3" and "M+3" give 3 (blanks around are
-// allowed); nullopt for anything else or beyond kMaxPatternRows.
-std::optional<std::size_t> ReadIsotopologue(std::string_view text);

@@ -32,20 +32,37 @@ public:
     // one does.
     const TsvRecord& find(std::string_view name, const TsvTable& asking, std::size_t line, std::size_t column) const
     {
+        const TsvRecord* record = lookUp(name, asking, line, column);
+        if (record == nullptr)
+            throw CalculationError(asking.place(line, column),
+                                   "the " + kind_ + " " + InputExcerpt(name) + " is not in " + table_.fileName() + ".");
+        return *record;
+    }
+
+    // The same, nullptr where no record defines name.
+    const TsvRecord* lookUp(std::string_view name, const TsvTable& asking, std::size_t line, std::size_t column) const
+    {
         const auto found = byName_.find(name);
         const auto where = [&] { return asking.place(line, column); };
         if (found == byName_.end())
-            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is not in "
-                                   + table_.fileName() + ".");
+            return nullptr;
         const std::vector<const TsvRecord*>& records = found->second;
         if (records.size() > 1)
-            throw CalculationError(where() + ": the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
-                                   + table_.fileName() + ", on lines " + std::to_string(records[0]->lineNumber)
-                                   + " and " + std::to_string(records[1]->lineNumber) + ".");
-        return *records.front();
+            throw CalculationError(where(), "the " + kind_ + " " + InputExcerpt(name) + " is defined more than once in "
+                                                + table_.fileName() + ", on lines "
+                                                + std::to_string(records[0]->lineNumber) + " and "
+                                                + std::to_string(records[1]->lineNumber) + ".");
+        return records.front();
     }
 
     bool hasColumn(std::string_view name) const { return table_.findColumn(name).has_value(); }
+    // The field of column name in record, "" when the table has no such column.
+    std::string text(const TsvRecord& record, std::string_view name) const
+    {
+        const std::optional<std::size_t> column = table_.findColumn(name);
+        return column ? std::string(table_.field(record, *column)) : std::string();
+    }
+    const std::string& fileName() const { return table_.fileName(); }
     std::string formula(const TsvRecord& record) const { return std::string(table_.field(record, formula_)); }
     std::string formulaPlace(const TsvRecord& record) const { return table_.place(record, formula_); }
     // @pre the table has the column name

@@ -2,132 +2,184 @@
 
 #include "calculation_error.h"
 #include "cluster_description.h"
+#include "isotopologue_names.h"
+#include "label_grid.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "pattern.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-constexpr char kDecimalMark = '.';
+constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
 
 std::string quotedInput(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
-
-// Whether text is "k" or "M+k" (blanks around allowed) for a whole number k,
-// however large.
-bool isWrittenPosition(std::string_view text)
-{
-    text = TrimBlanks(text);
-    if (text.starts_with(kPositionPrefix))
-        text.remove_prefix(kPositionPrefix.size());
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Why an isotopologue field gives no position.
-std::string isotopologueProblem(std::string_view text)
-{
-    if (TrimBlanks(text).empty())
-        return "the isotopologue is empty: write k or M+k for M+k (0, 1, M+2 ...).";
-    if (isWrittenPosition(text))
-        return quotedInput(text) + " lies beyond M+" + std::to_string(kMaxPatternRows)
-               + ", the last isotopologue a cluster may have.";
-    return quotedInput(text) + " is not an isotopologue: write k or M+k for M+k (0, 1, M+2 ...).";
-}
 
 void readResolution(const MeasurementTable& measurements, const TsvRecord& record, OpenCluster& open)
 {
     const std::optional<std::size_t> column = measurements.columns().resolution;
     if (!column)
         return;
-    std::string problem = AddResolutionField(measurements.field(record, column),
-                                             measurements.table().place(record, *column), record.lineNumber,
-                                             open.resolution);
-    if (!problem.empty())
-        open.problems.push_back(std::move(problem));
+    const std::string place = measurements.table().place(record, *column);
+    const std::string problem = AddResolutionField(measurements.field(record, column), place, record.lineNumber,
+                                                   open.resolution, measurements.decimalMark());
+    if (!problem.empty())  // "place: cause"
+        AddProblem(open.problems, open.problemOrigins, place, problem.substr(place.size() + 2),
+                   static_cast<std::uint32_t>(record.lineNumber));
+}
+
+void readFormula(const MeasurementTable& measurements, const TsvRecord& record, OpenCluster& open)
+{
+    const std::optional<std::size_t> column = measurements.columns().formula;
+    if (!column)
+        return;
+    const std::string_view formula = TrimBlanks(measurements.field(record, column));
+    if (open.rows == 1) {
+        open.formula = formula;
+    } else if (formula != open.formula && open.problems.empty()) {
+        AddProblem(open.problems, open.problemOrigins, measurements.table().place(record, *column),
+                   "the formula " + quotedInput(formula) + " differs from the " + quotedInput(open.formula)
+                       + " of line " + std::to_string(open.firstLine) + " of the same cluster.",
+                   static_cast<std::uint32_t>(record.lineNumber));
+    }
 }
 
 }  // namespace
 
-std::string NumberProblem(std::string_view text)
+std::string NumberProblem(std::string_view text, char decimalMark)
 {
-    if (NumberFault(text, kDecimalMark) != NumberTextFault::NotANumber)
-        return NotANumberReason(text, kDecimalMark);
-    const std::string hint = DecimalSeparatorHint(text, kDecimalMark);
-    return quotedInput(text) + " is not a number." + (hint.empty() ? " Numbers use '.' as the decimal mark." : hint);
+    if (NumberFault(text, decimalMark) != NumberTextFault::NotANumber)
+        return NotANumberReason(text, decimalMark);
+    const std::string hint = DecimalSeparatorHint(text, decimalMark);
+    return quotedInput(text) + " is not a number."
+           + (hint.empty() ? std::string(" Numbers use '") + decimalMark + "' as the decimal mark." : hint);
 }
 
-void ReadMeasuredRow(const MeasurementTable& measurements, const TsvRecord& record, bool named, OpenCluster& open)
+void ReadMeasuredValue(const MeasurementTable& measurements, const TsvRecord& record, std::size_t v,
+                       const std::vector<Tracer>& tracers, bool tandem, OpenCluster& open)
 {
-    const MeasurementColumns& columns = measurements.columns();
     // Line numbers fit: the measurements are below 4 GB.
     const auto line = static_cast<std::uint32_t>(record.lineNumber);
-    if (open.rows++ == 0)
+    if (open.rows++ == 0) {
         open.firstLine = line;
+        open.firstValue = static_cast<std::uint32_t>(v);
+    }
     open.lastLine = line;
-    const std::string_view isotopologue = measurements.field(record, columns.isotopologue);
-    const std::string_view area = measurements.field(record, columns.area);
+    const bool wide = measurements.layout() == MeasurementLayout::Wide;
+    const std::string_view isotopologue = measurements.isotopologue(record, v);
+    const std::string_view area = measurements.area(record, v);
     // Offsets fit as line numbers do.
-    const std::optional<std::size_t> position = named ? std::optional(record.offset) : ReadIsotopologue(isotopologue);
-    const std::optional<double> value = TextToNumber(area, kDecimalMark);
-    if (!position)
-        open.problems.push_back(measurements.table().place(record, columns.isotopologue) + ": "
-                                + isotopologueProblem(isotopologue));
+    std::size_t position = wide ? v : record.offset;
+    bool positioned = true;
+    if (tandem) {
+        // Named x.y or M+x.y: read once the cluster's patterns are known.
+    } else if (tracers.size() > 1) {
+        if (std::string problem = LabelTracersProblem(isotopologue, tracers); !problem.empty()) {
+            AddProblem(open.problems, open.problemOrigins, measurements.isotopologuePlace(line, v), problem, line);
+            positioned = false;
+        }
+    } else {
+        const std::optional<std::size_t> read =
+            wide ? measurements.columnPosition(v) : TracerPosition(isotopologue, tracers.front());
+        positioned = read.has_value();
+        position = read.value_or(0);
+        if (!positioned)
+            AddProblem(open.problems, open.problemOrigins, measurements.isotopologuePlace(line, v),
+                       PositionProblem(isotopologue, tracers.front()), line);
+    }
+    const std::optional<double> value =
+        IsMissingValue(area) ? std::optional(kNotMeasured) : TextToNumber(area, measurements.decimalMark());
     if (!value)
-        open.problems.push_back(measurements.table().place(record, columns.area) + ": "
-                                + (TrimBlanks(area).empty() ? std::string("the area is empty.") : NumberProblem(area)));
-    if (position && value)
-        open.values.push_back({line, static_cast<std::uint32_t>(*position), *value});
+        AddProblem(open.problems, open.problemOrigins, measurements.areaPlace(line, v),
+                   NumberProblem(area, measurements.decimalMark()), line);
+    if (positioned && value)
+        open.values.push_back({line, static_cast<std::uint32_t>(position), *value});
     readResolution(measurements, record, open);
+    readFormula(measurements, record, open);
 }
 
 std::string ClusterRowsPlace(const MeasurementTable& measurements, const OpenCluster& open,
                              const BatchCluster& cluster)
 {
     std::string text = measurements.table().fileName() + ", line";
-    if (open.rows == 1)
+    if (open.firstLine == open.lastLine)
         text += " " + std::to_string(open.firstLine);
     else
         text += "s " + std::to_string(open.firstLine) + " to " + std::to_string(open.lastLine);
+    if (measurements.layout() == MeasurementLayout::Labels) {
+        const std::size_t column = measurements.columns().values[open.firstValue];
+        text += ", column " + std::to_string(column + 1);
+    }
     return text + " (" + ClusterDescription(cluster, DescriptionStyle::Names) + ")";
 }
 
 std::vector<double> PositionValues(const MeasurementTable& measurements, const OpenCluster& open,
-                                   const BatchCluster& cluster)
+                                   const BatchCluster& cluster, std::vector<std::string>& filled)
 {
-    const std::size_t column = measurements.columns().isotopologue;
     std::vector<const MeasuredValue*> byPosition;
     for (const MeasuredValue& value : open.values) {
         if (byPosition.size() <= value.position)
             byPosition.resize(value.position + 1, nullptr);
         const MeasuredValue*& slot = byPosition[value.position];
         if (slot != nullptr)
-            throw CalculationError(measurements.table().place(value.lineNumber, column) + ": M+"
-                                   + std::to_string(value.position)
-                                   + " is given a second time for this cluster (first on line "
-                                   + std::to_string(slot->lineNumber) + ").");
+            throw CalculationError(measurements.isotopologuePlace(value.lineNumber, open.firstValue),
+                                   "M+" + std::to_string(value.position)
+                                       + " is given a second time for this cluster (first on line "
+                                       + std::to_string(slot->lineNumber) + ").");
         slot = &value;
     }
+    const bool fills = measurements.layout() == MeasurementLayout::Labels;
     std::vector<double> measured;
     for (std::size_t j = 0; j < byPosition.size(); ++j) {
+        if (byPosition[j] == nullptr && fills) {
+            filled.push_back(std::string(kPositionPrefix) + std::to_string(j));
+            measured.push_back(0);
+            continue;
+        }
         if (byPosition[j] == nullptr)
-            throw CalculationError(ClusterRowsPlace(measurements, open, cluster) + ": M+" + std::to_string(j)
-                                   + " is missing: give every isotopologue from M+0 to the last one measured (M+"
-                                   + std::to_string(byPosition.size() - 1) + ").");
+            throw CalculationError(ClusterRowsPlace(measurements, open, cluster),
+                                   "M+" + std::to_string(j)
+                                       + " is missing: give every isotopologue from M+0 to the last one measured (M+"
+                                       + std::to_string(byPosition.size() - 1)
+                                       + "), a value that was not measured as NA or an empty field.");
         measured.push_back(byPosition[j]->area);
     }
     return measured;
 }
 
 std::vector<std::pair<std::string, double>> NamedValues(const MeasurementTable& measurements,
-                                                        const OpenCluster& open)
+                                                        const OpenCluster& open, const std::vector<Tracer>& tracers)
 {
     std::vector<std::pair<std::string, double>> named;
     TsvRecord record;
+    const bool wide = measurements.layout() == MeasurementLayout::Wide;
     for (const MeasuredValue& value : open.values) {
-        TsvCursor at{value.position, value.lineNumber};
-        measurements.table().next(at, record);
-        named.emplace_back(TrimBlanks(measurements.field(record, measurements.columns().isotopologue)), value.area);
+        if (!wide) {  // the row again, up to its isotopologue's field
+            TsvCursor at{value.position, value.lineNumber};
+            measurements.table().next(at, record, *measurements.columns().isotopologue + 1);
+        }
+        const std::string_view name =
+            measurements.isotopologue(record, wide ? value.position : open.firstValue);
+        named.emplace_back(PeakNameOf(name, tracers), value.area);
     }
     return named;
+}
+
+std::string FilledNote(const MeasurementTable& measurements, const std::vector<std::string>& filled)
+{
+    if (filled.empty())
+        return {};
+    return SpokenList(filled) + (filled.size() == 1 ? " is" : " are") + " not in " + measurements.table().fileName()
+           + ": measured as 0, as El-MAVEN and AccuCor take an isotopologue the export leaves out.";
+}
+
+std::string UnmeasuredNote(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    return SpokenList(names) + (names.size() == 1 ? " was" : " were")
+           + " not measured (NA or an empty field): left out of the fit.";
 }

@@ -10,48 +10,64 @@
 #include <utility>
 #include <vector>
 
-// The rows of a batch read into their clusters, kept small: the rows of
-// clusters that stand apart wait until their clusters are complete.
+// The measured values of a batch read into their clusters, kept small: the
+// values of clusters that stand apart wait until their clusters are complete.
 
-// A row as read into its cluster.
+// A measured value as read into its cluster.
 struct MeasuredValue {
     std::uint32_t lineNumber;
     // One tracer: the position, at most kMaxPatternRows; several: where the
-    // row starts in the measurements, whose peak's name is read there again.
+    // row starts in the measurements, whose peak's name is read there again
+    // (wide: the value's column, whose name is the peak's).
     std::uint32_t position;
-    double area;
+    double area;  // NaN: not measured (IsMissingValue)
 };
 
-// A cluster whose rows are still being read.
+// A cluster whose values are still being read.
 struct OpenCluster {
     std::uint32_t firstLine = 0;
     std::uint32_t lastLine = 0;
     std::uint32_t rows = 0;
-    std::vector<MeasuredValue> values;  // the rows that could be read
-    std::vector<std::string> problems;  // of rows that could not
+    std::uint32_t firstValue = 0;  // the value column of its first value (labels: its sample's)
+    std::vector<MeasuredValue> values;  // the values that could be read
+    std::vector<std::string> problems;  // of values that could not
+    std::vector<ProblemOrigin> problemOrigins;
     ClusterResolution resolution;
+    std::string formula;  // from the measurements' formula column, as its first row gives it
 };
 
-// Why text is not a number, with the hint for a decimal comma, or is one out
-// of a double's range.
-std::string NumberProblem(std::string_view text);
+// Why text is not a number (decimalMark its mark), with the hint for the
+// other mark, or is one out of a double's range.
+std::string NumberProblem(std::string_view text, char decimalMark = '.');
 
-// Reads a row of the measurements into its cluster: its area, and its
-// position (one tracer) or where it starts (named, several tracers), and its
-// resolution field; a field that cannot be read is one of
-// the cluster's problems, naming its place.
-void ReadMeasuredRow(const MeasurementTable& measurements, const TsvRecord& record, bool named, OpenCluster& open);
+// Reads value v of record into its cluster: its area (NaN where it was not
+// measured), and its position (one tracer) or where its peak's name stands
+// (several tracers, or MS/MS: tandem, whose positions x.y are its patterns'
+// to read), its resolution and formula fields; a field that cannot be read is
+// one of the cluster's problems, naming its place.
+void ReadMeasuredValue(const MeasurementTable& measurements, const TsvRecord& record, std::size_t v,
+                       const std::vector<Tracer>& tracers, bool tandem, OpenCluster& open);
 
 // "m.tsv, lines 2 to 8 (sample S1, metabolite Glc, derivative TBDMS)": where
-// a cluster's rows stand, for its messages.
+// a cluster's values stand, for its messages; the labels layout adds its
+// sample's column.
 std::string ClusterRowsPlace(const MeasurementTable& measurements, const OpenCluster& open,
                              const BatchCluster& cluster);
 
 // One tracer's values by position. Throws CalculationError for a position
-// given twice or one left out before the last.
+// given twice, and for one left out before the last, except that the labels
+// layout measures it as 0 and adds it to filled.
 std::vector<double> PositionValues(const MeasurementTable& measurements, const OpenCluster& open,
-                                   const BatchCluster& cluster);
+                                   const BatchCluster& cluster, std::vector<std::string>& filled);
 
-// Several tracers' values with their peaks' names as written.
+// Several tracers' values with their peaks' names (PeakNameOf).
 std::vector<std::pair<std::string, double>> NamedValues(const MeasurementTable& measurements,
-                                                        const OpenCluster& open);
+                                                        const OpenCluster& open, const std::vector<Tracer>& tracers);
+
+// The report's note on the isotopologues a cluster's table left out, measured
+// as 0 (filled: their names); "" for none.
+std::string FilledNote(const MeasurementTable& measurements, const std::vector<std::string>& filled);
+
+// The report's note on the peaks a cluster has no value of (names: theirs),
+// left out of the fit; "" for none.
+std::string UnmeasuredNote(const std::vector<std::string>& names);

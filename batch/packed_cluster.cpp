@@ -78,8 +78,10 @@ std::string PackCluster(const BatchCluster& cluster)
 {
     Writer out;
     for (const std::string* text : {&cluster.sample, &cluster.metabolite, &cluster.derivative,
-                                     &cluster.molecule.formula, &cluster.molecule.derivative})
+                                     &cluster.molecule.formula, &cluster.molecule.derivative,
+                                     &cluster.molecule.fragment, &cluster.molecule.neutralLoss})
         out.string(*text);
+    out.value(cluster.peakGroup);
     out.value(cluster.molecule.labelable.has_value());
     out.value(cluster.molecule.labelable.value_or(0));
     out.doubles(cluster.measured);
@@ -96,11 +98,18 @@ std::string PackCluster(const BatchCluster& cluster)
         }
         out.doubles(correction.residua);
         out.value(correction.misfit);
+        out.value(correction.productMeanEnrichment.has_value());
+        out.value(correction.productMeanEnrichment.value_or(0));
     }
     for (const std::vector<std::string>* lines : {&cluster.problems, &cluster.notes, &cluster.warnings}) {
         out.size(lines->size());
         for (const std::string& line : *lines)
             out.string(line);
+    }
+    out.size(cluster.problemOrigins.size());
+    for (const ProblemOrigin& origin : cluster.problemOrigins) {
+        out.value(origin.causeAt);
+        out.value(origin.line);
     }
     return out.take();
 }
@@ -110,8 +119,9 @@ BatchCluster UnpackCluster(std::string_view packed)
     Reader in(packed);
     BatchCluster cluster;
     for (std::string* text : {&cluster.sample, &cluster.metabolite, &cluster.derivative, &cluster.molecule.formula,
-                              &cluster.molecule.derivative})
+                              &cluster.molecule.derivative, &cluster.molecule.fragment, &cluster.molecule.neutralLoss})
         *text = in.string();
+    cluster.peakGroup = in.value<std::uint32_t>();
     const bool labelable = in.value<bool>();
     const int labelableAtoms = in.value<int>();
     if (labelable)
@@ -130,11 +140,20 @@ BatchCluster UnpackCluster(std::string_view packed)
         }
         correction.residua = in.doubles();
         correction.misfit = in.value<double>();
+        const bool product = in.value<bool>();
+        const double productMean = in.value<double>();
+        if (product)
+            correction.productMeanEnrichment = productMean;
     }
     for (std::vector<std::string>* lines : {&cluster.problems, &cluster.notes, &cluster.warnings}) {
         lines->resize(in.size());
         for (std::string& line : *lines)
             line = in.string();
+    }
+    cluster.problemOrigins.resize(in.size());
+    for (ProblemOrigin& origin : cluster.problemOrigins) {
+        origin.causeAt = in.value<std::uint32_t>();
+        origin.line = in.value<std::uint32_t>();
     }
     return cluster;
 }

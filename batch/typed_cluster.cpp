@@ -28,7 +28,9 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
 {
     if (const std::string problem = ValueCountProblem(values.size()); !problem.empty())
         throw CalculationError(problem);
-    const bool named = model.tracers.size() > 1;
+    // MS/MS values come in the order of the positions (an empty isotopologue) or named.
+    const bool inOrder = model.tandem && !values.empty() && values.front().isotopologue.empty();
+    const bool named = (model.tracers.size() > 1 || model.tandem) && !inOrder;
     BatchCluster cluster;
     cluster.metabolite = molecule.formula;
     cluster.derivative = molecule.derivative;
@@ -46,9 +48,11 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     for (std::size_t j = 0; j < values.size(); ++j) {
         const std::optional<double> value = TextToNumber(values[j].value, kDecimalMark);
         if (!value)
-            throw CalculationError("Value " + std::to_string(j + 1) + " ("
-                                   + (named ? InputExcerpt(values[j].isotopologue) : "M+" + std::to_string(j))
-                                   + "): " + NumberProblem(values[j].value));
+            throw CalculationError("Value " + std::to_string(j + 1)
+                                   + (inOrder ? std::string()
+                                              : " (" + (named ? InputExcerpt(values[j].isotopologue) : "M+" + std::to_string(j))
+                                                    + ")")
+                                   + ": " + NumberProblem(values[j].value));
         byName.emplace_back(values[j].isotopologue, *value);
         batch.rows.push_back({"", molecule.formula, molecule.derivative, values[j].isotopologue, values[j].value, 0,
                               named ? std::nullopt : std::optional<std::size_t>(j)});
@@ -63,6 +67,12 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     } else {
         for (const auto& [isotopologue, value] : byName)
             cluster.measured.push_back(value);
+        if (inOrder) {
+            if (std::string problem = MeasuredCountProblem(patterns, cluster.measured.size()); !problem.empty())
+                throw CalculationError(problem);
+            for (std::size_t j = 0; j < batch.rows.size(); ++j)
+                batch.rows[j].isotopologue = LabelCountsName(patterns, j);
+        }
     }
     cluster.correction = CorrectCluster(patterns, cluster.measured, progress);
     // A peak measured as one is a warning, not a failure: its species are fitted as one.

@@ -34,8 +34,7 @@ public:
                       const std::optional<ReplicateSetup>& replicates, WorkerPool& pool,
                       const ProgressReport& progress)
         : CollectingSink(checked.batch), checked_(checked), pool_(pool), progress_(progress),
-          replicates_(replicates ? static_cast<std::size_t>(replicates->replicates) : 0),
-          noise_(replicates ? std::optional<MeasurementNoise>(replicates->noise) : std::nullopt)
+          replicates_(replicates ? static_cast<std::size_t>(replicates->replicates) : 0)
     {
         if (replicates)
             confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, pool);
@@ -43,15 +42,16 @@ public:
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
 
-    // The block's replicates and fit warnings on the pool.
+    // The block's fit warnings, and its replicates with a noise level, on the pool.
     void prepare(std::span<const NumberedCluster> clusters) override
     {
-        std::vector<std::vector<FitWarning>> warnings(clusters.size());
-        pool_.forEach(clusters.size(), [&](std::size_t i) { warnings[i] = warningsOf(*clusters[i].cluster); });
-        for (std::size_t i = 0; i < clusters.size(); ++i)
-            warnings_.insert_or_assign(clusters[i].number, std::move(warnings[i]));
-        if (!confidence_)
+        if (!confidence_) {
+            std::vector<std::vector<FitWarning>> warnings(clusters.size());
+            pool_.forEach(clusters.size(), [&](std::size_t i) { warnings[i] = warningsOf(*clusters[i].cluster); });
+            for (std::size_t i = 0; i < clusters.size(); ++i)
+                warnings_.insert_or_assign(clusters[i].number, std::move(warnings[i]));
             return;
+        }
         const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(done); };
         confidence_->prepare(clusters, replicatesDone);
         for (const NumberedCluster& numbered : clusters)
@@ -65,14 +65,17 @@ public:
         CollectingSink::cluster(cluster);
         const std::size_t number = checked_.warnings.size();
         if (confidence_) {
-            checked_.uncertainties.push_back(confidence_->notes(cluster, number).uncertainty);
+            ClusterNotes notes = confidence_->notes(cluster, number);
+            checked_.uncertainties.push_back(std::move(notes.uncertainty));
+            checked_.warnings.push_back(std::move(notes.warnings));
             if (replicated(cluster))
                 preparedAhead_ -= replicates_;
+        } else {
+            const auto found = warnings_.find(number);
+            checked_.warnings.push_back(found != warnings_.end() ? std::move(found->second) : warningsOf(cluster));
+            if (found != warnings_.end())
+                warnings_.erase(found);
         }
-        const auto found = warnings_.find(number);
-        checked_.warnings.push_back(found != warnings_.end() ? std::move(found->second) : warningsOf(cluster));
-        if (found != warnings_.end())
-            warnings_.erase(found);
         ++done_;
         report(0);
     }
@@ -94,23 +97,21 @@ private:
         return cluster.outcome == ClusterOutcome::Corrected && cluster.modelled;
     }
 
-    // The cluster's fit against the patterns it was corrected with.
-    std::vector<FitWarning> warningsOf(const BatchCluster& cluster) const
+    // The cluster's fit against the patterns it was corrected with, without a noise level.
+    static std::vector<FitWarning> warningsOf(const BatchCluster& cluster)
     {
-        if (!cluster.correction || !cluster.modelled || !MayWarn(*cluster.correction, noise_))
+        if (!cluster.correction || !cluster.modelled || !MayWarn(*cluster.correction, std::nullopt))
             return {};
         const ScaledCluster scaled = ScaleCluster(cluster.measured, *cluster.correction);
-        return FitWarnings(cluster.modelled->patterns, scaled.measured, scaled.correction, noise_);
+        return FitWarnings(cluster.modelled->patterns, scaled.measured, scaled.correction);
     }
 
     CheckedBatch& checked_;
     WorkerPool& pool_;
     const ProgressReport& progress_;
-    // The fit warnings prepare worked out, by the cluster's number, until it is handed on.
+    // The fit warnings prepare worked out without a noise level, by the cluster's number, until it is handed on.
     std::unordered_map<std::size_t, std::vector<FitWarning>> warnings_;
     std::size_t replicates_;  // of each corrected cluster, 0 without a noise level
-    // The replicates' noise, the warnings' limit as correct --noise takes it; none without replicates.
-    std::optional<MeasurementNoise> noise_;
     std::optional<ClusterNoteMaker> confidence_;
     std::size_t total_ = 0;
     std::size_t done_ = 0;

@@ -6,7 +6,7 @@
 // with a progress report), and one cluster's fit alone.
 // The goal is under 1 s for the batch on one core. BM_BatchMemory measures
 // the peak memory of a large batch (made in memory, 64 and 256 MB of
-// measurements, shape 0 to 4 as BatchShape lists them) against its goal of
+// measurements, shape 0 to 6 as BatchShape lists them) against its goal of
 // 4 times the measurements plus 100 MB, corrected one cluster at a time
 // (pool 0) and on a pool of every processor (pool 1). BM_CorrectCommand runs
 // the batch as `correct --format tsv` does, on one thread (jobs 1) and on
@@ -27,6 +27,7 @@
 #include "isotope_table.h"
 #include "number_text.h"
 #include "simulation.h"
+#include "tsv_table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,8 +195,19 @@ void BM_CorrectCluster(benchmark::State& state)
 // rows stand together, the same sorted by isotopologue (all M+0 rows, then
 // all M+1 ...), standing together but for the first cluster's M+6, moved to
 // the end, so that every other cluster waits for it, and one glucose cluster
-// whose first row carries the rest of the file as empty fields.
-enum class BatchShape { OneRowClusters, SevenRowClusters, ByIsotopologue, FirstClusterLast, EmptyFieldsRow };
+// whose first row carries the rest of the file as empty fields; the 7-row
+// clusters as a wide table (a row per sample, a column per isotopologue) and
+// as El-MAVEN's export (a row per compound and label, the most columns a
+// table may have, each a sample).
+enum class BatchShape {
+    OneRowClusters,
+    SevenRowClusters,
+    ByIsotopologue,
+    FirstClusterLast,
+    EmptyFieldsRow,
+    Wide,
+    ElMaven
+};
 
 // Measurements of about megabytes MB: one-row clusters of water (no carbon,
 // so one position is its whole cluster) for millions of samples, or glucose
@@ -212,6 +224,32 @@ std::string largeMeasurements(BatchShape shape, std::size_t megabytes)
         return text;
     }
     const char* glucoseAreas[] = {"465120", "31790", "6710", "402", "771", "28250", "466890"};
+    if (shape == BatchShape::Wide) {
+        text = "sample\tmetabolite\tM+0\tM+1\tM+2\tM+3\tM+4\tM+5\tM+6\n";
+        for (std::size_t sample = 0; text.size() < bytes; ++sample) {
+            text += std::to_string(sample) + "\tglucose";
+            for (const char* area : glucoseAreas)
+                text += std::string("\t") + area;
+            text += '\n';
+        }
+        return text;
+    }
+    if (shape == BatchShape::ElMaven) {
+        const std::size_t samples = kMaxTableColumns - 4;
+        text = "isotopeLabel,compound,formula,parent";
+        for (std::size_t sample = 0; sample < samples; ++sample)
+            text += ",s" + std::to_string(sample);
+        text += '\n';
+        for (std::size_t compound = 0; text.size() < bytes; ++compound)
+            for (std::size_t j = 0; j < std::size(glucoseAreas); ++j) {
+                text += (j == 0 ? std::string("C12 PARENT") : "C13-label-" + std::to_string(j)) + ",glucose"
+                        + std::to_string(compound) + ",C6H12O6,181.07";
+                for (std::size_t sample = 0; sample < samples; ++sample)
+                    text += std::string(",") + glucoseAreas[j];
+                text += '\n';
+            }
+        return text;
+    }
     const auto row = [&](std::size_t sample, std::size_t j) {
         return std::to_string(sample) + "\tglucose\t\t" + std::to_string(j) + "\t" + glucoseAreas[j] + "\n";
     };
@@ -275,7 +313,8 @@ BENCHMARK(BM_BatchMemory)
     ->ArgNames({"shape", "MB", "pool"})
     ->ArgsProduct({{static_cast<int>(BatchShape::OneRowClusters), static_cast<int>(BatchShape::SevenRowClusters),
                     static_cast<int>(BatchShape::ByIsotopologue), static_cast<int>(BatchShape::FirstClusterLast),
-                    static_cast<int>(BatchShape::EmptyFieldsRow)},
+                    static_cast<int>(BatchShape::EmptyFieldsRow), static_cast<int>(BatchShape::Wide),
+                    static_cast<int>(BatchShape::ElMaven)},
                    {64, 256},
                    {0, 1}})
     ->Iterations(1)

@@ -13,12 +13,14 @@ public:
     void cluster(const BatchCluster& cluster) override { failed += cluster.outcome == ClusterOutcome::Failed; }
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
-        bytes += CorrectionTsvRow(row, correction, tracers_).size();
+        bytes += CorrectionTsvRow(row, correction, tracers_, tandem_).size();
     }
+    void tandem() override { tandem_ = true; }
 
     std::size_t failed = 0;
     std::size_t bytes = 0;
 
 private:
     std::size_t tracers_;
+    bool tandem_ = false;
 };

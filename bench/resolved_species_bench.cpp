@@ -220,10 +220,9 @@ void BM_FineStructureWalk(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> column(64, 0.0);
         peaks = 0;
-        const double total = VisitFineStructure(atoms, "the molecule", [&](const FineStructurePeaks& walked) {
-            for (std::size_t i = 0; i < walked.masses.size(); ++i)
-                column[static_cast<std::size_t>(walked.masses[i]) % column.size()] += walked.probabilities[i];
-            peaks += walked.masses.size();
+        const double total = VisitFineStructure(atoms, "the molecule", [&](double mass, double probability) {
+            column[static_cast<std::size_t>(mass) % column.size()] += probability;
+            ++peaks;
         });
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(column.data());

@@ -5,7 +5,10 @@
 // the peak memory of 64 MB of alanine clusters of 13C and 15N (eight rows
 // each), corrected as correct streams them, against the goal of 4 times the
 // measurements plus 100 MB (1.42 GB when the batch of two tracers was held
-// whole).
+// whole). BM_TandemBatch: 10,000 MS/MS clusters at low resolution of three
+// molecules and their product ions (8 to 12 species, named x.y), from the
+// metabolites table's fragment and neutral_loss columns, corrected and their
+// TSV formatted on one core.
 // Run on demand: build/bench/tracer_bench
 #include "bench_clusters.h"
 #include "bench_memory.h"
@@ -59,7 +62,23 @@ struct Tables {
 };
 
 // Each cluster the peaks of random species fractions (half of the species
-// absent) with 1 % noise, named by their label counts.
+// absent) with 1 % noise, named by the peaks' names, the molecules in turn.
+void addClusters(Tables& tables, const std::vector<SpeciesPatterns>& patterns, const std::vector<std::string>& names,
+                 int clusters)
+{
+    std::mt19937_64 random(1);
+    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
+    for (int c = 0; c < clusters; ++c) {
+        const std::size_t m = static_cast<std::size_t>(c) % names.size();
+        const SpeciesPatterns& own = patterns[m];
+        const std::vector<double> cluster = SimulateCluster(own, RandomSpeciesFractions(own.species.size(), random),
+                                                            static_cast<int>(own.peaks.size()) - 1);
+        for (std::size_t p = 0; p < cluster.size(); ++p)
+            tables.measurements += "s" + std::to_string(c) + "\t" + names[m] + "\t" + own.peaks[p].name + "\t"
+                                   + RoundTripNumberText(1e6 * cluster[p] * (1 + noise(random))) + "\n";
+    }
+}
+
 Tables threeTracerTables(const IsotopeTable& table, const CorrectionModel& model)
 {
     Tables tables;
@@ -68,26 +87,15 @@ Tables threeTracerTables(const IsotopeTable& table, const CorrectionModel& model
         tables.metabolites += std::string(name) + "\t" + metabolite(name).formula + "\n";
         patterns.push_back(BuildModelPatterns(table, "table", {metabolite(name).formula, "", std::nullopt}, model));
     }
-    std::mt19937_64 random(1);
-    std::normal_distribution<double> noise(0, kBenchRelativeNoise);
-    for (int c = 0; c < kThreeTracerClusters; ++c) {
-        const std::size_t m = static_cast<std::size_t>(c) % std::size(kAminoAcids);
-        const SpeciesPatterns& own = patterns[m];
-        const std::vector<double> cluster = SimulateCluster(own, RandomSpeciesFractions(own.species.size(), random),
-                                                            static_cast<int>(own.peaks.size()) - 1);
-        for (std::size_t p = 0; p < cluster.size(); ++p)
-            tables.measurements += "s" + std::to_string(c) + "\t" + kAminoAcids[m] + "\t" + own.peaks[p].name + "\t"
-                                   + RoundTripNumberText(1e6 * cluster[p] * (1 + noise(random))) + "\n";
-    }
+    addClusters(tables, patterns, std::vector<std::string>(std::begin(kAminoAcids), std::end(kAminoAcids)),
+                kThreeTracerClusters);
     return tables;
 }
 
-void BM_ThreeTracerBatch(benchmark::State& state)
+// The batch of tables corrected under model and its TSV formatted, once per iteration.
+void timeBatch(benchmark::State& state, const IsotopeTable& table, const Tables& tables, const CorrectionModel& model,
+               int clusters)
 {
-    const std::string text = ReadTextFile(kTable, kMaxMeasurementFileBytes, "the table") + kDeuteriumLine;
-    const IsotopeTable table = ParseIsotopeTable(text, "table");
-    const CorrectionModel model = orbitrap140000({{"C", "X"}, {"N", "Z"}, {"H", "D"}});
-    const Tables tables = threeTracerTables(table, model);
     std::size_t failed = 0;
     for (auto _ : state) {
         DiscardingSink sink(model.tracers.size());
@@ -99,9 +107,56 @@ void BM_ThreeTracerBatch(benchmark::State& state)
     }
     if (failed != 0)
         state.SkipWithError("a cluster failed");
-    state.counters["clusters"] = kThreeTracerClusters;
+    state.counters["clusters"] = clusters;
     state.counters["time_per_cluster"] = benchmark::Counter(
-        kThreeTracerClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        clusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ThreeTracerBatch(benchmark::State& state)
+{
+    const std::string text = ReadTextFile(kTable, kMaxMeasurementFileBytes, "the table") + kDeuteriumLine;
+    const IsotopeTable table = ParseIsotopeTable(text, "table");
+    const CorrectionModel model = orbitrap140000({{"C", "X"}, {"N", "Z"}, {"H", "D"}});
+    const Tables tables = threeTracerTables(table, model);
+    timeBatch(state, table, tables, model, kThreeTracerClusters);
+}
+
+constexpr int kTandemClusters = 10000;
+struct TandemMolecule {
+    const char* name;
+    const char* formula;
+    const char* fragment;
+    const char* neutralLoss;
+};
+// Glutamate's C3 and C2 halves, citrate's loss of CO2 and H2O, aspartate's loss of CO2 (as written, not as measured).
+constexpr TandemMolecule kTandemMolecules[] = {{"glutamate", "C5H9NO4", "C3H5NO2", "C2H4O2"},
+                                               {"citrate", "C6H8O7", "C5H6O4", "CH2O3"},
+                                               {"aspartate", "C4H7NO4", "C3H7NO2", "CO2"}};
+
+Tables tandemTables(const IsotopeTable& table, const CorrectionModel& model)
+{
+    Tables tables;
+    tables.metabolites = "name\tformula\tfragment\tneutral_loss\n";
+    std::vector<SpeciesPatterns> patterns;
+    for (const TandemMolecule& m : kTandemMolecules) {
+        tables.metabolites += std::string(m.name) + "\t" + m.formula + "\t" + m.fragment + "\t" + m.neutralLoss + "\n";
+        patterns.push_back(BuildModelPatterns(table, "table", {m.formula, "", std::nullopt, m.fragment, m.neutralLoss},
+                                              model));
+    }
+    std::vector<std::string> names;
+    for (const TandemMolecule& m : kTandemMolecules)
+        names.emplace_back(m.name);
+    addClusters(tables, patterns, names, kTandemClusters);
+    return tables;
+}
+
+void BM_TandemBatch(benchmark::State& state)
+{
+    const IsotopeTable table = LoadIsotopeTable(kTable);
+    CorrectionModel model;
+    model.tandem = true;
+    const Tables tables = tandemTables(table, model);
+    timeBatch(state, table, tables, CorrectionModel{}, kTandemClusters);  // MS/MS from the metabolites' columns
 }
 
 // README's alanine of 13C and 15N, its eight peaks in one cluster per sample.
@@ -139,6 +194,7 @@ void BM_TwoTracerBatchMemory(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ThreeTracerBatch)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TandemBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TwoTracerBatchMemory)->ArgName("MB")->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 #include "ms_nnls.h"
 
 #include "calculation_error.h"
-#include "correction.h"
 #include "nnls.h"
+#include "number_text.h"
 #include "scaled_values.h"
 #include "user_messages.h"
 

@@ -13,6 +13,7 @@
 #include "job_count.h"
 #include "message_text.h"
 #include "option_table.h"
+#include "problem_tally.h"
 #include "progress_bar.h"
 #include "worker_pool.h"
 
@@ -31,9 +32,9 @@ namespace {
 class ReportWriter : public CorrectionSink {
 public:
     // explanation, when given, gets each cluster's explanation rows.
-    ReportWriter(OutputFormat format, const std::vector<Tracer>& tracers, ClusterNoteMaker& notes,
+    ReportWriter(OutputFormat format, const CorrectionModel& model, ClusterNoteMaker& notes,
                  ExplanationFile* explanation, std::ostream& out, std::ostream& err, ProgressBar& bar)
-        : format_(format), tracers_(tracers), notes_(notes), explanation_(explanation), out_(out), err_(err), bar_(bar)
+        : format_(format), tracers_(model.tracers), tandem_(model.tandem), notes_(notes), explanation_(explanation), out_(out), err_(err), bar_(bar)
     {
     }
 
@@ -43,6 +44,7 @@ public:
     std::vector<BatchCluster> takeClusters() { return std::move(*kept_); }
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
+    void tandem() override { tandem_ = true; }
 
     void prepare(std::span<const NumberedCluster> clusters) override { notes_.prepare(clusters); }
 
@@ -64,9 +66,10 @@ public:
         if (!cluster.problems.empty() || !cluster.warnings.empty())
             bar_.finish();
         // One write per message: the error stream is unbuffered.
-        for (const std::vector<std::string>* lines : {&cluster.warnings, &cluster.problems})
-            for (const std::string& line : *lines)
-                err_ << std::string(kMessagePrefix) + line + '\n';
+        for (const std::string& line : cluster.warnings)
+            err_ << std::string(kMessagePrefix) + line + '\n';
+        for (const std::string& line : problems_.add(cluster))
+            err_ << std::string(kMessagePrefix) + line + '\n';
         if (cluster.outcome == ClusterOutcome::Failed)
             failed_ = true;
         ClusterNotes notes = notes_.notes(cluster, number_++);
@@ -85,8 +88,8 @@ public:
             out_ << CorrectionTextBlock(cluster) << notes.text;
         } else if (!kept_) {
             if (first_)
-                out_ << CorrectionTsvHeader(tracers_)
-                     << (notes_.replicated() ? "\t" + ConfidenceTsvColumns(tracers_) : std::string()) << '\n';
+                out_ << CorrectionTsvHeader(tracers_, tandem_)
+                     << (notes_.replicated() ? "\t" + ConfidenceTsvColumns(tracers_, tandem_) : std::string()) << '\n';
             if (notes.uncertainty)
                 uncertainties_.emplace(number_ - 1, Kept{std::move(*notes.uncertainty), cluster.measured.size()});
         }
@@ -100,12 +103,12 @@ public:
     void row(const BatchRow& row, const ClusterCorrection* correction) override
     {
         if (format_ == OutputFormat::Tsv && !kept_) {
-            std::string line = CorrectionTsvRow(row, correction, tracers_.size());
+            std::string line = CorrectionTsvRow(row, correction, tracers_.size(), tandem_);
             if (notes_.replicated()) {
                 const auto found = uncertainties_.find(row.cluster);
                 line.pop_back();  // the line break, to append the columns before it
                 line += ConfidenceTsvFields(found == uncertainties_.end() ? nullptr : &found->second.uncertainty,
-                                            row.position, tracers_.size());
+                                            row.position, tracers_.size(), tandem_);
                 line += '\n';
                 if (found != uncertainties_.end() && --found->second.rows == 0)
                     uncertainties_.erase(found);
@@ -118,9 +121,20 @@ public:
 
     bool failed() const { return failed_; }
 
+    // Each problem cause met more than once, summed up after the batch.
+    void tellRepeatedProblems()
+    {
+        const std::vector<std::string> lines = problems_.summary();
+        if (!lines.empty())
+            bar_.finish();
+        for (const std::string& line : lines)
+            err_ << std::string(kMessagePrefix) + line + '\n';
+    }
+
 private:
     OutputFormat format_;
     const std::vector<Tracer>& tracers_;
+    bool tandem_;  // MS/MS: the TSV adds kTandemTsvColumns
     ClusterNoteMaker& notes_;
     ExplanationFile* explanation_;
     // A corrected cluster's figures until its last row is written (its rows
@@ -139,6 +153,7 @@ private:
     std::size_t written_ = 0;
     bool first_ = true;
     bool failed_ = false;
+    ProblemTally problems_;
 };
 
 }  // namespace
@@ -168,7 +183,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
                                pool);
-        ReportWriter writer(options.format, options.model.tracers, notes, explanation ? &*explanation : nullptr, out,
+        ReportWriter writer(options.format, options.model, notes, explanation ? &*explanation : nullptr, out,
                             err, bar);
         // The groups' column is read from the measurements as the correction
         // reads them: standard input is read once and handed on.
@@ -183,6 +198,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
         CorrectFromOptions(options, table, input, writer, "correct", bar.report(), &pool);
+        writer.tellRepeatedProblems();
         bar.finish();
         failed = writer.failed();
         if (explanation)

@@ -37,15 +37,6 @@ void CheckCorrectExtraWords(const CorrectionOptions& options)
     if (options.groupBy && !options.metabolites)
         throw UsageError{"--group-by COLUMN groups the samples of a measurements table (--metabolites FILE "
                          "MEASUREMENTS), not one typed cluster"};
-    // The explanation splits the nominal patterns of the table's own label
-    // line; under another model its shares would not be the ones fitted.
-    const TracerOptions natural;
-    if ((options.explain || options.explainFile)
-        && (options.model.resolution || options.model.ultraResolution || options.model.tracerOptions.purity
-            || options.model.tracerOptions.tracerNaturalAbundance != natural.tracerNaturalAbundance))
-        throw UsageError{"--explain and --explain-file explain a low-resolution correction with the tracer's table "
-                         "line as it stands; they do not go with --resolution, --resolution-at, "
-                         "--resolution-formula, --charge, --tracer-purity or --no-tracer-natural-abundance"};
     if (options.explain && options.format == OutputFormat::Tsv)
         throw UsageError{"--explain adds the explanation to the text report; for TSV give --explain-file FILE"};
     if (options.noise)

@@ -64,6 +64,7 @@ CorrectionModel parseModel(const ScannedWords& scanned)
     model.tracers = parseTracers(scanned);
     model.tracerOptions.purity = numberOption(scanned, "--tracer-purity", CheckTracerPurity);
     model.tracerOptions.tracerNaturalAbundance = !scanned.has("--no-tracer-natural-abundance");
+    model.tandem = scanned.has("--fragment") || scanned.has("--neutral-loss");
     if (scanned.value("--resolution") == kUltraResolution) {
         for (const std::string_view option : {"--resolution-at", "--resolution-formula", "--charge"})
             if (scanned.has(option))
@@ -114,6 +115,8 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.derivatives = scanned.value("--derivatives");
     options.derivative = scanned.value("--derivative");
     options.labelable = WholeNumberOption(scanned, "--labelable", 0, kMaxAtoms);
+    options.fragment = scanned.value("--fragment");
+    options.neutralLoss = scanned.value("--neutral-loss");
     options.peaks = WholeNumberOption(scanned, "--peaks", 0, kMaxPatternRows);
     options.noise = scanned.value("--noise");
     options.replicates = WholeNumberOption(scanned, "--replicates", kMinReplicates, kMaxReplicates);
@@ -181,7 +184,16 @@ bool HasSeveralTracers(const CorrectionOptions& options) { return options.model.
 std::vector<TypedValue> TypedValues(const CorrectionOptions& options)
 {
     const std::vector<std::string> values(options.positional.begin() + 1, options.positional.end());
-    if (!HasSeveralTracers(options))
+    const bool anyNamed = std::any_of(values.begin(), values.end(), [](const std::string& word) {
+        return word.find(kNameSeparator) != std::string::npos;
+    });
+    if (options.model.tandem && !anyNamed) {
+        std::vector<TypedValue> plain;
+        for (const std::string& value : values)
+            plain.push_back({"", value});
+        return plain;
+    }
+    if (!HasSeveralTracers(options) && !options.model.tandem)
         return PositionalValues(values);
     std::vector<TypedValue> named;
     for (const std::string& word : values) {
@@ -191,8 +203,45 @@ std::vector<TypedValue> TypedValues(const CorrectionOptions& options)
     return named;
 }
 
+LabeledMolecule TypedMolecule(const CorrectionOptions& options)
+{
+    return {options.positional.front(), options.derivative.value_or(""), options.labelable,
+            options.fragment.value_or(""), options.neutralLoss.value_or("")};
+}
+
+namespace {
+
+void checkTandemWords(const CorrectionOptions& options, const std::string& command)
+{
+    if (!options.fragment)
+        throw UsageError{command + ": --neutral-loss FORMULA goes with --fragment FORMULA, the product ion"};
+    if (options.metabolites)
+        throw UsageError{command + ": --fragment and --neutral-loss are for one cluster; a batch gives them in the "
+                                   "metabolites table's fragment and neutral_loss columns"};
+    if (const std::string problem = TandemModelProblem(options.model); !problem.empty())
+        throw UsageError{command + ": " + problem};
+    if (options.explain || options.explainFile)
+        throw UsageError{command + " of an MS/MS cluster reports no explanation; --explain and --explain-file are "
+                                   "for one stage"};
+    if (options.peaks)
+        throw UsageError{command + " of an MS/MS cluster prints every position of its species; --peaks is for one "
+                                   "stage"};
+    std::size_t named = 0;
+    for (std::size_t i = 1; i < options.positional.size(); ++i)
+        named += options.positional[i].find(kNameSeparator) != std::string::npos ? 1 : 0;
+    if (named != 0 && named + 1 != options.positional.size())
+        throw UsageError{command + ": give every MS/MS value in the order 0.0, 1.0, 1.1, 2.0 ..., or every one "
+                                   "named by its position, as M+2.1=VALUE, not some of each"};
+}
+
+}  // namespace
+
 void CheckTracerWords(const CorrectionOptions& options, const std::string& command)
 {
+    if (options.model.tandem) {
+        checkTandemWords(options, command);
+        return;
+    }
     if (!HasSeveralTracers(options)) {
         for (std::size_t i = 1; i < options.positional.size() && !options.metabolites; ++i)
             if (options.positional[i].find(kNameSeparator) != std::string::npos)
@@ -203,9 +252,6 @@ void CheckTracerWords(const CorrectionOptions& options, const std::string& comma
     }
     const std::string count = TracerCountWord(options.model.tracers.size());
     const std::string several = "with " + count + " tracers";
-    if (options.explain || options.explainFile)
-        throw UsageError{command + " " + several + " reports no explanation; --explain and --explain-file are for "
-                                                   "one tracer"};
     if (options.labelable)
         throw UsageError{"--labelable is for one tracer; with " + count
                          + ", every atom of each tracer element can carry its label"};

@@ -25,6 +25,9 @@ struct CorrectionOptions {
     std::optional<std::string> derivatives;
     std::optional<std::string> derivative;
     std::optional<int> labelable;
+    // MS/MS: the one cluster's product ion and neutral loss (model.tandem set with either).
+    std::optional<std::string> fragment;
+    std::optional<std::string> neutralLoss;
     std::optional<int> peaks;
     std::optional<std::string> noise;
     std::optional<int> replicates;
@@ -67,14 +70,22 @@ void CheckResolutionWords(const CorrectionOptions& options, const std::string& c
 bool HasSeveralTracers(const CorrectionOptions& options);
 
 // The values of one cluster typed after its formula: one tracer's in order
-// (M+0, M+1 ...), several tracers' NAME=VALUE words split at the first "=".
+// (M+0, M+1 ...), several tracers' NAME=VALUE words split at the first "=";
+// MS/MS either, plain values with an empty isotopologue.
 std::vector<TypedValue> TypedValues(const CorrectionOptions& options);
+
+// The one cluster's molecule: the formula (the first positional word), the
+// derivative, the labelable count and for MS/MS its two parts.
+LabeledMolecule TypedMolecule(const CorrectionOptions& options);
 
 // That the values after the formula suit the tracers, before any file is
 // read: plain values for one tracer (a word such as C2N1=40 names a peak of
 // several), NAME=VALUE words for several; with several tracers no
 // --labelable, --explain, --explain-file or (for one cluster) --peaks;
-// command starts the messages. Throws UsageError.
+// MS/MS (--fragment; --neutral-loss only with it) for one cluster, one
+// tracer at low resolution (TandemModelProblem), its values all plain or all
+// NAME=VALUE, without --peaks, --explain or --explain-file; command starts
+// the messages. Throws UsageError.
 void CheckTracerWords(const CorrectionOptions& options, const std::string& command);
 
 // That correct's words make one of its two forms, before any file is read:

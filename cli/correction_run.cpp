@@ -54,7 +54,7 @@ std::size_t correctBatch(const CorrectionOptions& options, const IsotopeTable& t
 std::size_t correctOne(const CorrectionOptions& options, const IsotopeTable& table, CorrectionSink& sink,
                        const ProgressReport& progress)
 {
-    const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
+    const LabeledMolecule molecule = TypedMolecule(options);
     CorrectionBatch batch;
     try {
         batch = CorrectOneCluster(table, options.table.string(), molecule, TypedValues(options), options.model,

@@ -59,6 +59,7 @@ FigureOptions FigureOptionsOf(const ScannedWords& scanned)
     options.metabolite = scanned.value("--metabolite");
     options.groupBy = scanned.value("--group-by");
     options.stacked = scanned.has("--stacked");
+    options.heatMap = scanned.has("--heat-map");
     options.size = {side(scanned, "--width", kDefaultFigureSize.width),
                     side(scanned, "--height", kDefaultFigureSize.height)};
     options.cut = scanned.has("--cut");

@@ -17,11 +17,11 @@
 // TEXT; --cut for the window's calculation of a pattern instead of the exact
 // one; and those that choose what plot correct draws of a batch: the clusters
 // of --sample and --metabolite, a figure per group of --group-by COLUMN,
-// --stacked bars.
+// --stacked bars, --heat-map of MS/MS clusters.
 
 // The figure's options that only plot correct takes.
-inline constexpr std::array<std::string_view, 4> kBatchFigureOptions = {"--sample", "--metabolite", "--group-by",
-                                                                         "--stacked"};
+inline constexpr std::array<std::string_view, 5> kBatchFigureOptions = {"--sample", "--metabolite", "--group-by",
+                                                                         "--stacked", "--heat-map"};
 
 struct FigureOptions {
     std::filesystem::path output;  // the file, or the folder when toFolder
@@ -34,6 +34,7 @@ struct FigureOptions {
     std::optional<std::string> metabolite;
     std::optional<std::string> groupBy;
     bool stacked = false;
+    bool heatMap = false;  // MS/MS clusters as heat maps of their species
 };
 
 // The figure options among scanned. Throws UsageError for a missing -o, a

@@ -90,6 +90,13 @@ std::vector<Declaration> correctionDeclarations()
         {{"--metabolites", "FILE"}, "the metabolites' formulas: a table of the columns name, formula"},
         {{"--derivatives", "FILE"}, "the derivatives' formulas, the same way; a derivative's atoms are never labeled"},
         {{"--derivative", "FORMULA"}, "the one cluster's derivative, whose atoms are never labeled"},
+        {{"--fragment", "FORMULA"},
+         "MS/MS: the one cluster's product ion, whose values are named by the precursor's and the product ion's "
+         "shift (M+2.1=VALUE) or given in the order 0.0, 1.0, 1.1, 2.0 ... (simulate: each species i.j=fraction, "
+         "i labels of which j in the product ion); low resolution, one tracer"},
+        {{"--neutral-loss", "FORMULA"},
+         "MS/MS: the one cluster's neutral loss (default none), which with --fragment makes the formula and "
+         "derivative"},
         {{"--labelable", "N"},
          "how many of the formula's atoms of the tracer element can be labeled (default all), "
              + RangeText(0, kMaxAtoms)},
@@ -132,7 +139,8 @@ std::vector<Declaration> correctionDeclarations()
            "error bar, a dot per sample, and the mean enrichment in the legend"}}},
         {{"--explain", ""},
          "the text report shows per cluster what each species puts at each measured position, and of that how "
-         "much comes from the label itself, the natural isotopes of each element and the tracer's impurity"},
+         "much comes from the label itself, the natural isotopes of each element and the tracer's impurity (with "
+         "several tracers each one's, per peak)"},
         {{"--explain-file", "FILE"},
          "the same explanation as a TSV file (sample, metabolite, derivative, isotopologue, fitted, species, "
          "source, share), written whole or not at all; with either --format"},
@@ -161,8 +169,12 @@ std::vector<Declaration> figureDeclarations()
         {{"--sample", "NAME"}, onlyClustersOf("sample")},
         {{"--metabolite", "NAME"}, onlyClustersOf("metabolite")},
         {{"--stacked", ""},
-         "plot correct of one tracer: one bar per sample (per group with --group-by) of each metabolite, its "
-         "species fractions stacked from M+0 up; a fraction above 0 stays visible as a thin band at least"},
+         "plot correct: one bar per sample (per group with --group-by) of each metabolite, its species "
+         "fractions stacked from M+0 up (several tracers: by peak, C0N0 up); a fraction above 0 stays visible as "
+         "a thin band at least"},
+        {{"--heat-map", ""},
+         "plot correct of MS/MS clusters: each cluster's corrected species i.j as a heat map, the precursor's "
+         "shift across and the product ion's up, in place of its bars"},
     };
 }
 
@@ -182,16 +194,17 @@ const std::vector<OptionList>& optionLists()
         {"mixture", {"--table", "--exact", "--format"}},
         {"ms-data", {"--method"}},
         {"correct",
-         {"--table", "--tracer", "--format", "--metabolites", "--derivatives", "--derivative", "--labelable",
+         {"--table", "--tracer", "--format", "--metabolites", "--derivatives", "--derivative", "--fragment",
+          "--neutral-loss", "--labelable",
           "--tracer-purity", "--no-tracer-natural-abundance", "--resolution", "--resolution-at", "--resolution-formula",
           "--charge", "--noise", "--replicates", "--seed", "--group-by", "--explain", "--explain-file", "--jobs"}},
         {"simulate",
-         {"--table", "--tracer", "--format", "--derivative", "--labelable", "--peaks", "--noise", "--replicates",
+         {"--table", "--tracer", "--format", "--derivative", "--fragment", "--neutral-loss", "--labelable", "--peaks", "--noise", "--replicates",
           "--seed", "--tracer-purity", "--no-tracer-natural-abundance", "--resolution", "--resolution-at",
           "--resolution-formula", "--charge"}},
         {"plot",
          {"-o", "--image", "--width", "--height", "--title", "--cut", "--sample", "--metabolite", "--group-by",
-          "--stacked"}},
+          "--stacked", "--heat-map"}},
     };
     return lists;
 }

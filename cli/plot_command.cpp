@@ -82,8 +82,11 @@ PlotPlan patternPlan(bool mixture, const FigureOptions& figure, const std::vecto
 PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptions& figure)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("simulate"));
-    if (HasSeveralTracers(options))
-        throw UsageError{"plot simulate draws the cluster of one tracer"};
+    CheckTracerWords(options, "plot simulate");
+    // Its slots are M+0, M+1 ...: an MS/MS cluster's positions would be misnamed.
+    if (options.model.tandem)
+        throw UsageError{"plot simulate draws one stage's cluster; simulate --fragment prints an MS/MS cluster's "
+                         "positions, which plot correct draws once corrected"};
     if (options.noise || options.replicates || options.seed)
         throw UsageError{"plot simulate draws the simulated cluster; --noise, --replicates and --seed estimate "
                          "a precision, which simulate prints"};
@@ -92,15 +95,18 @@ PlotPlan simulationPlan(const std::vector<std::string>& words, const FigureOptio
                          "atoms"};
     CheckResolutionWords(options, "plot simulate");
     InputFiles inputs = CheckedPlotInputs(figure, CorrectionInputs(options));
-    const LabeledMolecule molecule{options.positional.front(), options.derivative.value_or(""), options.labelable};
+    const LabeledMolecule molecule = TypedMolecule(options);
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
         const SpeciesPatterns patterns = BuildModelPatterns(table, options.table.string(), molecule, options.model);
         const std::vector<double> fractions = ParseSpeciesFractions(TypedValues(options), patterns);
-        const int peaks = options.peaks.value_or(patterns.tracers.front().labelable);
+        const int peaks = SimulatedPeaks(patterns, options.peaks);
         PlotPlan plan = OneFigure(molecule.formula,
                                   SimulationFigure(molecule, SimulateCluster(patterns, {kWholeCluster}, peaks),
-                                                   SimulateCluster(patterns, fractions, peaks)));
+                                                   SimulateCluster(patterns, fractions, peaks),
+                                                   patterns.peaks.empty() ? nullptr : &patterns));
+        for (const std::string& note : SimulationNotes(patterns, fractions))
+            plan.notes.push_back(InputExcerpt(molecule.formula) + ": " + note);
         plan.inputs = std::move(inputs);
         return plan;
     } catch (const CalculationError& e) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -36,8 +37,16 @@ std::string clusterFailure(const BatchCluster& cluster)
     return place.empty() ? problems : place + ": " + problems;
 }
 
-// The metabolite and derivative of a cluster or group, which a stacked figure is drawn for.
-using MoleculeKey = std::pair<std::string, std::string>;
+// One bar of a stacked figure and what it is of: the metabolite and
+// derivative of its cluster or group, its molecule and the patterns that name
+// its species.
+struct StackedEntry {
+    std::string metabolite;
+    std::string derivative;
+    const LabeledMolecule* molecule = nullptr;
+    const ModelledPatterns* modelled = nullptr;
+    StackedBar bar;
+};
 
 // The title of a figure of one metabolite (and derivative): its name where it
 // is not the formula itself, then the molecule.
@@ -47,29 +56,34 @@ std::string metaboliteTitle(const std::string& metabolite, const LabeledMolecule
     return (name.empty() ? "" : name + ": ") + MoleculeTitle(molecule);
 }
 
-// The stacked figures: one per metabolite and derivative, in the order of
-// their first bar; bars[i] belongs to keys[i].
-void addStackedFigures(PlotPlan& plan, const std::vector<MoleculeKey>& keys,
-                       const std::vector<const LabeledMolecule*>& molecules, const std::vector<StackedBar>& bars,
+// The stacked figures: one per metabolite and derivative, and for several
+// tracers per set of peaks its clusters were measured in (a resolving power
+// of a cluster's own can merge others), in the order of their first bar.
+void addStackedFigures(PlotPlan& plan, const std::vector<StackedEntry>& entries,
                        const std::optional<std::string>& groupColumn)
 {
-    std::vector<MoleculeKey> order;
-    for (const MoleculeKey& key : keys)
-        if (std::find(order.begin(), order.end(), key) == order.end())
-            order.push_back(key);
-    for (const MoleculeKey& key : order) {
+    using FigureKey = std::tuple<std::string, std::string, std::string>;
+    const auto keyOf = [](const StackedEntry& entry) {
+        return FigureKey{entry.metabolite, entry.derivative, PeakLayout(entry.modelled)};
+    };
+    std::vector<FigureKey> order;
+    for (const StackedEntry& entry : entries)
+        if (std::find(order.begin(), order.end(), keyOf(entry)) == order.end())
+            order.push_back(keyOf(entry));
+    for (const FigureKey& key : order) {
         std::vector<StackedBar> own;
-        const LabeledMolecule* molecule = nullptr;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] == key) {
-                own.push_back(bars[i]);
-                molecule = molecules[i];
+        const StackedEntry* last = nullptr;
+        for (const StackedEntry& entry : entries)
+            if (keyOf(entry) == key) {
+                own.push_back(entry.bar);
+                last = &entry;
             }
-        FigureContent content = StackedFigure(metaboliteTitle(key.first, *molecule),
-                                              groupColumn ? InputExcerpt(*groupColumn) : kSampleTitle, own);
+        FigureContent content = StackedFigure(metaboliteTitle(last->metabolite, *last->molecule),
+                                              groupColumn ? InputExcerpt(*groupColumn) : kSampleTitle, own,
+                                              SeveralTracerPatterns(last->modelled));
         if (groupColumn)
             content.note = "each bar the mean of its samples";
-        plan.figures.push_back({SafeFileStem({key.first, key.second}), std::move(content)});
+        plan.figures.push_back({SafeFileStem({last->metabolite, last->derivative}), std::move(content)});
     }
 }
 
@@ -132,22 +146,36 @@ PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& fi
             plan.failures.push_back(clusterFailure(cluster));
     }
 
+    if (figure.heatMap) {
+        // A cluster of one stage has no species (i, j) to draw: its own failure, not the others'.
+        std::vector<BatchCluster> tandem;
+        for (BatchCluster& cluster : chosen) {
+            if (cluster.outcome == ClusterOutcome::Corrected && !cluster.modelled->patterns.productLabelable)
+                plan.failures.push_back(ClusterDescription(cluster, DescriptionStyle::Names)
+                                        + ": --heat-map draws the species (i, j) of an MS/MS cluster; this one is of "
+                                          "one stage.");
+            else
+                tandem.push_back(std::move(cluster));
+        }
+        plan.figures = CorrectedClusterFigures(tandem, TandemHeatMapFigure);
+        return plan;
+    }
     if (!figure.groupBy && !figure.stacked) {
         plan.figures = CorrectedClusterFigures(chosen);
         return plan;
     }
+    // A stacked bar's species are named M+0, M+1 ...: an MS/MS species would be misnamed.
+    for (const BatchCluster& cluster : chosen)
+        if (figure.stacked && cluster.modelled && cluster.modelled->patterns.productLabelable)
+            throw CalculationError("The metabolites table gives MS/MS molecules (fragment and neutral_loss): "
+                                   "--stacked is for one stage; draw a figure per cluster or per group.");
     if (!figure.groupBy) {
-        std::vector<MoleculeKey> keys;
-        std::vector<const LabeledMolecule*> molecules;
-        std::vector<StackedBar> bars;
-        for (const BatchCluster& cluster : chosen) {
-            if (cluster.outcome != ClusterOutcome::Corrected)
-                continue;
-            keys.emplace_back(cluster.metabolite, cluster.derivative);
-            molecules.push_back(&cluster.molecule);
-            bars.push_back({cluster.sample, cluster.correction->fractions});
-        }
-        addStackedFigures(plan, keys, molecules, bars, std::nullopt);
+        std::vector<StackedEntry> entries;
+        for (const BatchCluster& cluster : chosen)
+            if (cluster.outcome == ClusterOutcome::Corrected)
+                entries.push_back({cluster.metabolite, cluster.derivative, &cluster.molecule, cluster.modelled.get(),
+                                   {cluster.sample, cluster.correction->fractions}});
+        addStackedFigures(plan, entries, std::nullopt);
         return plan;
     }
 
@@ -157,38 +185,40 @@ PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& fi
                                   plan.failures.push_back(ClusterDescription(cluster, DescriptionStyle::Names)
                                                           + ": " + problem);
                               });
-    std::vector<MoleculeKey> keys;
-    std::vector<const LabeledMolecule*> molecules;
-    std::vector<StackedBar> bars;
+    std::vector<StackedEntry> entries;
     for (const ClusterGroup& group : groups) {
         if (!figure.stacked) {
             plan.figures.push_back({SafeFileStem({group.value, group.metabolite, group.derivative}),
                                     GroupFigure(group, chosen)});
             continue;
         }
-        keys.emplace_back(group.metabolite, group.derivative);
-        molecules.push_back(&group.molecule);
-        StackedBar bar{group.value, {}};
+        StackedEntry& entry = entries.emplace_back(
+            StackedEntry{group.metabolite, group.derivative, &group.molecule, group.modelled.get(), {group.value, {}}});
         for (const GroupStatistic& fraction : group.fractions)
-            bar.fractions.push_back(fraction.mean);
-        bars.push_back(std::move(bar));
+            entry.bar.fractions.push_back(fraction.mean);
     }
-    addStackedFigures(plan, keys, molecules, bars, figure.groupBy);
+    addStackedFigures(plan, entries, figure.groupBy);
     return plan;
 }
 
 }  // namespace
 
 // correct: a figure per cluster, per group of --group-by, or per metabolite
-// with --stacked (one tracer); the clusters of --sample and --metabolite alone.
+// with --stacked; the clusters of --sample and --metabolite alone.
 PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptions& figure, std::istream& in)
 {
     const CorrectionOptions options = ParseCorrectionOptions(words, CommandOptions("correct"));
     CheckTracerWords(options, "plot correct");
     CheckCorrectionWords(options, "plot correct");
-    if (HasSeveralTracers(options) && figure.stacked)
-        throw UsageError{"plot correct with " + TracerCountWord(options.model.tracers.size())
-                         + " tracers draws a figure per cluster or per group; --stacked is for one tracer"};
+    if (figure.heatMap && (figure.stacked || figure.groupBy))
+        throw UsageError{"plot correct --heat-map draws a figure per MS/MS cluster; --stacked and --group-by draw "
+                         "bars"};
+    if (figure.heatMap && !options.metabolites && !options.model.tandem)
+        throw UsageError{"plot correct --heat-map draws the species of an MS/MS cluster: give --fragment FORMULA "
+                         "(and --neutral-loss FORMULA)"};
+    if (options.model.tandem && figure.stacked)
+        throw UsageError{"plot correct of an MS/MS cluster draws its figure per cluster or per group; --stacked is "
+                         "for one stage"};
     if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
         throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
                          "--explain-file are correct's"};

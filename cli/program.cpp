@@ -117,7 +117,7 @@ int dispatch(const std::vector<std::string>& words, const CommandRunner& plot, s
 
 int RunProgram(int argc, char** argv, const CommandRunner& plot)
 {
-    SetExampleTablePath(InstalledExampleTable(RunningProgramDirectory(argv[0])));
+    SetExampleTablePath(ExampleTableFor(RunningProgramDirectory(argv[0])));
     const std::vector<std::string> words(argv + 1, argv + argc);
     DescriptorInputBuffer inBuffer(STDIN_FILENO);
     std::istream in(&inBuffer);

@@ -13,7 +13,6 @@
 #include "simulation_report.h"
 #include "species_fractions.h"
 #include "job_count.h"
-#include "tracer_species.h"
 
 #include <ostream>
 
@@ -50,19 +49,15 @@ int RunSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     ProgressBar bar(err, IsTerminalStandardError(err), "simulating");
     try {
         const IsotopeTable table = LoadIsotopeTable(options.table);
-        const LabeledMolecule molecule{formula, options.derivative.value_or(""), options.labelable};
+        const LabeledMolecule molecule = TypedMolecule(options);
         const SpeciesPatterns patterns
             = BuildModelPatterns(table, options.table.string(), molecule, options.model, bar.report());
         bar.finish();
         const std::vector<double> fractions = ParseSpeciesFractions(TypedValues(options), patterns);
-        const int peaks = patterns.peaks.empty() ? options.peaks.value_or(patterns.tracers.front().labelable)
-                                                 : static_cast<int>(patterns.peaks.size()) - 1;
+        const int peaks = SimulatedPeaks(patterns, options.peaks);
         const std::vector<double> cluster = SimulateCluster(patterns, fractions, peaks);
         // Peaks measured as one, and what lies within two limits, are worth a word.
-        std::vector<std::string> notes = patterns.mergedNotes;
-        if (std::string shared = SharedIsotopologueNote(patterns, fractions); !shared.empty())
-            notes.push_back(std::move(shared));
-        for (const std::string& note : notes)
+        for (const std::string& note : SimulationNotes(patterns, fractions))
             err << std::string(kMessagePrefix) + InputExcerpt(formula) + ": " + note + "\n";
         if (!replicates) {
             out << (tsv ? SimulatedClusterTsv(patterns, cluster) : SimulatedClusterText(patterns, cluster))

@@ -48,6 +48,10 @@ struct CorrectionUncertainty {
     // mean enrichment (a merged peak of different counts that gets an amount
     // leaves a replicate without one: SummarizeEnrichment).
     std::vector<std::optional<Uncertainty>> enrichments;
+    // Where the cluster came with the fit warnings' scales (UncertaintyCluster):
+    // the limit in those scales that noise alone passes in at most
+    // kFalseWarningShare of clusters, FitWarnings' replicateSds.
+    std::optional<double> warningSds;
     int corrected = 0;    // replicates with a result
     int uncorrected = 0;  // replicates whose correction failed or had no result
 };

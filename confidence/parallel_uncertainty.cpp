@@ -2,6 +2,7 @@
 
 #include "calculation_error.h"
 #include "calculation_stop.h"
+#include "fit_warnings.h"
 #include "job_count.h"
 #include "replicate_centre.h"
 #include "replicate_summary.h"
@@ -35,7 +36,8 @@ struct ClusterWork {
     std::string problem;                      // why its replicates could not be drawn
     std::string refusal;                      // set before any work: its summary alone would need too much
     std::size_t quantities = 0;
-    std::size_t bytes = 0;  // what its summary may hold
+    bool checksFit = false;  // its summary keeps the largest scaled residua
+    std::size_t bytes = 0;   // what its summary may hold
     bool admitted = false;  // guarded by UncertaintyRun::admission_
     std::atomic<std::size_t> remaining{0};
 };
@@ -61,9 +63,10 @@ public:
             ClusterWork& work = work_[c];
             const ReplicateCentres centres = clusters.centres(c);
             work.quantities = centres.fractions.size() + centres.enrichments.size();
-            work.bytes = ReplicateSummaryBytes(work.quantities, replicates);
+            work.checksFit = clusters.checksFit(c);
+            work.bytes = ReplicateSummaryBytes(work.quantities, replicates, work.checksFit);
             try {
-                CheckReplicateSummaryMemory(work.quantities, replicates, summaryBytes);
+                CheckReplicateSummaryMemory(work.quantities, replicates, summaryBytes, work.checksFit);
                 largest = std::max(largest, work.bytes);
             } catch (const CalculationError& e) {
                 work.refusal = e.what();
@@ -148,7 +151,7 @@ private:
             std::vector<double> fitted = clusters_.clean(c, fractions);
             std::vector<double> variances(fitted.size());
             for (std::size_t j = 0; j < fitted.size(); ++j) {
-                const double sd = noise_.sd * (noise_.absolute ? 1.0 : fitted[j]);
+                const double sd = IsUnmeasured(fitted[j]) ? 0 : noise_.sd * (noise_.absolute ? 1.0 : fitted[j]);
                 variances[j] = sd * sd;
             }
             const MatrixColumns columns = clusters_.columns(c);
@@ -188,7 +191,7 @@ private:
             }))
             return false;
         if (!work.admitted) {
-            work.summary.emplace(clusters_.centres(c), replicates_);
+            work.summary.emplace(clusters_.centres(c), replicates_, work.checksFit);
             work.admitted = true;
             used_ += work.bytes;
             ++inFlight_;
@@ -256,12 +259,18 @@ public:
     }
     MatrixColumns columns(std::size_t c) const override
     {
-        return FitMatrix(*clusters_[c].patterns, clusters_[c].correction->residua.size());
+        MatrixColumns columns = FitMatrix(*clusters_[c].patterns, clusters_[c].correction->residua.size());
+        ClearUnmeasuredRows(columns, clusters_[c].correction->residua);
+        return columns;
     }
     ReplicateCentres centres(std::size_t c) const override { return CorrectionCentres(*clusters_[c].correction); }
+    bool checksFit(std::size_t c) const override { return !clusters_[c].residuumScales.empty(); }
     void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const override
     {
-        values.add(CorrectNoisyReplicate(*clusters_[c].patterns, noisy));
+        const std::optional<ClusterCorrection> replicate = CorrectNoisyReplicate(*clusters_[c].patterns, noisy);
+        values.add(replicate);
+        if (replicate && checksFit(c))
+            values.largestResidua.push_back(LargestScaledResiduum(replicate->residua, clusters_[c].residuumScales));
     }
     void finish(std::size_t c, ReplicateSummary summary) override
     {

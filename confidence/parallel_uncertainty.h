@@ -33,6 +33,11 @@ struct UncertaintyCluster {
     const SpeciesPatterns* patterns = nullptr;
     const ClusterCorrection* correction = nullptr;
     std::uint64_t cluster = 0;  // its number in its batch, as EstimateUncertainty's cluster
+    // The fit warnings' scales of the measured cluster in the replicates'
+    // units (ReplicateResiduumScales under the run's noise), one per
+    // position; with them the uncertainty gets the warnings' limit
+    // (warningSds) from the replicates' residua.
+    std::vector<double> residuumScales = {};
 };
 
 // What one cluster's estimate gave: the uncertainty, or why there is none.
@@ -97,6 +102,8 @@ public:
     // The corrected values the replicates' figures are centred on, one per
     // quantity of the summary: the correction's fractions first.
     virtual ReplicateCentres centres(std::size_t c) const = 0;
+    // Whether the summary keeps the replicates' largest scaled residua for the fit warnings' limit.
+    virtual bool checksFit(std::size_t) const { return false; }
     // Corrects noisy (clean plus one replicate's noise) and keeps it in values, or counts it as uncorrected.
     virtual void addReplicate(std::size_t c, const std::vector<double>& noisy, ReplicateValues& values) const = 0;
     // Every replicate of the cluster. May throw CalculationError, which goes to fail.

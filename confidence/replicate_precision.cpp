@@ -41,7 +41,14 @@ ReplicatePrecision truth(const SpeciesPatterns& patterns, const std::vector<doub
             labeled += patterns.labels[s][t] * shares[s];
         enrichment = labeled / patterns.tracers[t].labelable;
     }
-    precision.withoutEnrichment.assign(patterns.tracers.size(), 0);
+    // MS/MS: the product ion's after the precursor's, as ReportedEnrichments orders them.
+    if (patterns.productLabelable && *patterns.productLabelable > 0) {
+        double labeled = 0;
+        for (std::size_t s = 0; s < shares.size(); ++s)
+            labeled += patterns.labels[s][1] * shares[s];
+        precision.trueEnrichments.emplace_back(labeled / *patterns.productLabelable);
+    }
+    precision.withoutEnrichment.assign(precision.trueEnrichments.size(), 0);
     return precision;
 }
 

@@ -1,6 +1,7 @@
 #include "replicate_summary.h"
 
 #include "calculation_error.h"
+#include "fit_warnings.h"
 #include "number_text.h"
 #include "peak_values.h"
 
@@ -61,7 +62,11 @@ std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const Cluster
                                   const std::vector<double>& fractions)
 {
     const int peaks = static_cast<int>(correction.residua.size()) - 1;
-    return SimulateCluster(patterns, CorrectedSpeciesShares(patterns, fractions), peaks);
+    std::vector<double> fitted = SimulateCluster(patterns, CorrectedSpeciesShares(patterns, fractions), peaks);
+    for (std::size_t j = 0; j < fitted.size() && j < correction.residua.size(); ++j)
+        if (IsUnmeasured(correction.residua[j]))
+            fitted[j] = correction.residua[j];  // not measured in any replicate either
+    return fitted;
 }
 
 void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
@@ -70,7 +75,7 @@ void ReplicateValues::add(const std::optional<ClusterCorrection>& replicate)
         ++uncorrected;
         return;
     }
-    add(replicate->fractions, replicate->meanEnrichments);
+    add(replicate->fractions, ReportedEnrichments(*replicate));
 }
 
 void ReplicateValues::add(const std::vector<double>& replicateFractions, const TracerValues& meanEnrichments)
@@ -93,14 +98,17 @@ void ReplicateValues::clear()
         values.clear();
     for (std::vector<double>& values : enrichments)
         values.clear();
+    largestResidua.clear();
     corrected = 0;
     uncorrected = 0;
 }
 
-ReplicateSummary::ReplicateSummary(const ReplicateCentres& centres, int replicates)
+ReplicateSummary::ReplicateSummary(const ReplicateCentres& centres, int replicates, bool checksFit)
     : fractions(summaries(centres.fractions, ReplicateTailSize(replicates, kLowerQuantile))),
       enrichments(summaries(centres.enrichments, ReplicateTailSize(replicates, kLowerQuantile))), references(centres)
 {
+    if (checksFit)
+        largestResidua.emplace(0.0, ReplicateWarningRank(replicates));
 }
 
 void ReplicateSummary::add(const ReplicateValues& values)
@@ -111,20 +119,24 @@ void ReplicateSummary::add(const ReplicateValues& values)
     for (std::size_t t = 0; t < std::min(enrichments.size(), values.enrichments.size()); ++t)
         for (double value : values.enrichments[t])
             enrichments[t].add(value);
+    if (largestResidua)
+        for (double value : values.largestResidua)
+            largestResidua->add(value);
     corrected += values.corrected;
     uncorrected += values.uncorrected;
 }
 
-std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates)
+std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates, bool checksFit)
 {
     // Per quantity its summary and its reference.
     return sizeof(ReplicateSummary)
-           + quantities * (QuantitySummary::BytesFor(ReplicateTailSize(replicates, kLowerQuantile)) + sizeof(double));
+           + quantities * (QuantitySummary::BytesFor(ReplicateTailSize(replicates, kLowerQuantile)) + sizeof(double))
+           + (checksFit ? QuantitySummary::BytesFor(ReplicateWarningRank(replicates)) : 0);
 }
 
-void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit)
+void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit, bool checksFit)
 {
-    const std::size_t bytes = ReplicateSummaryBytes(quantities, replicates);
+    const std::size_t bytes = ReplicateSummaryBytes(quantities, replicates, checksFit);
     if (bytes <= limit)
         return;
     // The most replicates that stay within the limit, by bisection on the count.
@@ -132,7 +144,7 @@ void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::si
     int fails = replicates;
     while (fails - fits > 1) {
         const int middle = fits + (fails - fits) / 2;
-        (ReplicateSummaryBytes(quantities, middle) <= limit ? fits : fails) = middle;
+        (ReplicateSummaryBytes(quantities, middle, checksFit) <= limit ? fits : fails) = middle;
     }
     throw CalculationError("The 95 % intervals of " + std::to_string(replicates) + " replicates of this cluster's "
                            + std::to_string(quantities) + " values need " + megabytes(bytes)
@@ -140,6 +152,12 @@ void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::si
                            + megabytes(limit) + " a run may use for them"
                            + (fits >= kMinReplicates ? ": give at most " + std::to_string(fits) + " replicates."
                                                      : "."));
+}
+
+std::size_t ReplicateWarningRank(int corrected)
+{
+    const auto rank = static_cast<std::size_t>(kFalseWarningShare * (static_cast<double>(corrected) + 1));
+    return std::max<std::size_t>(rank, 1);
 }
 
 void CheckCorrectedReplicates(const ReplicateSummary& summary)
@@ -175,15 +193,21 @@ CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, c
     result.fractions = SummarizeFractions(correction.fractions, summary);
     result.corrected = summary.corrected;
     result.uncorrected = summary.uncorrected;
-    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
-        result.enrichments.push_back(SummarizeEnrichment(correction.meanEnrichments[t], summary, t));
+    if (summary.largestResidua && summary.largestResidua->count() > 0) {
+        const QuantitySummary& largest = *summary.largestResidua;
+        result.warningSds = largest.largest(ReplicateWarningRank(static_cast<int>(largest.count())));
+    }
+    const TracerValues enrichments = ReportedEnrichments(correction);
+    for (std::size_t t = 0; t < enrichments.size(); ++t)
+        result.enrichments.push_back(SummarizeEnrichment(enrichments[t], summary, t));
     return result;
 }
 
 ReplicateCentres CorrectionCentres(const ClusterCorrection& correction)
 {
     ReplicateCentres centres{correction.fractions, {}};
-    for (std::size_t t = 0; t < correction.meanEnrichments.size(); ++t)
-        centres.enrichments.push_back(correction.meanEnrichments[t].value_or(0));
+    const TracerValues enrichments = ReportedEnrichments(correction);
+    for (std::size_t t = 0; t < enrichments.size(); ++t)
+        centres.enrichments.push_back(enrichments[t].value_or(0));
     return centres;
 }

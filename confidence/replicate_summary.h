@@ -20,7 +20,8 @@ void CheckReplicateSettings(const MeasurementNoise& noise, int replicates);
 // The cluster that these fractions of the fit species (one tracer: species
 // 0 .. n; several: one per peak, a merged peak's species in equal shares)
 // show over the peaks that correction fitted, as fractions of a sum of 1;
-// with correction's own fractions, the cluster it fitted. Throws CalculationError as
+// with correction's own fractions, the cluster it fitted; a peak it did not
+// measure (its residuum NaN) is NaN. Throws CalculationError as
 // SimulateCluster. @pre correction = CorrectCluster(patterns, ...).
 std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const ClusterCorrection& correction,
                                   const std::vector<double>& fractions);
@@ -30,6 +31,8 @@ std::vector<double> FittedCluster(const SpeciesPatterns& patterns, const Cluster
 struct ReplicateValues {
     std::vector<std::vector<double>> fractions;    // per species, one value per corrected replicate
     std::vector<std::vector<double>> enrichments;  // per tracer, one per corrected replicate with an enrichment
+    // With the fit warnings' scales, one per corrected replicate: its LargestScaledResiduum.
+    std::vector<double> largestResidua;
     int corrected = 0;
     int uncorrected = 0;
 
@@ -55,14 +58,17 @@ struct ReplicateCentres {
 struct ReplicateSummary {
     // Room for `replicates` replicates (the run's count) of these
     // quantities, drawn from the corrected cluster itself until references
-    // are given.
-    ReplicateSummary(const ReplicateCentres& centres, int replicates);
+    // are given; with checksFit, for the fit warnings' limit too.
+    ReplicateSummary(const ReplicateCentres& centres, int replicates, bool checksFit = false);
 
     // Takes in every value of values.
     void add(const ReplicateValues& values);
 
     std::vector<QuantitySummary> fractions;    // per species
     std::vector<QuantitySummary> enrichments;  // per tracer
+    // With checksFit, the replicates' largest scaled residua, keeping the
+    // ReplicateWarningRank(replicates) largest.
+    std::optional<QuantitySummary> largestResidua;
     ReplicateCentres references;               // the values of the cluster the replicates were drawn from
     int corrected = 0;
     int uncorrected = 0;
@@ -73,12 +79,22 @@ struct ReplicateSummary {
 // replicates (C100 with a million replicates needs 41 MB).
 inline constexpr std::size_t kReplicateSummaryBytes = std::size_t{64} << 20;
 
-// What a ReplicateSummary of `quantities` quantities over `replicates` replicates may hold at most.
-std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates);
+// What a ReplicateSummary of `quantities` quantities over `replicates`
+// replicates (checksFit as its own) may hold at most.
+std::size_t ReplicateSummaryBytes(std::size_t quantities, int replicates, bool checksFit = false);
 
 // Throws CalculationError where ReplicateSummaryBytes is above limit, naming
 // the limit and the most replicates that keep within it.
-void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit = kReplicateSummaryBytes);
+void CheckReplicateSummaryMemory(std::size_t quantities, int replicates, std::size_t limit = kReplicateSummaryBytes,
+                                 bool checksFit = false);
+
+// Of n corrected copies of a cluster, the rank (1: the largest) of the
+// LargestScaledResiduum that bounds the fit warnings: the
+// kFalseWarningShare (n + 1)-th largest, at least the largest. Were the
+// measured cluster one more copy, its own largest scaled residuum would lie
+// beyond the r-th largest of n copies in r / (n + 1) of clusters: from 199
+// copies on at most kFalseWarningShare, with fewer 1 / (n + 1).
+std::size_t ReplicateWarningRank(int corrected);
 
 // Throws CalculationError for fewer than kMinReplicates corrected replicates
 // in summary, saying how many of all were.
@@ -99,7 +115,9 @@ std::optional<Uncertainty> SummarizeEnrichment(const std::optional<double>& valu
                                                std::size_t tracer);
 
 // The value of each of correction's fractions and of its enrichment with the
-// replicates' sample standard deviation and 95 % interval. Throws
+// replicates' sample standard deviation and 95 % interval, and with
+// summary.largestResidua the fit warnings' limit (the
+// ReplicateWarningRank-th largest of them). Throws
 // CalculationError for fewer than kMinReplicates corrected replicates, saying
 // how many of all were.
 CorrectionUncertainty SummarizeReplicates(const ClusterCorrection& correction, const ReplicateSummary& summary);

@@ -3,6 +3,8 @@
 #include "calculation_error.h"
 #include "exact_pattern.h"
 #include "formula_parser.h"
+#include "label_grid.h"
+#include "least_squares_spread.h"
 #include "message_text.h"
 #include "nnls.h"
 #include "nominal_species.h"
@@ -23,7 +25,6 @@ namespace {
 constexpr char kTracerSeparator = '=';
 // Tracer counts in words, for messages: "species of two tracers".
 constexpr const char* kTracerCountWords[] = {"no", "one", "two", "three", "four", "several"};
-constexpr int kRangeDigits = 2;  // of the largest double, in messages
 constexpr int kShareDigits = 2;  // of a share of molecules, in messages
 // Species that put less than this share of their molecules on the measured
 // positions are not measured there at all.
@@ -82,8 +83,6 @@ std::string missingLabelMessage(const Tracer& tracer, const std::string& tableNa
         message += ", for example " + tracer.labelSymbol + ",12,0.01,13,0.99 for 13C of 99 % purity";
     return message + ".";
 }
-
-std::string smallestNumberText() { return NumberToText(std::numeric_limits<double>::min(), '.', kRangeDigits); }
 
 // The sum of the measured values, given as scaledSum times 2^exponent, for a
 // message; one beyond the range of a double is said to be so.
@@ -344,17 +343,83 @@ std::string MeasuredCountProblem(const SpeciesPatterns& patterns, std::size_t me
            + patterns.peaks.back().name + ".";
 }
 
+bool IsUnmeasured(double value) { return std::isnan(value); }
+
+std::size_t MeasuredCount(const std::vector<double>& values)
+{
+    return static_cast<std::size_t>(std::count_if(values.begin(), values.end(), [](double v) { return !IsUnmeasured(v); }));
+}
+
+void ClearUnmeasuredRows(MatrixColumns& columns, const std::vector<double>& values)
+{
+    for (std::size_t j = 0; j < values.size(); ++j)
+        if (IsUnmeasured(values[j]))
+            for (std::vector<double>& column : columns)
+                if (j < column.size())
+                    column[j] = 0;
+}
+
+std::string UnmeasuredProblem(const SpeciesPatterns& patterns, const std::vector<double>& measured)
+{
+    const std::size_t measuredCount = MeasuredCount(measured);
+    if (measuredCount == measured.size())
+        return {};
+    std::vector<std::string> unmeasured;
+    for (std::size_t j = 0; j < measured.size(); ++j)
+        if (IsUnmeasured(measured[j]))
+            unmeasured.push_back(PeakName(patterns, j));
+    const std::string notMeasured =
+        SpokenList(unmeasured) + (unmeasured.size() == 1 ? " was" : " were") + " not measured";
+    const std::size_t species = FitSpeciesCount(patterns);
+    const auto lacking = [](std::size_t n) {
+        return "the cluster lacks " + std::to_string(n) + (n == 1 ? " position." : " positions.");
+    };
+    if (measuredCount < species)
+        return notMeasured + ": the " + std::to_string(measuredCount) + " measured cannot tell the "
+               + std::to_string(species) + " species apart, and " + lacking(species - measuredCount);
+    const std::vector<double> equal(measured.size(), 1.0);
+    const std::vector<double> complete = CoefficientDeviations(FitMatrix(patterns, measured.size()), equal);
+    MatrixColumns columns = FitMatrix(patterns, measured.size());
+    ClearUnmeasuredRows(columns, measured);
+    const std::vector<double> left = CoefficientDeviations(columns, equal);
+    std::vector<std::string> lost;
+    for (std::size_t k = 0; k < species; ++k)
+        if (!(left[k] <= kMaxUnmeasuredNoiseGain * complete[k]))
+            lost.push_back(speciesName(patterns, k));
+    if (lost.empty())
+        return {};
+    // The peaks the species show at all among those measured: each one short
+    // of the species is a position the cluster lacks, and at least one is.
+    std::size_t showing = 0;
+    for (std::size_t j = 0; j < measured.size(); ++j)
+        if (std::any_of(columns.begin(), columns.end(),
+                        [&](const std::vector<double>& column) { return j < column.size() && column[j] != 0; }))
+            ++showing;
+    const std::size_t lacks = std::max<std::size_t>(1, species > showing ? species - showing : 0);
+    return notMeasured + ": without " + (unmeasured.size() == 1 ? "it" : "them") + " the measured peaks cannot tell "
+           + (lost.size() == 1 ? "species " : "the species ") + SpokenList(lost)
+           + (lost.size() == species ? " apart" : " apart from the others") + ", and " + lacking(lacks);
+}
+
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                                 const ProgressReport& progress)
 {
     if (const std::string problem = MeasuredCountProblem(patterns, measured.size()); !problem.empty())
         throw CalculationError(problem);
     double largest = 0;
+    bool unmeasured = false;
     for (double value : measured) {
+        if (IsUnmeasured(value)) {
+            unmeasured = true;
+            continue;
+        }
         if (!std::isfinite(value))
             throw CalculationError("A measured value is not a finite number.");
         largest = std::max(largest, std::abs(value));
     }
+    if (unmeasured)
+        if (const std::string problem = UnmeasuredProblem(patterns, measured); !problem.empty())
+            throw CalculationError(problem);
     if (largest == 0)
         return std::nullopt;
 
@@ -362,6 +427,9 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     // whatever finite values came in.
     const int exponent = MeasuredScaleExponent(measured);
     std::vector<double> scaled = ScaledByPowerOfTwo(measured, exponent);
+    for (double& value : scaled)
+        if (IsUnmeasured(value))
+            value = 0;  // its row of the matrix is 0 too: the fit leaves it out
     const double sum = std::accumulate(scaled.begin(), scaled.end(), 0.0);
     if (!(sum > 0))
         throw CalculationError("The measured values add up to " + sumText(sum, exponent)
@@ -371,7 +439,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     // fit gives it, down to none at 4.9e-324.
     if (std::ilogb(sum) + exponent < std::numeric_limits<double>::min_exponent - 1)
         throw CalculationError("The measured values are too small: they add up to " + sumText(sum, exponent)
-                               + ", below about " + smallestNumberText()
+                               + ", below about " + SmallestNumberText()
                                + ", where numbers lose their digits, so the corrected amounts cannot be given in "
                                  "their unit. Multiply the values by a power of ten: the fractions stay the same.");
     // The fit runs on values of a sum of 1, which makes the solver's tolerances
@@ -381,7 +449,9 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     const double unit = std::max(sum, std::ldexp(largest, -exponent));
     for (double& value : scaled)
         value /= unit;
-    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    if (unmeasured)
+        ClearUnmeasuredRows(matrix, measured);
     const std::vector<double> x = SolveNnls(matrix, scaled, progress);
     const double total = std::accumulate(x.begin(), x.end(), 0.0);
     if (!(total > 0))
@@ -398,10 +468,20 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
         result.fractions.push_back(x[k] / total);
     }
     result.meanEnrichments = meanEnrichments(patterns, x, total);
+    if (patterns.productLabelable && *patterns.productLabelable > 0) {
+        double labeledAtoms = 0;
+        for (std::size_t k = 0; k < x.size(); ++k)
+            labeledAtoms += static_cast<double>(patterns.labels[k][1]) * x[k];
+        result.productMeanEnrichment = labeledAtoms / (*patterns.productLabelable * total);
+    }
     // Residua are shares of the measured sum: 1 where the fit ran on a sum of 1.
     const double perSum = unit / sum;
     double squares = 0;
     for (std::size_t j = 0; j < measured.size(); ++j) {
+        if (IsUnmeasured(measured[j])) {
+            result.residua.push_back(measured[j]);
+            continue;
+        }
         double fitted = 0;
         for (std::size_t k = 0; k < x.size(); ++k)
             fitted += j < matrix[k].size() ? matrix[k][j] * x[k] : 0.0;
@@ -418,7 +498,13 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     return result;
 }
 
-std::string LargestNumberText() { return NumberToText(std::numeric_limits<double>::max(), '.', kRangeDigits); }
+TracerValues ReportedEnrichments(const ClusterCorrection& correction)
+{
+    TracerValues enrichments = correction.meanEnrichments;
+    if (correction.productMeanEnrichment)
+        enrichments.push_back(correction.productMeanEnrichment);
+    return enrichments;
+}
 
 ScaledCluster ScaleCluster(const std::vector<double>& measured, const ClusterCorrection& correction)
 {

@@ -37,6 +37,10 @@ struct LabeledMolecule {
     std::string formula;
     std::string derivative;
     std::optional<int> labelable;
+    // MS/MS (CorrectionModel::tandem): the product ion's formula and the
+    // neutral loss's (empty for none), which together make the precursor.
+    std::string fragment = {};
+    std::string neutralLoss = {};
 };
 
 // How the tracer's atoms are modelled in one run, in place of editing the table.
@@ -155,6 +159,10 @@ struct SpeciesPatterns {
     std::vector<std::string> mergedNotes;
     std::vector<std::vector<SharedIsotopologues>> shared;
     double limit = 0;  // the correction limit (u); 0 but at high resolution
+    // MS/MS (BuildTandemPatterns): the product ion's labelable atoms; the
+    // species are (i, j), labels {i, j}, and the peaks the positions (x, y),
+    // one per species. Unset for one stage.
+    std::optional<int> productLabelable = std::nullopt;
 };
 
 // Makes patterns those of one tracer with species 0 .. labelable (tracers and
@@ -221,7 +229,14 @@ struct ClusterCorrection {
     TracerValues meanEnrichments;
     std::vector<double> residua;  // per measured peak: (measured - fitted) / sum of measured
     double misfit = 0;            // |measured - fitted| / sum of measured (Euclidean norm)
+    // MS/MS: the labeled share of the product ion's labelable atoms, sum of
+    // j * amount / (its labelable atoms * sum of amounts); none without one.
+    std::optional<double> productMeanEnrichment = std::nullopt;
 };
+
+// The mean enrichments a correction reports, in order: each tracer's, then
+// for MS/MS the product ion's.
+TracerValues ReportedEnrichments(const ClusterCorrection& correction);
 
 // The largest misfit (a share of the measured sum) that a correction reports:
 // far beyond any fit worth reading, yet its percentage is still a finite number.
@@ -237,12 +252,38 @@ std::string PositionCountProblem(int labelable, std::size_t positions);
 // measured once); "" when they can.
 std::string MeasuredCountProblem(const SpeciesPatterns& patterns, std::size_t measured);
 
+// A peak that was not measured is NaN among a cluster's measured values, and
+// its residuum is NaN: the fit leaves it out.
+bool IsUnmeasured(double value);
+
+// The values that are not IsUnmeasured.
+std::size_t MeasuredCount(const std::vector<double>& values);
+
+// Sets row j of every column to 0 where values[j] IsUnmeasured: the fit's
+// columns over the peaks that were measured.
+void ClearUnmeasuredRows(MatrixColumns& columns, const std::vector<double>& values);
+
+// The share of a species' sensitivity to noise that the peaks not measured
+// may multiply at most, beside its sensitivity with every peak measured
+// (the standard deviation of its amount under equal noise at each peak):
+// beyond it the species is no longer told apart from the others.
+inline constexpr double kMaxUnmeasuredNoiseGain = 10;
+
+// Why the peaks measured (the values not IsUnmeasured) cannot tell the fit
+// species of patterns apart: fewer peaks than species, or a species whose
+// amount they leave more than kMaxUnmeasuredNoiseGain times as sensitive to
+// noise as every peak would; the sentence names the peaks not measured and
+// how many more the cluster needs. "" when every value is measured or the
+// species are told apart.
+std::string UnmeasuredProblem(const SpeciesPatterns& patterns, const std::vector<double>& measured);
+
 // Corrects the values measured at the peaks (one tracer: M+0, M+1 ... M+m,
 // m >= n; several: every peak, in the patterns' order; negative values
 // allowed; any finite magnitude). Returns nullopt when every value is 0: such
 // a cluster has no result. Every number of a result is finite. Throws
 // CalculationError for fewer than n + 1 values (one tracer; several: for
-// another count than the peaks), a value that is not finite,
+// another count than the peaks), peaks not measured (NaN) that leave the
+// species unidentified (UnmeasuredProblem), a value that is infinite,
 // values that add up to 0 or less, or to less than the smallest double of full
 // precision (about 2.2e-308: the amounts would lose their digits), species that
 // cannot be told apart, a fit in which every amount is 0, an amount beyond the
@@ -250,9 +291,6 @@ std::string MeasuredCountProblem(const SpeciesPatterns& patterns, std::size_t me
 // kMaxMisfit of their sum. progress hears of the fit's steps (SolveNnls).
 std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                                 const ProgressReport& progress = {});
-
-// The largest double in two digits (1.8e+308), for messages of a number beyond it.
-std::string LargestNumberText();
 
 // A corrected cluster in the scale its fit worked in: measured and amounts
 // times 2^-MeasuredScaleExponent(measured); fractions, residua and misfit,

@@ -5,6 +5,7 @@
 #include "peak_pooling.h"
 #include "resolved_species.h"
 #include "species_atoms.h"
+#include "tandem_species.h"
 #include "tracer_species.h"
 #include "ultra_species.h"
 
@@ -30,14 +31,6 @@ std::string formulaName(ResolutionFormula formula)
     return {};
 }
 
-std::vector<TracerLabel> tracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model)
-{
-    std::vector<TracerLabel> labels;
-    for (const Tracer& tracer : model.tracers)
-        labels.push_back({tracer, model.tracers.size() == 1 ? molecule.labelable : std::nullopt, model.tracerOptions});
-    return labels;
-}
-
 // Throws where the species of the formula's atoms of each tracer element (the
 // labelable count for one tracer, where it is one of them) are too many,
 // counted from the formula's terms: a formula too large to correct costs no
@@ -57,15 +50,37 @@ void checkSpeciesCount(const LabeledMolecule& molecule, const CorrectionModel& m
 
 }  // namespace
 
+std::string PeakLayout(const ModelledPatterns* modelled)
+{
+    std::string layout;
+    if (modelled)
+        for (const LabelPeak& peak : modelled->patterns.peaks)
+            layout += peak.name + '\t';
+    return layout;
+}
+
+std::vector<TracerLabel> ModelTracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model)
+{
+    std::vector<TracerLabel> labels;
+    for (const Tracer& tracer : model.tracers)
+        labels.push_back({tracer, model.tracers.size() == 1 ? molecule.labelable : std::nullopt, model.tracerOptions});
+    return labels;
+}
+
 SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
                                    const LabeledMolecule& molecule, const CorrectionModel& model,
                                    const ProgressReport& progress)
 {
+    if (model.tandem) {
+        if (std::string problem = TandemModelProblem(model); !problem.empty())
+            throw CalculationError(problem);
+        return BuildTandemPatterns(table, tableName, molecule, model.tracers.front(), model.tracerOptions);
+    }
     if (model.tracers.size() > 1)
         if (std::string problem = TracersProblem(model.tracers); !problem.empty())
             throw CalculationError(problem);
     checkSpeciesCount(molecule, model);
-    const std::vector<TracerLabel> labels = tracerLabels(molecule, model);
+    const std::vector<TracerLabel> labels = ModelTracerLabels(molecule, model);
     if (model.ultraResolution)
         return BuildUltraPatterns(table, tableName, molecule, labels, progress);
     if (labels.size() > 1)
@@ -80,17 +95,28 @@ SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string&
     return std::move(resolved.patterns);
 }
 
+std::string TandemModelProblem(const CorrectionModel& model)
+{
+    if (model.tracers.size() > 1)
+        return "MS/MS correction is modelled for one tracer; " + TracerCountWord(model.tracers.size())
+               + " tracers are given.";
+    if (model.resolution || model.ultraResolution)
+        return std::string("MS/MS correction is modelled at low resolution only: a model of the product ion's and "
+                           "the neutral loss's fine structure does not exist yet. Leave out --resolution.");
+    return {};
+}
+
 std::optional<double> ModelCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
                                            const LabeledMolecule& molecule, const CorrectionModel& model)
 {
-    if (!model.resolution || model.ultraResolution)
+    if (!model.resolution || model.ultraResolution || model.tandem)
         return std::nullopt;
     if (model.tracers.size() == 1)
         return ResolvedCorrectionLimit(table, tableName, molecule, model.tracers.front(), model.tracerOptions,
                                        *model.resolution);
     std::optional<double> mass;
     try {
-        const std::vector<TracerLabel> labels = tracerLabels(molecule, model);
+        const std::vector<TracerLabel> labels = ModelTracerLabels(molecule, model);
         const std::vector<SpeciesAtoms> atoms
             = ReadTracerAtoms(table, tableName, molecule, labels, LabelMassMatch::Exact);
         double light = 0;

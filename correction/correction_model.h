@@ -4,6 +4,7 @@
 #include "correction_limit.h"
 #include "isotope_table.h"
 #include "progress.h"
+#include "tracer_species.h"
 
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ struct CorrectionModel {
     // Ultra-high resolution (BuildUltraPatterns): every isotopologue of
     // another composition resolved; resolution is then none.
     bool ultraResolution = false;
+    // MS/MS at low resolution (BuildTandemPatterns): each molecule given as
+    // its product ion and neutral loss, its peaks the positions (x, y).
+    bool tandem = false;
 };
 
 // A cluster's model (the run's, or with the resolving power and charge its
@@ -34,10 +38,20 @@ struct ModelledPatterns {
 // have names of their own; nullptr for one tracer's or none.
 const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
 
+// The peaks that several tracers' patterns in modelled were measured in, by
+// name, which clusters must share to be drawn or summed together (a resolving
+// power of a cluster's own can merge others): "" for one tracer's or none.
+std::string PeakLayout(const ModelledPatterns* modelled);
+
+// The tracers of model as the species builders take them: with
+// molecule.labelable for one tracer, every atom of each element for several.
+std::vector<TracerLabel> ModelTracerLabels(const LabeledMolecule& molecule, const CorrectionModel& model);
+
 // The species patterns of molecule under model: one tracer at low resolution
 // BuildSpeciesPatterns, at high resolution BuildResolvedSpeciesPatterns (its
 // limitNote the pooling note); several BuildTracerGridPatterns; at
-// ultra-high resolution BuildUltraPatterns. The species are counted
+// ultra-high resolution BuildUltraPatterns; for MS/MS (model.tandem)
+// BuildTandemPatterns, refused with TandemModelProblem. The species are counted
 // (SpeciesCountProblem) from the formula's terms before anything is read or
 // built; molecule.labelable is for one tracer. Throws CalculationError with
 // their messages; ThrowIfStopped is called before each species, and progress
@@ -45,6 +59,10 @@ const SpeciesPatterns* SeveralTracerPatterns(const ModelledPatterns* modelled);
 SpeciesPatterns BuildModelPatterns(const IsotopeTable& table, const std::string& tableName,
                                    const LabeledMolecule& molecule, const CorrectionModel& model,
                                    const ProgressReport& progress = {});
+
+// Why model cannot correct MS/MS clusters (several tracers; high or
+// ultra-high resolution, for which no model exists); "" when it can.
+std::string TandemModelProblem(const CorrectionModel& model);
 
 // The correction limit (u) of molecule under model at high resolution as
 // BuildModelPatterns works it out before it builds anything; nullopt at

@@ -6,19 +6,24 @@
 
 #include <IsoSpec++/isoSpec++.h>
 
-#include <array>
 #include <exception>
 
 namespace {
 
 constexpr char kDecimalPoint = '.';
+// Isotopologues visited between two looks at the stop: a few microseconds of work.
+constexpr std::size_t kStopCheckInterval = 1024;
 
 std::string leftOutText() { return NumberToText(kFineStructureLeftOut, kDecimalPoint); }
 
 }  // namespace
 
-double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
-                          const std::function<void(const FineStructurePeaks& peaks)>& visit)
+namespace {
+
+// Walks the isotopologues of atoms as VisitFineStructure says, handing visit
+// the generator at each; none for no atom at all.
+template <typename Visit>
+double walkFineStructure(const std::vector<AtomKind>& atoms, const std::string& what, const Visit& visit)
 {
     std::vector<int> isotopeNumbers;
     std::vector<int> atomCounts;
@@ -33,19 +38,13 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         abundances.push_back(kind.abundances.data());
     }
     if (atomCounts.empty()) {
-        const double none[] = {0.0};
-        const double whole[] = {1.0};
-        visit({none, whole});
+        visit(nullptr);
         return 1.0;
     }
 
     const double wanted = 1.0 - kFineStructureLeftOut;
     double covered = 0;
     std::size_t peaks = 0;
-    // The isotopologues of one visit: a few microseconds of walking between
-    // two looks at the stop, and one call of visit for all of them.
-    std::array<double, kFineStructurePeaksPerVisit> blockMasses;
-    std::array<double, kFineStructurePeaksPerVisit> blockProbabilities;
     try {
         IsoSpec::Iso iso(static_cast<int>(atomCounts.size()), isotopeNumbers.data(), atomCounts.data(), masses.data(),
                          abundances.data());
@@ -53,25 +52,16 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         // probability, so stopping once enough is covered leaves out only the
         // least probable ones.
         IsoSpec::IsoLayeredGenerator generator(std::move(iso));
-        bool more = true;
-        while (more && covered < wanted) {
-            ThrowIfStopped();
-            std::size_t walked = 0;
-            while (walked < kFineStructurePeaksPerVisit && covered < wanted
-                   && (more = generator.advanceToNextConfiguration())) {
-                if (++peaks > kMaxFineStructurePeaks)
-                    throw CalculationError("The fine structure of " + what + " has more than "
-                                           + std::to_string(kMaxFineStructurePeaks)
-                                           + " isotopologues above its least probable " + leftOutText()
-                                           + ": the molecule is too large for high resolution.");
-                const double probability = generator.prob();
-                blockMasses[walked] = generator.mass();
-                blockProbabilities[walked] = probability;
-                ++walked;
-                covered += probability;
-            }
-            if (walked > 0)
-                visit({std::span(blockMasses.data(), walked), std::span(blockProbabilities.data(), walked)});
+        while (covered < wanted && generator.advanceToNextConfiguration()) {
+            if (++peaks % kStopCheckInterval == 0)
+                ThrowIfStopped();
+            if (peaks > kMaxFineStructurePeaks)
+                throw CalculationError("The fine structure of " + what + " has more than "
+                                       + std::to_string(kMaxFineStructurePeaks)
+                                       + " isotopologues above its least probable " + leftOutText()
+                                       + ": the molecule is too large for high resolution.");
+            visit(&generator);
+            covered += generator.prob();
         }
     } catch (const CalculationError&) {
         throw;
@@ -82,4 +72,44 @@ double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string&
         throw CalculationError("The fine structure of " + what + " covers only " + NumberToText(covered, kDecimalPoint)
                                + " of its probability, leaving out more than " + leftOutText() + ".");
     return covered;
+}
+
+}  // namespace
+
+double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
+                          const std::function<void(double mass, double probability)>& visit)
+{
+    return walkFineStructure(atoms, what, [&](const IsoSpec::IsoLayeredGenerator* generator) {
+        if (generator == nullptr)
+            visit(0.0, 1.0);
+        else
+            visit(generator->mass(), generator->prob());
+    });
+}
+
+double VisitFineStructureCounts(const std::vector<AtomKind>& atoms, const std::string& what,
+                                const std::function<void(double mass, double probability,
+                                                         std::span<const int> counts)>& visit)
+{
+    std::size_t isotopes = 0;
+    for (const AtomKind& kind : atoms)
+        isotopes += kind.masses.size();
+    std::vector<int> counts(isotopes, 0);
+    std::vector<int> signature(isotopes, 0);  // the isotopes of the kinds that hold atoms, as IsoSpec lists them
+    return walkFineStructure(atoms, what, [&](const IsoSpec::IsoLayeredGenerator* generator) {
+        if (generator == nullptr) {
+            visit(0.0, 1.0, counts);
+            return;
+        }
+        generator->get_conf_signature(signature.data());
+        std::size_t from = 0;
+        std::size_t to = 0;
+        for (const AtomKind& kind : atoms) {
+            for (std::size_t i = 0; i < kind.masses.size(); ++i, ++to)
+                counts[to] = kind.count > 0 ? signature[from + i] : 0;
+            if (kind.count > 0)
+                from += kind.masses.size();
+        }
+        visit(generator->mass(), generator->prob(), counts);
+    });
 }

@@ -25,22 +25,18 @@ struct AtomKind {
     int count = 0;
 };
 
-// Isotopologues of a fine structure handed on together, in the order of the
-// walk: the mass (u) and the probability of each.
-struct FineStructurePeaks {
-    std::span<const double> masses;
-    std::span<const double> probabilities;
-};
-
-// At most this many isotopologues go to one call of a walk's visit.
-inline constexpr std::size_t kFineStructurePeaksPerVisit = 1024;
-
-// Calls visit with the isotopologues of atoms (kinds with a count of 0 hold
-// no atom), kFineStructurePeaksPerVisit at a time, until less than
-// kFineStructureLeftOut of the total probability is left; returns the
-// probability visited (1 for no atom at all, when visit sees mass 0). Throws
-// CalculationError naming `what` when that bound cannot be reached or more
-// than kMaxFineStructurePeaks are needed; calls ThrowIfStopped before each
-// visit's isotopologues are walked.
+// Calls visit(mass, probability) for the isotopologues of atoms (kinds with a
+// count of 0 hold no atom) until less than kFineStructureLeftOut of the total
+// probability is left; returns the probability visited (1 for no atom at all,
+// when visit sees mass 0). Throws CalculationError naming `what` when that
+// bound cannot be reached or more than kMaxFineStructurePeaks are needed;
+// calls ThrowIfStopped after every thousand or so isotopologues.
 double VisitFineStructure(const std::vector<AtomKind>& atoms, const std::string& what,
-                          const std::function<void(const FineStructurePeaks& peaks)>& visit);
+                          const std::function<void(double mass, double probability)>& visit);
+
+// The same, visit also told each isotopologue's isotopes: counts holds, kind
+// after kind of atoms (those of count 0 too), how many of its atoms are each
+// of its isotopes, in the order of its masses.
+double VisitFineStructureCounts(const std::vector<AtomKind>& atoms, const std::string& what,
+                                const std::function<void(double mass, double probability,
+                                                         std::span<const int> counts)>& visit);

@@ -29,19 +29,28 @@ std::string percent(double fraction, int decimals) { return FixedPercentText(fra
 // The normal distribution's upper tail beyond z.
 double upperTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
 
+// Why the residuum of w is more than noise: its limit in words.
+std::string residuumLimit(const FitWarning& w, const std::optional<MeasurementNoise>& noise, double sds)
+{
+    if (!noise)
+        return "more than the " + percent(w.limit) + " that noise explains";
+    if (!noise->absolute && w.measured == 0)
+        return "more than the " + percent(w.limit)
+               + " that a value measured 0 may hide: the instrument writes 0 below its detection, where a relative "
+                 "noise says nothing";
+    return "more than " + NumberToText(sds, '.', kSdsDigits) + " noise standard deviations (" + percent(w.limit / sds)
+           + ")";
+}
+
 std::string residuumMessage(const FitWarning& w, const std::optional<MeasurementNoise>& noise, double sds)
 {
     const double residuum = w.measured - w.fitted;
-    const std::string why = noise ? "more than " + NumberToText(sds, '.', kSdsDigits)
-                                        + " noise standard deviations ("
-                                        + percent(w.limit / sds) + ")"
-                                  : "more than the " + percent(w.limit) + " that noise explains";
     const int decimals = ReadablePercentDecimals(residuum, kPercentDecimals);
     return w.peak + ": the fit "
            + (residuum > 0 ? "leaves " + percent(residuum, decimals) + " of the cluster's sum unexplained"
                            : "puts " + percent(-residuum, decimals) + " of the cluster's sum more than was measured")
-           + " (measured " + percent(w.measured, decimals) + ", fitted " + percent(w.fitted, decimals) + "), " + why
-           + "." + kLikelyCauses;
+           + " (measured " + percent(w.measured, decimals) + ", fitted " + percent(w.fitted, decimals) + "), "
+           + residuumLimit(w, noise, sds) + "." + kLikelyCauses;
 }
 
 // The species whose own peak is peak w of patterns: "the species with 2
@@ -59,7 +68,8 @@ std::string zeroSpeciesMessage(const SpeciesPatterns& patterns, const FitWarning
     const int decimals = ReadablePercentDecimals(w.measured - w.fitted, kPercentDecimals);
     return position + ": " + zeroSpecies(patterns, w) + " came out 0, though " + position + " was measured at "
            + percent(w.measured, decimals) + " of the cluster's sum, " + percent(w.measured - w.fitted, decimals)
-           + " more than the fit puts there (limit " + percent(w.limit) + ")." + kLikelyCauses;
+           + " more than the fit puts there ("
+           + "limit " + percent(w.limit) + ")." + kLikelyCauses;
 }
 
 }  // namespace
@@ -82,44 +92,113 @@ bool MayWarn(const ClusterCorrection& correction, const std::optional<Measuremen
                                 [](double residuum) { return std::abs(residuum) > kResiduumWarningShare; });
 }
 
-std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::vector<double>& measured,
-                                    const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise)
+namespace {
+
+// The sum of the values measured: a peak not measured has no residuum and
+// warns of nothing.
+double measuredSum(const std::vector<double>& measured)
 {
-    const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
-    const MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    double sum = 0;
+    for (const double value : measured)
+        if (!IsUnmeasured(value))
+            sum += value;
+    return sum;
+}
+
+// The fit's columns over the peaks measured.
+MatrixColumns fitColumns(const SpeciesPatterns& patterns, const std::vector<double>& measured)
+{
+    MatrixColumns matrix = FitMatrix(patterns, measured.size());
+    ClearUnmeasuredRows(matrix, measured);
+    return matrix;
+}
+
+// Each position's share of the measured sum that the fit puts there.
+std::vector<double> fittedShares(const MatrixColumns& matrix, const std::vector<double>& measured,
+                                 const ClusterCorrection& correction)
+{
+    const double sum = measuredSum(measured);
     std::vector<double> fitted(measured.size(), 0.0);
     for (std::size_t k = 0; k < matrix.size(); ++k)
         for (std::size_t j = 0; j < matrix[k].size(); ++j)
             fitted[j] += matrix[k][j] * correction.amounts[k] / sum;
+    return fitted;
+}
 
-    // With noise, each position's standard deviation: its residuum's, which
-    // through the fit carries the noise of every position (at a position the
-    // fit follows closely that of others, which can exceed its own), but never
-    // below the noise of the position itself. With few degrees of freedom an
-    // outlier spreads residua over every position, each as many of its own
-    // standard deviations from 0 as the outlier's; below its own noise a
-    // position is no sign of being off, which leaves the outlier named alone.
-    std::vector<double> deviations;
-    const double sds = ResiduumWarningSds(measured.size());
-    if (noise) {
-        MatrixColumns active;
-        for (std::size_t k = 0; k < matrix.size(); ++k)
-            if (correction.amounts[k] > 0) {
-                active.push_back(matrix[k]);
-                active.back().resize(measured.size(), 0.0);
-            }
-        std::vector<double> variances(measured.size());
-        for (std::size_t j = 0; j < measured.size(); ++j) {
-            const double sd = noise->sd * (noise->absolute ? 1.0 : std::abs(fitted[j]));
-            variances[j] = sd * sd;
-        }
-        deviations = ResiduumDeviations(active, variances);
-        for (std::size_t j = 0; j < measured.size(); ++j)
-            deviations[j] = std::max(deviations[j], std::sqrt(variances[j]));
+}  // namespace
+
+std::vector<double> ResiduumScales(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                   const ClusterCorrection& correction, const MeasurementNoise& noise)
+{
+    const MatrixColumns matrix = fitColumns(patterns, measured);
+    const std::vector<double> fitted = fittedShares(matrix, measured, correction);
+    const double sum = measuredSum(measured);
+    // Relative noise scales with the true value, which the fit misses by
+    // its own noise: where it falls short, the fitted value alone would
+    // understate the noise of a value measured above it.
+    std::vector<double> variances(measured.size());
+    for (std::size_t j = 0; j < measured.size(); ++j) {
+        const double sd = IsUnmeasured(measured[j])
+                              ? 0.0
+                              : noise.sd * (noise.absolute ? 1.0 : std::max(std::abs(fitted[j]), std::abs(measured[j] / sum)));
+        variances[j] = sd * sd;
     }
+    MatrixColumns active;
+    for (std::size_t k = 0; k < matrix.size(); ++k)
+        if (correction.amounts[k] > 0) {
+            active.push_back(matrix[k]);
+            active.back().resize(measured.size(), 0.0);
+        }
+    // At a position the fit follows closely the residuum carries the noise
+    // of other positions, which can exceed its own. With few degrees of
+    // freedom an outlier spreads residua over every position, each as many
+    // of its own standard deviations from 0 as the outlier's; below its own
+    // noise a position is no sign of being off, which leaves the outlier
+    // named alone.
+    std::vector<double> scales = ResiduumDeviations(active, variances);
+    for (std::size_t j = 0; j < measured.size(); ++j)
+        scales[j] = IsUnmeasured(measured[j]) || (!noise.absolute && measured[j] == 0)
+                        ? 0.0
+                        : std::max(scales[j], std::sqrt(variances[j]));
+    return scales;
+}
 
+std::vector<double> ReplicateResiduumScales(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                            const ClusterCorrection& correction, const MeasurementNoise& noise)
+{
+    std::vector<double> scales = ResiduumScales(patterns, measured, correction, noise);
+    if (noise.absolute)
+        return scales;
+    const std::vector<double> fitted = fittedShares(fitColumns(patterns, measured), measured, correction);
+    const double fitShare = std::accumulate(fitted.begin(), fitted.end(), 0.0);
+    if (fitShare > 0)
+        for (double& scale : scales)
+            scale /= fitShare;
+    return scales;
+}
+
+double LargestScaledResiduum(const std::vector<double>& residua, const std::vector<double>& scales)
+{
+    double largest = 0;
+    for (std::size_t j = 0; j < std::min(residua.size(), scales.size()); ++j)
+        if (scales[j] > 0 && std::abs(residua[j]) > kResiduumRoundingShare)
+            largest = std::max(largest, std::abs(residua[j]) / scales[j]);
+    return largest;
+}
+
+std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                    const ClusterCorrection& correction, const std::optional<MeasurementNoise>& noise,
+                                    std::optional<double> replicateSds)
+{
+    const double sum = measuredSum(measured);
+    const std::vector<double> fitted = fittedShares(fitColumns(patterns, measured), measured, correction);
+    const double sds = std::max(ResiduumWarningSds(MeasuredCount(measured)), replicateSds.value_or(0.0));
+    const std::vector<double> scales = noise ? ResiduumScales(patterns, measured, correction, *noise)
+                                             : std::vector<double>();
     std::vector<FitWarning> warnings;
     for (std::size_t j = 0; j < measured.size(); ++j) {
+        if (IsUnmeasured(measured[j]))
+            continue;
         FitWarning w{FitWarningKind::Residuum,
                      static_cast<int>(j),
                      PeakName(patterns, j),
@@ -128,8 +207,8 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
                      fitted[j],
                      kResiduumWarningShare,
                      {}};
-        if (noise)
-            w.limit = sds * deviations[j];
+        if (noise && (noise->absolute || measured[j] != 0))
+            w.limit = sds * scales[j];
         const double residuum = correction.residua[j];
         if (!(std::abs(residuum) > std::max(w.limit, kResiduumRoundingShare)))
             continue;

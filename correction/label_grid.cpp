@@ -4,6 +4,7 @@
 #include "calculation_stop.h"
 #include "correction_limit.h"
 #include "message_text.h"
+#include "tandem_species.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,6 +43,8 @@ std::string LabelName(const std::vector<PatternTracer>& tracers, const std::vect
 
 std::string LabelCountsName(const SpeciesPatterns& patterns, std::size_t s)
 {
+    if (patterns.productLabelable)
+        return TandemPositionText(patterns.labels[s][0], patterns.labels[s][1]);
     return patterns.peaks.empty() ? std::to_string(s) : LabelName(patterns.tracers, patterns.labels[s]);
 }
 
@@ -119,6 +122,8 @@ std::vector<std::size_t> PeakOfSpecies(const SpeciesPatterns& patterns)
 
 std::size_t PeakIndex(const SpeciesPatterns& patterns, std::string_view name)
 {
+    if (patterns.productLabelable)
+        return TandemSpeciesIndex(patterns, name);  // each position its own species'
     for (std::size_t p = 0; p < patterns.peaks.size(); ++p)
         if (patterns.peaks[p].name == name)
             return p;

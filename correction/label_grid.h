@@ -15,7 +15,8 @@
 // "C2N1": each tracer's element and count, in the tracers' order.
 std::string LabelName(const std::vector<PatternTracer>& tracers, const std::vector<int>& counts);
 
-// Species s as messages name it: "3" for one tracer, "C2N1" for several.
+// Species s as messages name it: "3" for one tracer, "C2N1" for several,
+// "2.1" for MS/MS.
 std::string LabelCountsName(const SpeciesPatterns& patterns, std::size_t s);
 
 // "A", "A and B", "A, B and C".
@@ -34,7 +35,9 @@ std::size_t SpeciesIndex(const SpeciesPatterns& patterns, const std::vector<int>
 std::vector<int> ReadLabelName(const SpeciesPatterns& patterns, std::string_view name);
 
 // The peak that name stands for ("C2N1", a merged peak's whole name
-// "C0N1/C1N0", or either of its names), several tracers. Throws as ReadLabelName.
+// "C0N1/C1N0", or either of its names), several tracers; for MS/MS the
+// position "2.1" or "M+2.1" (TandemSpeciesIndex). Throws as ReadLabelName
+// (as TandemSpeciesIndex for MS/MS).
 std::size_t PeakIndex(const SpeciesPatterns& patterns, std::string_view name);
 
 // The peak of each species of several tracers.

@@ -3,12 +3,14 @@
 #include "calculation_error.h"
 #include "label_grid.h"
 #include "message_text.h"
+#include "tandem_species.h"
 #include "tracer_species.h"
 
 #include <optional>
 
 std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
-                                    const std::vector<std::pair<std::string, double>>& named)
+                                    const std::vector<std::pair<std::string, double>>& named,
+                                    std::vector<std::string>* filled)
 {
     std::vector<std::optional<double>> byPeak(patterns.peaks.size());
     for (const auto& [name, value] : named) {
@@ -18,11 +20,15 @@ std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
                                    + ").");
         byPeak[p] = value;
     }
-    if (std::string problem = MeasuredCountProblem(patterns, named.size()); !problem.empty())
-        throw CalculationError(problem);
+    if (filled == nullptr)
+        if (std::string problem = MeasuredCountProblem(patterns, named.size()); !problem.empty())
+            throw CalculationError(problem);
     std::vector<double> values;
-    for (const std::optional<double>& value : byPeak)
-        values.push_back(*value);
+    for (std::size_t p = 0; p < byPeak.size(); ++p) {
+        if (!byPeak[p])
+            filled->push_back(patterns.peaks[p].name);
+        values.push_back(byPeak[p].value_or(0));
+    }
     return values;
 }
 
@@ -31,7 +37,9 @@ std::vector<double> NamedSpeciesFractions(const SpeciesPatterns& patterns,
 {
     std::vector<double> bySpecies(patterns.species.size(), 0.0);
     for (const auto& [name, fraction] : named)
-        bySpecies[SpeciesIndex(patterns, ReadLabelName(patterns, name))] += fraction;
+        bySpecies[patterns.productLabelable ? TandemSpeciesIndex(patterns, name)
+                                            : SpeciesIndex(patterns, ReadLabelName(patterns, name))]
+            += fraction;
     return bySpecies;
 }
 

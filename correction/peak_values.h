@@ -11,13 +11,16 @@
 
 // The values of the named peaks (PeakIndex's names) in the order of the
 // patterns' peaks. Throws CalculationError for a name of no peak, a peak named
-// twice, and a peak left out (MeasuredCountProblem).
+// twice, and a peak left out (MeasuredCountProblem), unless filled is given:
+// then a peak left out is measured as 0 and its name added to filled.
 std::vector<double> NamedPeakValues(const SpeciesPatterns& patterns,
-                                    const std::vector<std::pair<std::string, double>>& named);
+                                    const std::vector<std::pair<std::string, double>>& named,
+                                    std::vector<std::string>* filled = nullptr);
 
 // The named species fractions per species of patterns, in any unit, missing
 // ones 0, a merged peak's species named by any of its names; a name given
-// twice adds up. Throws CalculationError as ReadLabelName does.
+// twice adds up; MS/MS species named "i.j". Throws CalculationError as
+// ReadLabelName (TandemSpeciesIndex) does.
 std::vector<double> NamedSpeciesFractions(const SpeciesPatterns& patterns,
                                           const std::vector<std::pair<std::string, double>>& named);
 

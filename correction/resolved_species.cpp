@@ -23,18 +23,15 @@ class PeakColumn {
 public:
     PeakColumn(double centre, double step, double limit) : centre_(centre), step_(step), limit_(limit) {}
 
-    void add(const FineStructurePeaks& peaks)
+    void add(double mass, double probability)
     {
-        for (std::size_t i = 0; i < peaks.masses.size(); ++i) {
-            const double offset = peaks.masses[i] - centre_;
-            const double position = std::round(offset / step_);
-            if (position < 0 || std::abs(offset - position * step_) > limit_)
-                continue;  // resolved away
-            const auto j = static_cast<std::size_t>(position);
-            if (column_.size() <= j)
-                column_.resize(j + 1, 0.0);
-            column_[j] += peaks.probabilities[i];
-        }
+        const std::optional<std::size_t> position = ResolvedPosition(mass, centre_, step_, limit_);
+        if (!position)
+            return;  // resolved away
+        const std::size_t j = *position;
+        if (column_.size() <= j)
+            column_.resize(j + 1, 0.0);
+        column_[j] += probability;
     }
 
     // The column scaled by total, the probability of everything visited.
@@ -204,6 +201,17 @@ double restMass(const SpeciesAtoms& atoms)
 
 }  // namespace
 
+std::optional<std::size_t> ResolvedPosition(double mass, double centre, double step, double limit)
+{
+    const double offset = mass - centre;
+    const double position = std::round(offset / step);
+    if (position < 0 || std::abs(offset - position * step) > limit)
+        return std::nullopt;
+    return static_cast<std::size_t>(position);
+}
+
+double MonoisotopicMass(const SpeciesAtoms& atoms) { return restMass(atoms) + atoms.labelable * atoms.lightMass; }
+
 std::optional<double> ResolvedCorrectionLimit(const IsotopeTable& table, const std::string& tableName,
                                               const LabeledMolecule& molecule, const Tracer& tracer,
                                               const TracerOptions& options, const Resolution& resolution)
@@ -214,7 +222,7 @@ std::optional<double> ResolvedCorrectionLimit(const IsotopeTable& table, const s
     } catch (const CalculationError&) {
         return std::nullopt;  // the patterns' build says why
     }
-    return CorrectionLimit(resolution, restMass(*atoms) + atoms->labelable * atoms->lightMass);
+    return CorrectionLimit(resolution, MonoisotopicMass(*atoms));
 }
 
 ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, const std::string& tableName,
@@ -224,7 +232,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
     const SpeciesAtoms atoms = resolvedAtoms(table, tableName, molecule, tracer, options, resolution);
     ResolvedSpeciesPatterns result;
     const double restBase = restMass(atoms);
-    result.monoisotopicMass = restBase + atoms.labelable * atoms.lightMass;
+    result.monoisotopicMass = MonoisotopicMass(atoms);
     result.massStep = atoms.heavyMass - atoms.lightMass;
     result.limit = CorrectionLimit(resolution, result.monoisotopicMass);
     const double step = result.massStep;
@@ -241,7 +249,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
         // the distribution of the labelable atoms' steps.
         PeakColumn rest(restBase, step, result.limit);
         const double total
-            = VisitFineStructure(atoms.fixed, what, [&](const FineStructurePeaks& peaks) { rest.add(peaks); });
+            = VisitFineStructure(atoms.fixed, what, [&](double mass, double probability) { rest.add(mass, probability); });
         const std::vector<double> restColumn = rest.take(total);
         // Species k has k labeled atoms and n - k unlabeled ones: the labeled
         // atoms' steps grow by one atom from species to species, the unlabeled
@@ -282,7 +290,7 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
             species.back().count = atoms.labelable - k;
             PeakColumn column(result.monoisotopicMass, step, result.limit);
             const double total = VisitFineStructure(species, what + " (species " + std::to_string(k) + ")",
-                                                    [&](const FineStructurePeaks& peaks) { column.add(peaks); });
+                                                    [&](double mass, double probability) { column.add(mass, probability); });
             patterns.species.push_back(column.take(total));
         }
     }

@@ -29,6 +29,15 @@ std::string MoleculeForMessage(const LabeledMolecule& molecule);
 void RequireExactMasses(const std::vector<const AtomKind*>& kinds, const std::string& tableName,
                         const Resolution& resolution);
 
+// The position of an isotopologue of this mass (u) among peaks at centre +
+// j * step: the nearest j, if the mass lies within limit of its centre; none
+// where it is resolved away (or below position 0).
+std::optional<std::size_t> ResolvedPosition(double mass, double centre, double step, double limit);
+
+// M0 (u) of the molecule of atoms: every atom, the labelable ones included,
+// its lightest isotope.
+double MonoisotopicMass(const SpeciesAtoms& atoms);
+
 struct ResolvedSpeciesPatterns {
     // species[k][j]: the probability that a molecule of species k is measured
     // in peak j; massStep holds the step's nearest whole number.

@@ -2,6 +2,7 @@
 
 #include "formula_parser.h"
 #include "number_text.h"
+#include "species_atoms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,15 @@ SourceAtoms tableAtoms(const IsotopeTable& table, const std::string& symbol, con
     return atoms;
 }
 
+// The atoms of kind as atoms of element, each mass at its nearest whole number.
+SourceAtoms nominalAtoms(const AtomKind& kind, const std::string& element)
+{
+    SourceAtoms atoms{element, {}, kind.abundances, 0};
+    for (const double mass : kind.masses)
+        atoms.masses.push_back(std::llround(mass));
+    return atoms;
+}
+
 // Every atom of formula and derivative, one kind per symbol in the order of
 // its first atom, the labelable ones of the formula's tracer element left out.
 std::vector<SourceAtoms> fixedAtoms(const IsotopeTable& table, const LabeledMolecule& molecule, const Tracer& tracer,
@@ -163,16 +173,8 @@ std::vector<std::vector<double>> speciesFractions(const std::vector<Shifts>& nat
             share.back() += all[N] * impurity[u] * static_cast<double>(u) / moved;
         }
         // Scaled by their own sum, so they add up to 1 even where a dropped
-        // tail left the pieces a hair apart; where the species has nothing,
-        // the position is the label's, as an isotopologue that did not move.
-        const double total = std::accumulate(share.begin(), share.end(), 0.0);
-        if (total > 0) {
-            for (double& part : share)
-                part /= total;
-        } else {
-            std::fill(share.begin(), share.end(), 0.0);
-            share.front() = 1;
-        }
+        // tail left the pieces a hair apart.
+        ScaleToFractions(share);
     }
     return fractions;
 }
@@ -192,18 +194,38 @@ std::string ShareSourceName(const ShareSource& source)
     return "impurity of the " + source.element + " label";
 }
 
+std::vector<ShareSource> ShareSourceList(const std::vector<std::string>& elements,
+                                         const std::vector<std::string>& tracerElements)
+{
+    std::vector<ShareSource> sources{{ShareKind::Label, tracerElements.front()}};
+    for (const std::string& element : elements)
+        sources.push_back({ShareKind::Natural, element});
+    for (const std::string& element : tracerElements)
+        sources.push_back({ShareKind::Impurity, element});
+    return sources;
+}
+
+void ScaleToFractions(std::vector<double>& shares)
+{
+    const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+    if (total > 0) {
+        for (double& part : shares)
+            part /= total;
+    } else {
+        std::fill(shares.begin(), shares.end(), 0.0);
+        shares.front() = 1;
+    }
+}
+
 SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const SourceAtoms& unlabeled,
                                 const SourceAtoms& labeled, int massStep, const std::vector<std::size_t>& positions)
 {
-    SpeciesSources result;
-    result.sources.push_back({ShareKind::Label, unlabeled.element});
     std::vector<std::string> elements{unlabeled.element};
     for (const SourceAtoms& kind : fixed)
         if (std::find(elements.begin(), elements.end(), kind.element) == elements.end())
             elements.push_back(kind.element);
-    for (const std::string& element : elements)
-        result.sources.push_back({ShareKind::Natural, element});
-    result.sources.push_back({ShareKind::Impurity, unlabeled.element});
+    SpeciesSources result;
+    result.sources = ShareSourceList(elements, {unlabeled.element});
 
     // Per element the shifts of its fixed atoms; species k adds its unlabeled ones.
     std::vector<Shifts> fixedShifts(elements.size(), Shifts{1.0});
@@ -225,15 +247,23 @@ SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const Sou
 }
 
 SpeciesSources BuildSpeciesSources(const IsotopeTable& table, const std::string& tableName,
-                                   const LabeledMolecule& molecule, const Tracer& tracer)
+                                   const LabeledMolecule& molecule, const Tracer& tracer, const TracerOptions& options)
 {
-    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer);
+    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, tableName, molecule, tracer, options);
     std::vector<std::size_t> positions;
     for (const std::vector<double>& column : patterns.species)
         positions.push_back(column.size());
-    return AttributeSpecies(fixedAtoms(table, molecule, tracer, patterns.tracers.front().labelable),
-                            tableAtoms(table, tracer.element, tracer.element, 0),
-                            tableAtoms(table, tracer.labelSymbol, tracer.element, 0), patterns.tracers.front().massStep, positions);
+    const int labelable = patterns.tracers.front().labelable;
+    const std::vector<SourceAtoms> fixed = fixedAtoms(table, molecule, tracer, labelable);
+    const int massStep = patterns.tracers.front().massStep;
+    if (!options.purity && options.tracerNaturalAbundance)
+        return AttributeSpecies(fixed, tableAtoms(table, tracer.element, tracer.element, 0),
+                                tableAtoms(table, tracer.labelSymbol, tracer.element, 0), massStep, positions);
+    // The labelable atoms as the options make them, at their nominal masses.
+    const SpeciesAtoms atoms
+        = ReadSpeciesAtoms(table, tableName, molecule, tracer, options, LabelMassMatch::NearestWholeNumber);
+    return AttributeSpecies(fixed, nominalAtoms(atoms.unlabeled, tracer.element),
+                            nominalAtoms(atoms.labeled, tracer.element), massStep, positions);
 }
 
 ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const SpeciesSources& sources,
@@ -251,15 +281,21 @@ ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const Species
     explanation.shares.assign(positions, {});
     for (std::size_t j = 0; j < reached; ++j) {
         explanation.shares[j].assign(matrix.size(), std::vector<double>(sources.sources.size(), 0.0));
-        for (std::size_t k = 0; k < matrix.size(); ++k) {
-            if (j >= matrix[k].size())
-                continue;
-            const double part = matrix[k][j] * correction.amounts[k];
-            explanation.fitted[j] += part;
-            if (j >= sources.fractions[k].size())
-                continue;  // past the species' pattern: the matrix holds 0 there
-            for (std::size_t i = 0; i < sources.sources.size(); ++i)
-                explanation.shares[j][k][i] = part * sources.fractions[k][j][i];
+        for (std::size_t g = 0; g < matrix.size(); ++g) {
+            // A merged peak's species in equal shares, as the fit's matrix takes them.
+            const std::span<const std::size_t> members = FitSpeciesMembers(patterns, g);
+            const double memberShare = 1.0 / static_cast<double>(members.size());
+            for (const std::size_t s : members) {
+                const std::vector<double>& column = patterns.species[s];
+                if (j >= column.size() || j >= matrix[g].size())
+                    continue;
+                const double part = memberShare * column[j] * correction.amounts[g];
+                explanation.fitted[j] += part;
+                if (j >= sources.fractions[s].size())
+                    continue;  // past the species' pattern: the matrix holds 0 there
+                for (std::size_t i = 0; i < sources.sources.size(); ++i)
+                    explanation.shares[j][g][i] += part * sources.fractions[s][j][i];
+            }
         }
     }
     return explanation;

@@ -32,8 +32,14 @@
 // by 0. Positions are nominal (whole mass steps); masses between positions are
 // in no position, as in the patterns.
 //
+// Several tracers, and one at high or ultra-high resolution, split the same
+// way, over what each peak measures: an isotopologue's shift from its
+// species' own grid point goes to the natural isotopes of each element and to
+// each tracer's impurity (tracer_shares.h).
+//
 // Use: SpeciesSources once per molecule (BuildSpeciesSources, or
-// AttributeSpecies from atom kinds), then ExplainCluster per corrected cluster.
+// AttributeSpecies from atom kinds; BuildModelSources under any model), then
+// ExplainCluster per corrected cluster.
 
 // Where a share comes from.
 enum class ShareKind {
@@ -50,17 +56,30 @@ struct ShareSource {
 // "label itself", "natural H", "impurity of the C label".
 std::string ShareSourceName(const ShareSource& source);
 
+// The label itself, then the natural isotopes of each of elements in their
+// order, then the impurity of each of tracerElements' labels in theirs.
+// @pre tracerElements is not empty
+std::vector<ShareSource> ShareSourceList(const std::vector<std::string>& elements,
+                                         const std::vector<std::string>& tracerElements);
+
+// shares, what each source accounts for at one position, scaled by their sum
+// to fractions that add up to 1; where they add up to 0 (a position the
+// species does not reach), the position is the label's, as an isotopologue
+// that did not move. @pre shares is not empty
+void ScaleToFractions(std::vector<double>& shares);
+
 // The split of every species' pattern among the sources, made once per molecule.
 struct SpeciesSources {
     // sources[0] is the label itself, then one Natural source per element, the
     // tracer element first and the others in the order of their first atom in
     // the formula and then the derivative (C, H, N, O, Si for C3H7NO2 with the
     // derivative Si2C6H18), last the impurity; the same list for every species,
-    // a source without a share in a species gets 0 there.
+    // a source without a share in a species gets 0 there. Several tracers:
+    // their elements first, in the tracers' order, and an impurity per tracer.
     std::vector<ShareSource> sources;
     // fractions[k][j][i]: the part of species k's probability at position j that
     // source i accounts for; each [k][j] adds up to 1 (0 <= each <= 1). Positions
-    // as in SpeciesPatterns::species[k].
+    // as in SpeciesPatterns::species[k]: several tracers' peaks.
     std::vector<std::vector<std::vector<double>>> fractions;
 };
 
@@ -86,24 +105,29 @@ SpeciesSources AttributeSpecies(const std::vector<SourceAtoms>& fixed, const Sou
                                 const SourceAtoms& labeled, int massStep, const std::vector<std::size_t>& positions);
 
 // The sources of the patterns that BuildSpeciesPatterns makes of the same
-// arguments, with its checks and its CalculationErrors (it is called first).
+// arguments, with its checks and its CalculationErrors (it is called first);
+// the labeled and unlabeled atoms as options model them (a purity of its own,
+// no natural heavy isotope in the unlabeled ones).
 SpeciesSources BuildSpeciesSources(const IsotopeTable& table, const std::string& tableName,
-                                   const LabeledMolecule& molecule, const Tracer& tracer);
+                                   const LabeledMolecule& molecule, const Tracer& tracer,
+                                   const TracerOptions& options = {});
 
 // One corrected cluster explained, in the unit of the measured values.
 struct ClusterExplanation {
     std::vector<ShareSource> sources;  // as in SpeciesSources
-    // Per measured position j (M+0 .. M+m): sum over species k of the species'
-    // pattern at j times its corrected amount.
+    // Per measured position j (M+0 .. M+m; several tracers: per peak): sum
+    // over fit species k of its pattern at j times its corrected amount.
     std::vector<double> fitted;
-    // shares[j][k][i]: what source i of species k adds to fitted[j]; over k and
-    // i they add up to fitted[j] (up to rounding, 1e-15 relative). Empty for a
-    // position past every species' pattern, where fitted[j] is 0.
+    // shares[j][k][i]: what source i of fit species k adds to fitted[j]; over
+    // k and i they add up to fitted[j] (up to rounding, 1e-15 relative). A
+    // merged peak's fit species holds its species' parts, each in the equal
+    // share the fit gives it. Empty for a position past every species'
+    // pattern, where fitted[j] is 0.
     std::vector<std::vector<std::vector<double>>> shares;
 };
 
-// The fitted values of correction (positions as its residua) split by species
-// and source. @pre patterns and sources come from the same arguments and
-// correction from CorrectCluster with these patterns.
+// The fitted values of correction (positions as its residua) split by fit
+// species and source. @pre patterns and sources come from the same molecule
+// and model and correction from CorrectCluster with these patterns.
 ClusterExplanation ExplainCluster(const SpeciesPatterns& patterns, const SpeciesSources& sources,
                                   const ClusterCorrection& correction);

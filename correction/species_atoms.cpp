@@ -114,6 +114,65 @@ void addAtoms(std::vector<AtomKind>& kinds, const IsotopeTable& table, const std
     kinds.push_back(std::move(kind));
 }
 
+
+// The lines of the tracer's element and label symbol. Every atom's line, and
+// the numbers of those lines as every calculation checks them (negative
+// abundances, sums beyond a double), are checked before any is scaled to a
+// sum of 1; throws CalculationError where a line is missing or wrong.
+struct TracerLines {
+    std::size_t element = 0;
+    std::size_t label = 0;
+};
+
+TracerLines tracerLines(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                        const std::vector<std::string>& everyAtom)
+{
+    std::vector<std::int16_t> lines = StringToIndices(everyAtom, table.ElementInfo);
+    CheckAtomIndices(everyAtom, lines, table.ElementInfo, tableName);
+    const std::optional<std::size_t> elementLine = findLine(table, tracer.element);
+    if (!elementLine)
+        throw CalculationError("The element " + tracer.element + " that carries the label is not in the isotope table "
+                               + tableName + ".");
+    const std::optional<std::size_t> labelLine = findLine(table, tracer.labelSymbol);
+    if (!labelLine)
+        throw CalculationError("The isotope table " + tableName + " has no line for the label symbol "
+                               + tracer.labelSymbol + ": add one with the isotopes of a labeled " + tracer.element
+                               + " atom (its masses those of " + tracer.element + ").");
+    for (const std::size_t line : {*elementLine, *labelLine})
+        lines.push_back(static_cast<std::int16_t>(line + 1));
+    CheckIsotopeNumbers(lines, table.ElementInfo, table.IsotopeData, tableName);
+    return {*elementLine, *labelLine};
+}
+
+// The labeled atom of the label line. A label line is its element with other
+// abundances: its masses are the element's isotopes and are taken as the
+// element gives them (LabelIsotopeMass), so that a label written with fewer
+// digits models the same atoms; masses that come to one are one isotope.
+// Throws CalculationError where a mass is no isotope of the element or the
+// lightest is lighter than the element's.
+AtomKind labelAtom(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
+                   const TracerLines& lines, const AtomKind& element, LabelMassMatch match)
+{
+    AtomKind label = lineIsotopes(table, lines.label, tableName);
+    for (double& mass : label.masses)
+        mass = LabelIsotopeMass(table, tableName, tracer, lines.element, lines.label, mass, match);
+    for (std::size_t i = 1; i < label.masses.size();) {
+        if (label.masses[i] == label.masses[i - 1]) {
+            label.abundances[i - 1] += label.abundances[i];
+            label.masses.erase(label.masses.begin() + static_cast<std::ptrdiff_t>(i));
+            label.abundances.erase(label.abundances.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (label.masses.front() < element.masses.front())
+        throw CalculationError("The lightest isotope of the label symbol " + tracer.labelSymbol + " ("
+                               + NumberToText(label.masses.front(), kDecimalPoint)
+                               + ") is lighter than the lightest of " + tracer.element + " in the isotope table "
+                               + tableName + ": give the labeled atom only isotopes that the element has.");
+    return label;
+}
+
 }  // namespace
 
 int ElementAtoms(std::string_view formula, const std::string& element)
@@ -188,44 +247,9 @@ SpeciesAtoms ReadSpeciesAtoms(const IsotopeTable& table, const std::string& tabl
 
     std::vector<std::string> everyAtom = atoms;
     everyAtom.insert(everyAtom.end(), derivative.begin(), derivative.end());
-    std::vector<std::int16_t> lines = StringToIndices(everyAtom, table.ElementInfo);
-    CheckAtomIndices(everyAtom, lines, table.ElementInfo, tableName);
-    const std::optional<std::size_t> elementLine = findLine(table, tracer.element);
-    if (!elementLine)
-        throw CalculationError("The element " + tracer.element + " that carries the label is not in the isotope table "
-                               + tableName + ".");
-    const std::optional<std::size_t> labelLine = findLine(table, tracer.labelSymbol);
-    if (!labelLine)
-        throw CalculationError("The isotope table " + tableName + " has no line for the label symbol "
-                               + tracer.labelSymbol + ": add one with the isotopes of a labeled " + tracer.element
-                               + " atom (its masses those of " + tracer.element + ").");
-    // The lines' numbers as every calculation checks them (negative
-    // abundances, sums beyond a double), before any is scaled to a sum of 1.
-    for (const std::size_t line : {*elementLine, *labelLine})
-        lines.push_back(static_cast<std::int16_t>(line + 1));
-    CheckIsotopeNumbers(lines, table.ElementInfo, table.IsotopeData, tableName);
-
-    const AtomKind element = lineIsotopes(table, *elementLine, tableName);
-    AtomKind label = lineIsotopes(table, *labelLine, tableName);
-    // A label line is its element with other abundances: its masses are the
-    // element's isotopes and are taken as the element gives them, so that a
-    // label written with fewer digits models the same atoms.
-    for (double& mass : label.masses)
-        mass = LabelIsotopeMass(table, tableName, tracer, *elementLine, *labelLine, mass, match);
-    for (std::size_t i = 1; i < label.masses.size();) {
-        if (label.masses[i] == label.masses[i - 1]) {
-            label.abundances[i - 1] += label.abundances[i];
-            label.masses.erase(label.masses.begin() + static_cast<std::ptrdiff_t>(i));
-            label.abundances.erase(label.abundances.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
-    if (label.masses.front() < element.masses.front())
-        throw CalculationError("The lightest isotope of the label symbol " + tracer.labelSymbol + " ("
-                               + NumberToText(label.masses.front(), kDecimalPoint)
-                               + ") is lighter than the lightest of " + tracer.element + " in the isotope table "
-                               + tableName + ": give the labeled atom only isotopes that the element has.");
+    const TracerLines lines = tracerLines(table, tableName, tracer, everyAtom);
+    const AtomKind element = lineIsotopes(table, lines.element, tableName);
+    const AtomKind label = labelAtom(table, tableName, tracer, lines, element, match);
     result.lightMass = element.masses.front();
     result.heavyMass = label.masses.back();
     if (!(result.heavyMass > result.lightMass))

@@ -12,6 +12,10 @@ std::string keyOf(const LabeledMolecule& molecule, std::string_view variant)
     if (molecule.labelable)
         key += std::to_string(*molecule.labelable);
     key += '\0';
+    key += molecule.fragment;
+    key += '\0';
+    key += molecule.neutralLoss;
+    key += '\0';
     key += variant;
     return key;
 }

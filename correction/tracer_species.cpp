@@ -56,35 +56,6 @@ std::vector<double> tracerSteps(const std::vector<SpeciesAtoms>& atoms, const st
     return steps;
 }
 
-// The grid points near an isotopologue, found by their centres (offsets from
-// M0) in ascending order: a scan of every point for each isotopologue would
-// make the species' columns grow as their number times their size.
-class CentreIndex {
-public:
-    CentreIndex(const SpeciesPatterns& patterns, const std::vector<double>& steps)
-    {
-        for (std::size_t s = 0; s < patterns.labels.size(); ++s) {
-            double centre = 0;
-            for (std::size_t t = 0; t < steps.size(); ++t)
-                centre += patterns.labels[s][t] * steps[t];
-            byCentre_.emplace_back(centre, s);
-        }
-        std::sort(byCentre_.begin(), byCentre_.end());
-    }
-
-    // Calls near(species) for every grid point whose centre lies within reach of offset.
-    template <typename Near>
-    void visit(double offset, double reach, const Near& near) const
-    {
-        for (auto point = std::lower_bound(byCentre_.begin(), byCentre_.end(), std::pair(offset - reach, std::size_t{0}));
-             point != byCentre_.end() && point->first <= offset + reach; ++point)
-            near(point->second);
-    }
-
-private:
-    std::vector<std::pair<double, std::size_t>> byCentre_;
-};
-
 // One species' column, each isotopologue in the peak of the nearest centre
 // within the limit, and what lies within the limits of two peaks.
 struct SpeciesColumn {
@@ -92,38 +63,18 @@ struct SpeciesColumn {
     std::vector<SharedIsotopologues> shared;
 };
 
-SpeciesColumn walkSpecies(const SpeciesPatterns& patterns, const std::vector<AtomKind>& kinds,
-                          const std::string& what, const std::vector<double>& steps, double monoisotopicMass,
-                          const CentreIndex& index, const std::vector<std::size_t>& peakOf)
+SpeciesColumn walkSpecies(const TracerGrid& grid, const GridPeakFinder& finder, const std::vector<int>& counts)
 {
-    std::vector<double> column(patterns.peaks.size(), 0.0);
+    std::vector<double> column(grid.patterns.peaks.size(), 0.0);
     std::map<std::pair<std::size_t, std::size_t>, double> shared;
-    std::vector<std::pair<double, std::size_t>> within;  // distance and peak of each centre within the limit
-    const auto add = [&](double mass, double probability) {
-        const double offset = mass - monoisotopicMass;
-        within.clear();
-        index.visit(offset, patterns.limit + kCentreSlack, [&](std::size_t s) {
-            double rest = offset;  // the distance taken step by step, as the centre is reached
-            for (std::size_t t = 0; t < steps.size(); ++t)
-                rest -= patterns.labels[s][t] * steps[t];
-            if (std::abs(rest) <= patterns.limit)
-                within.emplace_back(std::abs(rest), peakOf[s]);
-        });
-        if (within.empty())
+    const double total = VisitFineStructure(GridSpeciesKinds(grid, counts), GridSpeciesWhat(grid, counts),
+                                            [&](double mass, double probability) {
+        const GridPeakFinder::Found found = finder.find(mass);
+        if (!found.peak)
             return;
-        const auto nearest = std::min_element(within.begin(), within.end());
-        column[nearest->second] += probability;
-        // The nearest centre of another peak, if any lies within the limit.
-        const std::pair<double, std::size_t>* other = nullptr;
-        for (const auto& candidate : within)
-            if (candidate.second != nearest->second && (other == nullptr || candidate < *other))
-                other = &candidate;
-        if (other != nullptr)
-            shared[{nearest->second, other->second}] += probability;
-    };
-    const double total = VisitFineStructure(kinds, what, [&](const FineStructurePeaks& peaks) {
-        for (std::size_t i = 0; i < peaks.masses.size(); ++i)
-            add(peaks.masses[i], peaks.probabilities[i]);
+        column[*found.peak] += probability;
+        if (found.other)
+            shared[{*found.peak, *found.other}] += probability;
     });
     SpeciesColumn result;
     for (double& value : column)
@@ -189,86 +140,144 @@ std::vector<AtomKind> FixedAtoms(const std::vector<SpeciesAtoms>& atoms, const s
     return fixed;
 }
 
-SpeciesPatterns BuildTracerGridPatterns(const IsotopeTable& table, const std::string& tableName,
-                                        const LabeledMolecule& molecule, const std::vector<TracerLabel>& tracers,
-                                        const std::optional<Resolution>& resolution, const ProgressReport& progress)
+TracerGrid ReadTracerGrid(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                          const std::vector<TracerLabel>& tracers, const std::optional<Resolution>& resolution)
 {
     if (std::string problem = TracersProblem(TracersOf(tracers)); !problem.empty())
         throw CalculationError(problem);
-    std::vector<SpeciesAtoms> atoms = ReadTracerAtoms(
-        table, tableName, molecule, tracers, resolution ? LabelMassMatch::Exact : LabelMassMatch::NearestWholeNumber);
+    TracerGrid grid;
+    grid.atoms = ReadTracerAtoms(table, tableName, molecule, tracers,
+                                 resolution ? LabelMassMatch::Exact : LabelMassMatch::NearestWholeNumber);
     std::vector<int> labelable;
-    for (const SpeciesAtoms& tracer : atoms)
+    for (const SpeciesAtoms& tracer : grid.atoms)
         labelable.push_back(tracer.labelable);
     if (std::string problem = SpeciesCountProblem(TracersOf(tracers), labelable); !problem.empty())
         throw CalculationError(problem);
-    std::vector<AtomKind> fixed = FixedAtoms(atoms, tracers);
+    grid.fixed = FixedAtoms(grid.atoms, tracers);
 
     std::vector<const AtomKind*> used;
-    for (const SpeciesAtoms& tracer : atoms) {
+    for (const SpeciesAtoms& tracer : grid.atoms) {
         used.push_back(&tracer.labeled);
         used.push_back(&tracer.unlabeled);
     }
-    for (const AtomKind& kind : fixed)
+    for (const AtomKind& kind : grid.fixed)
         used.push_back(&kind);
     if (resolution) {
         RequireExactMasses(used, tableName, *resolution);
     } else {
-        for (AtomKind& kind : fixed)
+        for (AtomKind& kind : grid.fixed)
             roundMasses(kind);
-        for (SpeciesAtoms& tracer : atoms) {
+        for (SpeciesAtoms& tracer : grid.atoms) {
             roundMasses(tracer.labeled);
             roundMasses(tracer.unlabeled);
         }
     }
 
-    SpeciesPatterns patterns;
+    SpeciesPatterns& patterns = grid.patterns;
     double light = 0;
     for (std::size_t t = 0; t < tracers.size(); ++t) {
-        const SpeciesAtoms& tracer = atoms[t];
+        const SpeciesAtoms& tracer = grid.atoms[t];
         patterns.tracers.push_back({tracers[t].tracer.element, tracers[t].tracer.labelSymbol, tracer.labelable,
                                     tracer.elementCount,
                                     static_cast<int>(std::lround(tracer.heavyMass) - std::lround(tracer.lightMass))});
         light += tracer.labelable * (resolution ? tracer.lightMass : std::round(tracer.lightMass));
     }
-    const std::vector<double> steps = tracerSteps(atoms, tracers, resolution.has_value());
-    const double monoisotopicMass = std::accumulate(
-        fixed.begin(), fixed.end(), light,
+    grid.steps = tracerSteps(grid.atoms, tracers, resolution.has_value());
+    grid.monoisotopicMass = std::accumulate(
+        grid.fixed.begin(), grid.fixed.end(), light,
         [](double sum, const AtomKind& kind) { return sum + kind.count * kind.masses.front(); });
-    patterns.limit = resolution ? CorrectionLimit(*resolution, monoisotopicMass) : 0.0;
+    patterns.limit = resolution ? CorrectionLimit(*resolution, grid.monoisotopicMass) : 0.0;
     if (resolution)
         patterns.limitNote = "Correction limit " + CorrectionLimitText(patterns.limit) + ".";
 
     AddLabelGrid(patterns);
-    const CentreIndex index(patterns, steps);
     std::vector<double> centres;
     for (const std::vector<int>& counts : patterns.labels) {
-        double centre = monoisotopicMass;
-        for (std::size_t t = 0; t < steps.size(); ++t)
-            centre += counts[t] * steps[t];
+        double centre = grid.monoisotopicMass;
+        for (std::size_t t = 0; t < grid.steps.size(); ++t)
+            centre += counts[t] * grid.steps[t];
         centres.push_back(centre);
     }
     MergePeaks(patterns, centres);
-    const std::vector<std::size_t> peakOf = PeakOfSpecies(patterns);
+    grid.what = MoleculeForMessage(molecule);
+    return grid;
+}
 
-    const std::string what = MoleculeForMessage(molecule);
+std::vector<AtomKind> GridSpeciesKinds(const TracerGrid& grid, const std::vector<int>& counts)
+{
+    std::vector<AtomKind> kinds = grid.fixed;
+    for (std::size_t t = 0; t < grid.atoms.size(); ++t) {
+        kinds.push_back(grid.atoms[t].labeled);
+        kinds.back().count = counts[t];
+        kinds.push_back(grid.atoms[t].unlabeled);
+        kinds.back().count = grid.atoms[t].labelable - counts[t];
+    }
+    return kinds;
+}
+
+std::string GridSpeciesWhat(const TracerGrid& grid, const std::vector<int>& counts)
+{
+    return grid.what + " (species " + LabelName(grid.patterns.tracers, counts) + ")";
+}
+
+GridPeakFinder::GridPeakFinder(const TracerGrid& grid)
+    : patterns_(grid.patterns), steps_(grid.steps), monoisotopicMass_(grid.monoisotopicMass),
+      peakOf_(PeakOfSpecies(grid.patterns))
+{
+    for (std::size_t s = 0; s < patterns_.labels.size(); ++s) {
+        double centre = 0;
+        for (std::size_t t = 0; t < steps_.size(); ++t)
+            centre += patterns_.labels[s][t] * steps_[t];
+        byCentre_.emplace_back(centre, s);
+    }
+    std::sort(byCentre_.begin(), byCentre_.end());
+}
+
+GridPeakFinder::Found GridPeakFinder::find(double mass) const
+{
+    const double offset = mass - monoisotopicMass_;
+    const double reach = patterns_.limit + kCentreSlack;
+    within_.clear();
+    for (auto point = std::lower_bound(byCentre_.begin(), byCentre_.end(), std::pair(offset - reach, std::size_t{0}));
+         point != byCentre_.end() && point->first <= offset + reach; ++point) {
+        const std::size_t s = point->second;
+        double rest = offset;  // the distance taken step by step, as the centre is reached
+        for (std::size_t t = 0; t < steps_.size(); ++t)
+            rest -= patterns_.labels[s][t] * steps_[t];
+        if (std::abs(rest) <= patterns_.limit)
+            within_.emplace_back(std::abs(rest), peakOf_[s]);
+    }
+    Found found;
+    if (within_.empty())
+        return found;
+    const auto nearest = std::min_element(within_.begin(), within_.end());
+    found.peak = nearest->second;
+    // The nearest centre of another peak, if any lies within the limit.
+    const std::pair<double, std::size_t>* other = nullptr;
+    for (const auto& candidate : within_)
+        if (candidate.second != nearest->second && (other == nullptr || candidate < *other))
+            other = &candidate;
+    if (other != nullptr)
+        found.other = other->second;
+    return found;
+}
+
+SpeciesPatterns BuildTracerGridPatterns(const IsotopeTable& table, const std::string& tableName,
+                                        const LabeledMolecule& molecule, const std::vector<TracerLabel>& tracers,
+                                        const std::optional<Resolution>& resolution, const ProgressReport& progress)
+{
+    TracerGrid grid = ReadTracerGrid(table, tableName, molecule, tracers, resolution);
+    const GridPeakFinder finder(grid);
+    SpeciesPatterns& patterns = grid.patterns;
     for (const std::vector<int>& counts : patterns.labels) {
         ThrowIfStopped();
-        std::vector<AtomKind> kinds = fixed;
-        for (std::size_t t = 0; t < tracers.size(); ++t) {
-            kinds.push_back(atoms[t].labeled);
-            kinds.back().count = counts[t];
-            kinds.push_back(atoms[t].unlabeled);
-            kinds.back().count = atoms[t].labelable - counts[t];
-        }
-        SpeciesColumn column = walkSpecies(patterns, kinds, what + " (species " + LabelName(patterns.tracers, counts) + ")",
-                                           steps, monoisotopicMass, index, peakOf);
+        SpeciesColumn column = walkSpecies(grid, finder, counts);
         patterns.species.push_back(std::move(column.column));
         patterns.shared.push_back(std::move(column.shared));
         if (progress)
             progress(patterns.species.size(), patterns.labels.size());
     }
-    return patterns;
+    return std::move(patterns);
 }
 
 std::string SharedIsotopologueNote(const SpeciesPatterns& patterns, const std::vector<double>& speciesShares)

@@ -6,8 +6,10 @@
 #include "progress.h"
 #include "species_atoms.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The species patterns of several tracers at once, 13C, 15N and 2H for
@@ -45,6 +47,53 @@ std::vector<SpeciesAtoms> ReadTracerAtoms(const IsotopeTable& table, const std::
 // Every atom that no label changes, for several tracers: the first tracer's
 // fixed atoms less the other tracers' labelable ones.
 std::vector<AtomKind> FixedAtoms(const std::vector<SpeciesAtoms>& atoms, const std::vector<TracerLabel>& tracers);
+
+// A molecule of several tracers read for its label grid: the patterns but
+// for their columns (tracers, labels, the peaks merged, the correction limit
+// and its note), the atoms, at low resolution every mass at its nearest whole
+// number, and where the grid's peaks lie. Throws CalculationError as
+// BuildTracerGridPatterns does before it builds a column.
+struct TracerGrid {
+    SpeciesPatterns patterns;
+    std::vector<SpeciesAtoms> atoms;  // per tracer
+    std::vector<AtomKind> fixed;      // FixedAtoms
+    std::vector<double> steps;        // per tracer: its heavy minus its light isotope (u)
+    double monoisotopicMass = 0;      // M0 (u)
+    std::string what;                 // the molecule as messages name it
+};
+TracerGrid ReadTracerGrid(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                          const std::vector<TracerLabel>& tracers, const std::optional<Resolution>& resolution);
+
+// The atoms of the grid's species of these label counts: the fixed ones, then
+// per tracer its labeled and its unlabeled labelable atoms.
+std::vector<AtomKind> GridSpeciesKinds(const TracerGrid& grid, const std::vector<int>& counts);
+
+// "the molecule HCN (species C1N0)", for the messages of its fine structure.
+std::string GridSpeciesWhat(const TracerGrid& grid, const std::vector<int>& counts);
+
+// Where an isotopologue of a grid's species is measured: in the peak whose
+// centre is nearest its mass, if within the correction limit. The grid points
+// are found by their centres in ascending order: a scan of every point for
+// each isotopologue would make the species' columns grow as their number
+// times their size. Holds a reference to grid.
+class GridPeakFinder {
+public:
+    explicit GridPeakFinder(const TracerGrid& grid);
+
+    struct Found {
+        std::optional<std::size_t> peak;   // none: resolved away, in no peak
+        std::optional<std::size_t> other;  // the nearest other peak whose limit it lies within
+    };
+    Found find(double mass) const;
+
+private:
+    const SpeciesPatterns& patterns_;
+    std::vector<double> steps_;
+    double monoisotopicMass_ = 0;
+    std::vector<std::size_t> peakOf_;
+    std::vector<std::pair<double, std::size_t>> byCentre_;       // each grid point's offset from M0, and its species
+    mutable std::vector<std::pair<double, std::size_t>> within_;  // distance and peak of each centre within the limit
+};
 
 // Builds the columns of two to kMaxTracers tracers from each species' fine
 // structure: at high resolution (resolution given) from the exact masses,

@@ -18,16 +18,9 @@ double shareAt(const AtomKind& kind, double mass)
     return 0;
 }
 
-// The light and heavy share of one atom, each other isotope resolved away.
-struct AtomShares {
-    double light = 0;
-    double heavy = 0;
-};
+}  // namespace
 
-// The distribution of the heavy atoms among count atoms of shares, times
-// what came before: heavy[i], the probability of i heavy ones and no other
-// isotope.
-std::vector<double> withAtoms(std::vector<double> heavy, AtomShares shares, int count)
+std::vector<double> WithHeavyAtoms(std::vector<double> heavy, UltraAtomShares shares, int count)
 {
     for (int n = 0; n < count; ++n) {
         heavy.push_back(0.0);
@@ -38,21 +31,8 @@ std::vector<double> withAtoms(std::vector<double> heavy, AtomShares shares, int 
     return heavy;
 }
 
-// One tracer's atoms: its labeled, unlabeled and natural ones of its element.
-struct TracerAtoms {
-    AtomShares labeled;
-    AtomShares unlabeled;
-    int labelable = 0;
-    // The heavy atoms among the element's atoms beyond the labelable ones (the
-    // derivative's included), the same in every species.
-    std::vector<double> naturalHeavy{1.0};
-};
-
-}  // namespace
-
-SpeciesPatterns BuildUltraPatterns(const IsotopeTable& table, const std::string& tableName,
-                                   const LabeledMolecule& molecule, const std::vector<TracerLabel>& tracers,
-                                   const ProgressReport& progress)
+UltraAtoms ReadUltraAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                          const std::vector<TracerLabel>& tracers)
 {
     const std::vector<Tracer> plain = TracersOf(tracers);
     if (std::string problem = TracersProblem(plain); !problem.empty())
@@ -64,56 +44,64 @@ SpeciesPatterns BuildUltraPatterns(const IsotopeTable& table, const std::string&
         labelable.push_back(tracer.labelable);
     if (std::string problem = SpeciesCountProblem(plain, labelable); !problem.empty())
         throw CalculationError(problem);
-    const std::vector<AtomKind> fixed = tracers.size() == 1 ? atoms.front().fixed : FixedAtoms(atoms, tracers);
-
-    SpeciesPatterns patterns;
-    std::vector<TracerAtoms> byTracer;
-    // Every atom of an element without a label is its lightest isotope, or resolved.
-    double unlabeledRest = 1;
+    UltraAtoms ultra;
+    ultra.fixed = tracers.size() == 1 ? atoms.front().fixed : FixedAtoms(atoms, tracers);
+    const std::vector<AtomKind>& fixed = ultra.fixed;
+    SpeciesPatterns& patterns = ultra.patterns;
     for (const AtomKind& kind : fixed)
         if (std::none_of(plain.begin(), plain.end(), [&](const Tracer& t) { return t.element == kind.symbol; }))
-            unlabeledRest *= std::pow(kind.abundances.front(), kind.count);
+            ultra.unlabeledRest *= std::pow(kind.abundances.front(), kind.count);
     for (std::size_t t = 0; t < tracers.size(); ++t) {
         const SpeciesAtoms& tracer = atoms[t];
         const auto shares = [&](const AtomKind& kind) {
-            return AtomShares{shareAt(kind, tracer.lightMass), shareAt(kind, tracer.heavyMass)};
+            return UltraAtomShares{shareAt(kind, tracer.lightMass), shareAt(kind, tracer.heavyMass)};
         };
-        TracerAtoms& own = byTracer.emplace_back();
+        UltraTracerAtoms& own = ultra.tracers.emplace_back();
         own.labeled = shares(tracer.labeled);
         own.unlabeled = shares(tracer.unlabeled);
         own.labelable = tracer.labelable;
         for (const AtomKind& kind : fixed)
-            if (kind.symbol == plain[t].element)
-                own.naturalHeavy = withAtoms({1.0}, shares(kind), kind.count);
+            if (kind.symbol == plain[t].element) {
+                own.naturalHeavy = WithHeavyAtoms({1.0}, shares(kind), kind.count);
+                own.naturalCount = kind.count;
+            }
         patterns.tracers.push_back({plain[t].element, plain[t].labelSymbol, tracer.labelable, tracer.elementCount,
                                     static_cast<int>(std::lround(tracer.heavyMass) - std::lround(tracer.lightMass))});
     }
-    const bool one = tracers.size() == 1;
-    if (one)
+    if (tracers.size() == 1) {
         SetOneTracer(patterns, plain.front(), patterns.tracers.front().labelable,
                      patterns.tracers.front().elementCount, patterns.tracers.front().massStep);
-    else
+    } else {
         AddLabelGrid(patterns);
-    if (!one)
         MergePeaks(patterns, {});
+    }
+    return ultra;
+}
 
+SpeciesPatterns BuildUltraPatterns(const IsotopeTable& table, const std::string& tableName,
+                                   const LabeledMolecule& molecule, const std::vector<TracerLabel>& tracers,
+                                   const ProgressReport& progress)
+{
+    UltraAtoms ultra = ReadUltraAtoms(table, tableName, molecule, tracers);
+    SpeciesPatterns& patterns = ultra.patterns;
+    const bool one = tracers.size() == 1;
     for (const std::vector<int>& counts : patterns.labels) {
         ThrowIfStopped();
         // Per tracer the distribution of its heavy atoms in this species.
         std::vector<std::vector<double>> heavy;
-        for (std::size_t t = 0; t < byTracer.size(); ++t) {
-            const TracerAtoms& own = byTracer[t];
-            heavy.push_back(withAtoms(withAtoms(own.naturalHeavy, own.labeled, counts[t]), own.unlabeled,
-                                      own.labelable - counts[t]));
+        for (std::size_t t = 0; t < ultra.tracers.size(); ++t) {
+            const UltraTracerAtoms& own = ultra.tracers[t];
+            heavy.push_back(WithHeavyAtoms(WithHeavyAtoms(own.naturalHeavy, own.labeled, counts[t]), own.unlabeled,
+                                           own.labelable - counts[t]));
         }
         std::vector<double> column;
         if (one) {
             column = heavy.front();
             for (double& value : column)
-                value *= unlabeledRest;
+                value *= ultra.unlabeledRest;
         } else {
             for (const LabelPeak& peak : patterns.peaks) {
-                double share = unlabeledRest;
+                double share = ultra.unlabeledRest;
                 for (std::size_t t = 0; t < heavy.size(); ++t)
                     share *= heavy[t][static_cast<std::size_t>(patterns.labels[peak.species.front()][t])];
                 column.push_back(share);
@@ -123,5 +111,5 @@ SpeciesPatterns BuildUltraPatterns(const IsotopeTable& table, const std::string&
         if (progress)
             progress(patterns.species.size(), patterns.labels.size());
     }
-    return patterns;
+    return std::move(patterns);
 }

@@ -25,6 +25,42 @@
 // element. Several: the label grid, no peak merged (each composition is
 // resolved), grid points beyond the label counts not measured.
 
+// The light and heavy share of one atom, each other isotope resolved away.
+struct UltraAtomShares {
+    double light = 0;
+    double heavy = 0;
+};
+
+// One tracer's atoms as ultra-high resolution sees them.
+struct UltraTracerAtoms {
+    UltraAtomShares labeled;
+    UltraAtomShares unlabeled;
+    int labelable = 0;
+    // naturalHeavy[i]: the probability that i of the naturalCount atoms of
+    // the element beyond the labelable ones (the derivative's included), the
+    // same in every species, are its heavy isotope and none another.
+    std::vector<double> naturalHeavy{1.0};
+    int naturalCount = 0;
+};
+
+// A molecule read for its ultra-high-resolution patterns: the patterns but
+// for their columns (tracers, labels, peaks), each tracer's atoms, and the
+// share of molecules whose atoms of the elements without a label are all
+// their lightest isotope. Throws as BuildUltraPatterns does before it builds
+// a column.
+struct UltraAtoms {
+    SpeciesPatterns patterns;
+    std::vector<UltraTracerAtoms> tracers;
+    double unlabeledRest = 1;
+    std::vector<AtomKind> fixed;  // every atom that no label changes (FixedAtoms)
+};
+UltraAtoms ReadUltraAtoms(const IsotopeTable& table, const std::string& tableName, const LabeledMolecule& molecule,
+                          const std::vector<TracerLabel>& tracers);
+
+// heavy, the distribution of heavy atoms among some atoms, with count atoms
+// of shares more: heavy[i] the probability of i heavy ones and no other isotope.
+std::vector<double> WithHeavyAtoms(std::vector<double> heavy, UltraAtomShares shares, int count);
+
 // Throws CalculationError as ReadTracerAtoms and TracersProblem do, and for
 // more than kMaxSpecies species, before anything is built. progress hears,
 // after each species' column, how many are built; ThrowIfStopped is called

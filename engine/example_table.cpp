@@ -47,7 +47,7 @@ std::string MissingTableHint(const std::filesystem::path& tablePath)
     std::error_code ignored;
     if (example.empty() || std::filesystem::exists(tablePath, ignored))
         return {};
-    std::string hint = " The example table is installed as " + PathForMessage(example) + ".";
+    std::string hint = " The example table is at " + PathForMessage(example) + ".";
     // Absolute paths start with '/', so neither word can be taken for an option.
     const std::optional<std::string> from = ShellQuoted(std::filesystem::absolute(example, ignored).string());
     const std::optional<std::string> to = ShellQuoted(std::filesystem::absolute(tablePath, ignored).string());

@@ -13,7 +13,7 @@
 void SetExampleTablePath(const std::filesystem::path& example);
 
 // The sentences that the message for the missing table at tablePath ends with:
-// " The example table is installed as /usr/share/.../QOB_Isotopetable.txt. Copy
+// " The example table is at /usr/share/.../QOB_Isotopetable.txt. Copy
 // it into place with: cp '/usr/share/...' '/home/you/QOB_Isotopetable.txt'".
 // Empty when no example table is set, and when a file is at tablePath (it cannot
 // be read, and a copy would replace it). The command is left out when a path

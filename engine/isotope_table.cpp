@@ -104,6 +104,8 @@ namespace {
 constexpr std::string_view kMissingTableAdvice =
     "Put the table there: one line per element, for example C,12,0.9893,13,0.0107";
 
+constexpr std::string_view kNoSuchTableAdvice = "No file is there: check the path given.";
+
 std::string tableWhat(const std::string& fileName) { return "The isotope table " + fileName; }
 
 std::string_view readTableInto(const std::filesystem::path& path, std::string_view what, std::string& buffer,
@@ -114,7 +116,13 @@ std::string_view readTableInto(const std::filesystem::path& path, std::string_vi
     } catch (const CalculationError&) {
         // The hint asks the file system whether the file is there, so it is made
         // only once reading has failed: read again, for the failure with the hint.
-        const std::string advice = std::string(kMissingTableAdvice) + MissingTableHint(path);
+        // A table of another name than the program's own was named by the
+        // user: the advice is to check the name, not to put a table there.
+        std::error_code ignored;
+        const bool ownName = path.filename() == kIsotopeTableFileName;
+        const std::string advice = !ownName && !std::filesystem::exists(path, ignored)
+                                       ? std::string(kNoSuchTableAdvice)
+                                       : std::string(kMissingTableAdvice) + MissingTableHint(path);
         return ReadTextFileInto(path, kMaxTableFileBytes, what, advice, buffer, stamp);
     }
 }

@@ -13,9 +13,14 @@ struct NamedFigure {
     FigureContent content;
 };
 
+// What makes a corrected cluster's figure: CorrectionFigure, TandemHeatMapFigure.
+using ClusterFigureMaker = FigureContent (*)(const BatchCluster&);
+
 // The figure of each corrected cluster of clusters, in their order, named
 // SafeFileStem({sample, metabolite, derivative}); a cluster without a
-// correction (failed, not detected) has none. Throws CalculationError as
-// CorrectionFigure does.
-std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<BatchCluster>& clusters);
+// correction (failed, not detected) has none. figure makes each figure
+// (CorrectionFigure, or TandemHeatMapFigure for MS/MS clusters). Throws
+// CalculationError as figure does.
+std::vector<NamedFigure> CorrectedClusterFigures(const std::vector<BatchCluster>& clusters,
+                                                 ClusterFigureMaker figure = CorrectionFigure);
 

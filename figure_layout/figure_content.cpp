@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -19,7 +20,17 @@ constexpr const char* kPercentTitle = "% of largest peak";
 constexpr const char* kNativeName = "native";
 constexpr const char* kMixtureName = "labeled mixture";
 constexpr const char* kIsotopologueTitle = "isotopologue";
+// An MS/MS cluster's axis: the precursor's shift x and the product ion's y, where species (i, j) has its own.
+constexpr const char* kTandemPositionTitle = "precursor.product ion shift (x.y; species i.j at its own)";
 constexpr const char* kClusterFractionTitle = "fraction of cluster";
+constexpr const char* kPrecursorShiftTitle = "precursor shift x (species i)";
+constexpr const char* kProductShiftTitle = "product ion shift y (j)";
+constexpr const char* kHeatMapNote = "corrected fraction of each species i.j";
+// A heat map's scale, from a light grey that stays visible on the white
+// ground at 0 to sky blue, on which black text still reads, at the largest.
+constexpr PlotPen kHeatMapLowPen{235, 235, 235, 2};
+constexpr PlotPen kHeatMapHighPen{86, 180, 233, 2};
+constexpr int kHeatMapDecimals = 1;
 constexpr const char* kFractionTitle = "fraction";
 constexpr const char* kUnlabeledName = "unlabeled";
 constexpr const char* kSimulatedName = "simulated";
@@ -73,11 +84,10 @@ std::vector<FigureSlot> shiftSlots(std::size_t count)
     return slots;
 }
 
-// count slots of the peaks of modelled: M+0, M+1 ... for one tracer; for
+// count slots of the peaks: M+0, M+1 ... for one tracer (several null); for
 // several each peak's name, every one labelled, however many there are.
-void setPeakSlots(FigureContent& content, const ModelledPatterns* modelled, std::size_t count)
+void setPeakSlots(FigureContent& content, const SpeciesPatterns* several, std::size_t count)
 {
-    const SpeciesPatterns* several = SeveralTracerPatterns(modelled);
     if (several == nullptr) {
         content.slots = shiftSlots(count);
         return;
@@ -141,8 +151,11 @@ std::vector<double> measuredShares(const std::vector<double>& values)
 {
     std::vector<double> shares = ScaledByPowerOfTwo(values, MeasuredScaleExponent(values));
     double sum = 0;
-    for (const double value : shares)
-        sum += value;
+    for (double& value : shares)
+        if (IsUnmeasured(value))
+            value = 0;  // a peak not measured has no bar
+        else
+            sum += value;
     for (double& share : shares)
         share /= sum;
     return shares;
@@ -225,14 +238,15 @@ std::string MoleculeTitle(const LabeledMolecule& molecule)
 }
 
 FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vector<double>& unlabeled,
-                               const std::vector<double>& simulated)
+                               const std::vector<double>& simulated, const SpeciesPatterns* several)
 {
     ISOTOPE_EXPECTS(unlabeled.size() == simulated.size());
+    ISOTOPE_EXPECTS(several == nullptr || several->peaks.size() == simulated.size());
     FigureContent content;
     content.title = MoleculeTitle(molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kClusterFractionTitle;
-    content.slots = shiftSlots(simulated.size());
+    setPeakSlots(content, several, simulated.size());
     content.series.push_back({kUnlabeledName, kFigureNativePen, unlabeled});
     content.series.push_back({kSimulatedName, kFigureLabeledPen, simulated});
     return content;
@@ -245,9 +259,10 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     const std::size_t positions = std::max(cluster.measured.size(), cluster.correction->fractions.size());
     FigureContent content;
     content.title = ClusterTitle(cluster);
-    content.xTitle = kIsotopologueTitle;
+    const bool tandem = cluster.modelled && cluster.modelled->patterns.productLabelable;
+    content.xTitle = tandem ? kTandemPositionTitle : kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    setPeakSlots(content, cluster.modelled.get(), positions);
+    setPeakSlots(content, SeveralTracerPatterns(cluster.modelled.get()), positions);
     std::vector<double> measured = measuredShares(cluster.measured);
     measured.resize(positions, 0.0);
     std::vector<double> corrected = cluster.correction->fractions;
@@ -257,12 +272,49 @@ FigureContent CorrectionFigure(const BatchCluster& cluster)
     return content;
 }
 
+FigureContent TandemHeatMapFigure(const BatchCluster& cluster)
+{
+    if (!cluster.correction || !cluster.modelled)
+        throw CalculationError("The cluster has no corrected distribution to draw.");
+    const SpeciesPatterns& patterns = cluster.modelled->patterns;
+    if (!patterns.productLabelable)
+        throw CalculationError("A heat map shows the species (i, j) of an MS/MS cluster; this cluster is of one "
+                               "stage.");
+    FigureContent content;
+    content.title = ClusterTitle(cluster);
+    content.xTitle = kPrecursorShiftTitle;
+    content.yTitle = kProductShiftTitle;
+    content.note = kHeatMapNote;
+    for (int x = 0; x <= patterns.tracers.front().labelable; ++x)
+        content.slots.push_back({x, std::to_string(x)});
+    for (int y = 0; y <= *patterns.productLabelable; ++y)
+        content.rows.push_back({y, std::to_string(y)});
+    const std::vector<double>& fractions = cluster.correction->fractions;
+    const double largest = *std::max_element(fractions.begin(), fractions.end());
+    const auto blend = [](int low, int high, double share) {
+        return static_cast<int>(std::lround(low + (high - low) * share));
+    };
+    for (std::size_t s = 0; s < fractions.size(); ++s) {
+        const double share = largest > 0 ? fractions[s] / largest : 0.0;
+        const PlotPen pen{blend(kHeatMapLowPen.red, kHeatMapHighPen.red, share),
+                          blend(kHeatMapLowPen.green, kHeatMapHighPen.green, share),
+                          blend(kHeatMapLowPen.blue, kHeatMapHighPen.blue, share), kHeatMapLowPen.width};
+        content.cells.push_back({static_cast<std::size_t>(patterns.labels[s][0]),
+                                 static_cast<std::size_t>(patterns.labels[s][1]), fractions[s], pen,
+                                 FixedPercentText(fractions[s], kHeatMapDecimals) + " %"});
+    }
+    content.series.push_back({FixedPercentText(0, kHeatMapDecimals) + " %", kHeatMapLowPen, {}});
+    content.series.push_back({ReadablePercentText(largest, kHeatMapDecimals) + " %", kHeatMapHighPen, {}});
+    return content;
+}
+
 std::string ClusterTitle(const BatchCluster& cluster)
 {
     return namedTitle(cluster.sample, cluster.metabolite, cluster.molecule);
 }
 
-FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars)
+FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars,
+                            const SpeciesPatterns* several)
 {
     if (bars.empty())
         throw CalculationError("The stacked figure has no sample to draw.");
@@ -276,11 +328,16 @@ FigureContent StackedFigure(const std::string& title, const std::string& barsTit
     content.arrangement = BarArrangement::Stacked;
     for (std::size_t b = 0; b < bars.size(); ++b)
         content.slots.push_back({static_cast<int>(b), InputExcerpt(bars[b].label)});
-    const std::vector<FigureSlot> names = shiftSlots(species);
+    if (several != nullptr)
+        species = std::min(species, FitSpeciesCount(*several));
+    const std::vector<FigureSlot> names = several ? std::vector<FigureSlot>{} : shiftSlots(species);
     for (std::size_t k = 0; k < species; ++k) {
-        FigureSeries series{names[k].label, SpeciesPen(k), {}, {}, {}, {}};
+        FigureSeries series{several ? PeakName(*several, k) : names[k].label, SpeciesPen(k), {}, {}, {}, {}};
         for (const StackedBar& bar : bars)
             series.values.push_back(k < bar.fractions.size() ? bar.fractions[k] : 0.0);
+        // Of tens of peaks, those that no bar holds would only crowd the legend.
+        if (several != nullptr && std::all_of(series.values.begin(), series.values.end(), [](double v) { return v == 0; }))
+            continue;
         content.series.push_back(std::move(series));
     }
     return content;
@@ -293,7 +350,7 @@ FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchClus
     content.title = namedTitle(group.value, group.metabolite, group.molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    setPeakSlots(content, group.modelled.get(), species);
+    setPeakSlots(content, SeveralTracerPatterns(group.modelled.get()), species);
     const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
     FigureSeries series{kGroupMeanName, kCorrectedBarPen, {}, {}, {}, {}};
     for (std::size_t k = 0; k < species; ++k) {

@@ -58,18 +58,28 @@ std::string MoleculeTitle(const LabeledMolecule& molecule);
 
 // A simulated cluster M+0 .. M+K in red beside the cluster of the unlabeled
 // molecule in green, both as simulate lists them: fractions of their sums.
-// Slots "M+0" .. "M+K". @pre both clusters are equally long.
+// Slots "M+0" .. "M+K"; several tracers' clusters (several, their patterns)
+// one slot per peak, each labelled by its name. @pre both clusters are
+// equally long (several: one value per peak)
 FigureContent SimulationFigure(const LabeledMolecule& molecule, const std::vector<double>& unlabeled,
-                               const std::vector<double>& simulated);
+                               const std::vector<double>& simulated, const SpeciesPatterns* several = nullptr);
 
 // A corrected cluster: its measured values as fractions of their sum in red
 // and beside them the corrected fractions of the species in blue, each fit
 // species at its own peak. One tracer's slots are M+0, M+1 ...; several
 // tracers have one slot per peak in their order, labelled by the peak's name
-// (C0N0, C1N0, merged ones "C0N1/C1N0") and every one labelled. The title names
+// (C0N0, C1N0, merged ones "C0N1/C1N0") and every one labelled, as an MS/MS
+// cluster has its positions M+x.y under an axis that says so. The title names
 // the sample and metabolite of a batch row before the molecule. Throws
 // CalculationError when the cluster has no correction.
 FigureContent CorrectionFigure(const BatchCluster& cluster);
+
+// An MS/MS cluster's corrected species as a heat map: a column per precursor
+// shift x = i, a row per product ion shift y = j, each species' cell coloured
+// from light grey at 0 to sky blue at the largest fraction and labelled with
+// its fraction in percent (1 decimal); the legend names the two ends. Throws
+// CalculationError when the cluster has no correction or is of one stage.
+FigureContent TandemHeatMapFigure(const BatchCluster& cluster);
 
 // "S1, alanine: C₃H₇NO₂": the cluster's sample and metabolite (where it is
 // not the formula itself), then MoleculeTitle with subscripts.
@@ -83,9 +93,13 @@ struct StackedBar {
 
 // One stacked bar per entry of bars, in their order, species k in SpeciesPen(k)
 // from the foot up; the legend names the species M+0, M+1 ... in that order.
-// The y axis is the fraction, the x axis is titled barsTitle ("sample").
-// Throws CalculationError when bars is empty.
-FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars);
+// Several tracers' bars (several, the patterns their fit species are of)
+// stack the fit species by their peaks' names (C0N0, C0N1/C1N0), those at 0
+// in every bar left out of the stack and the legend. The y axis is the
+// fraction, the x axis is titled barsTitle ("sample"). Throws
+// CalculationError when bars is empty.
+FigureContent StackedFigure(const std::string& title, const std::string& barsTitle, const std::vector<StackedBar>& bars,
+                            const SpeciesPatterns* several = nullptr);
 
 // A group of corrected clusters: per fit species (M+k, or the peak's name for
 // several tracers, in SpeciesPen(k)) a bar at

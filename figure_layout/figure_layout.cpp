@@ -33,6 +33,8 @@ constexpr double kLargestTurnedLabelShare = 0.3;  // of the figure's height, the
 constexpr char kDecimalMark = '.';
 
 constexpr double kSumTolerance = 1e-12;
+constexpr double kCellInset = 0.04;       // of a heat map cell's side, left empty on each side
+constexpr double kCellLabelShare = 0.9;   // of a heat map cell's width, the most its label may take
 
 int scaledPixels(double designPixels, double scale)
 {
@@ -359,10 +361,87 @@ void layOutBars(FigureLayout& layout, const FigureContent& content, const ShownS
     }
 }
 
+// A label written no wider than room and no higher than a box of height allows.
+FigureText fittedText(const std::string& text, FigureRect box, int pixelSize, const TextWidth& textWidth)
+{
+    const double width = textWidth(text, pixelSize);
+    double shrink = std::min(1.0, box.height / boxHeight(pixelSize));
+    if (width > 0)
+        shrink = std::min(shrink, box.width / width);
+    return {text, box, std::max(1, static_cast<int>(std::floor(pixelSize * shrink)))};
+}
+
+FigureLayout layOutHeatMap(const FigureContent& content, FigureSize size, const TextWidth& textWidth)
+{
+    if (content.slots.empty() || content.rows.empty() || content.cells.empty())
+        throw CalculationError("The heat map has no cell to draw.");
+    for (const FigureCell& cell : content.cells)
+        if (!std::isfinite(cell.value))
+            throw CalculationError("The figure cannot show the value " + NumberToText(cell.value, kDecimalMark)
+                                   + " at " + content.slots.at(cell.column).label + ", "
+                                   + content.rows.at(cell.row).label + ".");
+    FigureLayout layout{};
+    layout.size = size;
+    const ScaledLengths lengths = scaledLengths(size);
+    layout.strokeWidth = std::max(kSmallestStroke, kStrokeWidth * lengths.scale);
+    layout.title = titleText(content.title, size, lengths, textWidth);
+    double rowLabelWidth = 0;
+    for (const FigureSlot& row : content.rows)
+        rowLabelWidth = std::max(rowLabelWidth, textWidth(row.label, lengths.labelPixels));
+    PlotEdges edges{};
+    edges.left = lengths.margin + lengths.labelHeight + lengths.gap + rowLabelWidth + lengths.gap + lengths.tickLength;
+    edges.right = size.width - lengths.margin;
+    edges.top = layOutLegend(layout, content, edges.left, layout.title.box.y + layout.title.box.height + lengths.gap,
+                             lengths, textWidth)
+                + lengths.gap;
+    edges.bottom = size.height - lengths.margin - 2 * lengths.labelHeight - lengths.gap - lengths.tickLength;
+    if (!(edges.right - edges.left > 0 && edges.bottom - edges.top > 0))
+        throw CalculationError("A figure of " + NumberToText(size.width, kDecimalMark) + " x "
+                               + NumberToText(size.height, kDecimalMark)
+                               + " pixels leaves no room for the heat map beside its text; make it larger.");
+    layout.plot = {edges.left, edges.top, edges.right - edges.left, edges.bottom - edges.top};
+    layout.axes.push_back({edges.left, edges.top, edges.left, edges.bottom});
+    layout.axes.push_back({edges.left, edges.bottom, edges.right, edges.bottom});
+    const double cellWidth = layout.plot.width / static_cast<double>(content.slots.size());
+    const double cellHeight = layout.plot.height / static_cast<double>(content.rows.size());
+    for (std::size_t c = 0; c < content.slots.size(); ++c) {
+        const double x = edges.left + cellWidth * (static_cast<double>(c) + kSlotCentre);
+        layout.ticks.push_back({x, edges.bottom, x, edges.bottom + lengths.tickLength});
+        layout.tickLabels.push_back(fittedText(
+            content.slots[c].label,
+            {x - cellWidth / 2, edges.bottom + lengths.tickLength, cellWidth, lengths.labelHeight},
+            lengths.labelPixels, textWidth));
+    }
+    for (std::size_t r = 0; r < content.rows.size(); ++r) {
+        const double y = edges.bottom - cellHeight * (static_cast<double>(r) + kSlotCentre);
+        layout.ticks.push_back({edges.left - lengths.tickLength, y, edges.left, y});
+        const double textRight = edges.left - lengths.tickLength - lengths.gap;
+        layout.tickLabels.push_back({content.rows[r].label,
+                                     {textRight - rowLabelWidth, y - lengths.labelHeight / 2, rowLabelWidth,
+                                      lengths.labelHeight},
+                                     lengths.labelPixels, TextAlign::Right});
+    }
+    for (const FigureCell& cell : content.cells) {
+        const FigureRect place{edges.left + cellWidth * static_cast<double>(cell.column),
+                               edges.bottom - cellHeight * static_cast<double>(cell.row + 1), cellWidth, cellHeight};
+        const FigureRect inside{place.x + kCellInset * cellWidth, place.y + kCellInset * cellHeight,
+                                place.width * (1 - 2 * kCellInset), place.height * (1 - 2 * kCellInset)};
+        layout.bars.push_back({inside, 0, cell.column, cell.value, cell.pen});
+        layout.tickLabels.push_back(fittedText(cell.label,
+                                               {inside.x + inside.width * (1 - kCellLabelShare) / 2, inside.y,
+                                                inside.width * kCellLabelShare, inside.height},
+                                               lengths.labelPixels, textWidth));
+    }
+    layOutAxisTitles(layout, content, lengths);
+    return layout;
+}
+
 }  // namespace
 
 FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const TextWidth& textWidth)
 {
+    if (!content.cells.empty() || !content.rows.empty())
+        return layOutHeatMap(content, size, textWidth);
     const ShownSlots shown = shownSlots(content);
     if (!std::isfinite(shown.largest - shown.smallest))
         throw CalculationError("The figure's values span too wide a range to draw.");

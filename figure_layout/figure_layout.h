@@ -41,6 +41,16 @@ struct FigureSeries {
 // foot, and every slot is labeled (turned when the labels do not fit side by side).
 enum class BarArrangement { SideBySide, Stacked };
 
+// A cell of a heat map: its column (an index of the slots), its row (an index
+// of the rows, from the foot up), its value and its colour.
+struct FigureCell {
+    std::size_t column;
+    std::size_t row;
+    double value;
+    PlotPen pen;
+    std::string label;  // written in the cell, such as "40.0 %"
+};
+
 // What a figure shows, before it is laid out.
 struct FigureContent {
     std::string title;
@@ -54,6 +64,12 @@ struct FigureContent {
     // cannot be told from their neighbours' (peak names); otherwise the bars
     // side by side label every few slots where the labels do not fit.
     bool everySlotLabeled = false;
+    // A heat map in place of bars, where cells are given: a column per slot,
+    // a row per entry of rows from the foot up, each cell filled in its
+    // colour with its label in it (places without a cell are left empty);
+    // the series name the colours of its scale in the legend, their values unused.
+    std::vector<FigureSlot> rows = {};
+    std::vector<FigureCell> cells = {};
 };
 
 struct FigureSize {
@@ -157,4 +173,10 @@ inline constexpr double kThinnestStackedBar = 3;
 // a stacked figure, and when size leaves no room for the plot.
 // @pre every series holds one value per slot (and so many pens, errors and
 // point lists where it has them); the slots' keys ascend.
+// A heat map (content.cells given) is laid out as a grid of equal cells
+// filling the plot, each a bar of its cell's colour a little inside its
+// place with its label in it, written smaller where it does not fit; the
+// slots label the columns and the rows the rows, every one. It throws
+// CalculationError for no cell, a cell value that is not finite, and when
+// size leaves no room for the grid.
 FigureLayout LayOutFigure(const FigureContent& content, FigureSize size, const TextWidth& textWidth);

@@ -231,105 +231,149 @@ private:
     std::size_t workRows_ = 0;  // of the copies in columns_: every row a step can reach
 };
 
-}  // namespace
+// What makes a number 0 to the fit, from the scale of A and b: a gradient
+// component or a coefficient below tolerance; and each column's length.
+struct FitScale {
+    double tolerance = 0;
+    std::vector<double> columnNorms;
+};
 
-std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>& b, const ProgressReport& progress)
+FitScale fitScale(const MatrixColumns& A, const std::vector<double>& b)
 {
     const std::size_t n = A.size();
     const std::size_t m = b.size();
+    FitScale scale;
     double normA = 0;  // largest column sum of magnitudes
-    std::vector<double> columnNorms(n);
+    scale.columnNorms.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
         double sum = 0;
         for (double a : A[j])
             sum += std::abs(a);
         normA = std::max(normA, sum);
-        columnNorms[j] = std::sqrt(dotProduct(A[j], A[j]));
+        scale.columnNorms[j] = std::sqrt(dotProduct(A[j], A[j]));
     }
     double normB = 0;
     for (double value : b)
         normB = std::max(normB, std::abs(value));
-    const double tolerance = kToleranceFactor * kEpsilon * static_cast<double>(std::max(m, n)) * normA * normB;
-    const std::size_t stepLimit = kIterationsPerColumn * (n + 1);
+    scale.tolerance = kToleranceFactor * kEpsilon * static_cast<double>(std::max(m, n)) * normA * normB;
+    return scale;
+}
 
+// Counts the fit's steps: throws where a stop was asked for or where they
+// pass their limit; progress hears of each.
+class StepCounter {
+public:
+    StepCounter(std::size_t limit, const ProgressReport& progress) : limit_(limit), progress_(progress) {}
+
+    void operator()()
+    {
+        ThrowIfStopped();
+        if (++steps_ > limit_)
+            throw CalculationError("The fit failed: the least-squares iteration did not settle.");
+        if (progress_)
+            progress_(steps_, 0);
+    }
+
+private:
+    std::size_t limit_;
+    const ProgressReport& progress_;
+    std::size_t steps_ = 0;
+};
+
+// The active column whose gradient component Aᵀ(b - A x) is largest above
+// tolerance, A.size() where none is; r is the residual's room.
+std::size_t enteringColumn(const MatrixColumns& A, const std::vector<double>& b, const std::vector<double>& x,
+                           const std::vector<RowRange>& rows, const PassiveFactorization& factorization,
+                           const std::vector<bool>& blocked, double tolerance, std::vector<double>& r)
+{
+    // The gradient from A itself on the rows where each column is nonzero:
+    // for the correction's bands far less than n m products.
+    const std::size_t n = A.size();
+    r = b;
+    for (std::size_t j : factorization.order())
+        for (std::size_t i = rows[j].first; i < rows[j].last; ++i)
+            r[i] -= A[j][i] * x[j];
+    std::size_t entering = n;
+    double best = tolerance;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (factorization.isPassive(j) || blocked[j] || rows[j].first >= rows[j].last)
+            continue;
+        const double w = dotProduct(A[j].data() + rows[j].first, r.data() + rows[j].first,
+                                    rows[j].last - rows[j].first);
+        if (w > best) {
+            best = w;
+            entering = j;
+        }
+    }
+    return entering;
+}
+
+// The inner loop: solves on the passive set; where that solution leaves the
+// feasible region, steps back to its edge and drops the columns there, until
+// the solution is feasible (x then takes it) or no column is left.
+void solvePassive(PassiveFactorization& factorization, std::vector<double>& x, std::vector<bool>& blocked,
+                  double tolerance, StepCounter& countStep)
+{
+    for (;;) {
+        const std::vector<std::size_t>& passive = factorization.order();
+        const std::vector<double> z = factorization.solve();
+        if (std::all_of(z.begin(), z.end(), [](double zk) { return zk > 0; })) {
+            for (std::size_t k = 0; k < passive.size(); ++k)
+                x[passive[k]] = z[k];
+            std::fill(blocked.begin(), blocked.end(), false);
+            return;
+        }
+        double alpha = 1;
+        for (std::size_t k = 0; k < passive.size(); ++k) {
+            const double xk = x[passive[k]];
+            if (z[k] <= 0 && xk - z[k] > 0)
+                alpha = std::min(alpha, xk / (xk - z[k]));
+        }
+        std::vector<std::size_t> leaving;
+        for (std::size_t k = 0; k < passive.size(); ++k) {
+            double& xk = x[passive[k]];
+            xk += alpha * (z[k] - xk);
+            if (z[k] <= 0 && xk <= tolerance) {
+                xk = 0;
+                leaving.push_back(k);
+            }
+        }
+        // From the last place back, so that the places still to remove stay put.
+        for (auto k = leaving.rbegin(); k != leaving.rend(); ++k)
+            factorization.remove(*k);
+        if (factorization.order().empty())
+            return;
+        countStep();
+    }
+}
+
+}  // namespace
+
+std::vector<double> SolveNnls(const MatrixColumns& A, const std::vector<double>& b, const ProgressReport& progress)
+{
+    const std::size_t n = A.size();
+    const FitScale scale = fitScale(A, b);
     std::vector<RowRange> rows(n);
     for (std::size_t j = 0; j < n; ++j)
         rows[j] = NonzeroRows(A[j]);
     PassiveFactorization factorization(A, b, rows);
     std::vector<double> x(n, 0.0);
     std::vector<bool> blocked(n, false);  // entered and left at once: not tried again until x moves
-    std::size_t steps = 0;
-    const auto countStep = [&] {
-        ThrowIfStopped();
-        if (++steps > stepLimit)
-            throw CalculationError("The fit failed: the least-squares iteration did not settle.");
-        if (progress)
-            progress(steps, 0);
-    };
-    std::vector<double> r(m);
+    StepCounter countStep(kIterationsPerColumn * (n + 1), progress);
+    std::vector<double> r(b.size());
     for (;;) {
-        // The gradient Aᵀ(b - A x), from A itself on the rows where each column
-        // is nonzero: for the correction's bands far less than n m products.
-        r = b;
-        for (std::size_t j : factorization.order())
-            for (std::size_t i = rows[j].first; i < rows[j].last; ++i)
-                r[i] -= A[j][i] * x[j];
-        std::size_t entering = n;
-        double best = tolerance;
-        for (std::size_t j = 0; j < n; ++j) {
-            if (factorization.isPassive(j) || blocked[j] || rows[j].first >= rows[j].last)
-                continue;
-            const double w = dotProduct(A[j].data() + rows[j].first, r.data() + rows[j].first,
-                                        rows[j].last - rows[j].first);
-            if (w > best) {
-                best = w;
-                entering = j;
-            }
-        }
+        const std::size_t entering = enteringColumn(A, b, x, rows, factorization, blocked, scale.tolerance, r);
         if (entering == n)
             return x;
         countStep();
-        double largestNorm = columnNorms[entering];
+        double largestNorm = scale.columnNorms[entering];
         for (std::size_t j : factorization.order())
-            largestNorm = std::max(largestNorm, columnNorms[j]);
+            largestNorm = std::max(largestNorm, scale.columnNorms[j]);
         if (!factorization.add(entering, largestNorm)) {
             // Rounding made the entering column useless; leave x as it was.
             blocked[entering] = true;
             continue;
         }
-
-        // Inner loop: solve on the passive set; where that solution leaves the
-        // feasible region, step back to its edge and drop the columns there.
-        for (;;) {
-            const std::vector<std::size_t>& passive = factorization.order();
-            const std::vector<double> z = factorization.solve();
-            if (std::all_of(z.begin(), z.end(), [](double zk) { return zk > 0; })) {
-                for (std::size_t k = 0; k < passive.size(); ++k)
-                    x[passive[k]] = z[k];
-                std::fill(blocked.begin(), blocked.end(), false);
-                break;
-            }
-            double alpha = 1;
-            for (std::size_t k = 0; k < passive.size(); ++k) {
-                const double xk = x[passive[k]];
-                if (z[k] <= 0 && xk - z[k] > 0)
-                    alpha = std::min(alpha, xk / (xk - z[k]));
-            }
-            std::vector<std::size_t> leaving;
-            for (std::size_t k = 0; k < passive.size(); ++k) {
-                double& xk = x[passive[k]];
-                xk += alpha * (z[k] - xk);
-                if (z[k] <= 0 && xk <= tolerance) {
-                    xk = 0;
-                    leaving.push_back(k);
-                }
-            }
-            // From the last place back, so that the places still to remove stay put.
-            for (auto k = leaving.rbegin(); k != leaving.rend(); ++k)
-                factorization.remove(*k);
-            if (factorization.order().empty())
-                break;
-            countStep();
-        }
+        solvePassive(factorization, x, blocked, scale.tolerance, countStep);
     }
 }

@@ -72,6 +72,16 @@ double QuantitySummary::quantile(double p) const
     return Type7Quantile(count_, p, order);
 }
 
+double QuantitySummary::largest(std::size_t rank) const
+{
+    if (rank == 0 || rank > highest_.size())
+        throw std::logic_error("a rank beyond the kept values of a replicate summary");
+    std::vector<double> descending = highest_;
+    std::nth_element(descending.begin(), descending.begin() + static_cast<std::ptrdiff_t>(rank - 1), descending.end(),
+                     std::greater<double>());
+    return descending[rank - 1];
+}
+
 std::size_t QuantitySummary::BytesFor(std::size_t tail)
 {
     return sizeof(QuantitySummary) + 2 * tail * sizeof(double);

@@ -27,6 +27,9 @@ public:
     // order statistics lie among the kept ones. @pre count() > 0, and p (n -
     // 1) + 2 or (1 - p) (n - 1) + 2 at most the tail; throws std::logic_error otherwise.
     double quantile(double p) const;
+    // The rank-th largest value added (1: the largest). @pre 1 <= rank <=
+    // count() and rank at most the tail; throws std::logic_error otherwise.
+    double largest(std::size_t rank) const;
 
     // What one summary with this tail may hold at most.
     static std::size_t BytesFor(std::size_t tail);

@@ -7,7 +7,8 @@ int MeasuredScaleExponent(const std::vector<double>& values)
 {
     double largest = 0;
     for (double value : values)
-        largest = std::max(largest, std::abs(value));
+        if (!std::isnan(value))  // a value not measured
+            largest = std::max(largest, std::abs(value));
     return largest == 0 ? 0 : std::ilogb(largest);
 }
 

@@ -10,7 +10,8 @@
 // double, and since a power of two changes no digit, a step that works on the
 // scaled values gives what it gives on the values themselves wherever those do
 // not leave that range. Every step that sums measured values or amounts works
-// on them scaled so. @pre every value is finite
+// on them scaled so; a NaN (a value not measured) counts for nothing.
+// @pre every value is finite or NaN
 int MeasuredScaleExponent(const std::vector<double>& values);
 
 // values times 2^-exponent.

@@ -4,6 +4,7 @@
 #include "correction_batch.h"
 #include "correction_model.h"
 #include "correction_uncertainty.h"
+#include "fit_warnings.h"
 #include "isotope_table.h"
 #include "progress.h"
 #include "simulation_report.h"
@@ -30,6 +31,9 @@ struct ClusterNotes {
     // For standard error, without the cluster's name: the warnings, and why
     // there is no confidence where the replicates could not give one.
     std::vector<std::string> problems;
+    // The fit warnings (FitWarnings, with a noise level under the limit its
+    // replicates give, where they give one).
+    std::vector<FitWarning> warnings;
     // With explaining for the TSV, the cluster's rows of ExplanationTsvRows.
     std::string explanationTsv;
 };
@@ -48,8 +52,7 @@ struct NoteRequest {
 class ClusterNoteMaker {
 public:
     // The replicates are drawn on pool's threads; the figures are the same
-    // for any number of them. The explanation is one tracer's: a cluster of
-    // several gets none.
+    // for any number of them.
     ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, WorkerPool& pool);
 
     // Works out the notes of clusters together on the pool, for notes to
@@ -69,9 +72,12 @@ public:
 
 private:
     ClusterNotes finished(ClusterNotes notes) const;
-    // The notes but the explanation, with the cluster's estimate (unused without a noise level).
-    ClusterNotes fitNotes(const BatchCluster& cluster, const ClusterUncertainty& estimate) const;
-    const SpeciesSources& sources(const LabeledMolecule& molecule, const Tracer& tracer);
+    // The notes but the explanation, from the values the fit worked on (where
+    // it may warn) and the cluster's estimate (unused without a noise level).
+    ClusterNotes fitNotes(const BatchCluster& cluster, const std::optional<ScaledCluster>& scaled,
+                          const ClusterUncertainty& estimate) const;
+    // The split of molecule's patterns under model (BuildModelSources), kept.
+    const SpeciesSources& sources(const LabeledMolecule& molecule, const CorrectionModel& model);
 
     const IsotopeTable& table_;
     std::string tableName_;
@@ -79,7 +85,9 @@ private:
     WorkerPool& pool_;
     // What prepare worked out, by the cluster's number, until notes takes it.
     std::unordered_map<std::size_t, ClusterNotes> prepared_;
-    // The sources of the molecules met, by formula, derivative and labelable
-    // atoms; emptied when it holds kMaxCachedPatterns of them.
+    // The sources of the molecules met, by formula, derivative, labelable
+    // atoms and model; emptied before it holds more than kMaxCachedPatterns of
+    // them or kMaxCachedPatternBytes of their fractions.
     std::map<std::string, SpeciesSources> sources_;
+    std::size_t sourcesBytes_ = 0;
 };

@@ -26,7 +26,7 @@ std::string confidenceLine(const std::string& name, const Uncertainty& uncertain
 
 }  // namespace
 
-std::string ConfidenceTsvColumns(const std::vector<Tracer>& tracers)
+std::string ConfidenceTsvColumns(const std::vector<Tracer>& tracers, bool tandem)
 {
     std::string columns;
     for (const char* bound : kBounds)
@@ -34,16 +34,19 @@ std::string ConfidenceTsvColumns(const std::vector<Tracer>& tracers)
     for (std::size_t t = 0; t < tracers.size(); ++t)
         for (const char* bound : kBounds)
             columns += "\t" + EnrichmentColumn(tracers, t) + bound;
+    for (const char* bound : kBounds)
+        if (tandem)
+            columns += "\t" + std::string(kProductEnrichmentColumn) + bound;
     return columns;
 }
 
 std::string ConfidenceTsvFields(const CorrectionUncertainty* uncertainty, std::optional<std::size_t> position,
-                                std::size_t tracerCount)
+                                std::size_t tracerCount, bool tandem)
 {
     std::string text;
     const bool species = uncertainty != nullptr && position && *position < uncertainty->fractions.size();
     appendFields(text, species ? &uncertainty->fractions[*position] : nullptr);
-    for (std::size_t t = 0; t < tracerCount; ++t) {
+    for (std::size_t t = 0; t < tracerCount + (tandem ? 1 : 0); ++t) {
         const bool known = uncertainty != nullptr && t < uncertainty->enrichments.size() && uncertainty->enrichments[t];
         appendFields(text, known ? &*uncertainty->enrichments[t] : nullptr);
     }
@@ -67,11 +70,14 @@ std::string ConfidenceText(const SpeciesPatterns& patterns, const ClusterCorrect
     for (std::size_t k = 0; k < uncertainty.fractions.size(); ++k)
         text += confidenceLine(PeakName(patterns, k), uncertainty.fractions[k]);
     const std::vector<Tracer> tracers = PatternTracers(patterns);
-    for (std::size_t t = 0; t < tracers.size(); ++t) {
-        const std::string name = EnrichmentName(tracers, t);
+    const TracerValues enrichments = ReportedEnrichments(correction);
+    for (std::size_t t = 0; t < enrichments.size(); ++t) {
+        const std::string name = !patterns.productLabelable ? EnrichmentName(tracers, t)
+                                 : t == 0                   ? std::string(kPrecursorEnrichmentName)
+                                                            : std::string(kProductEnrichmentName);
         if (t < uncertainty.enrichments.size() && uncertainty.enrichments[t])
             text += confidenceLine(name, *uncertainty.enrichments[t]);
-        else if (correction.meanEnrichments[t])
+        else if (enrichments[t])
             text += name + "\tno confidence: in some replicates " + kUndefinedEnrichmentReason + "\n";
     }
     return text;

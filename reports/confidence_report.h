@@ -15,16 +15,18 @@
 // The columns that follow the correction report's columns when a noise level
 // is given, without a tab before them: isotopologue_fraction_sd, _low and
 // _high, then the sd, low and high of each tracer's mean enrichment
-// (mean_enrichment_sd ... for one tracer, mean_enrichment_C_sd ... for several).
-std::string ConfidenceTsvColumns(const std::vector<Tracer>& tracers);
+// (mean_enrichment_sd ... for one tracer, mean_enrichment_C_sd ... for several),
+// and for MS/MS (tandem) the product ion's (product_mean_enrichment_sd ...).
+std::string ConfidenceTsvColumns(const std::vector<Tracer>& tracers, bool tandem = false);
 
 // The fields of ConfidenceTsvColumns for the row of peak `position`, each
 // after a tab, no line break: the fraction's sd, low and high of the fit
 // species whose own peak it is (empty past them, for no position or no
-// uncertainty), then each of tracerCount tracers' mean enrichment's (empty
-// without one); fractions of 1 that read back exactly.
+// uncertainty), then each of tracerCount tracers' mean enrichment's and for
+// MS/MS (tandem) the product ion's (empty without one); fractions of 1 that
+// read back exactly.
 std::string ConfidenceTsvFields(const CorrectionUncertainty* uncertainty, std::optional<std::size_t> position,
-                                std::size_t tracerCount);
+                                std::size_t tracerCount, bool tandem = false);
 
 // The line that says where the figures come from: "confidence (standard
 // deviation and 95 % interval) from R noisy replicates (noise, seed S)", and

@@ -3,6 +3,7 @@
 #include "cluster_description.h"
 #include "message_text.h"
 #include "number_text.h"
+#include "tandem_species.h"
 #include "tsv_table.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr double kPercent = 100;
 constexpr int kPercentDecimals = 2;
 constexpr int kAreaDigits = 6;  // significant digits of areas in the text
 constexpr const char* kNoValue = "-";
+constexpr const char* kNotMeasured = "not measured";
 
 // "3 of its 3 C atoms can carry the label X"; "3 C atoms can carry the label
 // X, 1 N atoms the label Z" for several tracers.
@@ -37,13 +39,21 @@ void appendCorrection(std::string& text, const BatchCluster& cluster, const Clus
     text += "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n";
     for (std::size_t j = 0; j < cluster.measured.size(); ++j) {
         const bool species = j < correction.amounts.size();
-        text += PeakName(patterns, j) + "\t" + ReportAreaText(cluster.measured[j]) + "\t"
+        const bool measured = !IsUnmeasured(cluster.measured[j]);
+        text += PeakName(patterns, j) + "\t" + (measured ? ReportAreaText(cluster.measured[j]) : kNotMeasured) + "\t"
                 + (species ? ReportAreaText(correction.amounts[j]) : kNoValue) + "\t"
                 + (species ? ReportPercentText(correction.fractions[j]) : kNoValue) + "\t"
-                + ReportPercentText(correction.residua[j]) + "\n";
+                + (measured ? ReportPercentText(correction.residua[j]) : kNoValue) + "\n";
     }
     const std::vector<Tracer> tracers = PatternTracers(patterns);
-    for (std::size_t t = 0; t < tracers.size(); ++t) {
+    if (patterns.productLabelable) {
+        const auto enrichment = [](const std::optional<double>& mean) {
+            return mean ? ReportPercentText(*mean) : std::string("none (no atom can carry the label)");
+        };
+        text += std::string(kPrecursorEnrichmentName) + ": " + enrichment(correction.meanEnrichments.front()) + "\n";
+        text += std::string(kProductEnrichmentName) + ": " + enrichment(correction.productMeanEnrichment) + "\n";
+    }
+    for (std::size_t t = 0; t < tracers.size() && !patterns.productLabelable; ++t) {
         const std::optional<double>& mean = correction.meanEnrichments[t];
         text += EnrichmentName(tracers, t) + ": "
                 + (mean ? ReportPercentText(*mean)
@@ -67,11 +77,13 @@ std::string EnrichmentColumn(const std::vector<Tracer>& tracers, std::size_t t)
     return tracers.size() == 1 ? std::string("mean_enrichment") : "mean_enrichment_" + tracers[t].element;
 }
 
-std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers)
+std::string CorrectionTsvHeader(const std::vector<Tracer>& tracers, bool tandem)
 {
     std::string header = kCorrectionTsvHeader;
     for (std::size_t t = 0; t < tracers.size() && tracers.size() > 1; ++t)
         header += "\t" + EnrichmentColumn(tracers, t);
+    if (tandem)
+        header += kTandemTsvColumns;
     return header;
 }
 
@@ -88,13 +100,20 @@ std::string MeasuredTsvFields(const BatchRow& row)
            + TsvField(row.isotopologue) + "\t" + TsvField(row.area);
 }
 
-std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount)
+std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* correction, std::size_t tracerCount,
+                             bool tandem)
 {
     std::string text = MeasuredTsvFields(row);
     const std::size_t ownColumns = tracerCount > 1 ? tracerCount : 0;  // several tracers' mean enrichments
+    // The product ion's shift is the row's own, with or without a correction.
+    std::string productShift;
+    if (const std::optional<std::pair<int, int>> position = ReadTandemPosition(row.isotopologue); tandem && position)
+        productShift = std::to_string(position->second);
     if (correction == nullptr || !row.position) {
         text += "\t\t\t\t";
         text.append(ownColumns, '\t');
+        if (tandem)
+            text += "\t" + productShift + "\t";
         text += '\n';
         return text;
     }
@@ -114,20 +133,25 @@ std::string CorrectionTsvRow(const BatchRow& row, const ClusterCorrection* corre
         field({});
         field({});
     }
-    field(RoundTripNumberText(correction->residua[j]));
+    field(IsUnmeasured(correction->residua[j]) ? std::string() : RoundTripNumberText(correction->residua[j]));
     field(ownColumns == 0 ? optional(correction->meanEnrichments.front()) : std::string());
     for (std::size_t t = 0; t < ownColumns; ++t)
         field(optional(correction->meanEnrichments[t]));
+    if (tandem) {
+        field(productShift);
+        field(optional(correction->productMeanEnrichment));
+    }
     text += '\n';
     return text;
 }
 
 std::string CorrectionTsv(const CorrectionBatch& batch)
 {
-    std::string text = CorrectionTsvHeader(batch.model.tracers) + "\n";
+    std::string text = CorrectionTsvHeader(batch.model.tracers, batch.model.tandem) + "\n";
     for (const BatchRow& row : batch.rows) {
         const std::optional<ClusterCorrection>& correction = batch.clusters[row.cluster].correction;
-        text += CorrectionTsvRow(row, correction ? &*correction : nullptr, batch.model.tracers.size());
+        text += CorrectionTsvRow(row, correction ? &*correction : nullptr, batch.model.tracers.size(),
+                                 batch.model.tandem);
     }
     return text;
 }

@@ -20,7 +20,7 @@ double speciesPart(const std::vector<double>& sources)
 
 }  // namespace
 
-std::string ExplanationText(const ClusterExplanation& explanation)
+std::string ExplanationText(const SpeciesPatterns& patterns, const ClusterExplanation& explanation)
 {
     std::string text = "what each species puts at each position, and from which source:\n";
     text += "isotopologue\tfitted\tspecies\tpart";
@@ -33,7 +33,7 @@ std::string ExplanationText(const ClusterExplanation& explanation)
             const double part = speciesPart(sources);
             if (part == 0)
                 continue;
-            text += "M+" + std::to_string(j) + "\t" + areaText(explanation.fitted[j]) + "\t" + std::to_string(k)
+            text += PeakName(patterns, j) + "\t" + areaText(explanation.fitted[j]) + "\t" + PeakTsvName(patterns, k)
                     + "\t" + areaText(part);
             for (double share : sources)
                 text += "\t" + areaText(share);
@@ -42,18 +42,20 @@ std::string ExplanationText(const ClusterExplanation& explanation)
     return text;
 }
 
-std::string ExplanationTsvRows(const BatchCluster& cluster, const ClusterExplanation& explanation)
+std::string ExplanationTsvRows(const BatchCluster& cluster, const SpeciesPatterns& patterns,
+                               const ClusterExplanation& explanation)
 {
     const std::string names =
         TsvField(cluster.sample) + "\t" + TsvField(cluster.metabolite) + "\t" + TsvField(cluster.derivative) + "\t";
     std::string text;
     for (std::size_t j = 0; j < explanation.fitted.size(); ++j) {
-        const std::string position = names + std::to_string(j) + "\t" + RoundTripNumberText(explanation.fitted[j]);
+        const std::string position
+            = names + PeakTsvName(patterns, j) + "\t" + RoundTripNumberText(explanation.fitted[j]);
         for (std::size_t k = 0; k < explanation.shares[j].size(); ++k)
             for (std::size_t i = 0; i < explanation.sources.size(); ++i) {
                 const double share = explanation.shares[j][k][i];
                 if (share != 0)
-                    text += position + "\t" + std::to_string(k) + "\t" + ShareSourceName(explanation.sources[i])
+                    text += position + "\t" + PeakTsvName(patterns, k) + "\t" + ShareSourceName(explanation.sources[i])
                             + "\t" + RoundTripNumberText(share) + "\n";
             }
     }

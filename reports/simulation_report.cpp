@@ -46,11 +46,16 @@ PrecisionReport PrecisionReportOf(const SpeciesPatterns& patterns, const Replica
         report.rows.push_back({PeakTsvName(patterns, k), "fraction_" + PeakTsvName(patterns, k),
                                precision.trueFractions[k], precision.fractions[k], ""});
     const std::vector<Tracer> tracers = PatternTracers(patterns);
-    for (std::size_t t = 0; t < tracers.size(); ++t) {
+    for (std::size_t t = 0; t < precision.trueEnrichments.size(); ++t) {
         if (!precision.trueEnrichments[t])
             continue;
-        PrecisionRow row{EnrichmentName(tracers, t), EnrichmentColumn(tracers, t), *precision.trueEnrichments[t],
-                         precision.enrichments[t], ""};
+        // MS/MS: the precursor's, then the product ion's.
+        const bool tandem = patterns.productLabelable.has_value();
+        PrecisionRow row{!tandem ? EnrichmentName(tracers, t)
+                         : t == 0 ? std::string(kPrecursorEnrichmentName)
+                                  : std::string(kProductEnrichmentName),
+                         !tandem || t == 0 ? EnrichmentColumn(tracers, t) : std::string(kProductEnrichmentColumn),
+                         *precision.trueEnrichments[t], precision.enrichments[t], ""};
         if (!row.recovered)
             row.noValue = "none: in " + std::to_string(precision.withoutEnrichment[t]) + " of the "
                           + std::to_string(precision.corrected) + " corrected replicates "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.h"
+#include "correction_model.h"
 #include "peak_values.h"
 #include "simulation.h"
 #include "tracer_species.h"
@@ -29,6 +30,15 @@ inline constexpr const char* kPureHcnTable = "C,12,1,13.00335483507,0\n"
                                              "N,14.00307400443,1,15.00010889888,0\n"
                                              "X,13.00335483507,1\n"
                                              "Z,15.00010889888,1\n";
+
+// HCN's tracers 13C (X) and 15N (Z) at a high resolution that tells its peaks apart.
+inline CorrectionModel HcnHighResolutionModel()
+{
+    CorrectionModel model;
+    model.tracers = {{"C", "X"}, {"N", "Z"}};
+    model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    return model;
+}
 
 inline const std::vector<TracerLabel> kCarbonNitrogen{TracerLabel{{"C", "X"}, std::nullopt, {}},
                                                       TracerLabel{{"N", "Z"}, std::nullopt, {}}};

@@ -6,9 +6,13 @@
 // replicates, and counts for each species and mean enrichment whether the
 // interval holds the true value, and whether any fit warning was raised. The
 // last column gives the interval of the noise-free cluster itself, whose
-// value is the truth. Prints a Markdown table.
+// value is the truth. The second table gives the share of clusters that warn
+// over a grid of noise levels, relative and absolute, for short and long
+// chains and two tracers, and for alanine measured to M+9 with the positions
+// past M+5 written as 0, as an instrument writes a value below its detection.
+// Prints Markdown tables.
 //
-// usage: confidence_coverage [--experiments N] [--replicates R] [--jobs J]
+// usage: confidence_coverage [--experiments N] [--replicates R] [--jobs J] [--only coverage|warnings]
 #include "calculation_error.h"
 #include "correction.h"
 #include "correction_limit.h"
@@ -52,6 +56,7 @@ struct OneTracerScenario {
     std::vector<double> fractions;  // species 0 .. n
     int peaks;                      // M+0 .. M+peaks measured
     MeasurementNoise noise;
+    int zerosFrom = -1;             // the positions from this one on are measured 0 (-1: none)
 };
 
 struct TwoTracerScenario {
@@ -104,6 +109,22 @@ const std::vector<TwoTracerScenario> kTwoTracers = {
     {"arginine C0N0 50, C6N4 50", "C6H14N4O2", {{"C0N0", 50}, {"C6N4", 50}}, kAbsolute},
 };
 
+// The false-alarm grid: each molecule at each noise level, relative and absolute.
+const std::vector<double> kGridLevels = {1e-4, 1e-3, 0.01, 0.05, 0.1, 0.2};
+
+const std::vector<OneTracerScenario> kGridOneTracer = {
+    {"glucose 50/0…0/50", "C6H12O6", {50, 0, 0, 0, 0, 0, 50}, 6, {}},
+    {"alanine 60/10/5/25, to M+9, 0 past M+5", "C3H7NO2", {60, 10, 5, 25}, 9, {}, 6},
+    {"palmitate unlabeled, to M+18", "C16H32O2", {1}, 18, {}},
+    {"C30H62 50/0…0/50", "C30H62", halves(30), 30, {}},
+    {"C100H202 50/0…0/50", "C100H202", halves(100), 100, {}},
+};
+
+const std::vector<TwoTracerScenario> kGridTwoTracers = {
+    {"alanine C0N0 40, C2N0 20, C3N1 40", "C3H7NO2", {{"C0N0", 40}, {"C2N0", 20}, {"C3N1", 40}}, {}},
+    {"arginine C0N0 50, C6N4 50", "C6H14N4O2", {{"C0N0", 50}, {"C6N4", 50}}, {}},
+};
+
 std::string noiseName(const MeasurementNoise& noise)
 {
     return NumberToText(noise.sd, '.') + (noise.absolute ? " abs" : " rel");
@@ -149,23 +170,45 @@ void print(const std::string& scenario, const MeasurementNoise& noise, const Tal
     }
 }
 
-std::vector<double> noisy(const std::vector<double>& clean, const MeasurementNoise& noise, NormalDeviates& deviates)
+// clean measured with the noise, and 0 from position zerosFrom on (-1: nowhere).
+std::vector<double> noisy(const std::vector<double>& clean, const MeasurementNoise& noise, NormalDeviates& deviates,
+                          int zerosFrom)
 {
     std::vector<double> measured = clean;
-    for (double& value : measured)
-        value += noise.sd * (noise.absolute ? 1.0 : value) * deviates.next();
+    for (std::size_t j = 0; j < measured.size(); ++j) {
+        measured[j] += noise.sd * (noise.absolute ? 1.0 : measured[j]) * deviates.next();
+        if (zerosFrom >= 0 && j >= static_cast<std::size_t>(zerosFrom))
+            measured[j] = 0;
+    }
     return measured;
 }
 
+// What one scenario is and how it is run.
+struct Scenario {
+    const SpeciesPatterns& patterns;
+    std::vector<double> fractions;  // per species of patterns
+    int peaks;
+    MeasurementNoise noise;
+    int zerosFrom;
+};
+
+struct Runs {
+    int experiments;
+    int replicates;
+    int jobs;
+};
+
 // Every experiment of one scenario: the cluster of the species fractions
-// (per species of patterns) at peaks 0 .. peaks measured with the noise,
-// corrected, its confidence estimated; warnings says whether the fit warnings
-// are counted.
-void run(const std::string& name, const SpeciesPatterns& patterns, const std::vector<double>& fractions, int peaks,
-         const MeasurementNoise& noise, bool warnings, int experiments, int replicates, int jobs)
+// at peaks 0 .. peaks measured with the noise, corrected, its confidence
+// estimated and its fit checked as correct --noise checks it.
+Tally run(const Scenario& scenario, const Runs& runs)
 {
+    const SpeciesPatterns& patterns = scenario.patterns;
+    const std::vector<double>& fractions = scenario.fractions;
+    const MeasurementNoise& noise = scenario.noise;
+    const int experiments = runs.experiments;
     const std::vector<double> shares = SpeciesFractions(patterns, fractions);
-    const std::vector<double> clean = SimulateCluster(patterns, fractions, peaks);
+    const std::vector<double> clean = SimulateCluster(patterns, fractions, scenario.peaks);
     Tally tally;
     for (std::size_t g = 0; g < FitSpeciesCount(patterns); ++g) {
         double truth = 0;
@@ -185,10 +228,11 @@ void run(const std::string& name, const SpeciesPatterns& patterns, const std::ve
     tally.start(tally.names.size());
 
     NormalDeviates deviates(patterns.peaks.empty() ? 20240601 : 20240602);
+    std::deque<std::vector<double>> measurements;
     std::deque<ClusterCorrection> corrections;
     std::vector<UncertaintyCluster> clusters;
     for (int e = 0; e < experiments; ++e) {
-        const std::vector<double> measured = noisy(clean, noise, deviates);
+        std::vector<double> measured = noisy(clean, noise, deviates, scenario.zerosFrom);
         std::optional<ClusterCorrection> correction;
         try {
             correction = CorrectCluster(patterns, measured);
@@ -197,15 +241,22 @@ void run(const std::string& name, const SpeciesPatterns& patterns, const std::ve
         if (!correction)
             continue;
         ++tally.experiments;
-        if (warnings && !FitWarnings(patterns, measured, *correction, noise).empty())
-            ++tally.warned;
+        std::vector<double> scales = ReplicateResiduumScales(patterns, measured, *correction, noise);
+        measurements.push_back(std::move(measured));
         corrections.push_back(*correction);
-        clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e)});
+        clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(e), std::move(scales)});
     }
     // The noise-free cluster last, its interval for the last column.
     corrections.push_back(*CorrectCluster(patterns, clean));
     clusters.push_back({&patterns, &corrections.back(), static_cast<std::uint64_t>(experiments)});
-    const auto results = EstimateUncertainties(clusters, noise, replicates, kReplicateSeed, jobs);
+    const auto results = EstimateUncertainties(clusters, noise, runs.replicates, kReplicateSeed, runs.jobs);
+    // Each cluster's warnings as correct --noise gives them: under the limit its replicates give.
+    for (std::size_t c = 0; c + 1 < results->size(); ++c) {
+        const std::optional<CorrectionUncertainty>& uncertainty = (*results)[c].uncertainty;
+        const std::optional<double> sds = uncertainty ? uncertainty->warningSds : std::nullopt;
+        if (!FitWarnings(patterns, measurements[c], corrections[c], noise, sds).empty())
+            ++tally.warned;
+    }
     const std::size_t fitSpecies = FitSpeciesCount(patterns);
     if (const auto& exact = results->back().uncertainty) {
         for (std::size_t k = 0; k < exact->fractions.size(); ++k)
@@ -224,23 +275,76 @@ void run(const std::string& name, const SpeciesPatterns& patterns, const std::ve
             if (result.uncertainty->enrichments[t])
                 tally.count(fitSpecies + t, *result.uncertainty->enrichments[t]);
     }
-    print(name, noise, tally, warnings);
+    return tally;
 }
 
-void runOneTracer(const OneTracerScenario& s, const IsotopeTable& table, int experiments, int replicates, int jobs)
+SpeciesPatterns oneTracerPatterns(const OneTracerScenario& s, const IsotopeTable& table)
 {
-    const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table", {s.formula, "", std::nullopt}, Tracer{});
-    run(s.name, patterns, s.fractions, s.peaks, s.noise, true, experiments, replicates, jobs);
+    return BuildSpeciesPatterns(table, "table", {s.formula, "", std::nullopt}, Tracer{});
 }
 
-void runTwoTracers(const TwoTracerScenario& s, const IsotopeTable& table, int experiments, int replicates, int jobs)
+SpeciesPatterns twoTracerPatterns(const TwoTracerScenario& s, const IsotopeTable& table)
 {
     CorrectionModel model;
     model.tracers = {{"C", "X"}, {"N", "Z"}};
     model.resolution = Resolution{140000, 200, ResolutionFormula::Orbitrap, 1};
-    const SpeciesPatterns patterns = BuildModelPatterns(table, "table", {s.formula, "", std::nullopt}, model);
-    run(std::string(s.name) + " (two tracers)", patterns, NamedSpeciesFractions(patterns, s.fractions),
-        static_cast<int>(patterns.peaks.size()) - 1, s.noise, false, experiments, replicates, jobs);
+    return BuildModelPatterns(table, "table", {s.formula, "", std::nullopt}, model);
+}
+
+Scenario twoTracerScenario(const TwoTracerScenario& s, const SpeciesPatterns& patterns, const MeasurementNoise& noise)
+{
+    return {patterns, NamedSpeciesFractions(patterns, s.fractions), static_cast<int>(patterns.peaks.size()) - 1, noise,
+            -1};
+}
+
+void printCoverage(const IsotopeTable& nominal, const IsotopeTable& exact, const Runs& runs)
+{
+    std::cout << "| scenario | noise | quantity | truth | interval holds it | clusters warned "
+                 "| noise-free cluster |\n"
+              << "|---|---|---|---|---|---|---|\n";
+    for (const OneTracerScenario& s : kOneTracer) {
+        const SpeciesPatterns patterns = oneTracerPatterns(s, nominal);
+        print(s.name, s.noise, run({patterns, s.fractions, s.peaks, s.noise, s.zerosFrom}, runs), true);
+    }
+    for (const TwoTracerScenario& s : kTwoTracers) {
+        const SpeciesPatterns patterns = twoTracerPatterns(s, exact);
+        print(std::string(s.name) + " (two tracers)", s.noise, run(twoTracerScenario(s, patterns, s.noise), runs),
+              true);
+    }
+}
+
+// One row per scenario, one column per noise level.
+void printWarnings(const IsotopeTable& nominal, const IsotopeTable& exact, const Runs& runs)
+{
+    std::cout << "| scenario | noise |";
+    for (double level : kGridLevels)
+        std::cout << ' ' << NumberToText(level, '.') << " |";
+    std::cout << "\n|---|---|";
+    for (std::size_t i = 0; i < kGridLevels.size(); ++i)
+        std::cout << "---|";
+    std::cout << '\n';
+    const auto row = [&](const std::string& name, bool absolute, const auto& scenarioAt) {
+        std::cout << "| " << name << " | " << (absolute ? "abs" : "rel") << " |";
+        for (double level : kGridLevels) {
+            const Tally tally = run(scenarioAt(MeasurementNoise{level, absolute}), runs);
+            std::cout << ' ' << (tally.experiments > 0 ? rate(tally.warned, tally.experiments) : std::string("-"))
+                      << " |" << std::flush;
+        }
+        std::cout << '\n';
+    };
+    for (const OneTracerScenario& s : kGridOneTracer) {
+        const SpeciesPatterns patterns = oneTracerPatterns(s, nominal);
+        for (const bool absolute : {false, true})
+            row(s.name, absolute, [&](const MeasurementNoise& noise) {
+                return Scenario{patterns, s.fractions, s.peaks, noise, s.zerosFrom};
+            });
+    }
+    for (const TwoTracerScenario& s : kGridTwoTracers) {
+        const SpeciesPatterns patterns = twoTracerPatterns(s, exact);
+        for (const bool absolute : {false, true})
+            row(std::string(s.name) + " (two tracers)", absolute,
+                [&](const MeasurementNoise& noise) { return twoTracerScenario(s, patterns, noise); });
+    }
 }
 
 int readCount(std::string_view text)
@@ -257,31 +361,39 @@ int readCount(std::string_view text)
 int main(int argc, char** argv)
 {
     try {
-        int experiments = kDefaultExperiments;
-        int replicates = kDefaultReplicates;
-        int jobs = kDefaultJobs;
+        Runs runs{kDefaultExperiments, kDefaultReplicates, kDefaultJobs};
+        std::string_view only;
+        if (argc % 2 == 0)
+            throw CalculationError("every option needs a value");
         for (int i = 1; i + 1 < argc; i += 2) {
             const std::string_view option = argv[i];
+            if (option == "--only") {
+                only = argv[i + 1];
+                if (only != "coverage" && only != "warnings")
+                    throw CalculationError("--only takes coverage or warnings");
+                continue;
+            }
             const int value = readCount(argv[i + 1]);
             if (option == "--experiments")
-                experiments = value;
+                runs.experiments = value;
             else if (option == "--replicates")
-                replicates = value;
+                runs.replicates = value;
             else if (option == "--jobs")
-                jobs = value;
+                runs.jobs = value;
             else
                 throw CalculationError("unknown option " + std::string(option));
         }
         const IsotopeTable nominal = LoadIsotopeTable(sourceFile("data/QOB_Isotopetable.txt"));
         const IsotopeTable exact = LoadIsotopeTable(sourceFile("examples/isotopes-15N-exact.txt"));
-        std::cout << experiments << " experiments per scenario, " << replicates << " replicates each\n\n"
-                  << "| scenario | noise | quantity | truth | interval holds it | clusters warned "
-                     "| noise-free cluster |\n"
-                  << "|---|---|---|---|---|---|---|\n";
-        for (const OneTracerScenario& s : kOneTracer)
-            runOneTracer(s, nominal, experiments, replicates, jobs);
-        for (const TwoTracerScenario& s : kTwoTracers)
-            runTwoTracers(s, exact, experiments, replicates, jobs);
+        std::cout << runs.experiments << " experiments per scenario, " << runs.replicates << " replicates each\n\n";
+        if (only != "warnings")
+            printCoverage(nominal, exact, runs);
+        if (only.empty())
+            std::cout << '\n';
+        if (only != "coverage") {
+            std::cout << "Share of the clusters that warn, by noise level:\n\n";
+            printWarnings(nominal, exact, runs);
+        }
     } catch (const CalculationError& e) {
         std::cerr << "confidence_coverage: " << e.what() << '\n';
         return 1;

@@ -102,8 +102,11 @@ QVariant ClusterIsotopologuesModel::data(const QModelIndex& index, int role) con
         return cluster_->modelled ? text(PeakName(cluster_->modelled->patterns, j))
                                   : QStringLiteral("M+%1").arg(index.row());
     const std::optional<double> value = numberAt(index.row(), index.column());
+    const bool unmeasured = value && IsUnmeasured(*value);  // measured value or residuum of a peak left out
     if (role == kSortRole)
-        return value ? QVariant(*value) : QVariant();
+        return value && !unmeasured ? QVariant(*value) : QVariant();
+    if (unmeasured)
+        return index.column() == Measured ? QStringLiteral("not measured") : QVariant();
     if (index.column() == Fraction && uncertainty_ != nullptr && j < uncertainty_->fractions.size())
         return text(UncertaintyText(uncertainty_->fractions[j], LocaleDecimalSeparator()));
     if (!value)

@@ -23,9 +23,10 @@ std::optional<double> numberOf(const BatchCluster& cluster, CorrectionResultsMod
 {
     if (!cluster.correction)
         return std::nullopt;
+    // Past the tracers' enrichments an MS/MS batch shows the product ion's.
     if (column == CorrectionResultsModel::MeanEnrichment)
         return tracer < cluster.correction->meanEnrichments.size() ? cluster.correction->meanEnrichments[tracer]
-                                                                   : std::nullopt;
+                                                                   : cluster.correction->productMeanEnrichment;
     if (column == CorrectionResultsModel::Misfit)
         return cluster.correction->misfit;
     return std::nullopt;
@@ -122,11 +123,14 @@ int CorrectionResultsModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() || !batch_ ? 0 : static_cast<int>(batch_->clusters.size());
 }
 
-std::size_t CorrectionResultsModel::tracerCount() const { return batch_ ? batch_->model.tracers.size() : 1; }
+std::size_t CorrectionResultsModel::enrichmentCount() const
+{
+    return batch_ ? batch_->model.tracers.size() + (batch_->model.tandem ? 1 : 0) : 1;
+}
 
 std::pair<CorrectionResultsModel::Column, std::size_t> CorrectionResultsModel::columnOf(int section) const
 {
-    const int enrichments = static_cast<int>(tracerCount());
+    const int enrichments = static_cast<int>(enrichmentCount());
     if (section < MeanEnrichment)
         return {static_cast<Column>(section), 0};
     if (section < MeanEnrichment + enrichments)
@@ -136,7 +140,7 @@ std::pair<CorrectionResultsModel::Column, std::size_t> CorrectionResultsModel::c
 
 int CorrectionResultsModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount + static_cast<int>(tracerCount()) - 1;
+    return parent.isValid() ? 0 : ColumnCount + static_cast<int>(enrichmentCount()) - 1;
 }
 
 QVariant CorrectionResultsModel::data(const QModelIndex& index, int role) const
@@ -182,6 +186,8 @@ QVariant CorrectionResultsModel::headerData(int section, Qt::Orientation orienta
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     const auto [column, tracer] = columnOf(section);
+    if (column == MeanEnrichment && batch_ && batch_->model.tandem)
+        return QString::fromUtf8(tracer == 0 ? kPrecursorEnrichmentName : kProductEnrichmentName);
     if (column == MeanEnrichment)
         return text(EnrichmentName(batch_ ? batch_->model.tracers : std::vector<Tracer>{Tracer{}}, tracer));
     return QString::fromUtf8(kHeaders[static_cast<std::size_t>(column)]);

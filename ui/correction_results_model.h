@@ -14,7 +14,8 @@
 // in the batch's order: its status, mean enrichment (with a confidence as
 // UncertaintyText), misfit and fit warnings. Several tracers have a mean
 // enrichment column per tracer ("mean enrichment C" ...) from MeanEnrichment
-// on, and the misfit and the warnings after them.
+// on, and the misfit and the warnings after them; an MS/MS batch the
+// precursor's and the product ion's.
 // A failed cluster is red with its messages as tooltip; a cluster with fit
 // warnings has kFitWarningBackground, the warnings column their messages as
 // tooltip. Numbers are shown in percent
@@ -48,7 +49,7 @@ public:
 private:
     // What a column shows: a Column, and for MeanEnrichment its tracer.
     std::pair<Column, std::size_t> columnOf(int section) const;
-    std::size_t tracerCount() const;
+    std::size_t enrichmentCount() const;  // the tracers', and the product ion's for MS/MS
 
     std::shared_ptr<const CheckedBatch> checked_;
     std::shared_ptr<const CorrectionBatch> batch_;  // checked_'s batch

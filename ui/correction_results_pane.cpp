@@ -6,7 +6,9 @@
 #include "correction_results_model.h"
 #include "figure_content.h"
 #include "figure_view.h"
+#include "wrapped_tool_tips.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
@@ -43,13 +45,20 @@ QString batchSummary(const CheckedBatch& checked)
         notDetected += cluster.outcome == ClusterOutcome::NoResult ? 1 : 0;
         failed += cluster.outcome == ClusterOutcome::Failed ? 1 : 0;
     }
-    QString text = QStringLiteral("%1 clusters: %2 corrected, %3 not detected, %4 failed.")
+    QString text = (batch.clusters.size() == 1 ? QStringLiteral("%1 cluster: %2 corrected, %3 not detected, %4 failed.")
+                                               : QStringLiteral("%1 clusters: %2 corrected, %3 not detected, %4 failed."))
                        .arg(batch.clusters.size())
                        .arg(done)
                        .arg(notDetected)
                        .arg(failed);
-    if (failed > 0)
+    if (failed > 0) {
+        const auto first = std::find_if(batch.clusters.begin(), batch.clusters.end(), [](const BatchCluster& cluster) {
+            return cluster.outcome == ClusterOutcome::Failed && !cluster.problems.empty();
+        });
+        if (first != batch.clusters.end())
+            text += QStringLiteral(" First failure: ") + qtText(first->problems.front());
         text += QStringLiteral(" A failed cluster's row is red; point at it to read why.");
+    }
     const auto warned = static_cast<int>(std::count_if(checked.warnings.begin(), checked.warnings.end(),
                                                        [](const auto& warnings) { return !warnings.empty(); }));
     if (warned > 0)
@@ -74,17 +83,30 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     resultsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultsView_->setSelectionMode(QAbstractItemView::SingleSelection);
     resultsView_->horizontalHeader()->setStretchLastSection(true);
+    resultsView_->setItemDelegate(new WrappedToolTipDelegate(resultsView_));
+    resultsView_->resizeColumnsToContents();  // the headers whole before the first run
 
     isotopologues_ = new ClusterIsotopologuesModel(this);
     isotopologuesView_ = new QTableView;
     isotopologuesView_->setObjectName(QStringLiteral("isotopologues"));
     isotopologuesView_->setModel(isotopologues_);
+    isotopologuesView_->setItemDelegate(new WrappedToolTipDelegate(isotopologuesView_));
+    isotopologuesView_->resizeColumnsToContents();
     figure_ = new FigureView;
     figure_->setObjectName(QStringLiteral("figure"));
 
+    heatMap_ = new QCheckBox(QStringLiteral("heat map of the species i.j"));
+    heatMap_->setObjectName(QStringLiteral("heatMap"));
+    heatMap_->setVisible(false);
+    auto* figureSide = new QWidget;
+    auto* figureLayout = new QVBoxLayout(figureSide);
+    figureLayout->setContentsMargins(0, 0, 0, 0);
+    figureLayout->addWidget(heatMap_);
+    figureLayout->addWidget(figure_, 1);
+
     auto* details = new QSplitter(Qt::Horizontal);
     details->addWidget(isotopologuesView_);
-    details->addWidget(figure_);
+    details->addWidget(figureSide);
     details->setSizes({width / 2, width / 2});
     auto* tables = new QSplitter(Qt::Vertical);
     tables->addWidget(resultsView_);
@@ -98,6 +120,7 @@ CorrectionResultsPane::CorrectionResultsPane(int width, QWidget* parent) : QWidg
     connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CorrectionResultsPane::showSelected);
     connect(sorted_, &QAbstractItemModel::modelReset, this, &CorrectionResultsPane::showSelected);
+    connect(heatMap_, &QCheckBox::toggled, this, &CorrectionResultsPane::showSelected);
 }
 
 const std::shared_ptr<const CorrectionBatch>& CorrectionResultsPane::batch() const { return results_->batch(); }
@@ -106,6 +129,7 @@ void CorrectionResultsPane::showOutcome(const CorrectionOutcome& outcome)
 {
     shownFiles_ = outcome.request.files;
     shown_ = outcome.batch;
+    heatMap_->setVisible(shown_ != nullptr && shown_->batch.model.tandem);
     results_->setBatch(shown_);
     resultsView_->resizeColumnsToContents();
     if (sorted_->rowCount() > 0)
@@ -135,7 +159,7 @@ std::optional<FigureContent> CorrectionResultsPane::selectedFigure() const
     if (!selectedCorrected())
         return std::nullopt;
     try {
-        return CorrectionFigure(*selectedCluster());
+        return clusterFigure()(*selectedCluster());
     } catch (const CalculationError&) {
         // A corrected cluster always has a figure; without one the view stays white.
     }
@@ -146,9 +170,15 @@ std::pair<std::vector<NamedFigure>, std::size_t> CorrectionResultsPane::figuresO
 {
     if (batch() == nullptr)
         return {};
-    std::vector<NamedFigure> figures = CorrectedClusterFigures(batch()->clusters);
+    std::vector<NamedFigure> figures = CorrectedClusterFigures(batch()->clusters, clusterFigure());
     const std::size_t without = batch()->clusters.size() - figures.size();
     return {std::move(figures), without};
+}
+
+ClusterFigureMaker CorrectionResultsPane::clusterFigure() const
+{
+    const bool heatMap = heatMap_->isChecked() && batch() != nullptr && batch()->model.tandem;
+    return heatMap ? TandemHeatMapFigure : CorrectionFigure;
 }
 
 void CorrectionResultsPane::showSelected()

@@ -16,12 +16,16 @@
 class ClusterIsotopologuesModel;
 class CorrectionResultsModel;
 class FigureView;
+class QCheckBox;
 class QSortFilterProxyModel;
 class QTableView;
 
 // The correction window's view of the batch shown: a table of its clusters, one
 // row each, sorted by a click on a header; below it, the selected cluster's
-// isotopologues beside its figure. A batch of any number of tracers.
+// isotopologues beside its figure. A batch of any number of tracers; an
+// MS/MS batch offers its figures as heat maps of the species (a check box
+// above the figure, shown for such a batch alone), as plot correct
+// --heat-map draws them.
 class CorrectionResultsPane : public QWidget {
     Q_OBJECT
 
@@ -46,8 +50,9 @@ public:
     bool selectedCorrected() const;
     // The figure of the selected cluster; nullopt for none selected or one without a correction.
     std::optional<FigureContent> selectedFigure() const;
-    // The figures of the batch shown, one per cluster that has one, and how
-    // many clusters have none. Throws CalculationError as CorrectedClusterFigures does.
+    // The figures of the batch shown, one per cluster that has one (heat maps
+    // where chosen), and how many clusters have none. Throws CalculationError
+    // as CorrectedClusterFigures does.
     std::pair<std::vector<NamedFigure>, std::size_t> figuresOfBatch() const;
 
 Q_SIGNALS:
@@ -59,6 +64,8 @@ private:
     // The results model's row of the selected cluster, -1 for none.
     int selectedRow() const;
     const BatchCluster* selectedCluster() const;
+    // The figure each cluster gets: its bars, or its heat map where chosen for an MS/MS batch.
+    ClusterFigureMaker clusterFigure() const;
 
     CorrectionResultsModel* results_ = nullptr;
     QSortFilterProxyModel* sorted_ = nullptr;
@@ -66,6 +73,7 @@ private:
     ClusterIsotopologuesModel* isotopologues_ = nullptr;
     QTableView* isotopologuesView_ = nullptr;
     FigureView* figure_ = nullptr;
+    QCheckBox* heatMap_ = nullptr;
     std::shared_ptr<const CheckedBatch> shown_;
     std::optional<CorrectionFiles> shownFiles_;
 };

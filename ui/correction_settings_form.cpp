@@ -95,11 +95,11 @@ CorrectionSettingsForm::CorrectionSettingsForm(FileDialogs& dialogs, const std::
     auto* grid = new QGridLayout;
     tableFile_ = addFileRow(grid, kTableRow, "isotope table:", "tableFile", QString::fromUtf8(kTableFilter));
     measurementsFile_ = addFileRow(grid, kMeasurementsRow, "measurements:", "measurementsFile",
-                                   QString::fromUtf8(kTsvFilter));
+                                   QString::fromUtf8(kInputTableFilter));
     metabolitesFile_ = addFileRow(grid, kMetabolitesRow, "metabolites:", "metabolitesFile",
-                                  QString::fromUtf8(kTsvFilter));
+                                  QString::fromUtf8(kInputTableFilter));
     derivativesFile_ = addFileRow(grid, kDerivativesRow, "derivatives (optional):", "derivativesFile",
-                                  QString::fromUtf8(kTsvFilter));
+                                  QString::fromUtf8(kInputTableFilter));
     tableFile_->setText(PathText(tablePath));
     measurementsFile_->setPlaceholderText(QStringLiteral("choose a file, or drop one on the window"));
     addTracerRows(grid);

@@ -151,10 +151,11 @@ void CorrectionWindow::updateActions()
     cancelButton_->setEnabled(busy && !run_.stopRequested());
     progress_->setVisible(busy);
     const bool results = pane_->hasResults();
-    saveResultsButton_->setEnabled(results);
+    // The results of a run before a failed one are shown, not saved under the new files' names.
+    saveResultsButton_->setEnabled(results && !earlierResults_);
     copyButton_->setEnabled(results);
-    saveAllFiguresButton_->setEnabled(results && !busy);
-    saveFigureButton_->setEnabled(pane_->selectedCorrected());
+    saveAllFiguresButton_->setEnabled(results && !busy && !earlierResults_);
+    saveFigureButton_->setEnabled(pane_->selectedCorrected() && !earlierResults_);
 }
 
 void CorrectionWindow::correct()
@@ -182,15 +183,21 @@ void CorrectionWindow::startCorrection(CorrectionRequest request)
 
 void CorrectionWindow::showCorrection(const CorrectionOutcome& outcome)
 {
+    const bool failed = !run_.stopRequested() && outcome.batch == nullptr;
+    earlierResults_ = failed ? pane_->hasResults() : earlierResults_ && run_.stopRequested();
     updateActions();
     if (run_.stopRequested()) {
         status_->setText(QStringLiteral("Cancelled; the results shown are those of the run before."));
-    } else if (outcome.batch == nullptr) {
-        status_->setText(QStringLiteral("The correction failed; the results shown are those of the run before."));
+    } else if (failed) {
+        status_->setText(earlierResults_ ? QStringLiteral("The correction failed; the results shown are those of the "
+                                                          "run before, not of these files, and are not saved until a "
+                                                          "run succeeds.")
+                                         : QStringLiteral("The correction failed."));
         showMessage(outcome.error);
     } else {
         progress_->setValue(progress_->maximum());
         pane_->showOutcome(outcome);
+        updateActions();
         status_->setText(pane_->summary());
     }
     Q_EMIT correctionEnded();
@@ -210,7 +217,7 @@ void CorrectionWindow::cancel()
 
 void CorrectionWindow::saveResults()
 {
-    if (!pane_->hasResults())
+    if (!pane_->hasResults() || earlierResults_)
         return;
     const QString path = askSavePath(QStringLiteral("Save results"), kResultsFileName, kTsvFilter);
     if (path.isEmpty() || !mayWriteOver(PathOf(path), path))

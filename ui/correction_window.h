@@ -51,7 +51,7 @@ public:
     bool correctionRunning() const { return run_.running() && job_ == Job::Correction; }
     // True from Save all figures... until its outcome is shown.
     bool figureFolderRunning() const { return run_.running() && job_ == Job::FigureFolder; }
-    // The batch of one tracer shown, null before the first successful run and for two tracers.
+    // The batch shown, of any tracer count; null before the first successful run.
     const std::shared_ptr<const CorrectionBatch>& batch() const;
 
 public Q_SLOTS:
@@ -110,6 +110,7 @@ private:
     QLabel* status_ = nullptr;
     CorrectionResultsPane* pane_ = nullptr;
     Job job_ = Job::Correction;
+    bool earlierResults_ = false;  // the results shown are of a run before a failed one
     // Destroyed first: it stops the work going and waits for it.
     BackgroundRun run_;
 };

@@ -7,6 +7,8 @@ class QWidget;
 // What the correction window's dialogs offer to choose.
 inline constexpr const char* kTableFilter = "Isotope tables (*.txt);;All files (*)";
 inline constexpr const char* kTsvFilter = "Tab-separated tables (*.tsv *.txt);;All files (*)";
+// The tables read: tab-, comma- or semicolon-separated.
+inline constexpr const char* kInputTableFilter = "Tables (*.tsv *.csv *.txt);;All files (*)";
 inline constexpr const char* kFigureFilter = "Figures (*.svg *.png)";
 
 // The correction window's ways of asking for a file or a folder. The program shows Qt's

@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
         return kExitUsage;
 
     const std::filesystem::path programDirectory = RunningProgramDirectory(argv[0]);
-    SetExampleTablePath(InstalledExampleTable(programDirectory));
+    SetExampleTablePath(ExampleTableFor(programDirectory));
     ModalUserPrompts prompts;
     if (request->correct) {
         ModalFileDialogs dialogs;

@@ -98,13 +98,12 @@ TEST(StopScope, EveryLongLoopEndsAtItsNextStep)
              const AtomKind carbon{"C", {12, 13.00335483507}, {0.9893, 0.0107}, 200};
              const AtomKind sulfur{"S", {31.9720711744, 32.9714589098, 33.967867004, 35.96708071},
                                    {0.9499, 0.0075, 0.0425, 0.0001}, 50};
-             VisitFineStructure({carbon, sulfur}, "the test molecule", [&](const FineStructurePeaks& peaks) {
-                 if (steps == 0)
+             VisitFineStructure({carbon, sulfur}, "the test molecule", [&](double, double) {
+                 if (++steps == 1)
                      request();
-                 steps += peaks.masses.size();
              });
          },
-         kFineStructurePeaksPerVisit},
+         2048},
         {"two tracers' species patterns",
          [&](const std::function<void()>& request, std::size_t& steps) {
              BuildTracerGridPatterns(

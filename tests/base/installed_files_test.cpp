@@ -40,6 +40,15 @@ TEST(InstalledFiles, AreFoundFromTheProgramsDirectoryWhereTheyExist)
     std::filesystem::create_directory(layout.readme);
     EXPECT_TRUE(InstalledReadme(layout.bin).empty()) << "a directory of that name is no README";
     EXPECT_TRUE(InstalledReadme({}).empty()) << "no program directory known";
+    EXPECT_EQ(ExampleTableFor(layout.bin), std::filesystem::weakly_canonical(layout.table));
+}
+
+TEST(InstalledFiles, AProgramOfTheBuildTreeHasTheSourcesTable)
+{
+    const std::filesystem::path cli = std::filesystem::path(ISOTOPE_BINARY_DIR) / "cli";
+    EXPECT_TRUE(InstalledExampleTable(cli).empty());
+    EXPECT_EQ(ExampleTableFor(cli),
+              std::filesystem::weakly_canonical(std::filesystem::path(ISOTOPE_SOURCE_DIR) / "data" / "QOB_Isotopetable.txt"));
 }
 
 }  // namespace

@@ -121,11 +121,13 @@ TEST_F(BatchCorrection, BadRowsFailTheirClusterOnlyAndSayWhere)
     const std::vector<Case> cases = {
         {"a bad number", "s1\tmethane\t\t0\t3,07\ns1\tmethane\t\t1\t0.93\n",
          "m.tsv, line 2, column 5 (area): \"3,07\" is not a number."},
-        {"an empty area", "s1\tmethane\t\t0\t\ns1\tmethane\t\t1\t0.93\n", "m.tsv, line 2, column 5 (area): the area is empty."},
+        {"an area not measured that leaves too few", "s1\tmethane\t\t0\t\ns1\tmethane\t\t1\t0.93\n",
+         "m.tsv, lines 2 to 3 (sample s1, metabolite methane): M+0 was not measured: the 1 measured cannot tell the 2 "
+         "species apart, and the cluster lacks 1 position."},
         {"an area beyond a double", "s1\tmethane\t\t0\t3.07\ns1\tmethane\t\t1\t1e400\n",
          "m.tsv, line 3, column 5 (area): \"1e400\" is a number too large for a double"},
-        {"a bad isotopologue", "s1\tmethane\t\tM1\t3.07\ns1\tmethane\t\t1\t0.93\n",
-         "m.tsv, line 2, column 4 (isotopologue): \"M1\" is not an isotopologue"},
+        {"a bad isotopologue", "s1\tmethane\t\tM-1\t3.07\ns1\tmethane\t\t1\t0.93\n",
+         "m.tsv, line 2, column 4 (isotopologue): \"M-1\" is not an isotopologue"},
         {"an isotopologue beyond the last a cluster may have", "s1\tmethane\t\t0\t3.07\ns1\tmethane\t\tM+32768\t1\n",
          "m.tsv, line 3, column 4 (isotopologue): \"M+32768\" lies beyond M+32767, the last isotopologue a cluster "
          "may have."},
@@ -194,8 +196,9 @@ TEST_F(BatchCorrection, TablesWithoutTheirColumnsAreRefusedAsAWhole)
 {
     EXPECT_THAT([&] { correct("sample\tmetabolite\tisotopologue\n"); },
                 ThrowsCalculationError(
-                    StrEq("m.tsv, line 1: the header has no column area (columns are separated by tabs).")));
-    EXPECT_THAT([&] { correct(std::string(kHeader), "name,formula\nmethane,CH4\n"); },
+                    StrEq("m.tsv, line 1: the header has no column area. Read as separated by tabs, it holds 3 "
+                          "columns: \"sample\", \"metabolite\", \"isotopologue\".")));
+    EXPECT_THAT([&] { correct(std::string(kHeader), "label\tformula\nmethane\tCH4\n"); },
                 ThrowsCalculationError(HasSubstr("met.tsv, line 1: the header has no column name")));
     EXPECT_THAT([&] { correct("\n \t\n"); }, ThrowsCalculationError(HasSubstr("The table m.tsv is empty")));
     EXPECT_THAT([&] { correct("area\tsample\tmetabolite\tisotopologue\tarea\n"); },
@@ -434,27 +437,6 @@ TEST_F(BatchCorrection, TextReportShowsControlBytesInNamesEscaped)
         EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << "a raw control byte";
 }
 
-TEST(ReadIsotopologue, ReadsPositionsAsNumbersOrMPlus)
-{
-    struct Case {
-        const char* text;
-        std::optional<std::size_t> position;
-    };
-    const Case cases[] = {
-        {"0", 0},        {"3", 3},
-        {"M+3", 3},      {" M+12 ", 12},  // blanks around
-        {"M+0", 0},      {"M3", {}},      // the + belongs to it
-        {"M", {}},       {"M+", {}},
-        {"-1", {}},      {"+1", {}},
-        {"1.0", {}},     {"", {}},
-        {"m+1", {}},     {"99999999999999999999", {}},  // beyond any pattern
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadIsotopologue(c.text), c.position);
-    }
-}
-
 TEST(CorrectOneCluster, NamesABadValueByItsPlace)
 {
     const IsotopeTable table = ParseIsotopeTable(OneCarbonTable(), "t.txt");
@@ -501,9 +483,7 @@ namespace {
 TEST(SeveralTracerBatch, HandsEachClusterOnOnceItsRowsAreReadAndEachRowItsPeak)
 {
     const IsotopeTable table = ParseIsotopeTable(kHcnFixture, "t.txt");
-    CorrectionModel model;
-    model.tracers = {{"C", "X"}, {"N", "Z"}};
-    model.resolution = Resolution{1e5, 200, ResolutionFormula::Orbitrap, 1};
+    const CorrectionModel model = HcnHighResolutionModel();
     // 10 unlabeled and 30 C1N0 molecules: 13 at C0N0, 27 at C1N0.
     const std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n"
                                      "a\thcn\tC1N0\t27\na\thcn\tC0N0\t13\na\thcn\tC1N1\t0\na\thcn\tC0N1\t0\n"

@@ -49,6 +49,28 @@ protected:
     std::string metabolites_ = path("metabolites.tsv", "name\tformula\nmethane\tCH4\nmethanol\tCH4O\n");
 };
 
+// One cause is told once, however many clusters it stops: 40 samples of a
+// metabolite the table lacks, and one text in the area of 12 rows.
+TEST_F(CorrectCommand, EachCauseIsToldOnceWithItsCount)
+{
+    std::string rows = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (int s = 0; s < 40; ++s)
+        rows += "s" + std::to_string(s) + "\tethane\t0\t1\ns" + std::to_string(s) + "\tethane\t1\t1\n";
+    for (int s = 0; s < 12; ++s)
+        rows += "t" + std::to_string(s) + "\tmethane\t0\t3.07\nt" + std::to_string(s) + "\tmethane\t1\tx\n";
+    const std::string measurements = path("m.tsv", rows);
+    const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, "--format", "tsv", measurements});
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    EXPECT_EQ(run.err, "isotope-pattern: " + measurements
+                           + ", line 2, column 2 (metabolite): the metabolite ethane is not in " + metabolites_
+                           + ".\nisotope-pattern: " + measurements
+                           + ", line 83, column 4 (area): \"x\" is not a number. Numbers use '.' as the decimal mark.\n"
+                             "isotope-pattern: the same problem stopped 40 clusters, the first told above: the "
+                             "metabolite ethane is not in " + metabolites_ + ".\n"
+                             "isotope-pattern: the same problem on 12 rows (lines 83, 85 and 87 ...) of 12 clusters: "
+                             "\"x\" is not a number. Numbers use '.' as the decimal mark.\n");
+}
+
 TEST_F(CorrectCommand, BatchReportsABadClusterAndGoesOnWithTheOthers)
 {
     const std::string measurements = path("m.tsv",
@@ -56,7 +78,7 @@ TEST_F(CorrectCommand, BatchReportsABadClusterAndGoesOnWithTheOthers)
                                           "s1\tmethane\t\t0\t3.07\n"
                                           "s1\tmethane\t\t1\t0.93\n"
                                           "s2\tmethanol\t\t0\t3.07\n"
-                                          "s2\tmethanol\t\t1\tn/a\n"
+                                          "s2\tmethanol\t\t1\tn/b\n"
                                           "s3\tmethane\t\t0\t0\n"
                                           "s3\tmethane\t\t1\t0\n");
     const CommandRun run =
@@ -69,10 +91,10 @@ TEST_F(CorrectCommand, BatchReportsABadClusterAndGoesOnWithTheOthers)
     EXPECT_THAT(rows[1], StartsWith("s1\tmethane\t\t0\t3.07\t"));
     EXPECT_NEAR(std::stod(fieldOf(rows[2], 6)), 0.25, 1e-12);  // the isotopologue fraction of species 1
     EXPECT_EQ(rows[3], "s2\tmethanol\t\t0\t3.07\t\t\t\t");
-    EXPECT_EQ(rows[4], "s2\tmethanol\t\t1\tn/a\t\t\t\t");
+    EXPECT_EQ(rows[4], "s2\tmethanol\t\t1\tn/b\t\t\t\t");
     EXPECT_EQ(rows[5], "s3\tmethane\t\t0\t0\t\t\t\t");
     EXPECT_EQ(run.err, "isotope-pattern: " + measurements
-                           + ", line 5, column 5 (area): \"n/a\" is not a number. Numbers use '.' as the decimal "
+                           + ", line 5, column 5 (area): \"n/b\" is not a number. Numbers use '.' as the decimal "
                              "mark.\nisotope-pattern: "
                            + measurements
                            + ", lines 6 to 7 (sample s3, metabolite methane): every measured value is 0, so there is "
@@ -214,9 +236,10 @@ TEST_F(CorrectCommand, ClustersOfTooFewPositionsFailBeforeTheirPatternsAreBuilt)
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, kExitCalculationFailed);
     const std::vector<std::string> messages = lines(run.err);
-    ASSERT_EQ(messages.size(), static_cast<std::size_t>(kMetabolites)) << run.err;
+    ASSERT_EQ(messages.size(), 2u) << run.err;  // the cause once, then how many clusters it stopped
     for (const std::string& message : messages)
         EXPECT_THAT(message, HasSubstr("Only M+0 was measured, but telling the 10001 species"));
+    EXPECT_THAT(messages[1], HasSubstr("the same problem stopped " + std::to_string(kMetabolites) + " clusters"));
 }
 
 TEST_F(CorrectCommand, ALargeBatchRunsInMemoryInProportionToIt)

@@ -1,17 +1,10 @@
-#include "command_test.h"
 #include "commands.h"
-#include "number_text.h"
-#include "one_carbon_table.h"
-#include "program_run.h"
-#include "temp_files.h"
+#include "one_carbon_command_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -26,31 +19,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.emplace_back();
-    return parts;
-}
-
-double number(const std::string& text)
-{
-    const std::optional<double> value = TextToNumber(text, '.');
-    EXPECT_TRUE(value) << '"' << text << '"';
-    return value.value_or(NAN);
-}
-
-// One carbon: species 0 shows 0.99, 0.01 and species 1 (90 % 13C) 0.1, 0.9,
-// so a half of each is measured as 0.545, 0.455.
-class CorrectConfidence : public CommandTest {
-protected:
-    std::string table_ = path("t.txt", OneCarbonTable());
-    std::string metabolites_ = path("metabolites.tsv", "name\tformula\nmethane\tCH4\n");
-};
+using CorrectConfidence = OneCarbonCommandTest;
 
 // By hand: the columns add up to 1, so the amounts add up to the measured sum
 // m0 + m1 and f1 = (-0.01 m0 + 0.99 m1) / (0.89 (m0 + m1)). At the sum 1 a
@@ -67,22 +36,22 @@ TEST_F(CorrectConfidence, TsvColumnsMatchTheSpreadWorkedByHand)
     const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements, "--format",
                                        "tsv", "--noise", "0.001abs", "--replicates", "20000", "--seed", "7"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    const std::vector<std::string> lines = split(run.out, '\n');
+    const std::vector<std::string> lines = SplitText(run.out, '\n');
     ASSERT_EQ(lines.size(), 4u);  // the header, two rows and the empty rest after the last line break
-    const std::vector<std::string> header = split(lines[0], '\t');
+    const std::vector<std::string> header = SplitText(lines[0], '\t');
     ASSERT_EQ(header.size(), 15u);
     EXPECT_EQ(header[9], "isotopologue_fraction_sd");
     EXPECT_EQ(header[14], "mean_enrichment_high");
     for (int j = 0; j < 2; ++j) {
         SCOPED_TRACE(j);
-        const std::vector<std::string> row = split(lines[1 + j], '\t');
+        const std::vector<std::string> row = SplitText(lines[1 + j], '\t');
         ASSERT_EQ(row.size(), 15u);
-        const double fraction = number(row[6]);
+        const double fraction = NumberIn(row[6]);
         EXPECT_NEAR(fraction, 0.5, 1e-12);
-        EXPECT_NEAR(number(row[9]), expectedSd, 0.03 * expectedSd);
-        EXPECT_NEAR(number(row[10]), fraction - 1.96 * expectedSd, 0.1 * expectedSd);
-        EXPECT_NEAR(number(row[11]), fraction + 1.96 * expectedSd, 0.1 * expectedSd);
-        EXPECT_NEAR(number(row[12]), expectedSd, 0.03 * expectedSd);
+        EXPECT_NEAR(NumberIn(row[9]), expectedSd, 0.03 * expectedSd);
+        EXPECT_NEAR(NumberIn(row[10]), fraction - 1.96 * expectedSd, 0.1 * expectedSd);
+        EXPECT_NEAR(NumberIn(row[11]), fraction + 1.96 * expectedSd, 0.1 * expectedSd);
+        EXPECT_NEAR(NumberIn(row[12]), expectedSd, 0.03 * expectedSd);
         if (j == 1) {  // the enrichment is f1
             EXPECT_EQ(std::vector<std::string>(row.begin() + 12, row.end()),
                       std::vector<std::string>(row.begin() + 9, row.begin() + 12));
@@ -104,9 +73,9 @@ TEST_F(CorrectConfidence, TsvRowsOfClustersMixedTogetherGetTheirOwnClustersFigur
                                            "tsv", "--noise", "0.01", "--replicates", "50"});
         EXPECT_EQ(run.exitCode, kExitOk) << run.err;
         std::map<std::string, std::string> bySampleAndPosition;
-        const std::vector<std::string> lines = split(run.out, '\n');
+        const std::vector<std::string> lines = SplitText(run.out, '\n');
         for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-            const std::vector<std::string> row = split(lines[i], '\t');
+            const std::vector<std::string> row = SplitText(lines[i], '\t');
             if (row.size() != 15u) {
                 ADD_FAILURE() << lines[i];
                 continue;
@@ -142,7 +111,7 @@ TEST_F(CorrectConfidence, WithoutNoiseTheTsvKeepsItsColumns)
 {
     const CommandRun run = runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--format", "tsv"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    EXPECT_EQ(split(split(run.out, '\n')[0], '\t').size(), 9u);
+    EXPECT_EQ(SplitText(SplitText(run.out, '\n')[0], '\t').size(), 9u);
     EXPECT_THAT(run.out, Not(HasSubstr("_sd")));
 }
 
@@ -231,7 +200,7 @@ TEST_F(CorrectConfidence, ReplicatesBeyondTheMemoryLimitGiveNoConfidenceAndSayWh
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\nmean enrichment: "));
     EXPECT_THAT(run.out, HasSubstr("\nno confidence: The 95 % intervals of 1000000 replicates of this cluster's 172 "
-                                   "values need 65.8 MB to keep the replicates' smallest and largest values, more "
+                                   "values need 65.9 MB to keep the replicates' smallest and largest values, more "
                                    "than the 64 MB a run may use for them: give at most 97"));
     EXPECT_THAT(run.err, HasSubstr("isotope-pattern: C170: no confidence: The 95 % intervals"));
 }
@@ -251,8 +220,8 @@ TEST_F(CorrectGroups, EachGroupHasTheMeanSdAndCountOfItsSamplesFractions)
     const CommandRun plain = runCorrect({"--table", table_, "--metabolites", metabolites_, "-", "--format", "tsv"},
                                         measurements_);
     ASSERT_EQ(plain.exitCode, kExitOk) << plain.err;
-    const std::vector<std::string> rows = split(plain.out, '\n');
-    auto fraction = [&](std::size_t row) { return number(split(rows[row], '\t')[6]); };
+    const std::vector<std::string> rows = SplitText(plain.out, '\n');
+    auto fraction = [&](std::size_t row) { return NumberIn(SplitText(rows[row], '\t')[6]); };
     const double light0[] = {fraction(1), fraction(3)};
     const double mean0 = (light0[0] + light0[1]) / 2;
     const double sd0 = std::abs(light0[0] - light0[1]) / std::sqrt(2.0);
@@ -261,24 +230,24 @@ TEST_F(CorrectGroups, EachGroupHasTheMeanSdAndCountOfItsSamplesFractions)
                                        "--group-by", "condition"},
                                       measurements_);
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    const std::vector<std::string> lines = split(run.out, '\n');
+    const std::vector<std::string> lines = SplitText(run.out, '\n');
     ASSERT_EQ(lines.size(), 6u) << run.out;  // the header, 2 species of 2 groups, the empty rest
     EXPECT_EQ(lines[0], "group\tmetabolite\tderivative\tisotopologue\tisotopologue_fraction_mean\t"
                         "isotopologue_fraction_sd\tisotopologue_fraction_count\tmean_enrichment_mean\t"
                         "mean_enrichment_sd\tmean_enrichment_count");
-    const std::vector<std::string> light = split(lines[1], '\t');
+    const std::vector<std::string> light = SplitText(lines[1], '\t');
     ASSERT_EQ(light.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(light.begin(), light.begin() + 4),
               (std::vector<std::string>{"light", "methane", "", "0"}));
-    EXPECT_NEAR(number(light[4]), mean0, 1e-15);
-    EXPECT_NEAR(number(light[5]), sd0, 1e-15);
+    EXPECT_NEAR(NumberIn(light[4]), mean0, 1e-15);
+    EXPECT_NEAR(NumberIn(light[5]), sd0, 1e-15);
     EXPECT_EQ(light[6], "2");
-    EXPECT_NEAR(number(light[7]), 1 - mean0, 1e-15);  // one labelable atom: the enrichment is f1
-    EXPECT_NEAR(number(light[8]), sd0, 1e-15);
-    const std::vector<std::string> heavy = split(lines[4], '\t');
+    EXPECT_NEAR(NumberIn(light[7]), 1 - mean0, 1e-15);  // one labelable atom: the enrichment is f1
+    EXPECT_NEAR(NumberIn(light[8]), sd0, 1e-15);
+    const std::vector<std::string> heavy = SplitText(lines[4], '\t');
     ASSERT_EQ(heavy.size(), 10u);
     EXPECT_EQ(heavy[0], "heavy") << "values compared without their blanks";
-    EXPECT_NEAR(number(heavy[4]), fraction(6), 1e-15);
+    EXPECT_NEAR(NumberIn(heavy[4]), fraction(6), 1e-15);
     EXPECT_EQ(heavy[5], "") << "one sample has no standard deviation";
     EXPECT_EQ(heavy[6], "1");
 
@@ -302,9 +271,9 @@ TEST_F(CorrectGroups, ASampleOfTwoValuesIsLeftOutAndAMissingColumnEndsTheRun)
                                       disputed);
     EXPECT_EQ(run.exitCode, kExitCalculationFailed);
     EXPECT_THAT(run.err, HasSubstr("sample a1, metabolite methane (CH4): "));
-    const std::vector<std::string> lines = split(run.out, '\n');
+    const std::vector<std::string> lines = SplitText(run.out, '\n');
     ASSERT_EQ(lines.size(), 6u) << run.out;
-    EXPECT_EQ(split(lines[1], '\t')[6], "1") << "light holds a2 alone";
+    EXPECT_EQ(SplitText(lines[1], '\t')[6], "1") << "light holds a2 alone";
 
     const CommandRun missing = runCorrect({"--table", table_, "--metabolites", metabolites_, "-", "--group-by",
                                            "dose"},
@@ -312,164 +281,6 @@ TEST_F(CorrectGroups, ASampleOfTwoValuesIsLeftOutAndAMissingColumnEndsTheRun)
     EXPECT_EQ(missing.exitCode, kExitCalculationFailed);
     EXPECT_THAT(missing.err, HasSubstr("dose"));
     EXPECT_EQ(missing.out, "") << "a column that is not there is found before any cluster is reported";
-}
-
-// Half of each species, measured 0.545, 0.455, corrects to 0.5 and 0.5. By
-// hand: species 0 puts 0.99 * 0.5 at M+0 (nothing moved: the label itself,
-// here none) and 0.01 * 0.5 at M+1 (a natural 13C); species 1 puts 0.1 * 0.5
-// at M+0 (its labeled atom is 12C: the impurity) and 0.9 * 0.5 at M+1.
-TEST_F(CorrectConfidence, ExplanationSplitsEachFittedValueBySpeciesAndSourceAsWorkedByHand)
-{
-    TempDir dir;
-    const std::string file = (dir.path() / "explained.tsv").string();
-    const CommandRun run = runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--explain", "--explain-file", file});
-    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    const std::vector<std::string> lines = split(FileContents(file), '\n');
-    ASSERT_EQ(lines.size(), 6u);  // the header, four shares, the empty rest
-    EXPECT_EQ(lines[0], "sample\tmetabolite\tderivative\tisotopologue\tfitted\tspecies\tsource\tshare");
-    const struct {
-        std::string position;
-        double fitted;
-        std::string species;
-        std::string source;
-        double share;
-    } expected[] = {
-        {"0", 0.545, "0", "label itself", 0.495},
-        {"0", 0.545, "1", "impurity of the C label", 0.05},
-        {"1", 0.455, "0", "natural C", 0.005},
-        {"1", 0.455, "1", "label itself", 0.45},
-    };
-    for (std::size_t r = 0; r < 4; ++r) {
-        SCOPED_TRACE(lines[1 + r]);
-        const std::vector<std::string> row = split(lines[1 + r], '\t');
-        ASSERT_EQ(row.size(), 8u);
-        EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4),
-                  (std::vector<std::string>{"", "CH4", "", expected[r].position}));
-        EXPECT_NEAR(number(row[4]), expected[r].fitted, 1e-12);
-        EXPECT_EQ(row[5], expected[r].species);
-        EXPECT_EQ(row[6], expected[r].source);
-        EXPECT_NEAR(number(row[7]), expected[r].share, 1e-12);
-    }
-    EXPECT_THAT(run.out, HasSubstr("isotopologue\tfitted\tspecies\tpart\tlabel itself\tnatural C\tnatural H\t"
-                                   "impurity of the C label\n"
-                                   "M+0\t0.545\t0\t0.495\t0.495\t0\t0\t0\n"
-                                   "M+0\t0.545\t1\t0.05\t0\t0\t0\t0.05\n"));
-}
-
-TEST_F(CorrectConfidence, AnExplanationFileIsWrittenWholeOrNotAtAll)
-{
-    TempDir dir;
-    const std::string kept = dir.write("kept.tsv", "as it was\n").string();
-    // A run that fails leaves the file as it was.
-    const CommandRun failed = runCorrect({"--table", table_, "--metabolites", metabolites_, "missing.tsv",
-                                          "--explain-file", kept});
-    EXPECT_EQ(failed.exitCode, kExitCalculationFailed);
-    EXPECT_EQ(FileContents(kept), "as it was\n");
-    // A folder is no file to write.
-    const CommandRun folder = runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--explain-file",
-                                          dir.path().string()});
-    EXPECT_EQ(folder.exitCode, kExitCalculationFailed);
-    EXPECT_THAT(folder.err, HasSubstr("could not be written"));
-    EXPECT_THAT(folder.err, HasSubstr("directory"));
-    // Text only: the TSV's explanation has its file.
-    EXPECT_THROW(runCorrect({"--table", table_, "CH4", "0.545", "0.455", "--explain", "--format", "tsv"}),
-                 UsageError);
-}
-
-// Whatever name leads to it, a file that the run reads is refused as the
-// explanation's before anything is read, and stays as it was.
-TEST_F(CorrectConfidence, TheExplanationNeverReplacesAFileTheRunReads)
-{
-    const std::filesystem::path folder = std::filesystem::path(table_).parent_path();
-    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
-                                                   "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n");
-    const std::string derivatives = path("d.tsv", "name\tformula\n");
-    std::filesystem::create_symlink("m.tsv", folder / "latest.tsv");
-    std::filesystem::create_hard_link(metabolites_, folder / "same.tsv");
-    const std::vector<std::string> inputs = {table_, measurements, metabolites_, derivatives};
-    std::vector<std::string> before;
-    for (const std::string& input : inputs)
-        before.push_back(FileContents(input));
-
-    const struct {
-        std::string explained;
-        std::string overwritten;  // as the message names it
-    } cases[] = {
-        {measurements, "the measurements file " + measurements},
-        {(folder / "latest.tsv").string(), "the measurements file " + measurements},  // a symbolic link
-        {(folder / "same.tsv").string(), "the metabolites file " + metabolites_},     // a hard link
-        {(folder / "." / "t.txt").string(), "the isotope table " + table_},           // another spelling
-        {derivatives, "the derivatives file " + derivatives},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.explained);
-        try {
-            runCorrect({"--table", table_, "--metabolites", metabolites_, "--derivatives", derivatives, measurements,
-                        "--explain-file", c.explained});
-            ADD_FAILURE() << "no usage error";
-        } catch (const UsageError& e) {
-            EXPECT_EQ(e.message, "--explain-file " + c.explained + " would write over " + c.overwritten
-                                     + ", which this run reads: give the output another name");
-        }
-    }
-    // Standard input read from the file, as `< m.tsv` does.
-    ProgramSetup setup;
-    setup.inputFile = measurements;
-    const ProgramRun piped = RunProgram(
-        {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", measurements}, setup);
-    EXPECT_EQ(piped.exitCode, kExitUsage);
-    EXPECT_THAT(piped.err, HasSubstr("would write over the measurements file on standard input, which this run reads"));
-
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        EXPECT_EQ(FileContents(inputs[i]), before[i]) << inputs[i];
-    // The explanation beside them is written.
-    const CommandRun beside = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements,
-                                          "--explain-file", (folder / "e.tsv").string()});
-    EXPECT_EQ(beside.exitCode, kExitOk) << beside.err;
-    EXPECT_THAT(FileContents(folder / "e.tsv"), HasSubstr("S1\tmethane\t\t0\t"));
-}
-
-// The explanation is written to a new file beside its place from the start;
-// an interrupt ends the program and takes that file with it.
-TEST_F(CorrectConfidence, AnInterruptedExplanationLeavesTheOldFileAndNothingBeside)
-{
-    const std::filesystem::path folder = std::filesystem::path(table_).parent_path();
-    const std::string explained = path("e.tsv", "as it was\n");
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        const std::vector<std::string> before = NamesIn(folder);
-        ProgramSetup setup;
-        // Measurements whose end never comes: the correction waits for them.
-        setup.input = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
-        setup.endlessInput = "S1\tmethane\t\t0\t545\n";
-        setup.signalWhen = [&] { return NamesIn(folder).size() > before.size(); };
-        setup.signalSent = signal;
-        setup.timeout = std::chrono::seconds(20);
-        const ProgramRun run = RunProgram(
-            {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.signal, signal) << "the signal ends the program as it would any other";
-        EXPECT_EQ(FileContents(explained), "as it was\n");
-        EXPECT_EQ(NamesIn(folder), before);
-    }
-
-    // `correct ... | head`: the closed pipe ends the program by SIGPIPE, as
-    // the shell expects, in the midst of a batch far larger than a pipe holds.
-    const std::vector<std::string> before = NamesIn(folder);
-    std::string batch = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
-    constexpr int kClusters = 20000;
-    for (int s = 0; s < kClusters; ++s)
-        batch += "S" + std::to_string(s) + "\tmethane\t\t0\t545\nS" + std::to_string(s) + "\tmethane\t\t1\t455\n";
-    ProgramSetup setup;
-    setup.input = batch;
-    setup.closeOutputOnceItHolds = "sample S0, metabolite methane";
-    setup.timeout = std::chrono::seconds(20);
-    const ProgramRun run = RunProgram(
-        {"correct", "--table", table_, "--metabolites", metabolites_, "-", "--explain-file", explained}, setup);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.signal, SIGPIPE);
-    EXPECT_EQ(FileContents(explained), "as it was\n");
-    EXPECT_EQ(NamesIn(folder), before);
 }
 
 TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
@@ -499,8 +310,6 @@ TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
     // Groups are of a table's samples.
     EXPECT_THROW(runCorrect({"--table", "missing.txt", "--group-by", "condition", "CH4", "1", "1"}), UsageError);
 }
-
-}  // namespace
 
 // The clusters are corrected, and their replicates drawn, on as many threads
 // as --jobs says (every processor without it), with the same bytes for every
@@ -554,3 +363,5 @@ TEST_F(CorrectConfidence, JobsChangeNothingButTheThreads)
         EXPECT_THROW(runCorrect(args), UsageError);
     }
 }
+
+}  // namespace

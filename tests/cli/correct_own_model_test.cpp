@@ -14,9 +14,7 @@ namespace {
 
 // The notes are worked out under the model each cluster was corrected with:
 // a cluster that its rows give a resolving power of its own gets the
-// confidence that a run of that resolving power gives it. The explanation,
-// which splits nominal patterns of the table's label line, is refused beside
-// another model.
+// confidence that a run of that resolving power gives it.
 TEST(CorrectUnderAnotherModel, EachClusterHasTheConfidenceOfItsOwnModel)
 {
     const std::string source = ISOTOPE_SOURCE_DIR;
@@ -53,18 +51,6 @@ TEST(CorrectUnderAnotherModel, EachClusterHasTheConfidenceOfItsOwnModel)
     EXPECT_EQ(own[0], at60000[0]);
     EXPECT_EQ(own[1], at240000[1]);
     EXPECT_NE(at60000[1], at240000[1]) << "the resolving power changes the figures";
-
-    const std::vector<std::vector<std::string>> refused = {
-        {"--explain", "--resolution", "70000", "CH4", "1", "1"},         // a resolved pattern
-        {"--explain-file", "e.tsv", "--tracer-purity", "0.9", "CH4", "1", "1"},  // another label line
-        {"--explain", "--no-tracer-natural-abundance", "CH4", "1", "1"},
-        // the explanation is one tracer's
-        {"--tracer", "C=X", "--tracer", "N=Z", "--explain", "CH5N", "C0N0=1"},
-    };
-    for (const std::vector<std::string>& args : refused) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        EXPECT_THROW(RunCommand(RunCorrect, args), UsageError);
-    }
 }
 
 }  // namespace

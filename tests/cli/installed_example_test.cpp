@@ -56,7 +56,7 @@ TEST_F(InstalledProgram, AMissingTableNamesTheExampleAndTheCommandThatCopiesIt)
     std::string err;
     ASSERT_EQ(runNative(err), 1) << err;
     const std::filesystem::path table = home_ / "QOB_Isotopetable.txt";
-    EXPECT_NE(err.find("The example table is installed as " + example_.string() + "."), std::string::npos) << err;
+    EXPECT_NE(err.find("The example table is at " + example_.string() + "."), std::string::npos) << err;
     const std::string marker = "Copy it into place with: ";
     const std::size_t at = err.find(marker);
     ASSERT_NE(at, std::string::npos) << err;

@@ -391,53 +391,40 @@ TEST_F(PlotBatch, RefusesWhatItCannotDrawAndSaysWhy)
     EXPECT_THAT(typed.err, HasSubstr("not for one typed cluster"));
 }
 
-// A batch of 13C and 15N: a figure per corrected cluster, named as for one
-// tracer; a failed cluster reported as correct reports it.
-TEST(PlotTwoTracerBatch, WritesAFigurePerCorrectedClusterAndReportsTheFailedOne)
+// An MS/MS batch draws each cluster over its positions x.y under an axis
+// that says so; stacked bars, whose species are named M+k, are refused.
+TEST_F(PlotBatch, AnMsMsClusterIsDrawnOverItsPositions)
 {
-    const TempDir dir;
-    const std::string table
-        = (std::filesystem::path(ISOTOPE_SOURCE_DIR) / "examples" / "isotopes-15N-exact.txt").string();
-    const std::string metabolites = dir.write("metabolites.tsv", "name\tformula\nalanine\tC3H7NO2\n").string();
-    const std::vector<std::pair<std::string, std::string>> areas = {
-        {"C0N0", "385906"}, {"C0N1", "1410"},   {"C1N0", "16426"}, {"C1N1", "178"},
-        {"C2N0", "193512"}, {"C2N1", "12350"}, {"C3N0", "5973"},  {"C3N1", "384246"}};
-    std::string measured = "sample\tmetabolite\tisotopologue\tarea\n";
-    for (const char* sample : {"A", "B", "c d"})
-        for (const auto& [peak, area] : areas)
-            measured += std::string(sample) + "\talanine\t" + peak + "\t"
-                        + (std::string(sample) == "B" && peak == "C1N0" ? "x" : area) + "\n";
-    const std::string measurements = dir.write("measurements.tsv", measured).string();
-    const auto run = [&](const std::vector<std::string>& command, const std::vector<std::string>& more) {
-        return RunProgram(Joined(Joined(command, {"--table", table, "--tracer", "C=X", "--tracer", "N=Z",
-                                                  "--resolution", "140000", "--resolution-at", "200",
-                                                  "--metabolites", metabolites, measurements}),
-                                 more));
-    };
-    const ProgramRun corrected = run({"correct"}, {"--format", "tsv"});
-    ASSERT_EQ(corrected.exitCode, kExitCalculationFailed);
-    ASSERT_THAT(corrected.err, HasSubstr("line 12, column 4 (area)"));
+    const std::string parts = dir.write("parts.tsv", "name\tformula\tfragment\tneutral_loss\n"
+                                                     "glu\tC5H9O3\tC3H5O2\tC2H4O\n")
+                                  .string();
+    std::string rows = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (const char* position : {"0.0", "1.0", "1.1", "2.0", "2.1", "2.2", "3.1", "3.2", "3.3", "4.2", "4.3", "5.3"})
+        rows += std::string("s\tglu\t") + position + "\t" + (std::string(position) == "3.2" ? "40" : "5") + "\n";
+    const std::string msms = dir.write("msms.tsv", rows).string();
+    const std::filesystem::path folder = dir.path() / "msms";
+    const ProgramRun run = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms, "-o",
+                                       folder.string() + "/"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const SvgFigure svg = ReadSvgFigure(folder / "s_glu.svg");
+    EXPECT_EQ(TextsReading(svg, "M+3.2").size(), 1U);
+    EXPECT_EQ(TextsReading(svg, "precursor.product ion shift (x.y; species i.j at its own)").size(), 1U);
+    const ProgramRun stacked = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms,
+                                           "--stacked", "-o", (dir.path() / "stacked-msms").string() + "/"});
+    EXPECT_EQ(stacked.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(stacked.err, HasSubstr("--stacked is for one stage"));
 
-    const std::filesystem::path folder = dir.path() / "figures";
-    const ProgramRun plotted = run({"plot", "correct"}, {"-o", folder.string() + "/"});
-    EXPECT_EQ(plotted.exitCode, kExitCalculationFailed);
-    // As for one tracer, the failure is named by its cluster before correct's message.
-    const std::string prefix = "isotope-pattern: ";
-    EXPECT_EQ(plotted.err, prefix + "sample B, metabolite alanine: " + corrected.err.substr(prefix.size()));
-    EXPECT_THAT(NamesIn(folder), ElementsAreArray({"A_alanine.svg", "c_d_alanine.svg"}));
-    const SvgFigure figure = ReadSvgFigure(folder / "c_d_alanine.svg");
-    EXPECT_EQ(figure.title, "c d, alanine: C₃H₇NO₂");
-    EXPECT_EQ(RectsFilled(figure, kFigureLabeledPen).size(), areas.size());
-
-    // One cluster chosen goes into a file; three clusters do not.
-    const std::filesystem::path one = dir.path() / "A.svg";
-    const ProgramRun chosen = run({"plot", "correct"}, {"--sample", "A", "-o", one.string()});
-    ASSERT_EQ(chosen.exitCode, kExitOk) << chosen.err;
-    EXPECT_EQ(ReadSvgFigure(one).title, "A, alanine: C₃H₇NO₂");
-    const ProgramRun all = run({"plot", "correct"}, {"-o", (dir.path() / "all.svg").string()});
-    EXPECT_EQ(all.exitCode, kExitUsage);
-    EXPECT_THAT(all.err, HasSubstr("these measurements make 3"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "all.svg"));
+    // --heat-map: the species in a grid; a cluster of one stage has none to draw.
+    const std::filesystem::path heat = dir.path() / "heat";
+    const ProgramRun mapped = RunProgram({"plot", "correct", "--table", table, "--metabolites", parts, msms,
+                                          "--heat-map", "-o", heat.string() + "/"});
+    ASSERT_EQ(mapped.exitCode, kExitOk) << mapped.err;
+    const SvgFigure grid = ReadSvgFigure(heat / "s_glu.svg");
+    EXPECT_EQ(TextsReading(grid, "precursor shift x (species i)").size(), 1U);
+    EXPECT_EQ(TextsReading(grid, "product ion shift y (j)").size(), 1U);
+    const ProgramRun oneStage = plot({measurements, "--heat-map", "-o", (dir.path() / "heat-one").string() + "/"});
+    EXPECT_EQ(oneStage.exitCode, kExitCalculationFailed);
+    EXPECT_THAT(oneStage.err, HasSubstr("--heat-map draws the species (i, j) of an MS/MS cluster"));
 }
 
 }  // namespace

@@ -98,6 +98,77 @@ int openTerminal(std::string& terminal)
     _exit(127);
 }
 
+// One read from fd where poll found it ready, appended to text; fd closed at its end.
+void readReady(const pollfd& polled, int& fd, std::string& text)
+{
+    if (!(polled.revents & (POLLIN | POLLHUP | POLLERR)))
+        return;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    else
+        closeEnd(fd);
+}
+
+// The program (the setup's, or isotope-pattern) and args after it.
+std::vector<std::string> programWords(const std::vector<std::string>& args, const ProgramSetup& setup)
+{
+    std::vector<std::string> words{setup.program.empty() ? std::string(ISOTOPE_PATTERN_EXE) : setup.program};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+// What the child is fed on its standard input: the setup's input, then its
+// endless input over and over, up to kMaxRepeatedInputBytes more; none where
+// the input is a file.
+struct InputFeeder {
+    explicit InputFeeder(const ProgramSetup& setup)
+        : input(setup.inputFile.empty() ? setup.input : std::string_view{}),
+          endless(setup.inputFile.empty() ? setup.endlessInput : std::string_view{}),
+          feeding(!input.empty() || !endless.empty())
+    {
+    }
+
+    // One write to fd, which is closed once the input is all fed (or the
+    // child has gone) and left open once the endless input has fed enough.
+    void feed(int& fd)
+    {
+        const std::string_view rest
+            = fed < input.size() ? input.substr(fed) : endless.substr((fed - input.size()) % endless.size());
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n > 0)
+            fed += static_cast<std::size_t>(n);
+        if (n < 0 || (endless.empty() && fed == input.size())) {
+            feeding = false;
+            closeEnd(fd);
+        } else if (fed >= input.size() + kMaxRepeatedInputBytes) {
+            feeding = false;  // left open: the program sees no end of its input
+        }
+    }
+
+    std::string_view input;
+    std::string_view endless;
+    std::size_t fed = 0;
+    bool feeding = false;
+};
+
+// The child's wait status once it has ended; past the deadline kill9 is
+// called (it kills the child) and the wait goes on.
+template <class Kill>
+int waitForExit(pid_t pid, std::chrono::steady_clock::time_point deadline, Kill& kill9)
+{
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return status;
+        if (std::chrono::steady_clock::now() >= deadline)
+            kill9();
+        std::this_thread::sleep_for(kWaitStep);
+    }
+}
+
 }  // namespace
 
 bool SanitizedBuild()
@@ -121,8 +192,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
     static const bool sigpipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
     (void)sigpipeIgnored;
 
-    std::vector<std::string> words{setup.program.empty() ? std::string(ISOTOPE_PATTERN_EXE) : setup.program};
-    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> words = programWords(args, setup);
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -151,14 +221,10 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
         run.timedOut = true;
     };
     // Feed and drain at once, so that neither side blocks on a full pipe.
-    const std::string_view input = setup.inputFile.empty() ? setup.input : std::string_view{};
-    const std::string_view endless = setup.inputFile.empty() ? setup.endlessInput : std::string_view{};
-    std::size_t fed = 0;
-    bool feeding = !input.empty() || !endless.empty();
-    if (!feeding)
+    InputFeeder feeder(setup);
+    if (!feeder.feeding)
         closeEnd(in.write);
     bool signalled = false;
-    char buffer[4096];
     while (out.read >= 0 || err.read >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -170,36 +236,16 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
             signalled = true;
         }
         const bool watching = setup.signalWhen && !signalled;
-        pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {feeding ? in.write : -1, POLLOUT, 0}};
+        pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {feeder.feeding ? in.write : -1, POLLOUT, 0}};
         if (poll(fds, 3, static_cast<int>(watching ? std::min(left, kWaitStep).count() : left.count())) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) {
-            const std::string_view rest = fed < input.size()
-                                              ? input.substr(fed)
-                                              : endless.substr((fed - input.size()) % endless.size());
-            const ssize_t n = ::write(in.write, rest.data(), rest.size());
-            if (n > 0)
-                fed += static_cast<std::size_t>(n);
-            if (n < 0 || (endless.empty() && fed == input.size())) {
-                feeding = false;
-                closeEnd(in.write);
-            } else if (fed >= input.size() + kMaxRepeatedInputBytes) {
-                feeding = false;  // left open: the program sees no end of its input
-            }
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            int& fd = i == 0 ? out.read : err.read;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0)
-                (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
-            else
-                closeEnd(fd);
-        }
+        if (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))
+            feeder.feed(in.write);
+        readReady(fds[0], out.read, run.out);
+        readReady(fds[1], err.read, run.err);
         if (!signalled && !setup.signalOnceErrorHolds.empty()
             && run.err.find(setup.signalOnceErrorHolds) != std::string::npos) {
             kill(pid, setup.signalSent);
@@ -211,15 +257,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
     }
     closeEnd(out.read);
     closeEnd(err.read);
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            break;
-        if (std::chrono::steady_clock::now() >= deadline)
-            kill9();
-        std::this_thread::sleep_for(kWaitStep);
-    }
+    const int status = waitForExit(pid, deadline, kill9);
     closeEnd(in.write);
     if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);

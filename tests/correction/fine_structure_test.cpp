@@ -23,10 +23,8 @@ AtomKind sulfur(int count)
 std::map<double, double> peaks(const std::vector<AtomKind>& atoms, double* covered = nullptr)
 {
     std::map<double, double> found;
-    const double total = VisitFineStructure(atoms, "the test molecule", [&](const FineStructurePeaks& walked) {
-        for (std::size_t i = 0; i < walked.masses.size(); ++i)
-            found[walked.masses[i]] += walked.probabilities[i];
-    });
+    const double total = VisitFineStructure(atoms, "the test molecule",
+                                            [&](double mass, double probability) { found[mass] += probability; });
     if (covered)
         *covered = total;
     return found;
@@ -88,7 +86,7 @@ TEST(FineStructure, LeavesOutLessThanItsBound)
 TEST(FineStructure, ShortOfItsBoundIsAnError)
 {
     const std::vector<AtomKind> atoms{{"C", {12, 13.00335483507}, {0.9, 0.0999}, 3}};
-    EXPECT_THAT([&] { VisitFineStructure(atoms, "the test molecule", [](const FineStructurePeaks&) {}); },
+    EXPECT_THAT([&] { VisitFineStructure(atoms, "the test molecule", [](double, double) {}); },
                 ThrowsCalculationError(HasSubstr("The fine structure of the test molecule covers only 0.9997")));
 }
 

@@ -52,7 +52,7 @@ TEST(FitWarnings, WarnWhereTheFitCannotFollowTheData)
         {"a known noise of 0.5 % lowers the limit to 1.5 %", kPlainTable, {50, 0, 50, 2},
          MeasurementNoise{0.005, true}, {{FitWarningKind::Residuum, 3}}},
         {"without it 2 of 102 stays below 2 %", kPlainTable, {50, 0, 50, 2}, std::nullopt, {}},
-        {"relative noise allows nothing where the fit puts nothing", kPlainTable, {50, 0, 50, 0.5},
+        {"0.5 of 100.5 where the fit puts nothing is far beyond its own 1 %", kPlainTable, {50, 0, 50, 0.5},
          MeasurementNoise{0.01, false}, {{FitWarningKind::Residuum, 3}}},
         {"relative noise scales with the fitted value", kPlainTable, {50, 0, 50}, MeasurementNoise{0.01, false}, {}},
         // Species 1 would also add to M+2, measured 0: the fit leaves it at 0
@@ -79,25 +79,69 @@ TEST(FitWarnings, WarnWhereTheFitCannotFollowTheData)
     }
 }
 
-// Species 0 puts 1e-17 of itself at M+2, measured 0: a relative noise allows
-// a few percent of that, but a residuum at the fit's rounding is no misfit, and
-// its message would read "more than 3.14 noise standard deviations
-// (0.000000000000000 %)".
+// Species 0 puts 1e-17 of itself at M+2, measured 1e-15 of the sum there: a
+// relative noise allows a few percent of that, but a residuum at the fit's
+// rounding is no misfit, and its message would read "more than 3.14 noise
+// standard deviations (0.000000000000000 %)".
 TEST(FitWarnings, ATailBelowTheFitsRoundingWarnsOfNothing)
 {
     SpeciesPatterns patterns;
     SetOneTracer(patterns, Tracer{}, 1, 1, 1);
     patterns.species = {{1 - 1e-17, 0, 1e-17}, {0, 1, 0}};
-    const std::vector<double> measured = {100, 10, 0};
+    const std::vector<double> measured = {100, 10, 1.1e-13};
     const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, measured);
     ASSERT_TRUE(correction.has_value());
     EXPECT_TRUE(FitWarnings(patterns, measured, *correction, MeasurementNoise{0.01, false}).empty());
-    // Far above the rounding, the same tail warns.
+    // Far above the rounding, a tail measured ten times what the fit puts there warns.
     patterns.species[0] = {1 - 1e-6, 0, 1e-6};
+    const std::vector<double> tail = {100, 10, 1e-3};
+    const std::vector<FitWarning> warnings =
+        FitWarnings(patterns, tail, *CorrectCluster(patterns, tail), MeasurementNoise{0.01, false});
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_EQ(warnings[0].position, 2);
+}
+
+// An instrument writes 0 below its detection. Under a relative noise a 0 has
+// no noise of its own, while the fit puts the species' tails there: a 0 then
+// warns only of what it could not hide, the 2 % of the sum that noise
+// explains without a noise level. An absolute noise measures a 0 as any value.
+TEST(FitWarnings, AValueMeasuredZeroIsBelowDetectionUnderRelativeNoise)
+{
+    struct Case {
+        const char* why;
+        double tail;  // species 0's share at M+2, measured 0
+        MeasurementNoise noise;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"a tail of 1e-6 under a 0 is below detection", 1e-6, {0.01, false}, false},
+        {"even at a tiny relative noise", 1e-6, {1e-6, false}, false},
+        {"a tail of 9 % of the sum is more than a 0 may hide", 0.1, {0.01, false}, true},
+        {"an absolute noise far below the tail measures the 0", 1e-6, {1e-9, true}, true},
+        {"an absolute noise above it explains it", 1e-6, {1e-4, true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SpeciesPatterns patterns;
+        SetOneTracer(patterns, Tracer{}, 1, 1, 1);
+        patterns.species = {{1 - c.tail, 0, c.tail}, {0, 1, 0}};
+        const std::vector<double> measured = {100, 10, 0};
+        const std::vector<FitWarning> warnings =
+            FitWarnings(patterns, measured, *CorrectCluster(patterns, measured), c.noise);
+        ASSERT_EQ(warnings.size(), c.warns ? 1U : 0U);
+        if (c.warns) {
+            EXPECT_EQ(warnings[0].position, 2);
+        }
+    }
+    SpeciesPatterns patterns;
+    SetOneTracer(patterns, Tracer{}, 1, 1, 1);
+    patterns.species = {{0.9, 0, 0.1}, {0, 1, 0}};
+    const std::vector<double> measured = {100, 10, 0};
     const std::vector<FitWarning> warnings =
         FitWarnings(patterns, measured, *CorrectCluster(patterns, measured), MeasurementNoise{0.01, false});
     ASSERT_EQ(warnings.size(), 1U);
-    EXPECT_EQ(warnings[0].position, 2);
+    EXPECT_THAT(warnings[0].message, HasSubstr("more than the 2.00 % that a value measured 0 may hide: the instrument "
+                                               "writes 0 below its detection, where a relative noise says nothing."));
 }
 
 TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
@@ -130,19 +174,19 @@ TEST(FitWarnings, MessagesNamePositionFiguresAndCauses)
                                             "1.96 %, fitted 0.00 %), more than 3.23 noise standard deviations "
                                             "(0.50 %)."));
 
-    // One 13C in a million: species 0 puts 2e-6 of itself at M+1, measured 0
-    // there; a relative noise of 1 % gives its residuum a deviation of 1.4 %
-    // of that, the noise of M+0 and M+1 carried through the fit of species 0.
+    // One 13C in a million: species 0 puts 2e-6 of itself at M+1, measured at
+    // half that; a relative noise of 1 % gives its residuum a deviation of
+    // 1.4 % of it, the noise of M+0 and M+1 carried through the fit of species 0.
     // Rounded to 0.00 % every figure would read as nothing.
     const char* traceCarbon = "C,12,0.999999,13,0.000001\nH,1,1\nX,13,1\n";
     const SpeciesPatterns trace = BuildSpeciesPatterns(ParseIsotopeTable(traceCarbon, "fixture.txt"), "fixture.txt",
                                                        {"C2", "", std::nullopt}, Tracer{});
-    const std::vector<double> unlabeled = {100, 0, 0};
+    const std::vector<double> unlabeled = {100, 0.0001, 0};
     const std::vector<FitWarning> tiny =
         FitWarnings(trace, unlabeled, *CorrectCluster(trace, unlabeled), MeasurementNoise{0.01, false});
     ASSERT_FALSE(tiny.empty());
-    EXPECT_THAT(tiny[0].message, HasSubstr("M+1: the fit puts 0.00020 % of the cluster's sum more than was measured "
-                                           "(measured 0.00000 %, fitted 0.00020 %), more than 3.14 noise standard "
+    EXPECT_THAT(tiny[0].message, HasSubstr("M+1: the fit puts 0.00010 % of the cluster's sum more than was measured "
+                                           "(measured 0.00010 %, fitted 0.00020 %), more than 3.14 noise standard "
                                            "deviations (0.0000028 %)."));
 
     // A residuum of 0.00099999 %: measured and fitted get the decimals that show it.

@@ -1,6 +1,7 @@
 #include "share_attribution.h"
 
 #include "correction.h"
+#include "explained_cluster.h"
 #include "formula_parser.h"
 #include "number_text.h"
 #include "isotope_table.h"
@@ -61,13 +62,14 @@ struct HandCase {
     std::vector<HandShare> shares;
 };
 
-TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
+// Methane, ethane and others, each position's share of each source worked by hand.
+std::vector<HandCase> handCases()
 {
     const double h0 = std::pow(1 - kH2, 4);           // four 1H
     const double h1 = 4 * kH2 * std::pow(1 - kH2, 3);  // one 2H among four
     const double h2 = 6 * kH2 * kH2 * std::pow(1 - kH2, 2);
     const double impure = 1 - kLabelPurity;
-    const std::vector<HandCase> cases = {
+    return {
         {"CH4",
          shippedTable(),
          {"CH4", "", std::nullopt},
@@ -145,7 +147,11 @@ TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
              {0, 1, ShareKind::Natural, "O", 2 * kO16 * kO18 + kO17 * kO17},  // 16O + 18O or two 17O
          }},
     };
-    for (const HandCase& c : cases) {
+}
+
+TEST(ShareAttribution, SplitsEachPositionAsWorkedByHand)
+{
+    for (const HandCase& c : handCases()) {
         SCOPED_TRACE(c.what);
         const SpeciesPatterns patterns = BuildSpeciesPatterns(c.table, "table.txt", c.molecule, c.tracer);
         const SpeciesSources sources = BuildSpeciesSources(c.table, "table.txt", c.molecule, c.tracer);
@@ -316,26 +322,7 @@ TEST(ShareAttribution, SharesAddUpToTheFittedValues)
         SCOPED_TRACE(c.what);
         const SpeciesPatterns patterns = BuildSpeciesPatterns(table, "table.txt", c.molecule, Tracer{});
         const SpeciesSources sources = BuildSpeciesSources(table, "table.txt", c.molecule, Tracer{});
-        // A misfit of its own on every position, so the fit cannot be exact.
-        std::vector<double> measured = SimulateCluster(patterns, c.fractions, c.peaks);
-        for (std::size_t j = 0; j < measured.size(); ++j)
-            measured[j] = 1e5 * (measured[j] + (j % 2 == 0 ? 0.003 : -0.002));
-        const double sum = std::accumulate(measured.begin(), measured.end(), 0.0);
-        const std::optional<ClusterCorrection> correction = CorrectCluster(patterns, measured);
-        ASSERT_TRUE(correction.has_value());
-        const ClusterExplanation explanation = ExplainCluster(patterns, sources, *correction);
-        ASSERT_EQ(explanation.fitted.size(), measured.size());
-        for (std::size_t j = 0; j < measured.size(); ++j) {
-            SCOPED_TRACE("M+" + std::to_string(j));
-            EXPECT_NEAR(explanation.fitted[j], measured[j] - correction->residua[j] * sum, 1e-9 * sum);
-            double shares = 0;
-            for (std::size_t k = 0; k < explanation.shares[j].size(); ++k)
-                for (double share : explanation.shares[j][k]) {
-                    EXPECT_GE(share, 0);
-                    shares += share;
-                }
-            EXPECT_NEAR(shares, explanation.fitted[j], kRelative * explanation.fitted[j]);
-        }
+        ExpectSharesAddUpToTheFittedValues(patterns, sources, c.fractions, c.peaks);
     }
 }
 

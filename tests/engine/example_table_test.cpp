@@ -71,7 +71,7 @@ TEST_F(MissingTable, TheMessageNamesTheExampleAndACommandThatCopiesIt)
     const std::string command = "cp " + *ShellQuoted(example.string()) + " " + *ShellQuoted(path.string());
     EXPECT_EQ(message, "The isotope table " + path.string()
                            + " is missing or cannot be read. Put the table there: one line per element, "
-                             "for example C,12,0.9893,13,0.0107 The example table is installed as "
+                             "for example C,12,0.9893,13,0.0107 The example table is at "
                            + PathForMessage(example) + ". Copy it into place with: " + command);
 
     const std::string marker = "Copy it into place with: ";
@@ -81,6 +81,16 @@ TEST_F(MissingTable, TheMessageNamesTheExampleAndACommandThatCopiesIt)
               "C,12,0.9893,13,0.0107\n")
         << "the command copied the example into place";
     EXPECT_NO_THROW(LoadIsotopeTable(path));
+}
+
+// A table of another name was named by the user: a mistyped path is said to be
+// one, with no advice to put a table there.
+TEST_F(MissingTable, AMistypedPathIsSaidToHoldNoFile)
+{
+    SetExampleTablePath(directory_.write("example.txt", "C,12,1\n"));
+    const auto path = directory_.path() / "isotopes-13C.txt";
+    EXPECT_EQ(messageFor(path), "The isotope table " + path.string()
+                                    + " is missing or cannot be read. No file is there: check the path given.");
 }
 
 TEST_F(MissingTable, NoHintForAFileThatIsThereButUnreadable)
@@ -95,7 +105,7 @@ TEST_F(MissingTable, APathThatNoShellWordHoldsGetsNoCommand)
     const auto example = directory_.write("example\ttable.txt", "C,12,1\n");
     SetExampleTablePath(example);
     const std::string hint = MissingTableHint(directory_.path() / "QOB_Isotopetable.txt");
-    EXPECT_EQ(hint, " The example table is installed as " + PathForMessage(example) + ".");
+    EXPECT_EQ(hint, " The example table is at " + PathForMessage(example) + ".");
 }
 
 }  // namespace

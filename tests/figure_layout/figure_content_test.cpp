@@ -366,3 +366,59 @@ TEST(FigureContent, TwoTracersShowEachPeakMeasuredBesideItsCorrectedSpecies)
 }
 
 }  // namespace
+
+namespace {
+
+// An MS/MS cluster's heat map puts species (i, j) in column i and row j,
+// coloured from the scale's low end at 0 to its high end at the largest
+// fraction; laid out, its cells stand in that grid inside the plot.
+TEST(FigureContent, HeatMapPutsEachSpeciesAtItsPrecursorAndProductShift)
+{
+    auto modelled = std::make_shared<ModelledPatterns>();
+    SpeciesPatterns& patterns = modelled->patterns;
+    SetOneTracer(patterns, {"C", "X"}, 2, 2, 1);
+    patterns.productLabelable = 1;  // species (0,0) (1,0) (1,1) (2,1)
+    patterns.labels = {{0, 0}, {1, 0}, {1, 1}, {2, 1}};
+    BatchCluster cluster;
+    cluster.metabolite = "C2H4O";
+    cluster.molecule = {"C2H4O", "", std::nullopt, "CH2O", "CH2"};
+    cluster.measured = {5, 1, 3, 1};
+    cluster.outcome = ClusterOutcome::Corrected;
+    cluster.correction = ClusterCorrection{{5, 0, 4, 1}, {0.5, 0, 0.4, 0.1}, {0.3}, {}, 0, 0.5};
+    cluster.modelled = modelled;
+    const FigureContent content = TandemHeatMapFigure(cluster);
+
+    ASSERT_EQ(content.slots.size(), 3U);  // x = 0 .. 2
+    ASSERT_EQ(content.rows.size(), 2U);   // y = 0 .. 1
+    ASSERT_EQ(content.cells.size(), 4U);
+    EXPECT_EQ(content.cells[2].column, 1U);
+    EXPECT_EQ(content.cells[2].row, 1U);
+    EXPECT_EQ(content.cells[2].label, "40.0 %");
+    EXPECT_EQ(content.cells[0].pen.blue, content.series[1].pen.blue);  // the largest, 50 %
+    EXPECT_EQ(content.cells[1].pen.blue, content.series[0].pen.blue);  // 0
+    EXPECT_EQ(content.series[1].name, "50.0 %");
+
+    const FigureLayout layout = LayOutFigure(content, kDefaultFigureSize,
+                                             [](const std::string& text, int pixels) { return 0.5 * pixels * text.size(); });
+    ASSERT_EQ(layout.bars.size(), 4U);
+    const FigureRect& origin = layout.bars[0].rect;    // (0, 0)
+    const FigureRect& labeled = layout.bars[2].rect;   // (1, 1)
+    const FigureRect& last = layout.bars[3].rect;      // (2, 1)
+    EXPECT_GT(labeled.x, origin.x + origin.width);
+    EXPECT_LT(labeled.y + labeled.height, origin.y);   // a row up
+    EXPECT_NEAR(last.y, labeled.y, 1e-9);
+    EXPECT_GT(last.x, labeled.x + labeled.width);
+    for (const FigureBar& cell : layout.bars) {
+        EXPECT_GE(cell.rect.x, layout.plot.x);
+        EXPECT_LE(cell.rect.x + cell.rect.width, layout.plot.x + layout.plot.width + 1e-9);
+        EXPECT_GE(cell.rect.y, layout.plot.y);
+        EXPECT_LE(cell.rect.y + cell.rect.height, layout.plot.y + layout.plot.height + 1e-9);
+    }
+
+    auto oneStage = std::make_shared<ModelledPatterns>();
+    SetOneTracer(oneStage->patterns, {"C", "X"}, 2, 2, 1);
+    cluster.modelled = oneStage;
+    EXPECT_THAT([&] { TandemHeatMapFigure(cluster); }, ThrowsCalculationError(HasSubstr("of one stage")));
+}
+
+}  // namespace

@@ -40,12 +40,14 @@ inline std::filesystem::path sourceFile(const char* relative)
 inline QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // Stands in for the user at the file dialogs: answers from a queue (empty, as
-// on cancel, when it is empty) and records the folder each one opened in.
+// on cancel, when it is empty) and records the folder each one opened in
+// and what an open dialog offered.
 class AnsweringDialogs : public FileDialogs {
 public:
-    QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString& filter) override
     {
         starts.push_back(folder.toStdString());
+        filters.push_back(filter.toStdString());
         return next();
     }
     QString saveFileName(QWidget*, const QString&, const QString& start, const QString&) override
@@ -61,6 +63,7 @@ public:
 
     std::deque<QString> answers;
     std::vector<std::string> starts;
+    std::vector<std::string> filters;  // of the open dialogs
 
 private:
     QString next()

@@ -5,11 +5,14 @@
 #include "figure_content.h"
 #include "figure_reading.h"
 #include "figure_view.h"
+#include "wrapped_tool_tips.h"
 
 #include <QApplication>
 #include <QBrush>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QSpinBox>
+#include <QToolTip>
 
 #include <gmock/gmock.h>
 
@@ -18,6 +21,9 @@
 using ::testing::HasSubstr;
 
 namespace {
+
+// The widest a tooltip may be and still read as lines of text.
+constexpr int kReadableToolTipWidth = 800;
 
 TEST_F(CorrectionWindowTest, SavedResultsAreTheBytesThatCorrectWrites)
 {
@@ -263,7 +269,7 @@ TEST_F(CorrectionWindowTest, FailedClustersAreRedWithTheirMessageAndSortAsNumber
     const std::string note = notDetected.data(Qt::ToolTipRole).toString().toStdString();
     EXPECT_EQ("isotope-pattern: " + failure + "\nisotope-pattern: " + note + "\n", cli.err)
         << "the messages differ from correct's";
-    EXPECT_THAT(status(), HasSubstr("1 not detected, 1 failed"));
+    EXPECT_THAT(status(), HasSubstr("1 not detected, 1 failed. First failure: " + failure + " A failed"));
 
     results().sortByColumn(CorrectionResultsModel::MeanEnrichment, Qt::AscendingOrder);
     std::string order;
@@ -365,6 +371,22 @@ TEST_F(CorrectionWindowTest, FitWarningsMarkTheClusterAndItsIsotopologue)
         EXPECT_FALSE(model.index(0, column).data(Qt::BackgroundRole).isValid()) << "column " << column;
     }
     EXPECT_THAT(status(), HasSubstr("1 with fit warnings"));
+
+    // Pointed at, the warning shows wrapped to lines of a readable width.
+    window_.show();
+    const QRect cell = results().visualRect(model.index(1, CorrectionResultsModel::Warnings));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), results().viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(results().viewport(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), WrappedToolTip(QString::fromStdString(message)).toStdString());
+    const QFontMetrics metrics(QToolTip::font());
+    ASSERT_GT(metrics.horizontalAdvance(QString::fromStdString(message)), kReadableToolTipWidth) << "a long message";
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const auto tip = std::find_if(tops.begin(), tops.end(), [](const QWidget* w) {
+        return w->isVisible() && QString::fromUtf8(w->metaObject()->className()) == QStringLiteral("QTipLabel");
+    });
+    ASSERT_NE(tip, tops.end());
+    EXPECT_LE((*tip)->width(), kReadableToolTipWidth);
+    QToolTip::hideText();
 
     // The warned cluster keeps its mark wherever sorting puts it.
     results().sortByColumn(CorrectionResultsModel::Sample, Qt::DescendingOrder);

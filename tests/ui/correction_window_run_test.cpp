@@ -5,6 +5,7 @@
 #include "tracer_species.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -73,7 +74,30 @@ TEST_F(CorrectionWindowTest, AFailedRunShowsCorrectsMessageAndKeepsTheResults)
         EXPECT_EQ(window_.batch(), before) << "a failed run changed the results shown";
         EXPECT_EQ(results().model()->rowCount(), 2);
         EXPECT_TRUE(button("correctButton").isEnabled());
+        EXPECT_FALSE(button("saveResultsButton").isEnabled()) << "the earlier results saved under the new names";
+        EXPECT_THAT(status(), HasSubstr("not of these files"));
     }
+}
+
+// Every column shows its whole header, before the first run and after it.
+TEST_F(CorrectionWindowTest, NoHeaderIsClipped)
+{
+    const auto expectWholeHeaders = [&](const char* when) {
+        for (const char* name : {"results", "isotopologues"}) {
+            const QTableView& view = widget<QTableView>(name);
+            const QHeaderView& header = *view.horizontalHeader();
+            for (int c = 0; c < header.count(); ++c) {
+                const QString title = view.model()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_GE(header.sectionSize(c), header.sectionSizeHint(c))
+                    << when << ": " << name << " column " << title.toStdString();
+            }
+        }
+    };
+    window_.show();
+    expectWholeHeaders("before the first run");
+    load(exampleCase());
+    correctAndWait();
+    expectWholeHeaders("after a run");
 }
 
 TEST_F(CorrectionWindowTest, CancelEndsTheRunAndItsResultNeverShows)
