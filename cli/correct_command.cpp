@@ -13,6 +13,7 @@
 #include "job_count.h"
 #include "message_text.h"
 #include "option_table.h"
+#include "peak_note_tally.h"
 #include "problem_tally.h"
 #include "progress_bar.h"
 #include "worker_pool.h"
@@ -66,7 +67,7 @@ public:
         if (!cluster.problems.empty() || !cluster.warnings.empty())
             bar_.finish();
         // One write per message: the error stream is unbuffered.
-        for (const std::string& line : cluster.warnings)
+        for (const std::string& line : peakNotes_.add(cluster))
             err_ << std::string(kMessagePrefix) + line + '\n';
         for (const std::string& line : problems_.add(cluster))
             err_ << std::string(kMessagePrefix) + line + '\n';
@@ -121,10 +122,13 @@ public:
 
     bool failed() const { return failed_; }
 
-    // Each problem cause met more than once, summed up after the batch.
+    // Each problem cause met more than once, and the peak notes left out for
+    // later clusters, summed up after the batch.
     void tellRepeatedProblems()
     {
-        const std::vector<std::string> lines = problems_.summary();
+        std::vector<std::string> lines = peakNotes_.summary();
+        for (std::string& line : problems_.summary())
+            lines.push_back(std::move(line));
         if (!lines.empty())
             bar_.finish();
         for (const std::string& line : lines)
@@ -154,6 +158,7 @@ private:
     bool first_ = true;
     bool failed_ = false;
     ProblemTally problems_;
+    PeakNoteTally peakNotes_;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 using TwoTracers = TracerCommandTest;
@@ -94,6 +95,31 @@ TEST_F(TwoTracers, SpeciesWithinOneLimitAreOnePeakWithAWarning)
     // Every mean enrichment empty (the last empty field is not split off): they would need the split.
     ASSERT_EQ(rows[1].size(), 10u);
     EXPECT_EQ(rows[1][8] + rows[1][9], "");
+}
+
+// The peaks measured as one are the model's: a batch tells them for the first
+// cluster of a molecule and sums up the rest in one line, not once per sample.
+TEST_F(TwoTracers, ABatchTellsPeakNotesOncePerMolecule)
+{
+    const std::vector<std::string> words = {"--table", table_, "--tracer", "C=X", "--tracer", "N=Z", "--resolution",
+                                            "5000"};
+    const CommandRun simulated = runSimulate(Joined(words, {"--format", "tsv", "C3H7NO2", "C0N0=40", "C1N0=60"}));
+    ASSERT_EQ(simulated.exitCode, kExitOk) << simulated.err;
+    std::string rows = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (const char* sample : {"S1", "S2", "S3"})
+        for (const std::vector<std::string>& row : TsvRows(simulated.out))
+            rows += std::string(sample) + "\talanine\t" + row.at(0) + "\t" + row.at(1) + "\n";
+    const CommandRun corrected = runCorrect(
+        Joined(words, {"--metabolites", path("m.tsv", "name\tformula\nalanine\tC3H7NO2\n"), path("b.tsv", rows)}));
+    ASSERT_EQ(corrected.exitCode, kExitOk) << corrected.err;
+    const std::string note = "C0N1 and C1N0 lie 6.32 mDa apart, within the correction limit of 13.95 mDa";
+    EXPECT_THAT(corrected.err, HasSubstr("(sample S1, metabolite alanine): " + note));
+    EXPECT_THAT(corrected.err, Not(HasSubstr("(sample S2, metabolite alanine): " + note)));
+    EXPECT_THAT(corrected.err, HasSubstr("isotope-pattern: the notes above on the peaks measured as one of sample "
+                                         "S1, metabolite alanine hold for 2 other clusters of the same molecule "
+                                         "too.\n"));
+    // The report still gives each cluster its own.
+    EXPECT_THAT(corrected.out, HasSubstr("sample S3, metabolite alanine"));
 }
 
 // At Orbitrap 20,000 at 200 the limit for alanine (4.93 mDa) keeps C1N1 and
