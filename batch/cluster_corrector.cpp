@@ -138,10 +138,10 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
     }
     const CorrectionModel& model = model_.resolution ? own : model_;
     const std::string variant = ModelVariant(model);
-    const SpeciesPatternCache::Entry* entry = patterns_.find(cluster.molecule, variant);
+    std::optional<SpeciesPatternCache::Entry> entry = cached(cluster.molecule, variant);
     if (model.tracers.size() == 1 && !model.tandem) {
         int labelable = 0;
-        if (entry != nullptr && entry->patterns) {
+        if (entry && entry->patterns) {
             labelable = entry->patterns->patterns.tracers.front().labelable;
         } else {
             try {
@@ -163,7 +163,7 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
             return nullptr;
         }
     }
-    if ((entry == nullptr || !entry->patterns) && model.resolution && open.resolution.power) {
+    if ((!entry || !entry->patterns) && model.resolution && open.resolution.power) {
         // A resolving power of the rows too low to resolve the peaks is the
         // field's to answer for, not the formula's.
         try {
@@ -173,19 +173,66 @@ std::shared_ptr<const ModelledPatterns> ClusterCorrector::patternsFor(BatchClust
                 measurements_.table().place(open.resolution.line, *measurements_.columns().resolution), e.what());
         }
     }
-    if (entry == nullptr) {
-        SpeciesPatternCache::Entry built;
-        try {
-            built.patterns = std::make_shared<const ModelledPatterns>(
-                ModelledPatterns{model, BuildModelPatterns(table_, tableName_, cluster.molecule, model, goingOn)});
-        } catch (const CalculationError& e) {
-            built.problem = e.what();
-        }
-        entry = &patterns_.insert(cluster.molecule, std::move(built), variant);
+    if (!entry) {
+        entry = buildOnce(cluster.molecule, variant, [&] {
+            SpeciesPatternCache::Entry built;
+            try {
+                built.patterns = std::make_shared<const ModelledPatterns>(
+                    ModelledPatterns{model, BuildModelPatterns(table_, tableName_, cluster.molecule, model, goingOn)});
+            } catch (const CalculationError& e) {
+                built.problem = e.what();
+            }
+            return built;
+        });
     }
     if (!entry->patterns)
         throw CalculationError(places.molecule(), entry->problem);
     return entry->patterns;
+}
+
+std::optional<SpeciesPatternCache::Entry> ClusterCorrector::cached(const LabeledMolecule& molecule,
+                                                                  const std::string& variant)
+{
+    const std::lock_guard lock(mutex_);
+    const SpeciesPatternCache::Entry* entry = patterns_.find(molecule, variant);
+    return entry != nullptr ? std::optional(*entry) : std::nullopt;
+}
+
+// The entry built by build, or by whoever builds it already; it goes into the
+// cache once built. What build throws (a stop) reaches everyone waiting for it.
+SpeciesPatternCache::Entry ClusterCorrector::buildOnce(const LabeledMolecule& molecule, const std::string& variant,
+                                                       const std::function<SpeciesPatternCache::Entry()>& build)
+{
+    std::string key = SpeciesPatternCache::key(molecule, variant);
+    std::promise<SpeciesPatternCache::Entry> promise;
+    {
+        std::unique_lock lock(mutex_);
+        if (const SpeciesPatternCache::Entry* entry = patterns_.find(molecule, variant))
+            return *entry;
+        if (const auto found = building_.find(key); found != building_.end()) {
+            const std::shared_future<SpeciesPatternCache::Entry> waiting = found->second;
+            lock.unlock();
+            return waiting.get();
+        }
+        building_.emplace(key, promise.get_future().share());
+    }
+    try {
+        SpeciesPatternCache::Entry built = build();
+        {
+            const std::lock_guard lock(mutex_);
+            patterns_.insert(molecule, built, variant);
+            building_.erase(key);
+        }
+        promise.set_value(built);
+        return built;
+    } catch (...) {
+        {
+            const std::lock_guard lock(mutex_);
+            building_.erase(key);
+        }
+        promise.set_exception(std::current_exception());
+        throw;
+    }
 }
 
 // The fit of a cluster whose patterns are known, several tracers' values put

@@ -8,6 +8,9 @@
 #include "species_pattern_cache.h"
 
 #include <functional>
+#include <future>
+#include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +29,12 @@ void AddPeakNotes(BatchCluster& cluster, const std::function<std::string()>& whe
 inline constexpr std::string_view kFragmentColumn = "fragment";
 inline constexpr std::string_view kNeutralLossColumn = "neutral_loss";
 
-// The correction of a batch's clusters one by one, once the values of each are
-// read: the formulas looked up in the definitions (or the measurements'
-// formula column), the species patterns of the cluster's model found in the
-// cache or built, the values fitted.
+// The correction of a batch's clusters, once the values of each are read: the
+// formulas looked up in the definitions (or the measurements' formula
+// column), the species patterns of the cluster's model found in the cache or
+// built, the values fitted. correct may be called from several threads at
+// once; the patterns of one molecule and model are built once, the others
+// that need them meanwhile waiting for them.
 class ClusterCorrector {
 public:
     // Throws CalculationError as Definitions does for the metabolites and
@@ -73,6 +78,9 @@ private:
                                                         const ProgressReport& goingOn);
     void fit(BatchCluster& cluster, const OpenCluster& open, std::vector<std::string>& filled,
              const ProgressReport& goingOn) const;
+    std::optional<SpeciesPatternCache::Entry> cached(const LabeledMolecule& molecule, const std::string& variant);
+    SpeciesPatternCache::Entry buildOnce(const LabeledMolecule& molecule, const std::string& variant,
+                                         const std::function<SpeciesPatternCache::Entry()>& build);
 
     const IsotopeTable& table_;
     const std::string& tableName_;
@@ -80,5 +88,8 @@ private:
     const CorrectionModel& model_;
     std::optional<Definitions> metabolites_;
     std::optional<Definitions> derivatives_;
+    std::mutex mutex_;  // guards patterns_ and building_
     SpeciesPatternCache patterns_;
+    // The entries being built, by SpeciesPatternCache::key, for those who need them meanwhile.
+    std::unordered_map<std::string, std::shared_future<SpeciesPatternCache::Entry>> building_;
 };

@@ -10,10 +10,14 @@
 #include "message_text.h"
 #include "packed_cluster.h"
 #include "pattern.h"
+#include "worker_pool.h"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,6 +29,24 @@ namespace {
 // cluster's fit has a few dozen).
 constexpr std::chrono::milliseconds kGoingOnAfter{250};
 constexpr std::size_t kStepsBetweenClockReads = 16;
+// On a pool, the clusters go to its threads this many per thread at a time:
+// enough that a block's slowest cluster seldom holds the others up, few
+// enough that a block in flight adds little to the batch's memory.
+constexpr std::size_t kClustersPerWorker = 128;
+// How often the calling thread looks at a block in flight, for progress and a stop.
+constexpr std::chrono::milliseconds kBlockLookInterval{100};
+
+// A cluster whose rows are all read, waiting in a block for the pool.
+struct CompleteCluster {
+    std::uint32_t number = 0;
+    std::string sample;  // its key's names, which may lie in a record that is read again
+    std::string metabolite;
+    std::string derivative;
+    std::uint32_t group = 0;      // its key's
+    std::uint32_t peakGroup = 0;  // its group's number, for the corrector
+    OpenCluster open;
+    BatchCluster corrected;
+};
 
 // A corrected cluster waiting for an earlier one, packed, and its patterns,
 // held for it among the waiting clusters' patterns.
@@ -42,13 +64,15 @@ struct HeldPatterns {
 class BatchCorrector {
 public:
     BatchCorrector(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
-                   CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress)
+                   CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress,
+                   WorkerPool* pool)
         : model_(model),
           sink_(sink),
           progress_(progress),
           measurements_(tables.measurements, tables.measurementsName, model.tracers),
           corrector_(table, tableName, measurements_, tables, model_),
-          metabolitesName_(tables.metabolitesName)
+          metabolitesName_(tables.metabolitesName),
+          pool_(pool)
     {
         model_.tandem = model_.tandem || corrector_.tandemColumns();
     }
@@ -78,25 +102,123 @@ public:
         const ProgressReport unheard;
         const ProgressReport& heard = progress_ ? goingOn : unheard;
         readCursor_ = sendCursor_ = measurements_.firstValue();
-        for (std::size_t row = 0; measurements_.next(readCursor_); ++row) {
-            const std::uint32_t c = index_.clusterOfRow[row];
-            OpenCluster& open = open_[c];
-            ReadMeasuredValue(measurements_, readCursor_.record, readCursor_.value, model_.tracers, model_.tandem, open);
-            if (open.rows == index_.rowCount[c]) {
+        if (pool_ == nullptr) {
+            readRows([&](std::uint32_t c, OpenCluster& open) {
                 clusterStart_ = std::chrono::steady_clock::now();
                 stepsOfCluster_ = 0;
-                finish(c, corrector_.correct(measurements_.key(readCursor_.record, readCursor_.value, groupOf(c)),
-                                             groupNumber(c), open, heard));
-                ++clustersDone_;
+                BatchCluster cluster = corrector_.correct(
+                    measurements_.key(readCursor_.record, readCursor_.value, groupOf(c)), groupNumber(c), open, heard);
                 open_.erase(c);
-            }
-            rowsRead_ = row + 1;
-            send();
+                const NumberedCluster numbered{c, &cluster};
+                sink_.prepare(std::span(&numbered, 1));
+                finish(c, std::move(cluster));
+                ++clustersDone_;
+                return true;
+            });
+            return index_.rowCount.size();
         }
+        // Three blocks at once: while the pool corrects one, the calling
+        // thread hands on the one before it and reads the one after it.
+        std::vector<CompleteCluster> filling;
+        std::vector<CompleteCluster> corrected;
+        std::vector<CompleteCluster> ready;
+        const std::size_t blockSize = pool_->threads() * kClustersPerWorker;
+        for (std::vector<CompleteCluster>* block : {&filling, &corrected, &ready})
+            block->reserve(blockSize);
+        const auto complete = [&](std::uint32_t c, OpenCluster& open) {
+            const ClusterKey key = measurements_.key(readCursor_.record, readCursor_.value, groupOf(c));
+            filling.push_back({c, std::string(key.sample), std::string(key.metabolite), std::string(key.derivative),
+                               key.group, groupNumber(c), std::move(open), {}});
+            open_.erase(c);
+            return filling.size() < blockSize;
+        };
+        readRows(complete);
+        while (!filling.empty()) {
+            std::swap(corrected, filling);
+            // A cluster handed on or read at a time, between the pool's runs
+            // over the block: its correction, replicates and notes.
+            std::size_t handed = 0;
+            pool_->beside([&] {
+                if (handed < ready.size()) {
+                    handOn(ready[handed++]);
+                    return true;
+                }
+                bool full = false;
+                const bool more = readRows([&](std::uint32_t c, OpenCluster& open) {
+                    full = !complete(c, open);
+                    return false;
+                });
+                return more && !full;
+            });
+            correctBlock(corrected);
+            pool_->finishBeside();
+            ready.clear();
+            std::swap(ready, corrected);
+        }
+        for (CompleteCluster& cluster : ready)
+            handOn(cluster);
         return index_.rowCount.size();
     }
 
 private:
+    // Reads the measurements on from where it stopped, handing each cluster
+    // whose values are all read to complete (readCursor_ at its last value),
+    // until complete returns false (then true) or the table ends.
+    bool readRows(const std::function<bool(std::uint32_t, OpenCluster&)>& complete)
+    {
+        bool more = true;
+        while (more && !readEnded_) {
+            if (!measurements_.next(readCursor_)) {
+                readEnded_ = true;
+                break;
+            }
+            const std::size_t row = rowsRead_;
+            const std::uint32_t c = index_.clusterOfRow[row];
+            OpenCluster& open = open_[c];
+            ReadMeasuredValue(measurements_, readCursor_.record, readCursor_.value, model_.tracers, model_.tandem, open);
+            if (open.rows == index_.rowCount[c])
+                more = complete(c, open);
+            rowsRead_ = row + 1;
+            send();
+        }
+        return !more;
+    }
+
+    // Corrects the block's clusters on the pool's threads, each thread taking
+    // the next cluster not yet taken; then the sink prepares them.
+    void correctBlock(std::vector<CompleteCluster>& block)
+    {
+        std::atomic<std::size_t> corrected{0};
+        const ProgressReport unheard;
+        const auto start = std::chrono::steady_clock::now();
+        pool_->forEach(
+            block.size(),
+            [&](std::size_t i) {
+                CompleteCluster& complete = block[i];
+                complete.corrected = corrector_.correct(
+                    ClusterKey{complete.sample, complete.metabolite, complete.derivative, complete.group},
+                    complete.peakGroup, complete.open, unheard);
+                corrected.fetch_add(1, std::memory_order_relaxed);
+            },
+            kBlockLookInterval,
+            [&] {
+                if (progress_ && std::chrono::steady_clock::now() - start >= kGoingOnAfter)
+                    progress_(clustersDone_ + corrected.load(std::memory_order_relaxed), index_.rowCount.size());
+            });
+        std::vector<NumberedCluster> numbered;
+        numbered.reserve(block.size());
+        for (const CompleteCluster& complete : block)
+            numbered.push_back({complete.number, &complete.corrected});
+        sink_.prepare(numbered);
+    }
+
+    // Hands on a corrected cluster, as one at a time would.
+    void handOn(CompleteCluster& complete)
+    {
+        finish(complete.number, std::move(complete.corrected));
+        ++clustersDone_;
+        send();
+    }
     // Whether the rows name their peaks (several tracers, MS/MS), found once their patterns are known.
     bool namesPeaks() const { return model_.tracers.size() > 1 || model_.tandem; }
     std::uint32_t groupOf(std::uint32_t c) const { return c < index_.groupOfCluster.size() ? index_.groupOfCluster[c] : 0; }
@@ -138,8 +260,11 @@ private:
         // whose rows stand apart keeps a sent cluster for each of them.
         if (namesPeaks() && cluster.correction)
             sentPatterns_.emplace(c, std::move(cluster.modelled));
+        // A copy made here, not the correction a worker made: what a batch
+        // keeps long lies together in this thread's memory, not in holes
+        // between the workers' passing allocations.
         if (cluster.correction)
-            sent_.emplace(c, std::move(*cluster.correction));
+            sent_.emplace(c, ClusterCorrection(*cluster.correction));
         else
             sentUncorrected_.insert(c);
     }
@@ -216,10 +341,12 @@ private:
     ValueCursor readCursor_;
     ValueCursor sendCursor_;
     std::size_t rowsRead_ = 0;
+    bool readEnded_ = false;  // the cursor has passed the last value, where it must not be moved on
     std::size_t rowsSent_ = 0;
     std::size_t clustersDone_ = 0;
     std::chrono::steady_clock::time_point clusterStart_;
     std::size_t stepsOfCluster_ = 0;
+    WorkerPool* pool_;
 };
 
 }  // namespace
@@ -269,9 +396,10 @@ std::string ValueCountProblem(std::size_t values)
 }
 
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
-                         CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress)
+                         CorrectionSink& sink, const CorrectionModel& model, const ProgressReport& progress,
+                         WorkerPool* pool)
 {
-    return BatchCorrector(table, tableName, tables, sink, model, progress).run();
+    return BatchCorrector(table, tableName, tables, sink, model, progress, pool).run();
 }
 
 CorrectionBatch CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,

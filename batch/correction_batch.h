@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class WorkerPool;
 
 // A batch of measured clusters corrected together. The measurements table is
 // in one of the layouts MeasurementTable reads (long: the columns sample,
@@ -106,6 +109,12 @@ struct BatchRow {
     std::optional<std::size_t> position;
 };
 
+// A cluster and its number, from 0 in the order of the batch's first rows (BatchRow's cluster).
+struct NumberedCluster {
+    std::size_t number = 0;
+    const BatchCluster* cluster = nullptr;
+};
+
 // Where a batch's results go as soon as they are known.
 class CorrectionSink {
 public:
@@ -113,6 +122,12 @@ public:
     // Each cluster once it is corrected or has failed, in the order of their
     // first rows, before any of its rows.
     virtual void cluster(const BatchCluster& cluster) = 0;
+    // Work of the sink's own on clusters just corrected (their replicates),
+    // on the batch's thread before any of them reaches cluster(), which gets
+    // them in the order of their first rows; they come in the order their
+    // last rows were read, a block of them at a time when the batch runs on a
+    // pool (which the sink may use for them too), one at a time otherwise.
+    virtual void prepare(std::span<const NumberedCluster> /*clusters*/) {}
     // Each measured row, in the order of the measurements, after its cluster,
     // with that cluster's correction (nullptr when it has none).
     virtual void row(const BatchRow& row, const ClusterCorrection* correction) = 0;
@@ -129,7 +144,11 @@ public:
 
 // Reads the tables and corrects every cluster, handing each on to sink as soon
 // as it and every earlier cluster are complete: a batch whose clusters' rows
-// stand together holds one cluster at a time, whatever the number of tracers.
+// stand together holds one cluster at a time, whatever the number of tracers,
+// or with pool three blocks of clusters (one read, one on the pool, one
+// handed on): they are then corrected on its threads (calling ThrowIfStopped
+// and honouring the calling thread's StopScope there), the sink's prepare
+// too, and handed on as they would be one at a time.
 // A bad row or cluster (a field that is not a number or position, a position
 // or peak given twice or left out, an unknown or twice-defined name, a formula
 // or derivative that fails or is too large, too few positions, a labelable
@@ -145,9 +164,12 @@ public:
 // UTF-8 text or lacks its header, a layout or a required column, holds a
 // quoted field never closed, for measurements without a formula column and no
 // metabolites table, and what sink and progress throw. model says how the species patterns are built
-// (BuildModelPatterns).
+// (BuildModelPatterns). On a pool, progress hears from the calling thread
+// instead, every so often during a block that takes longer than a quarter of
+// a second, of the clusters done.
 std::size_t CorrectBatch(const IsotopeTable& table, const std::string& tableName, const CorrectionTables& tables,
-                         CorrectionSink& sink, const CorrectionModel& model = {}, const ProgressReport& progress = {});
+                         CorrectionSink& sink, const CorrectionModel& model = {}, const ProgressReport& progress = {},
+                         WorkerPool* pool = nullptr);
 
 // A batch held whole: its rows in the order of the measurements, its clusters
 // in the order of their first rows.

@@ -8,9 +8,12 @@
 #include "message_text.h"
 #include "species_pattern_cache.h"
 #include "text_file.h"
+#include "worker_pool.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -28,41 +31,72 @@ std::string readTable(const std::string& kind, const std::filesystem::path& path
 class CheckingCollector : public CollectingSink {
 public:
     CheckingCollector(CheckedBatch& checked, const IsotopeTable& table, std::string tableName,
-                      const std::optional<ReplicateSetup>& replicates, const ProgressReport& progress)
-        : CollectingSink(checked.batch), checked_(checked), progress_(progress),
-          stepsPerCluster_(replicates ? static_cast<std::size_t>(replicates->replicates) + 1 : 1)
+                      const std::optional<ReplicateSetup>& replicates, WorkerPool& pool,
+                      const ProgressReport& progress)
+        : CollectingSink(checked.batch), checked_(checked), pool_(pool), progress_(progress),
+          replicates_(replicates ? static_cast<std::size_t>(replicates->replicates) : 0)
     {
         if (replicates)
-            confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, DefaultJobCount());
+            confidence_.emplace(table, std::move(tableName), NoteRequest{replicates, false}, pool);
     }
 
     void clusterCount(std::size_t clusters) override { total_ = clusters; }
+
+    // The block's fit warnings, and its replicates with a noise level, on the pool.
+    void prepare(std::span<const NumberedCluster> clusters) override
+    {
+        if (!confidence_) {
+            std::vector<std::vector<FitWarning>> warnings(clusters.size());
+            pool_.forEach(clusters.size(), [&](std::size_t i) { warnings[i] = warningsOf(*clusters[i].cluster); });
+            for (std::size_t i = 0; i < clusters.size(); ++i)
+                warnings_.insert_or_assign(clusters[i].number, std::move(warnings[i]));
+            return;
+        }
+        const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(done); };
+        confidence_->prepare(clusters, replicatesDone);
+        for (const NumberedCluster& numbered : clusters)
+            if (replicated(*numbered.cluster))
+                preparedAhead_ += replicates_;
+    }
 
     void cluster(const BatchCluster& cluster) override
     {
         ThrowIfStopped();
         CollectingSink::cluster(cluster);
+        const std::size_t number = checked_.warnings.size();
         if (confidence_) {
-            const ProgressReport replicatesDone = [this](std::size_t done, std::size_t) { report(1 + done); };
-            ClusterNotes notes = confidence_->notes(cluster, checked_.warnings.size(), replicatesDone);
+            ClusterNotes notes = confidence_->notes(cluster, number);
             checked_.uncertainties.push_back(std::move(notes.uncertainty));
             checked_.warnings.push_back(std::move(notes.warnings));
+            if (replicated(cluster))
+                preparedAhead_ -= replicates_;
         } else {
-            checked_.warnings.push_back(warningsOf(cluster));
+            const auto found = warnings_.find(number);
+            checked_.warnings.push_back(found != warnings_.end() ? std::move(found->second) : warningsOf(cluster));
+            if (found != warnings_.end())
+                warnings_.erase(found);
         }
         ++done_;
         report(0);
     }
 
-    // Tells progress of the clusters done and `steps` of the next one.
+    // Tells progress of the clusters done, the replicates drawn for those
+    // not yet handed on, and `steps` more replicates.
     void report(std::size_t steps) const
     {
+        const std::size_t stepsPerCluster = replicates_ + 1;
         const std::size_t clusters = std::max(total_, done_ + (steps > 0 ? 1 : 0));
         if (progress_)
-            progress_(done_ * stepsPerCluster_ + steps, clusters * stepsPerCluster_);
+            progress_(done_ * stepsPerCluster + preparedAhead_ + steps, clusters * stepsPerCluster);
     }
 
 private:
+    // Whether the confidence draws replicates of the cluster.
+    static bool replicated(const BatchCluster& cluster)
+    {
+        return cluster.outcome == ClusterOutcome::Corrected && cluster.modelled;
+    }
+
     // The cluster's fit against the patterns it was corrected with, without a noise level.
     static std::vector<FitWarning> warningsOf(const BatchCluster& cluster)
     {
@@ -73,11 +107,15 @@ private:
     }
 
     CheckedBatch& checked_;
+    WorkerPool& pool_;
     const ProgressReport& progress_;
-    std::size_t stepsPerCluster_;
+    // The fit warnings prepare worked out without a noise level, by the cluster's number, until it is handed on.
+    std::unordered_map<std::size_t, std::vector<FitWarning>> warnings_;
+    std::size_t replicates_;  // of each corrected cluster, 0 without a noise level
     std::optional<ClusterNoteMaker> confidence_;
     std::size_t total_ = 0;
     std::size_t done_ = 0;
+    std::size_t preparedAhead_ = 0;  // replicates drawn for clusters not yet handed on
 };
 
 }  // namespace
@@ -139,9 +177,12 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Cor
         const ReadFiles read = readFiles(files);
         CheckedBatch checked;
         checked.batch.model = model;
-        CheckingCollector collector(checked, read.table, files.table.string(), replicates, progress);
+        // One pool for the whole batch, as correct has: the clusters and
+        // their replicates on every processor.
+        WorkerPool pool(DefaultJobCount());
+        CheckingCollector collector(checked, read.table, files.table.string(), replicates, pool, progress);
         CorrectBatch(read.table, files.table.string(), tablesOf(files, read), collector, model,
-                     [&collector](std::size_t, std::size_t) { collector.report(0); });
+                     [&collector](std::size_t, std::size_t) { collector.report(0); }, &pool);
         return checked;
     } catch (const CalculationStopped&) {
         return std::nullopt;

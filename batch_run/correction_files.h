@@ -47,8 +47,8 @@ struct CheckedBatch {
 // kMaxMeasurementFileBytes), corrects them with CorrectBatch under model (of
 // any number of tracers) and checks each corrected cluster's fit against the
 // patterns it was corrected with, every file named in messages by its path
-// as given. replicates, when set, are drawn on every processor
-// (DefaultJobCount). Returns nullopt once stop is requested: it is honoured
+// as given. The clusters are corrected, and replicates, when set, drawn on
+// every processor (DefaultJobCount), a block of clusters at a time. Returns nullopt once stop is requested: it is honoured
 // (StopScope) before each file, between clusters and within a cluster's
 // patterns, fit and replicates. progress hears, after each cluster and during
 // a long one, how far the batch has come: each cluster counts as one step,

@@ -7,7 +7,12 @@
 // The goal is under 1 s for the batch on one core. BM_BatchMemory measures
 // the peak memory of a large batch (made in memory, 64 and 256 MB of
 // measurements, shape 0 to 6 as BatchShape lists them) against its goal of
-// 4 times the measurements plus 100 MB.
+// 4 times the measurements plus 100 MB, corrected one cluster at a time
+// (pool 0) and on a pool of every processor (pool 1). BM_CorrectCommand runs
+// the batch as `correct --format tsv` does, on one thread (jobs 1) and on
+// every processor (jobs 0), without a noise level (replicates 0) and with
+// 2, 10 and 100 replicates per cluster; the ratio of the two jobs counts is
+// the speed the pool gives.
 // Run on demand: build/bench/correction_bench
 #include "bench_clusters.h"
 #include "bench_memory.h"
@@ -15,7 +20,10 @@
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_files.h"
+#include "commands.h"
 #include "correction_report.h"
+#include "job_count.h"
+#include "worker_pool.h"
 #include "isotope_table.h"
 #include "number_text.h"
 #include "simulation.h"
@@ -31,6 +39,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +80,28 @@ BatchTexts batchTexts()
     return texts;
 }
 
+// The batch's tables written to a folder of their own, removed with it.
+class BatchFolder {
+public:
+    BatchFolder()
+    {
+        const BatchTexts texts = batchTexts();
+        std::filesystem::create_directories(folder_);
+        std::ofstream(measurements(), std::ios::binary) << texts.measurements;
+        std::ofstream(metabolites(), std::ios::binary) << texts.metabolites;
+    }
+    ~BatchFolder() { std::filesystem::remove_all(folder_); }
+    BatchFolder(const BatchFolder&) = delete;
+    BatchFolder& operator=(const BatchFolder&) = delete;
+
+    std::filesystem::path measurements() const { return folder_ / "measurements.tsv"; }
+    std::filesystem::path metabolites() const { return folder_ / "metabolites.tsv"; }
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
+};
+
 void BM_CorrectBatch(benchmark::State& state)
 {
     const BatchTexts texts = batchTexts();
@@ -93,32 +124,53 @@ void BM_CorrectBatch(benchmark::State& state)
 }
 
 // The window's run: files read, every cluster corrected and its fit checked,
-// progress reported after each cluster; against BM_CorrectBatch, the cost of
-// the warnings (without the report's writing).
+// progress reported after each cluster, on the pool as correct runs; against
+// BM_CorrectBatch, the cost of the warnings (without the report's writing),
+// and with 100 replicates per cluster against BM_CorrectCommand's.
 void BM_CorrectFiles(benchmark::State& state)
 {
-    const BatchTexts texts = batchTexts();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("correction-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "measurements.tsv", std::ios::binary) << texts.measurements;
-    std::ofstream(folder / "metabolites.tsv", std::ios::binary) << texts.metabolites;
-    const CorrectionFiles files{kTable, folder / "measurements.tsv", folder / "metabolites.tsv", std::nullopt};
+    const std::optional<ReplicateSetup> replicates =
+        state.range(0) == 0 ? std::nullopt
+                            : std::optional<ReplicateSetup>(ReplicateSetup{{0.01, false}, static_cast<int>(state.range(0)), 1});
+    const BatchFolder folder;
+    const CorrectionFiles files{kTable, folder.measurements(), folder.metabolites(), std::nullopt};
     std::size_t reports = 0;
     std::size_t warned = 0;
     for (auto _ : state) {
         const std::optional<CheckedBatch> checked =
-            CorrectFiles(files, {}, {}, {}, [&reports](std::size_t, std::size_t) { ++reports; });
+            CorrectFiles(files, {}, replicates, {}, [&reports](std::size_t, std::size_t) { ++reports; });
         warned = 0;
         for (const std::vector<FitWarning>& warnings : checked->warnings)
             warned += warnings.empty() ? 0 : 1;
     }
-    std::filesystem::remove_all(folder);
     state.counters["clusters"] = kClusters;
     state.counters["warned"] = static_cast<double>(warned);
     state.counters["time_per_cluster"] =
         benchmark::Counter(kClusters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     benchmark::DoNotOptimize(reports);
+}
+
+// The batch through the correct command, its TSV report kept in memory.
+void BM_CorrectCommand(benchmark::State& state)
+{
+    const int jobs = state.range(0) == 0 ? DefaultJobCount() : static_cast<int>(state.range(0));
+    const auto replicates = static_cast<int>(state.range(1));
+    const BatchFolder folder;
+    std::vector<std::string> args = {"--table", kTable.string(), "--format", "tsv", "--metabolites",
+                                     folder.metabolites().string(), folder.measurements().string(),
+                                     "--jobs", std::to_string(jobs)};
+    if (replicates > 0)
+        args.insert(args.end(), {"--noise", "0.01", "--replicates", std::to_string(replicates)});
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        RunCorrect(args, in, out, err);
+        bytes = out.str().size();
+    }
+    state.counters["threads"] = WorkerCount(jobs);
+    state.counters["report_bytes"] = static_cast<double>(bytes);
 }
 
 // One noisy cluster of arachidonate (21 species, 23 positions) fitted alone.
@@ -237,7 +289,11 @@ void BM_BatchMemory(benchmark::State& state)
 {
     const auto shape = static_cast<BatchShape>(state.range(0));
     const auto megabytes = static_cast<std::size_t>(state.range(1));
+    const bool pooled = state.range(2) != 0;
     MeasureBatchMemory(state, [&] {
+        std::optional<WorkerPool> pool;
+        if (pooled)
+            pool.emplace(DefaultJobCount());
         const IsotopeTable table = LoadIsotopeTable(kTable);
         const std::string measurements = largeMeasurements(shape, megabytes);
         const std::string metabolites = "name\tformula\nwater\tH2O\nglucose\tC6H12O6\n";
@@ -245,7 +301,7 @@ void BM_BatchMemory(benchmark::State& state)
         return BatchFigures(measurements, [&]() -> std::optional<double> {
             const std::size_t clusters = CorrectBatch(
                 table, kTable.string(), {measurements, "measurements", metabolites, "metabolites", std::nullopt, ""},
-                sink);
+                sink, {}, {}, pool ? &*pool : nullptr);
             return sink.failed == 0 ? std::optional<double>(static_cast<double>(clusters)) : std::nullopt;
         });
     });
@@ -254,17 +310,23 @@ void BM_BatchMemory(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_BatchMemory)
-    ->ArgNames({"shape", "MB"})
+    ->ArgNames({"shape", "MB", "pool"})
     ->ArgsProduct({{static_cast<int>(BatchShape::OneRowClusters), static_cast<int>(BatchShape::SevenRowClusters),
                     static_cast<int>(BatchShape::ByIsotopologue), static_cast<int>(BatchShape::FirstClusterLast),
                     static_cast<int>(BatchShape::EmptyFieldsRow), static_cast<int>(BatchShape::Wide),
                     static_cast<int>(BatchShape::ElMaven)},
-                   {64, 256}})
+                   {64, 256},
+                   {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_CorrectBatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CorrectFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectFiles)->ArgName("replicates")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CorrectCluster)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CorrectCommand)
+    ->ArgNames({"jobs", "replicates"})
+    ->ArgsProduct({{1, 0}, {0, 2, 10, 100}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -4,13 +4,13 @@
 // exact pattern drops the ends below 1e-12 of the total). The small protein is
 // left out: its fine structure to that total takes IsoSpec minutes.
 #include "bench_formulas.h"
+#include "isospec_formula.h"
 
 #include <IsoSpec++/fixedEnvelopes.h>
 #include <IsoSpec++/isoSpec++.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cctype>
 #include <string>
 
 namespace {
@@ -19,23 +19,9 @@ constexpr double kTotalProbability = 1 - 1e-12;
 constexpr double kBinWidth = 1;
 constexpr bool kNominalMasses = true;
 
-// IsoSpec wants a count after every symbol: C27H46O as C27H46O1.
-std::string withEveryCount(const std::string& formula)
-{
-    std::string written;
-    for (std::size_t i = 0; i < formula.size(); ++i) {
-        written += formula[i];
-        const bool symbolEnds = std::isalpha(static_cast<unsigned char>(formula[i]))
-                                && (i + 1 == formula.size() || std::isupper(static_cast<unsigned char>(formula[i + 1])));
-        if (symbolEnds)
-            written += '1';
-    }
-    return written;
-}
-
 void binned(benchmark::State& state, const std::string& typed)
 {
-    const std::string formula = withEveryCount(typed);
+    const std::string formula = IsoSpecFormula(typed);
     std::size_t bins = 0;
     for (auto _ : state) {
         IsoSpec::FixedEnvelope envelope =

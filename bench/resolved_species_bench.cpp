@@ -5,16 +5,27 @@
 // high-resolution correction of 10,000 noisy clusters, each cluster's matrix
 // built and fitted, and the same as a batch (table read, patterns kept per
 // molecule, TSV report written). The whole correction is to take under 3 s on
-// one core. Run on demand: build/bench/resolved_species_bench
+// one core. BM_SpeciesOfMolecule builds the species of one molecule at a time
+// (one tracer and two), beside IsoSpec's fine structure of the whole molecule
+// to the same total probability in the same run: its layered generator walked
+// as a bare loop (BM_IsoSpecFineStructure) and its own total-probability
+// envelope (BM_IsoSpecTotalProbability); BM_FineStructureWalk is our walk of
+// the whole molecule into peaks. Run on demand: build/bench/resolved_species_bench
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_model.h"
 #include "correction_report.h"
+#include "fine_structure.h"
+#include "isospec_formula.h"
 #include "isotope_table.h"
 #include "number_text.h"
 #include "simulation.h"
 #include "nominal_species.h"
 #include "resolved_species.h"
+#include "species_atoms.h"
+
+#include <IsoSpec++/fixedEnvelopes.h>
+#include <IsoSpec++/isoSpec++.h>
 
 #include <benchmark/benchmark.h>
 
@@ -161,8 +172,111 @@ void BM_CorrectBatchHighResolution(benchmark::State& state)
     state.counters["clusters"] = kClusters;
 }
 
+// One molecule's species at Orbitrap 70,000 @ 200, with its tracers.
+struct MoleculeCase {
+    const char* formula;
+    std::vector<Tracer> tracers;
+};
+
+const MoleculeCase kMoleculeCases[] = {
+    {"C55H98O6", {kCarbon}},                // a triglyceride, 56 species
+    {"C20H32O2", {kCarbon}},                // arachidonate
+    {"C10H16N5O13P3", {kCarbon}},           // ATP
+    {"C5H10N2O3", {kCarbon, {"N", "Z"}}},   // glutamine, 13C and 15N: a walk per species
+    {"C18H36O2", {{"O", "Q"}}},             // stearate, 18O (17O off the steps): a walk per species
+};
+
+// The exact table with the labels of 15N (Z) and 18O (Q), 99 % pure.
+IsotopeTable labelTable()
+{
+    std::string text = ReadIsotopeTableFile(kExactTable, "exact");
+    text += "Z,14.00307400443,0.01,15.00010889888,0.99\nQ,15.99491461957,0.01,17.99915961286,0.99\n";
+    return ParseIsotopeTable(text, "exact");
+}
+
+void BM_SpeciesOfMolecule(benchmark::State& state)
+{
+    const MoleculeCase& molecule = kMoleculeCases[state.range(0)];
+    const IsotopeTable table = labelTable();
+    const CorrectionModel model{molecule.tracers, {}, kOrbitrap};
+    std::size_t species = 0;
+    for (auto _ : state) {
+        const SpeciesPatterns patterns = BuildModelPatterns(table, "exact", {molecule.formula, "", std::nullopt}, model);
+        species = patterns.species.size();
+        benchmark::DoNotOptimize(patterns.species.data());
+    }
+    state.SetLabel(molecule.formula);
+    state.counters["species"] = static_cast<double>(species);
+}
+
+// The whole molecule's natural fine structure walked into peaks as a species' is.
+void BM_FineStructureWalk(benchmark::State& state)
+{
+    const MoleculeCase& molecule = kMoleculeCases[state.range(0)];
+    const IsotopeTable table = LoadIsotopeTable(kExactTable);
+    const std::vector<AtomKind> atoms
+        = ReadSpeciesAtoms(table, "exact", {molecule.formula, "", 0}, kCarbon, {}, LabelMassMatch::Exact).fixed;
+    std::size_t peaks = 0;
+    for (auto _ : state) {
+        std::vector<double> column(64, 0.0);
+        peaks = 0;
+        const double total = VisitFineStructure(atoms, "the molecule", [&](double mass, double probability) {
+            column[static_cast<std::size_t>(mass) % column.size()] += probability;
+            ++peaks;
+        });
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(column.data());
+    }
+    state.SetLabel(molecule.formula);
+    state.counters["isotopologues"] = static_cast<double>(peaks);
+}
+
+// IsoSpec's layered generator to 1 - kFineStructureLeftOut, each
+// isotopologue's mass and probability read: the bare loop of one call.
+void BM_IsoSpecFineStructure(benchmark::State& state)
+{
+    const std::string formula = IsoSpecFormula(kMoleculeCases[state.range(0)].formula);
+    std::size_t peaks = 0;
+    for (auto _ : state) {
+        IsoSpec::IsoLayeredGenerator generator(IsoSpec::Iso(formula.c_str(), false));
+        double covered = 0;
+        double masses = 0;
+        peaks = 0;
+        while (covered < 1 - kFineStructureLeftOut && generator.advanceToNextConfiguration()) {
+            covered += generator.prob();
+            masses += generator.mass();
+            ++peaks;
+        }
+        benchmark::DoNotOptimize(covered);
+        benchmark::DoNotOptimize(masses);
+    }
+    state.SetLabel(kMoleculeCases[state.range(0)].formula);
+    state.counters["isotopologues"] = static_cast<double>(peaks);
+}
+
+// IsoSpec's own envelope of the same total probability.
+void BM_IsoSpecTotalProbability(benchmark::State& state)
+{
+    const std::string formula = IsoSpecFormula(kMoleculeCases[state.range(0)].formula);
+    std::size_t peaks = 0;
+    for (auto _ : state) {
+        IsoSpec::FixedEnvelope envelope
+            = IsoSpec::FixedEnvelope::FromTotalProb(IsoSpec::Iso(formula.c_str(), false), 1 - kFineStructureLeftOut, false);
+        peaks = envelope.confs_no();
+        benchmark::DoNotOptimize(envelope.probs());
+    }
+    state.SetLabel(kMoleculeCases[state.range(0)].formula);
+    state.counters["isotopologues"] = static_cast<double>(peaks);
+}
+
+constexpr int kLastMoleculeCase = static_cast<int>(std::size(kMoleculeCases)) - 1;
+
 }  // namespace
 
+BENCHMARK(BM_SpeciesOfMolecule)->DenseRange(0, kLastMoleculeCase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FineStructureWalk)->DenseRange(0, kLastMoleculeCase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsoSpecFineStructure)->DenseRange(0, kLastMoleculeCase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsoSpecTotalProbability)->DenseRange(0, kLastMoleculeCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolvedMatrices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NominalMatrices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorrectEachClusterHighResolution)->Unit(benchmark::kMillisecond);

@@ -17,10 +17,12 @@
 #include "peak_note_tally.h"
 #include "problem_tally.h"
 #include "progress_bar.h"
+#include "worker_pool.h"
 
 #include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -45,6 +47,8 @@ public:
 
     void clusterCount(std::size_t clusters) override { clusters_ = clusters; }
     void tandem() override { tandem_ = true; }
+
+    void prepare(std::span<const NumberedCluster> clusters) override { notes_.prepare(clusters); }
 
     // The text report opens with the line; the TSV, a table alone, leaves it
     // to standard error.
@@ -181,10 +185,13 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         CorrectionInputTexts inputs;
         ReadCorrectionInputs(options, options.groupBy, in, inputs);
         const IsotopeTable& table = inputs.table;
+        // One pool for the whole run: the clusters are corrected, and their
+        // replicates drawn, on its threads, a block of clusters at a time.
+        WorkerPool pool(options.jobs.value_or(DefaultJobCount()));
         ClusterNoteMaker notes(table, options.table.string(),
                                {replicates, options.format == OutputFormat::Text, options.explain,
                                 options.explainFile.has_value()},
-                               options.jobs.value_or(DefaultJobCount()));
+                               pool);
         ReportWriter writer(options.format, options.model, notes, explanation ? &*explanation : nullptr, out,
                             err, bar);
         // The groups' column is read from the measurements as the correction
@@ -202,7 +209,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         // A column that is not there fails the run before any cluster is reported.
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
-        CorrectFromInputs(options, inputs, input, writer, "correct", bar.report());
+        CorrectFromInputs(options, inputs, input, writer, "correct", bar.report(), &pool);
         writer.tellRepeatedProblems();
         bar.finish();
         failed = writer.failed();

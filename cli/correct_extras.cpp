@@ -32,8 +32,8 @@ MeasurementNoise ParseNoiseOption(const std::string& text)
 
 void CheckCorrectExtraWords(const CorrectionOptions& options)
 {
-    if (!options.noise && (options.replicates || options.seed || options.jobs))
-        throw UsageError{"--replicates R, --seed S and --jobs N go with --noise SD"};
+    if (!options.noise && (options.replicates || options.seed))
+        throw UsageError{"--replicates R and --seed S go with --noise SD"};
     if (options.groupBy && !options.metabolites)
         throw UsageError{"--group-by COLUMN groups the samples of a measurements table (--metabolites FILE "
                          "MEASUREMENTS), not one typed cluster"};

@@ -40,11 +40,12 @@ namespace {
 
 std::size_t correctBatch(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
                          CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
-                         const CorrectionTables* readAhead)
+                         const CorrectionTables* readAhead, WorkerPool* pool)
 {
     BatchTexts texts;
     const CorrectionTables tables = readAhead != nullptr ? *readAhead : ReadBatchTables(options, in, texts);
-    const std::size_t clusters = CorrectBatch(table, options.table.string(), tables, sink, options.model, progress);
+    const std::size_t clusters =
+        CorrectBatch(table, options.table.string(), tables, sink, options.model, progress, pool);
     if (clusters == 0)
         throw NothingMeasured(tables.measurementsName, purpose);
     return clusters;
@@ -84,9 +85,9 @@ std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, s
 
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
                                CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
-                               const CorrectionTables* tables)
+                               const CorrectionTables* tables, WorkerPool* pool)
 {
-    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress, tables)
+    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress, tables, pool)
                                : correctOne(options, table, sink, progress);
 }
 

@@ -35,10 +35,11 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 // CalculationError for a file that cannot be read and for the one cluster's
 // failures (its formula first). progress hears of the one cluster's patterns
 // and fit, and during a batch's long cluster of how many came before it. A
-// batch whose tables were read ahead is given them in tables.
+// batch whose tables were read ahead is given them in tables; a batch is
+// corrected on pool's threads when one is given (CorrectBatch).
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
                                CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
-                               const CorrectionTables* tables = nullptr);
+                               const CorrectionTables* tables = nullptr, WorkerPool* pool = nullptr);
 
 // The failure of a measurements table of only its header, named as messages
 // name it: there is nothing to `purpose` ("correct").

@@ -99,13 +99,14 @@ void FilePlaceSink::cluster(const BatchCluster& cluster)
 }
 
 std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
-                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress)
+                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
+                              WorkerPool* pool)
 {
     if (!inputs.tracerNote.empty())
         sink.note(inputs.tracerNote);
     const CorrectionTables* tables = inputs.tables ? &*inputs.tables : nullptr;
     if (!inputs.longMeasurements)
-        return CorrectFromOptions(options, inputs.table, in, sink, purpose, progress, tables);
+        return CorrectFromOptions(options, inputs.table, in, sink, purpose, progress, tables, pool);
     FilePlaceSink placed(*inputs.longMeasurements, sink);
-    return CorrectFromOptions(options, inputs.table, in, placed, purpose, progress, tables);
+    return CorrectFromOptions(options, inputs.table, in, placed, purpose, progress, tables, pool);
 }

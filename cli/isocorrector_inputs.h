@@ -36,6 +36,8 @@ public:
     void row(const BatchRow& row, const ClusterCorrection* correction) override { sink_.row(row, correction); }
     void clusterCount(std::size_t clusters) override { sink_.clusterCount(clusters); }
     void note(const std::string& line) override { sink_.note(line); }
+    void prepare(std::span<const NumberedCluster> clusters) override { sink_.prepare(clusters); }
+    void tandem() override { sink_.tandem(); }
 
 private:
     const LongMeasurements& measurements_;
@@ -45,7 +47,8 @@ private:
 // CorrectFromOptions with inputs read ahead, the tracers' line noted first and
 // the messages' places in IsoCorrectoR's measurements those of the file.
 std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
-                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {});
+                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
+                              WorkerPool* pool = nullptr);
 
 // Reads them for options, standard input from in; with an elements file sets
 // options.model's tracers, to the elements the molecules' Lab terms name

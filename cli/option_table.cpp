@@ -147,7 +147,7 @@ std::vector<Declaration> correctionDeclarations()
          "the same explanation as a TSV file (sample, metabolite, derivative, isotopologue, fitted, species, "
          "source, share), written whole or not at all; with either --format"},
         {{"--jobs", "N"},
-         "how many threads draw the replicates of --noise, " + RangeText(kMinJobs, kMaxJobs)
+         "how many threads correct the clusters and draw the replicates of --noise, " + RangeText(kMinJobs, kMaxJobs)
              + " (default every processor, and at most one per processor); the figures are the same for any "
                "number"},
     };

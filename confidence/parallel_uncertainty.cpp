@@ -6,13 +6,14 @@
 #include "job_count.h"
 #include "replicate_centre.h"
 #include "replicate_summary.h"
+#include "worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -284,6 +285,17 @@ private:
     std::vector<ClusterUncertainty> results_;
 };
 
+// What runReplicates, RunReplicates on some threads, gives for clusters.
+template <typename Run>
+std::optional<std::vector<ClusterUncertainty>> estimateWith(std::span<const UncertaintyCluster> clusters,
+                                                            const Run& runReplicates)
+{
+    CorrectedClusters run(clusters);
+    if (!runReplicates(run))
+        return std::nullopt;
+    return run.takeResults();
+}
+
 }  // namespace
 
 std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
@@ -292,10 +304,20 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      const ProgressReport& progress,
                                                                      std::stop_token stop, std::size_t summaryBytes)
 {
-    CorrectedClusters run(clusters);
-    if (!RunReplicates(run, noise, replicates, seed, jobs, progress, stop, summaryBytes))
-        return std::nullopt;
-    return run.takeResults();
+    return estimateWith(clusters, [&](ReplicateClusters& run) {
+        return RunReplicates(run, noise, replicates, seed, jobs, progress, stop, summaryBytes);
+    });
+}
+
+std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
+                                                                     const MeasurementNoise& noise, int replicates,
+                                                                     std::uint64_t seed, WorkerPool& pool,
+                                                                     const ProgressReport& progress,
+                                                                     std::stop_token stop, std::size_t summaryBytes)
+{
+    return estimateWith(clusters, [&](ReplicateClusters& run) {
+        return RunReplicates(run, noise, replicates, seed, pool, progress, stop, summaryBytes);
+    });
 }
 
 bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
@@ -307,19 +329,26 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
                                + std::to_string(kMinJobs) + " to " + std::to_string(kMaxJobs) + ".");
     if (clusters.size() == 0)
         return true;
+    WorkerPool pool(jobs);
+    return RunReplicates(clusters, noise, replicates, seed, pool, progress, std::move(stop), summaryBytes);
+}
 
-    const int workers = WorkerCount(jobs);
-    UncertaintyRun run(clusters, noise, replicates, seed, workers, summaryBytes);
+bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                   WorkerPool& pool, const ProgressReport& progress, std::stop_token stop, std::size_t summaryBytes)
+{
+    CheckReplicateSettings(noise, replicates);
+    if (clusters.size() == 0)
+        return true;
+
+    UncertaintyRun run(clusters, noise, replicates, seed, static_cast<int>(pool.threads()), summaryBytes);
     // The workers end on the caller's stop, on the stop of the caller's
     // StopScope (within the fit of a replicate too) and on a failure of their own.
     std::stop_source end;
     const std::stop_callback follow(stop, [&end] { end.request_stop(); });
     const std::stop_callback followScope(CurrentStop(), [&end] { end.request_stop(); });
     std::mutex mutex;
-    std::condition_variable ended;
-    std::size_t exited = 0;
     std::exception_ptr failure;
-    const auto worker = [&] {
+    const std::function<void()> worker = [&] {
         try {
             const StopScope scope(end.get_token());
             run.work(end.get_token());
@@ -331,42 +360,15 @@ bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, i
             }
             end.request_stop();
         }
-        {
-            const std::lock_guard lock(mutex);
-            ++exited;
-        }
-        ended.notify_one();
     };
-
-    // Declared last, so that they are joined before anything they use goes.
-    std::vector<std::jthread> threads;
-    const std::size_t wanted = std::min(static_cast<std::size_t>(workers), run.pieces());
-    threads.reserve(wanted);
-    try {
-        while (threads.size() < wanted)
-            threads.emplace_back(worker);
-    } catch (...) {
-        // The system gives fewer threads than asked: those that started do the work.
-        if (threads.empty())
-            throw;
-    }
-    try {
-        std::size_t reported = 0;
-        std::unique_lock lock(mutex);
-        while (!ended.wait_for(lock, kUncertaintyProgressInterval, [&] { return exited == threads.size(); })) {
-            const std::size_t done = run.done();
-            if (progress && done > reported) {
-                lock.unlock();
-                progress(done, run.total());
-                lock.lock();
-                reported = done;
-            }
+    std::size_t reported = 0;
+    pool.run(run.pieces(), worker, end, kUncertaintyProgressInterval, [&] {
+        const std::size_t done = run.done();
+        if (progress && done > reported) {
+            progress(done, run.total());
+            reported = done;
         }
-    } catch (...) {
-        end.request_stop();
-        throw;
-    }
-    threads.clear();
+    });
     // Asked to stop, the run ends with nothing, whatever the workers met on their way out.
     if (stop.stop_requested())
         return false;

@@ -6,6 +6,7 @@
 #include "progress.h"
 #include "replicate_summary.h"
 #include "simulation.h"
+#include "worker_pool.h"
 
 #include <chrono>
 #include <cstdint>
@@ -70,6 +71,15 @@ std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<c
                                                                      std::stop_token stop = {},
                                                                      std::size_t summaryBytes = kReplicateSummaryBytes);
 
+// The same on the threads of pool, which the run's caller keeps for many such
+// runs; nothing is thrown for jobs.
+std::optional<std::vector<ClusterUncertainty>> EstimateUncertainties(std::span<const UncertaintyCluster> clusters,
+                                                                     const MeasurementNoise& noise, int replicates,
+                                                                     std::uint64_t seed, WorkerPool& pool,
+                                                                     const ProgressReport& progress = {},
+                                                                     std::stop_token stop = {},
+                                                                     std::size_t summaryBytes = kReplicateSummaryBytes);
+
 // The clusters of one run as the workers see them, for any kind of cluster:
 // the cluster that species fractions show, the fit's columns, the
 // correction of one noisy copy, and its summary. clean, columns, centres and
@@ -112,4 +122,8 @@ public:
 // finished.
 bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
                    int jobs, const ProgressReport& progress = {}, std::stop_token stop = {},
+                   std::size_t summaryBytes = kReplicateSummaryBytes);
+// The same on the threads of pool; nothing is thrown for jobs.
+bool RunReplicates(ReplicateClusters& clusters, const MeasurementNoise& noise, int replicates, std::uint64_t seed,
+                   WorkerPool& pool, const ProgressReport& progress = {}, std::stop_token stop = {},
                    std::size_t summaryBytes = kReplicateSummaryBytes);

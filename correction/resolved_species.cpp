@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -48,17 +49,42 @@ private:
     std::vector<double> column_;
 };
 
-std::vector<double> convolve(const std::vector<double>& a, const std::vector<double>& b)
+// Positions of a convolution worked out together, each sum in a register of its own.
+constexpr std::size_t kConvolutionLanes = 4;
+
+// result = a convolved with b: result[t] the sum of a[i] * b[t - i], added up
+// from i = 0 on as a running sum from 0 (the order that gives every column
+// its bits). The positions are worked out kConvolutionLanes at a time, each
+// lane adding its terms in that order, and 0 where its b runs out, which
+// leaves a sum of non-negative terms as it is; no position is stored before
+// its sum is complete. padded is room for b with zeros around it; result may
+// be neither a nor b, and both keep their room.
+void convolveInto(const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& result,
+                  std::vector<double>& padded)
 {
-    std::vector<double> result(a.size() + b.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < b.size(); ++j)
-            result[i + j] += a[i] * b[j];
-    return result;
+    constexpr std::size_t lanes = kConvolutionLanes;
+    const std::size_t size = a.size() + b.size() - 1;
+    padded.assign(b.size() + 2 * (lanes - 1), 0.0);
+    std::copy(b.begin(), b.end(), padded.begin() + static_cast<std::ptrdiff_t>(lanes - 1));
+    result.resize(size);
+    for (std::size_t first = 0; first < size; first += lanes) {
+        // The terms of any lane of the block: lane w of term i takes b[first + w - i].
+        const std::size_t low = first + 1 >= b.size() ? first + 1 - b.size() : 0;
+        const std::size_t high = std::min(first + lanes - 1, a.size() - 1);
+        double sums[lanes] = {};
+        const double* column = padded.data() + (first + lanes - 1 - low);
+        for (std::size_t i = low; i <= high; ++i, --column) {
+            const double factor = a[i];
+            for (std::size_t w = 0; w < lanes; ++w)
+                sums[w] += factor * column[w];
+        }
+        for (std::size_t w = 0; w < lanes && first + w < size; ++w)
+            result[first + w] = sums[w];
+    }
 }
 
-// The distribution of the number of steps that `count` atoms of kind add.
-std::vector<double> stepDistribution(const AtomKind& kind, int count, double light, double step)
+// The distribution of the number of steps that one atom of kind adds.
+std::vector<double> atomSteps(const AtomKind& kind, double light, double step)
 {
     std::vector<double> atom;
     for (std::size_t i = 0; i < kind.masses.size(); ++i) {
@@ -67,10 +93,23 @@ std::vector<double> stepDistribution(const AtomKind& kind, int count, double lig
             atom.resize(steps + 1, 0.0);
         atom[steps] += kind.abundances[i];
     }
-    std::vector<double> total{1.0};
-    for (int n = 0; n < count; ++n)
-        total = convolve(total, atom);
-    return total;
+    return atom;
+}
+
+// The steps that 0, 1 ... count atoms add, each distribution the one before
+// convolved with a single atom's.
+std::vector<std::vector<double>> stepDistributions(const std::vector<double>& atom, int count)
+{
+    std::vector<std::vector<double>> powers;
+    powers.reserve(static_cast<std::size_t>(count) + 1);
+    powers.push_back({1.0});
+    std::vector<double> padded;
+    for (int n = 0; n < count; ++n) {
+        std::vector<double> next;
+        convolveInto(powers.back(), atom, next, padded);
+        powers.push_back(std::move(next));
+    }
+    return powers;
 }
 
 bool onSteps(const AtomKind& kind, double light, double step)
@@ -209,15 +248,37 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
         // molecule, worked out once, gives every species: its peaks shifted by
         // the distribution of the labelable atoms' steps.
         PeakColumn rest(restBase, step, result.limit);
-        const double total = VisitFineStructure(atoms.fixed, what,
-                                                [&](double mass, double probability) { rest.add(mass, probability); });
+        const double total
+            = VisitFineStructure(atoms.fixed, what, [&](double mass, double probability) { rest.add(mass, probability); });
         const std::vector<double> restColumn = rest.take(total);
-        for (int k = 0; k <= atoms.labelable; ++k) {
+        // Species k has k labeled atoms and n - k unlabeled ones: the labeled
+        // atoms' steps grow by one atom from species to species, the unlabeled
+        // ones' are made once for every count and each let go once used.
+        const int n = atoms.labelable;
+        const std::vector<double> labeledAtom = atomSteps(atoms.labeled, atoms.lightMass, step);
+        const std::vector<double> unlabeledAtom = atomSteps(atoms.unlabeled, atoms.lightMass, step);
+        std::vector<std::vector<double>> unlabeledSteps = stepDistributions(unlabeledAtom, n);
+        // Every column has the room of the longest at once: the padding below moves none.
+        const std::size_t longest
+            = restColumn.size() + static_cast<std::size_t>(n) * (std::max(labeledAtom.size(), unlabeledAtom.size()) - 1);
+        std::vector<double> labeledSteps{1.0};
+        std::vector<double> grown;
+        std::vector<double> tracerSteps;
+        std::vector<double> padded;
+        for (int k = 0; k <= n; ++k) {
             ThrowIfStopped();
-            const std::vector<double> tracerSteps
-                = convolve(stepDistribution(atoms.labeled, k, atoms.lightMass, step),
-                           stepDistribution(atoms.unlabeled, atoms.labelable - k, atoms.lightMass, step));
-            patterns.species.push_back(restColumn.empty() ? std::vector<double>{} : convolve(restColumn, tracerSteps));
+            if (k > 0) {
+                convolveInto(labeledSteps, labeledAtom, grown, padded);
+                labeledSteps.swap(grown);
+            }
+            std::vector<double>& unlabeled = unlabeledSteps[static_cast<std::size_t>(n - k)];
+            std::vector<double>& column = patterns.species.emplace_back();
+            if (!restColumn.empty()) {
+                convolveInto(labeledSteps, unlabeled, tracerSteps, padded);
+                column.reserve(longest);
+                convolveInto(restColumn, tracerSteps, column, padded);
+            }
+            std::vector<double>().swap(unlabeled);
         }
     } else {
         for (int k = 0; k <= atoms.labelable; ++k) {
@@ -228,9 +289,8 @@ ResolvedSpeciesPatterns BuildResolvedSpeciesPatterns(const IsotopeTable& table, 
             species.push_back(atoms.unlabeled);
             species.back().count = atoms.labelable - k;
             PeakColumn column(result.monoisotopicMass, step, result.limit);
-            const double total
-                = VisitFineStructure(species, what + " (species " + std::to_string(k) + ")",
-                                     [&](double mass, double probability) { column.add(mass, probability); });
+            const double total = VisitFineStructure(species, what + " (species " + std::to_string(k) + ")",
+                                                    [&](double mass, double probability) { column.add(mass, probability); });
             patterns.species.push_back(column.take(total));
         }
     }

@@ -36,6 +36,11 @@ std::size_t bytesOf(const std::string& key, const SpeciesPatternCache::Entry& en
 
 }  // namespace
 
+std::string SpeciesPatternCache::key(const LabeledMolecule& molecule, std::string_view variant)
+{
+    return keyOf(molecule, variant);
+}
+
 const SpeciesPatternCache::Entry* SpeciesPatternCache::find(const LabeledMolecule& molecule, std::string_view variant)
 {
     const auto found = byKey_.find(keyOf(molecule, variant));

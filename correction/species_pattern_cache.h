@@ -36,6 +36,8 @@ public:
     const Entry& insert(const LabeledMolecule& molecule, Entry entry, std::string_view variant = {});
 
     std::size_t size() const { return entries_.size(); }
+    // What tells molecule's entry from every other's.
+    static std::string key(const LabeledMolecule& molecule, std::string_view variant = {});
     std::size_t bytes() const { return bytes_; }
 
 private:

@@ -8,12 +8,16 @@
 #include "isotope_table.h"
 #include "progress.h"
 #include "simulation_report.h"
+#include "parallel_uncertainty.h"
 #include "share_attribution.h"
+#include "worker_pool.h"
 
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What one corrected cluster adds to the report.
@@ -47,9 +51,16 @@ struct NoteRequest {
 // resolution or charge than the run's gets its own.
 class ClusterNoteMaker {
 public:
-    // jobs: how many threads draw a cluster's replicates (kMinJobs ..
-    // kMaxJobs); the figures are the same for any number.
-    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, int jobs = 1);
+    // The replicates are drawn on pool's threads; the figures are the same
+    // for any number of them.
+    ClusterNoteMaker(const IsotopeTable& table, std::string tableName, NoteRequest request, WorkerPool& pool);
+
+    // Works out the notes of clusters together on the pool, for notes to
+    // take: the replicates of the corrected ones drawn together (the figures
+    // are those each would get alone), their confidence and their warnings;
+    // the explanation is left to notes. replicatesDone hears of the
+    // replicates as EstimateUncertainties reports them.
+    void prepare(std::span<const NumberedCluster> clusters, const ProgressReport& replicatesDone = {});
 
     // The notes of the cluster numbered `number` (from 0, in the order of the
     // batch's clusters: the replicates' seeds depend on it); none for a
@@ -61,13 +72,19 @@ public:
 
 private:
     ClusterNotes finished(ClusterNotes notes) const;
+    // The notes but the explanation, from the values the fit worked on (where
+    // it may warn) and the cluster's estimate (unused without a noise level).
+    ClusterNotes fitNotes(const BatchCluster& cluster, const std::optional<ScaledCluster>& scaled,
+                          const ClusterUncertainty& estimate) const;
     // The split of molecule's patterns under model (BuildModelSources), kept.
     const SpeciesSources& sources(const LabeledMolecule& molecule, const CorrectionModel& model);
 
     const IsotopeTable& table_;
     std::string tableName_;
     NoteRequest request_;
-    int jobs_;
+    WorkerPool& pool_;
+    // What prepare worked out, by the cluster's number, until notes takes it.
+    std::unordered_map<std::size_t, ClusterNotes> prepared_;
     // The sources of the molecules met, by formula, derivative, labelable
     // atoms and model; emptied before it holds more than kMaxCachedPatterns of
     // them or kMaxCachedPatternBytes of their fractions.

@@ -8,10 +8,15 @@
 #include "number_text.h"
 #include "simulation.h"
 #include "tsv_table.h"
+#include "worker_pool.h"
+#include "calculation_stop.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <span>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -285,6 +290,69 @@ TEST_F(BatchCorrection, HandsEachClusterOnBeforeItsRowsAndTheRowsInTheirOrder)
                                "cluster s4 failed", "row s4 M+0 -", "row s3 M+1 1", "row s4 M+1 -",
                                "cluster s5", "row s5 M+0 1", "row s5 M+1 1",
                            }));
+}
+
+// A batch on a pool hands on what it hands on one cluster at a time, in the
+// same order, over blocks of clusters: some standing together, some whose
+// rows lie a block or more apart, failed ones and all-0 ones between them;
+// the sink has prepared each cluster, under its number, before it gets it.
+TEST_F(BatchCorrection, OnAPoolTheBatchHandsOnWhatItDoesOneClusterAtATime)
+{
+    class NumberingSink : public RecordingSink {
+    public:
+        void prepare(std::span<const NumberedCluster> clusters) override
+        {
+            for (const NumberedCluster& numbered : clusters)
+                prepared.emplace(numbered.number, numbered.cluster->sample);
+        }
+        void cluster(const BatchCluster& cluster) override
+        {
+            const auto found = prepared.find(handed);
+            EXPECT_TRUE(found != prepared.end() && found->second == cluster.sample)
+                << "cluster " << handed << " (" << cluster.sample << ") was not prepared under its number";
+            ++handed;
+            RecordingSink::cluster(cluster);
+        }
+        std::map<std::size_t, std::string> prepared;
+        std::size_t handed = 0;
+    };
+
+    constexpr int kClusters = 700;
+    std::string measurements = kHeader;
+    std::string apart;
+    for (int i = 0; i < kClusters; ++i) {
+        const std::string sample = "s" + std::to_string(i);
+        const char* metabolite = i % 5 == 0 ? "methanol" : (i % 97 == 3 ? "unknown" : "methane");
+        const std::string area = i % 61 == 7 ? "0" : std::to_string(1 + i % 13);
+        measurements += sample + "\t" + metabolite + "\t\t0\t" + area + "\n";
+        const std::string second = sample + "\t" + metabolite + "\t\t1\t" + (i % 61 == 7 ? "0" : "0.93") + "\n";
+        (i % 3 == 0 ? apart : measurements) += second;
+        if (i % 250 == 249) {
+            measurements += apart;
+            apart.clear();
+        }
+    }
+    measurements += apart;
+    const CorrectionTables tables{measurements, "m.tsv", kMetabolites, "met.tsv", kDerivatives, "der.tsv"};
+    NumberingSink alone;
+    ASSERT_EQ(CorrectBatch(table_, "t.txt", tables, alone), static_cast<std::size_t>(kClusters));
+    ASSERT_EQ(alone.handed, static_cast<std::size_t>(kClusters));
+    for (const int jobs : {1, 3, 8}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        WorkerPool pool(jobs);
+        NumberingSink pooled;
+        EXPECT_EQ(CorrectBatch(table_, "t.txt", tables, pooled, {}, {}, &pool), static_cast<std::size_t>(kClusters));
+        EXPECT_EQ(pooled.events, alone.events);
+    }
+
+    // A stop asked for before the run ends it on the pool's threads too.
+    WorkerPool pool(2);
+    std::stop_source stop;
+    stop.request_stop();
+    const StopScope scope(stop.get_token());
+    NumberingSink stopped;
+    EXPECT_THROW(CorrectBatch(table_, "t.txt", tables, stopped, {}, {}, &pool), CalculationStopped);
+    EXPECT_TRUE(stopped.events.empty());
 }
 
 TEST_F(BatchCorrection, FindsThousandsOfClustersWhoseRowsStandApart)

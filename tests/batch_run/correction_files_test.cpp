@@ -32,6 +32,19 @@ constexpr const char* kMeasurements = "sample\tmetabolite\tisotopologue\tarea\n"
                                       "B\tmethane\t0\t80\nB\tmethane\t1\t20\nB\tmethane\t2\t0\nB\tmethane\t3\t25\n"
                                       "C\tethane\t0\t80\nC\tethane\t1\t20\n";
 
+// The sd of species k's fraction that the corrected cluster numbered c gets
+// when its replicates are drawn alone, on one thread; NaN for none.
+double aloneSd(const BatchCluster& cluster, std::size_t c, const ReplicateSetup& setup, std::size_t k)
+{
+    const UncertaintyCluster one{&cluster.modelled->patterns, &*cluster.correction, c};
+    const std::optional<std::vector<ClusterUncertainty>> expected =
+        EstimateUncertainties(std::span(&one, 1), setup.noise, setup.replicates, setup.seed, 1);
+    EXPECT_TRUE(expected.has_value() && expected->front().uncertainty.has_value());
+    if (!expected || !expected->front().uncertainty)
+        return std::nan("");
+    return expected->front().uncertainty->fractions[k].sd;
+}
+
 class CorrectFilesTest : public testing::Test {
 protected:
     CorrectionFiles files() const
@@ -85,7 +98,47 @@ TEST_F(CorrectFilesTest, WithReplicatesEachReplicateIsAStepOfItsCluster)
         }
     }
     EXPECT_EQ(reports.back().first, total);
-    EXPECT_LE(reports.front().first, kReplicates + 1U) << "the first cluster's replicates are no steps of it";
+    EXPECT_LT(reports.front().first, total) << "the replicates are no steps of the clusters";
+}
+
+// The window's batch runs on the pool in blocks of clusters, as correct does:
+// each cluster, in a later block too, keeps its own place, warnings and
+// confidence, those that it gets alone.
+TEST_F(CorrectFilesTest, ABatchOfManyBlocksGivesEachClusterWhatItGetsAlone)
+{
+    constexpr int kClusters = 4100;
+    std::string measurements = "sample\tmetabolite\tisotopologue\tarea\n";
+    for (int i = 0; i < kClusters; ++i) {
+        const std::string sample = "S" + std::to_string(i);
+        measurements += sample + "\tmethane\t0\t" + std::to_string(50 + i % 40) + "\n" + sample + "\tmethane\t1\t"
+                        + std::to_string(10 + i % 7) + "\n" + sample + "\tmethane\t2\t" + std::to_string(i % 5)
+                        + "\n";
+    }
+    const CorrectionFiles given{directory_.write("table.txt", kPlainTable), directory_.write("many.tsv", measurements),
+                                directory_.write("names.tsv", "name\tformula\nmethane\tCH4\n"), std::nullopt};
+    const ReplicateSetup setup{{0.01, false}, 8, 5};
+    const std::optional<CheckedBatch> checked = CorrectFiles(given, {}, setup);
+    ASSERT_TRUE(checked.has_value());
+    ASSERT_EQ(checked->batch.clusters.size(), static_cast<std::size_t>(kClusters));
+    ASSERT_EQ(checked->warnings.size(), static_cast<std::size_t>(kClusters));
+    ASSERT_EQ(checked->uncertainties.size(), static_cast<std::size_t>(kClusters));
+    std::size_t warned = 0;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(kClusters); c += 37) {
+        SCOPED_TRACE("cluster " + std::to_string(c));
+        const BatchCluster& cluster = checked->batch.clusters[c];
+        EXPECT_EQ(cluster.sample, "S" + std::to_string(c));
+        ASSERT_TRUE(cluster.correction.has_value());
+        const ScaledCluster scaled = ScaleCluster(cluster.measured, *cluster.correction);
+        const std::vector<FitWarning> alone =
+            FitWarnings(cluster.modelled->patterns, scaled.measured, scaled.correction, setup.noise);
+        ASSERT_EQ(checked->warnings[c].size(), alone.size());
+        for (std::size_t w = 0; w < alone.size(); ++w)
+            EXPECT_EQ(checked->warnings[c][w].message, alone[w].message);
+        warned += alone.empty() ? 0 : 1;
+        ASSERT_TRUE(checked->uncertainties[c].has_value());
+        EXPECT_EQ(checked->uncertainties[c]->fractions[1].sd, aloneSd(cluster, c, setup, 1));
+    }
+    EXPECT_GT(warned, 0U) << "the M+2 values warn";
 }
 
 // What the window warns of: values whose sum is beyond the largest double are
@@ -238,13 +291,8 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
     ASSERT_EQ(sure->uncertainties.size(), 3U);
     EXPECT_FALSE(sure->uncertainties[1].has_value());
     for (std::size_t c : {0U, 2U}) {
-        const BatchCluster& cluster = batch->clusters[c];
-        const UncertaintyCluster one{&cluster.modelled->patterns, &*cluster.correction, c};
-        const std::optional<std::vector<ClusterUncertainty>> expected =
-            EstimateUncertainties(std::span(&one, 1), setup.noise, setup.replicates, setup.seed, 1);
-        ASSERT_TRUE(expected.has_value() && expected->front().uncertainty.has_value());
         ASSERT_TRUE(sure->uncertainties[c].has_value());
-        EXPECT_EQ(sure->uncertainties[c]->fractions[2].sd, expected->front().uncertainty->fractions[2].sd);
+        EXPECT_EQ(sure->uncertainties[c]->fractions[2].sd, aloneSd(batch->clusters[c], c, setup, 2));
     }
     ASSERT_GE(reports.size(), 3U);
     const std::pair<std::size_t, std::size_t> end{3 * 21, 3 * 21};

@@ -311,26 +311,53 @@ TEST_F(CorrectConfidence, BadReplicateOptionsAreUsageErrorsBeforeAnyFileIsRead)
     EXPECT_THROW(runCorrect({"--table", "missing.txt", "--group-by", "condition", "CH4", "1", "1"}), UsageError);
 }
 
-// The replicates run on as many threads as --jobs says, with the same bytes
-// for every number of them.
+// The clusters are corrected, and their replicates drawn, on as many threads
+// as --jobs says (every processor without it), with the same bytes for every
+// number of them: text and TSV, with and without a noise level, over blocks
+// of clusters some of whose rows lie far apart, with failed and all-0 ones.
 TEST_F(CorrectConfidence, JobsChangeNothingButTheThreads)
 {
-    const std::string measurements = path("m.tsv", "sample\tmetabolite\tderivative\tisotopologue\tarea\n"
-                                                   "S1\tmethane\t\t0\t545\nS1\tmethane\t\t1\t455\n"
-                                                   "S2\tmethane\t\t0\t900\nS2\tmethane\t\t1\t100\n");
-    std::vector<std::string> outputs;
-    for (const char* jobs : {"1", "2", "7"}) {
-        const CommandRun run = runCorrect({"--table", table_, "--metabolites", metabolites_, measurements, "--format",
-                                           "tsv", "--noise", "0.01", "--replicates", "500", "--jobs", jobs});
-        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-        outputs.push_back(run.out);
+    std::string rows = "sample\tmetabolite\tderivative\tisotopologue\tarea\n";
+    std::string apart;
+    for (int i = 0; i < 400; ++i) {
+        const std::string sample = "S" + std::to_string(i);
+        const char* metabolite = i % 89 == 5 ? "ethane" : "methane";
+        const bool zero = i % 67 == 3;
+        rows += sample + "\t" + metabolite + "\t\t0\t" + (zero ? "0" : std::to_string(500 + i)) + "\n";
+        (i % 4 == 0 ? apart : rows) += sample + "\t" + metabolite + "\t\t1\t" + (zero ? "0" : std::to_string(400 + i % 50)) + "\n";
+        if (i % 150 == 149) {
+            rows += apart;
+            apart.clear();
+        }
     }
-    EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_EQ(outputs[0], outputs[2]);
+    const std::string measurements = path("m.tsv", rows + apart);
+    for (const char* format : {"text", "tsv"}) {
+        for (const std::vector<std::string>& noise :
+             std::vector<std::vector<std::string>>{{}, {"--noise", "0.01", "--replicates", "30"}}) {
+            SCOPED_TRACE(std::string(format) + " " + ::testing::PrintToString(noise));
+            std::vector<std::string> base = {"--table", table_, "--metabolites", metabolites_, measurements, "--format",
+                                             format};
+            base.insert(base.end(), noise.begin(), noise.end());
+            std::vector<std::string> one = base;
+            one.insert(one.end(), {"--jobs", "1"});
+            const CommandRun alone = runCorrect(one);
+            ASSERT_EQ(alone.exitCode, kExitCalculationFailed) << "the unknown metabolite fails its clusters";
+            ASSERT_THAT(alone.err, HasSubstr("ethane"));
+            for (const char* jobs : {"2", "7", ""}) {
+                SCOPED_TRACE(std::string("jobs ") + jobs);
+                std::vector<std::string> args = base;
+                if (*jobs != '\0')
+                    args.insert(args.end(), {"--jobs", jobs});
+                const CommandRun run = runCorrect(args);
+                EXPECT_EQ(run.exitCode, alone.exitCode);
+                EXPECT_EQ(run.out, alone.out);
+                EXPECT_EQ(run.err, alone.err);
+            }
+        }
+    }
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--noise", "0.01", "--jobs", "0", "CH4", "1", "1"},     // below one thread
              {"--noise", "0.01", "--jobs", "1025", "CH4", "1", "1"},  // beyond the bound
-             {"--jobs", "2", "CH4", "1", "1"},                         // no replicates to spread
          }) {
         SCOPED_TRACE(::testing::PrintToString(args));
         EXPECT_THROW(runCorrect(args), UsageError);

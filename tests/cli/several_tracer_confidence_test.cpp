@@ -129,7 +129,6 @@ TEST_F(TwoTracers, ConfidenceOptionsAreCheckedBeforeAnyFileIsRead)
     const std::vector<std::vector<std::string>> cases = {
         {"--replicates", "100"},                   // without --noise
         {"--seed", "3"},
-        {"--jobs", "2"},
         {"--noise", "-0.01"},                      // below 0
         {"--noise", "1%"},                         // no number
         {"--noise", "0.01", "--replicates", "1"},  // no spread
