@@ -26,11 +26,10 @@ InputFiles CorrectionInputs(const CorrectionOptions& options)
 {
     InputFiles inputs;
     inputs.add(kIsotopeTableRole, options.table);
-    if (options.metabolites) {
-        if (!options.positional.empty())
-            addTable(inputs, kMeasurementsRole, options.positional.front());
+    if (options.batch && !options.positional.empty())
+        addTable(inputs, kMeasurementsRole, options.positional.front());
+    if (options.metabolites)
         addTable(inputs, kMetabolitesRole, *options.metabolites);
-    }
     if (options.derivatives)
         addTable(inputs, kDerivativesRole, *options.derivatives);
     return inputs;

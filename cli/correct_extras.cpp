@@ -34,7 +34,7 @@ void CheckCorrectExtraWords(const CorrectionOptions& options)
 {
     if (!options.noise && (options.replicates || options.seed))
         throw UsageError{"--replicates R and --seed S go with --noise SD"};
-    if (options.groupBy && !options.metabolites)
+    if (options.groupBy && !options.batch)
         throw UsageError{"--group-by COLUMN groups the samples of a measurements table (--metabolites FILE "
                          "MEASUREMENTS), not one typed cluster"};
     if (options.explain && options.format == OutputFormat::Tsv)

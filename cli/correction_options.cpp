@@ -102,6 +102,14 @@ CorrectionModel parseModel(const ScannedWords& scanned)
     return model;
 }
 
+// Whether a lone word of correct names a measurements file rather than a
+// formula whose values were left out.
+bool namesMeasurementsFile(const std::string& word)
+{
+    std::error_code error;
+    return word == kStandardInputWord || std::filesystem::is_regular_file(word, error);
+}
+
 }  // namespace
 
 CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, std::span<const KnownOption> allowed)
@@ -127,6 +135,8 @@ CorrectionOptions ParseCorrectionOptions(const std::vector<std::string>& args, s
     options.explain = scanned.has("--explain");
     options.explainFile = scanned.value("--explain-file");
     options.positional = std::move(scanned.values);
+    options.batch = options.metabolites
+                    || (options.positional.size() == 1 && namesMeasurementsFile(options.positional.front()));
     return options;
 }
 
@@ -135,7 +145,7 @@ void CheckCorrectionWords(const CorrectionOptions& options, const std::string& c
     if (options.positional.empty())
         throw UsageError{command + " needs a formula and measured values, or --metabolites FILE and a measurements "
                                    "file"};
-    if (!options.metabolites) {
+    if (!options.batch) {
         if (options.positional.size() < 2)
             throw UsageError{command + " needs a formula and the measured values of M+0, M+1 ..., or --metabolites "
                                        "FILE and a measurements file"};
@@ -155,7 +165,8 @@ void CheckCorrectionWords(const CorrectionOptions& options, const std::string& c
     if (options.model.resolution && options.model.resolution->askedBy.empty())
         throw UsageError{command + ": --charge gives the ions' charge at high resolution, which --resolution, "
                                    "--resolution-at or --resolution-formula asks for"};
-    const std::string* const inputs[] = {&options.positional.front(), &*options.metabolites,
+    const std::string* const inputs[] = {&options.positional.front(),
+                                         options.metabolites ? &*options.metabolites : nullptr,
                                          options.derivatives ? &*options.derivatives : nullptr};
     if (std::count_if(std::begin(inputs), std::end(inputs),
                       [](const std::string* word) { return word != nullptr && *word == kStandardInputWord; })
@@ -215,7 +226,7 @@ void checkTandemWords(const CorrectionOptions& options, const std::string& comma
 {
     if (!options.fragment)
         throw UsageError{command + ": --neutral-loss FORMULA goes with --fragment FORMULA, the product ion"};
-    if (options.metabolites)
+    if (options.batch)
         throw UsageError{command + ": --fragment and --neutral-loss are for one cluster; a batch gives them in the "
                                    "metabolites table's fragment and neutral_loss columns"};
     if (const std::string problem = TandemModelProblem(options.model); !problem.empty())
@@ -243,7 +254,7 @@ void CheckTracerWords(const CorrectionOptions& options, const std::string& comma
         return;
     }
     if (!HasSeveralTracers(options)) {
-        for (std::size_t i = 1; i < options.positional.size() && !options.metabolites; ++i)
+        for (std::size_t i = 1; i < options.positional.size() && !options.batch; ++i)
             if (options.positional[i].find(kNameSeparator) != std::string::npos)
                 throw UsageError{command + ": \"" + InputExcerpt(options.positional[i])
                                  + "\" names a peak of several tracers, but one tracer is given: give --tracer for "
@@ -255,7 +266,7 @@ void CheckTracerWords(const CorrectionOptions& options, const std::string& comma
     if (options.labelable)
         throw UsageError{"--labelable is for one tracer; with " + count
                          + ", every atom of each tracer element can carry its label"};
-    if (options.metabolites)
+    if (options.batch)
         return;
     if (options.peaks)
         throw UsageError{command + " " + several + " prints the cluster of every peak; --peaks is for one tracer"};

@@ -22,6 +22,9 @@ struct CorrectionOptions {
     std::filesystem::path table = DefaultIsotopeTablePath();
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> metabolites;
+    // A batch: --metabolites FILE, or a lone word naming a measurements file
+    // (or - for standard input) whose formula column gives the formulas.
+    bool batch = false;
     std::optional<std::string> derivatives;
     std::optional<std::string> derivative;
     std::optional<int> labelable;
@@ -89,8 +92,8 @@ LabeledMolecule TypedMolecule(const CorrectionOptions& options);
 void CheckTracerWords(const CorrectionOptions& options, const std::string& command);
 
 // That correct's words make one of its two forms, before any file is read:
-// --metabolites FILE with one measurements file and no --derivative or
-// --labelable, or FORMULA VALUE... without --derivatives; standard input
+// a batch (--metabolites FILE, or none when the measurements name the
+// formulas) of one measurements file and no --derivative or --labelable, or FORMULA VALUE... without --derivatives; standard input
 // ("-") given once at most; --resolution R for the one cluster when
 // --resolution-at, --resolution-formula or --charge is given, and for a batch
 // one of the three with --charge. command

@@ -25,12 +25,16 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 {
     const std::string& measurementsPath = options.positional.front();
     texts.measurements = readInput("measurements", measurementsPath, in);
-    texts.metabolites = readInput("metabolites", *options.metabolites, in);
+    if (options.metabolites)
+        texts.metabolites = readInput("metabolites", *options.metabolites, in);
     if (options.derivatives)
         texts.derivatives = readInput("derivatives", *options.derivatives, in);
-    CorrectionTables tables{texts.measurements, CommandLineInputName(measurementsPath), texts.metabolites,
-                            CommandLineInputName(*options.metabolites), std::nullopt,
+    CorrectionTables tables{texts.measurements, CommandLineInputName(measurementsPath), std::nullopt,
+                            options.metabolites ? CommandLineInputName(*options.metabolites) : std::string(),
+                            std::nullopt,
                             options.derivatives ? CommandLineInputName(*options.derivatives) : std::string()};
+    if (texts.metabolites)
+        tables.metabolites = *texts.metabolites;
     if (texts.derivatives)
         tables.derivatives = *texts.derivatives;
     return tables;
@@ -87,7 +91,7 @@ std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTa
                                CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
                                const CorrectionTables* tables, WorkerPool* pool)
 {
-    return options.metabolites ? correctBatch(options, table, in, sink, purpose, progress, tables, pool)
+    return options.batch ? correctBatch(options, table, in, sink, purpose, progress, tables, pool)
                                : correctOne(options, table, sink, progress);
 }
 

@@ -16,7 +16,7 @@
 // The texts of a batch's tables, read by ReadBatchTables.
 struct BatchTexts {
     std::string measurements;
-    std::string metabolites;
+    std::optional<std::string> metabolites;
     std::optional<std::string> derivatives;
 };
 

@@ -35,10 +35,10 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
         inputs.table = ParseIsotopeTable(tableText, tableName);
 
     std::optional<MoleculesFile> molecules;
-    if (options.metabolites) {
+    if (options.batch) {
         inputs.tables = ReadBatchTables(options, in, inputs.texts);
-        if (IsMoleculesFile(inputs.texts.metabolites))
-            molecules = ReadMoleculesFile(inputs.texts.metabolites, inputs.tables->metabolitesName);
+        if (inputs.texts.metabolites && IsMoleculesFile(*inputs.texts.metabolites))
+            molecules = ReadMoleculesFile(*inputs.texts.metabolites, inputs.tables->metabolitesName);
     }
 
     if (elements) {
@@ -64,7 +64,7 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
                                        + ", which no tracer of the run is of: give it as a tracer (--tracer "
                                        + element + "=SYMBOL), or an elements file that gives its tracer isotope.");
         inputs.texts.metabolites = MetabolitesTableText(*molecules, options.model.tracers);
-        inputs.tables->metabolites = inputs.texts.metabolites;
+        inputs.tables->metabolites = *inputs.texts.metabolites;
     }
     if (IsIsoCorrectoRMeasurements(inputs.texts.measurements)) {
         if (groupBy)

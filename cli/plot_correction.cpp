@@ -213,7 +213,7 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
     if (figure.heatMap && (figure.stacked || figure.groupBy))
         throw UsageError{"plot correct --heat-map draws a figure per MS/MS cluster; --stacked and --group-by draw "
                          "bars"};
-    if (figure.heatMap && !options.metabolites && !options.model.tandem)
+    if (figure.heatMap && !options.batch && !options.model.tandem)
         throw UsageError{"plot correct --heat-map draws the species of an MS/MS cluster: give --fragment FORMULA "
                          "(and --neutral-loss FORMULA)"};
     if (options.model.tandem && figure.stacked)
@@ -222,7 +222,7 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
     if (options.noise || options.replicates || options.seed || options.explain || options.explainFile)
         throw UsageError{"plot correct draws the corrected fractions; --noise, --replicates, --seed, --explain and "
                          "--explain-file are correct's"};
-    if (!options.metabolites && (figure.groupBy || figure.sample || figure.metabolite))
+    if (!options.batch && (figure.groupBy || figure.sample || figure.metabolite))
         throw UsageError{"plot correct takes --group-by, --sample and --metabolite for a measurements table "
                          "(--metabolites FILE MEASUREMENTS), not for one typed cluster"};
     InputFiles inputs = CheckedPlotInputs(figure, CorrectionInputs(options));

@@ -1,4 +1,6 @@
 #include "command_test.h"
+#include "program_run.h"
+#include "tsv_words.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,6 +82,26 @@ TEST_F(OtherToolsFiles, AWideTableOfTwoTracersIsCorrectedAsItsLongLayoutIs)
     const std::string read = "wide.tsv is read as a wide table: a cluster per row, 8 columns of isotopologues.\n\n";
     ASSERT_THAT(wide.out, HasSubstr(read));
     EXPECT_EQ(wide.out.substr(wide.out.find(read) + read.size()), example.out);
+}
+
+// An export that names each compound's formula needs no metabolites table:
+// the same report as with one; without a formula column the message says what
+// is missing, and a formula typed without its values is still a usage error.
+TEST_F(OtherToolsFiles, AFileThatNamesItsFormulasNeedsNoMetabolitesTable)
+{
+    const std::string file = path("alanine.csv", kElMavenAlanine);
+    const std::vector<std::string> model(model_.begin(), model_.end() - 2);  // without --metabolites FILE
+    const CommandRun alone = runCorrect(Joined(model, {file}));
+    const CommandRun withTable = correct(file);
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(alone.out, withTable.out);
+
+    const CommandRun noFormulas = runCorrect(Joined(model, {path("long.tsv", kLongAlanine)}));
+    EXPECT_EQ(noFormulas.exitCode, 1);
+    EXPECT_THAT(noFormulas.err, HasSubstr("have no formula column, and no metabolites table was given"));
+    const ProgramRun typo = RunProgram(Joined(Joined({"correct"}, model), {"C3H7NO2"}));
+    EXPECT_EQ(typo.exitCode, kExitUsage);
+    EXPECT_THAT(typo.err, HasSubstr("needs a formula and"));
 }
 
 }  // namespace
