@@ -134,7 +134,7 @@ const std::vector<CommandText>& commandTexts()
                 "the decimal mark, each file at most "
               + MegabytesText(kMaxMsDataFileBytes) + "."}},
         {"correct",
-         {"correct [OPTION]... --metabolites FILE MEASUREMENTS", "correct [OPTION]... FORMULA VALUE..."},
+         {"correct [OPTION]... [--metabolites FILE] MEASUREMENTS", "correct [OPTION]... FORMULA VALUE..."},
          "natural-abundance correction of measured clusters M+0, M+1 ...",
          {"Natural-abundance correction of measured clusters M+0, M+1 ...: the amount of each species with 0 .. n "
           "labeled atoms, its fraction, the mean enrichment and the residuum, by non-negative least squares on the "
@@ -142,9 +142,12 @@ const std::vector<CommandText>& commandTexts()
           "--tracer-purity).",
           "The first form corrects a batch: MEASUREMENTS (a file, or - for standard input, at most "
               + MegabytesText(kMaxMeasurementFileBytes)
-              + ") has the tab-separated columns sample, metabolite, derivative, isotopologue (k or M+k, up to M+"
+              + ") is a tab, comma or semicolon table in one of the README's layouts: long, with the columns "
+                "sample, metabolite, derivative, isotopologue (k or M+k, up to M+"
               + std::to_string(kMaxPatternRows)
-              + "), area; the files of --metabolites and --derivatives the columns name, formula. The second form "
+              + "), area; wide; El-MAVEN's isotope export, AccuCor's sheet or IsoCorrectoR's measurements. The files "
+                "of --metabolites and --derivatives have the columns name, formula; --metabolites may be left out "
+                "when the measurements name every formula (a formula column). The second form "
                 "corrects the one cluster of FORMULA, whose measured values of M+0, M+1 ... (at most "
               + std::to_string(kMaxClusterPositions)
               + ") follow it. A cluster that fails is reported on standard error and the others go on; the exit "
