@@ -15,6 +15,8 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "option_table.h"
+#include "peak_note_tally.h"
+#include "problem_tally.h"
 
 #include <algorithm>
 #include <array>
@@ -27,10 +29,11 @@ namespace {
 
 constexpr const char* kSampleTitle = "sample";  // the fraction of the unlabeled species in its own cluster
 
-std::string clusterFailure(const BatchCluster& cluster)
+// told: the cluster's problems to tell (ProblemTally's first of each cause).
+std::string clusterFailure(const BatchCluster& cluster, const std::vector<std::string>& told)
 {
     std::string problems;
-    for (const std::string& problem : cluster.problems)
+    for (const std::string& problem : told)
         problems += (problems.empty() ? "" : " ") + problem;
     if (problems.empty())
         problems = "it is measured as 0 at every position, so there is no corrected distribution to draw.";
@@ -140,11 +143,23 @@ PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& fi
     PlotPlan plan;
     std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, read, input, plan.notes), figure);
 
+    // Each cause told once, as correct tells it; a cluster whose causes were
+    // all told before is counted in the lines after the others.
+    ProblemTally problems;
+    PeakNoteTally peakNotes;
     for (BatchCluster& cluster : chosen) {
-        plan.notes.insert(plan.notes.end(), cluster.warnings.begin(), cluster.warnings.end());
-        if (cluster.outcome != ClusterOutcome::Corrected)
-            plan.failures.push_back(clusterFailure(cluster));
+        for (std::string& warning : peakNotes.add(cluster))
+            plan.notes.push_back(std::move(warning));
+        if (cluster.outcome == ClusterOutcome::Corrected)
+            continue;
+        const std::vector<std::string> told = problems.add(cluster);
+        if (!told.empty() || cluster.problems.empty())
+            plan.failures.push_back(clusterFailure(cluster, told));
     }
+    for (std::string& line : peakNotes.summary())
+        plan.notes.push_back(std::move(line));
+    for (std::string& line : problems.summary())
+        plan.failures.push_back(std::move(line));
 
     if (figure.heatMap) {
         // A cluster of one stage has no species (i, j) to draw: its own failure, not the others'.

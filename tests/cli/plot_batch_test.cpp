@@ -26,6 +26,7 @@ namespace {
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Two conditions of alanine (species 0 .. 3) and one sample of acetate. "a b"
 // and "a_b" come to the same file name.
@@ -389,6 +390,26 @@ TEST_F(PlotBatch, RefusesWhatItCannotDrawAndSaysWhy)
                                          out, "--group-by", "condition"});
     EXPECT_EQ(typed.exitCode, kExitUsage);
     EXPECT_THAT(typed.err, HasSubstr("not for one typed cluster"));
+}
+
+// A metabolite missing from the metabolites table stops each of its clusters:
+// told once with a count, as correct tells it, and the other figures drawn.
+TEST_F(PlotBatch, ACauseThatStopsManyClustersIsToldOnce)
+{
+    const std::string unknown = dir.write("unknown.tsv", kHeader + clusterRows("c1", "lactate", {"9", "1"}, "x")
+                                                           + clusterRows("c2", "lactate", {"8", "2"}, "x")
+                                                           + clusterRows("c3", "lactate", {"7", "3"}, "x")
+                                                           + clusterRows("c1", "acetate", {"90", "6", "4"}, "x"))
+                                    .string();
+    const std::filesystem::path folder = dir.path() / "unknown";
+    const ProgramRun run = plot({unknown, "-o", folder.string() + "/"});
+    EXPECT_EQ(run.exitCode, kExitCalculationFailed);
+    const std::string cause = "the metabolite lactate is not in " + metabolites + ".";
+    EXPECT_THAT(run.err, HasSubstr("sample c1, metabolite lactate: " + unknown + ", line 2"));
+    EXPECT_THAT(run.err, HasSubstr(cause));
+    EXPECT_THAT(run.err, Not(HasSubstr("sample c2, metabolite lactate")));
+    EXPECT_THAT(run.err, HasSubstr("isotope-pattern: the same problem stopped 3 clusters, the first told above: "));
+    EXPECT_THAT(NamesIn(folder), ElementsAreArray({"c1_acetate.svg"}));
 }
 
 // An MS/MS batch draws each cluster over its positions x.y under an axis
