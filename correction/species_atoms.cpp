@@ -1,5 +1,6 @@
 #include "species_atoms.h"
 
+#include "atom_runs.h"
 #include "calculation_error.h"
 #include "formula_parser.h"
 #include "isotope_checks.h"
@@ -189,6 +190,10 @@ int ElementAtoms(std::string_view formula, const std::string& element)
 double LabelIsotopeMass(const IsotopeTable& table, const std::string& tableName, const Tracer& tracer,
                         std::size_t elementLine, std::size_t labelLine, double labelMass, LabelMassMatch match)
 {
+    // A line typed with decimal commas is that line's fault, not the label's.
+    const AtomRun lines[] = {{static_cast<std::int16_t>(elementLine + 1), 1},
+                             {static_cast<std::int16_t>(labelLine + 1), 1}};
+    CheckIsotopeNumbers(lines, table.ElementInfo, table.IsotopeData, tableName);
     const IsotopeRow& cells = table.IsotopeData[elementLine];
     const bool whole = match == LabelMassMatch::NearestWholeNumber;
     std::vector<double> listed;

@@ -339,6 +339,7 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
     const IsotopeTable hugeCarbon = fixtureTable("\n\nH,1,1\nC,12,1e308,13,1e308\nX,12,0.01,13,0.99\n");
     const IsotopeTable noCarbon = fixtureTable("\n\nH,1,1\nC,12,0,13,0\nX,12,0.01,13,0.99\n");
     const IsotopeTable tinyCarbon = fixtureTable("H,1,1\nC,12,1e-320,13,1e-320\nX,12,0.01,13,0.99\n");
+    const IsotopeTable commaCarbon = fixtureTable("H,1,1\nC,12,0,9893,13,0,0107\nX,12,0.01,13,0.99\n");
     struct Case {
         const char* why;
         const IsotopeTable& table;
@@ -368,6 +369,8 @@ TEST(Correction, RefusesMoleculesAndTracersItCannotModel)
         {"no abundance, named by its file line", noCarbon, {"CH4", "", {}}, {},
          "The element C has no isotope with a positive abundance in the isotope table table.txt (line 4)."},
         // Half and half once scaled to a sum of 1, where native refuses them.
+        {"the element's line typed with decimal commas: its fault, not the label's", commaCarbon,
+         {"CH4", "", {}}, {}, "line 2 (C), looks typed with decimal commas"},
         {"abundances too small to keep their digits", tinyCarbon, {"CH4", "", {}}, {},
          "gives C (line 2) abundances that add up to"},
         {"an incorrect formula", natural, {"c6", "", {}}, {}, "ERROR: The formula is incorrect."},
