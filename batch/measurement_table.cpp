@@ -18,10 +18,12 @@ constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kFirstSlots = 1024;
 constexpr char kDecimalComma = ',';
 
-// The columns of El-MAVEN's isotope export that hold no sample's values.
-constexpr std::array<std::string_view, 15> kElMavenColumns = {
+// The columns of El-MAVEN's isotope export that hold no sample's values, and
+// the m/z and retention time columns that sheets written for AccuCor add.
+constexpr std::array<std::string_view, 20> kElMavenColumns = {
     "label",  "metaGroupId", "groupId",        "goodPeakCount", "medMz",   "medRt",  "maxQuality", "adductName",
-    "isotopeLabel", "compound", "compoundId", "formula", "expectedRtDiff", "ppmDiff", "parent"};
+    "isotopeLabel", "compound", "compoundId", "formula", "expectedRtDiff", "ppmDiff", "parent",
+    "mz", "m/z", "rt", "retentionTime", "retention time"};
 
 // The texts of a value that was not measured, compared without regard to case.
 constexpr std::array<std::string_view, 6> kMissingValues = {"", "NA", "N/A", "#N/A", "ND", "n.d."};

@@ -116,6 +116,15 @@ TEST_F(MeasurementLayouts, EveryLayoutAndSeparatorGivesTheHandWorkedFractions)
          std::string(kElMavenHeader) + elMavenRow("C12 PARENT", "CH4", 0) + elMavenRow("C13-label-1", "CH4", 1)
              + elMavenRow("C13-label-2", "CH4", 2)},
         {"AccuCor's sheet", accuCor, std::nullopt},
+        {"AccuCor's sheet with m/z and retention time columns, which are no samples",
+         [&] {
+             std::string text = "Compound,Formula,IsotopeLabel,mz,RT,S1,S2\n";
+             for (int i = 0; i < 3; ++i)
+                 text += std::string("ethane,C2H6,") + (i == 0 ? "C12 PARENT" : "C13-label-" + std::to_string(i))
+                         + ",31.05,2.5," + kS1[i] + "," + kS2[i] + "\n";
+             return text;
+         }(),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
