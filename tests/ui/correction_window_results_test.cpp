@@ -83,7 +83,8 @@ TEST_F(CorrectionWindowTest, IsoCorrectoRsFilesCorrectAsCorrectReadsThem)
     for (const BatchCluster& cluster : window_.batch()->clusters)
         problems.insert(problems.end(), cluster.problems.begin(), cluster.problems.end());
     EXPECT_THAT(problems, testing::Contains(HasSubstr(isoCorrectoR.measurements.string()
-                                                      + ", lines 2 to 3, column 3 (S2) (sample S2, metabolite Methane): M+1 was not measured")));
+                                                      + ", lines 2 to 3, column 3 (S2) (sample S2, metabolite "
+                                                        "Methane): M+1 was not measured")));
 
     const ProgramRun cli = RunProgram(correctWords(isoCorrectoR));
     ASSERT_EQ(cli.exitCode, 1) << "two clusters fail: " << cli.err;
