@@ -139,11 +139,15 @@ MeasurementTable::MeasurementTable(std::string_view text, std::string name, cons
     // decimal commas where any of its values holds a comma.
     TsvRecord record;
     for (TsvCursor cursor = table_.firstRecord(); table_.next(cursor, record) && decimalMark_ != kDecimalComma;) {
-        for (const std::size_t column : columns_.values)
-            if (field(record, column).find(kDecimalComma) != std::string_view::npos)
+        std::vector<std::optional<std::size_t>> read(columns_.values.begin(), columns_.values.end());
+        read.push_back(columns_.resolution);
+        for (const std::optional<std::size_t> column : read)
+            if (const std::string_view value = field(record, column);
+                value.find(kDecimalComma) != std::string_view::npos && decimalMark_ != kDecimalComma) {
                 decimalMark_ = kDecimalComma;
-        if (field(record, columns_.resolution).find(kDecimalComma) != std::string_view::npos)
-            decimalMark_ = kDecimalComma;
+                decimalCommaExample_ = value;
+                decimalCommaLine_ = record.lineNumber;
+            }
     }
 }
 
@@ -224,8 +228,10 @@ std::string MeasurementTable::readingNote() const
     }
     if (decimalMark_ == kDecimalComma)
         note += std::string(note.empty() ? "" : " ") + (note.empty() ? table_.fileName() + ": its" : "Its")
-                + " values are written with decimal commas, as its fields are separated by semicolons: 1,5 is read "
-                  "as 1.5.";
+                + " values are written with decimal commas, as its fields are separated by semicolons: line "
+                + std::to_string(decimalCommaLine_) + "'s " + InputExcerpt(decimalCommaExample_) + " is read as "
+                + InputExcerpt(std::string(decimalCommaExample_).replace(decimalCommaExample_.find(kDecimalComma), 1, "."))
+                + ".";
     return note;
 }
 

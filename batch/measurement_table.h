@@ -131,6 +131,8 @@ private:
     MeasurementColumns columns_;
     std::vector<std::optional<std::size_t>> columnPositions_;  // wide, one tracer: per value column
     char decimalMark_ = '.';
+    std::string decimalCommaExample_;  // the first value read with a decimal comma, and its line
+    std::size_t decimalCommaLine_ = 0;
 };
 
 // Whether an area as written is a value that was not measured: empty, NA,

@@ -4,9 +4,12 @@
 #include "cluster_corrector.h"
 #include "label_grid.h"
 #include "measured_rows.h"
+#include "measurement_table.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "peak_values.h"
+
+#include <limits>
 
 namespace {
 
@@ -46,7 +49,10 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     }
     std::vector<std::pair<std::string, double>> byName;
     for (std::size_t j = 0; j < values.size(); ++j) {
-        const std::optional<double> value = TextToNumber(values[j].value, kDecimalMark);
+        // NA and its kin are a value not measured, as in a file.
+        const std::optional<double> value = IsMissingValue(values[j].value)
+                                                ? std::optional(std::numeric_limits<double>::quiet_NaN())
+                                                : TextToNumber(values[j].value, kDecimalMark);
         if (!value)
             throw CalculationError("Value " + std::to_string(j + 1)
                                    + (inOrder ? std::string()
@@ -77,6 +83,12 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     cluster.correction = CorrectCluster(patterns, cluster.measured, progress);
     // A peak measured as one is a warning, not a failure: its species are fitted as one.
     AddPeakNotes(cluster, [&] { return InputExcerpt(molecule.formula); });
+    std::vector<std::string> unmeasured;
+    for (std::size_t j = 0; j < cluster.measured.size(); ++j)
+        if (IsUnmeasured(cluster.measured[j]))
+            unmeasured.push_back(PeakName(patterns, j));
+    if (std::string note = UnmeasuredNote(unmeasured); !note.empty())
+        cluster.notes.push_back(std::move(note));
     cluster.outcome = cluster.correction ? ClusterOutcome::Corrected : ClusterOutcome::NoResult;
     if (!cluster.correction)
         cluster.problems.push_back("Every measured value is 0, so there is no result.");

@@ -472,6 +472,22 @@ TEST(CorrectOneCluster, NamesABadValueByItsPlace)
                                                   "mean enrichment: 25 %\n"));
 }
 
+// NA typed for a value is a position not measured, as in a file: left out of
+// the fit, the hand-worked 75 : 25 of CH4 unchanged, and said so.
+TEST(CorrectOneCluster, ANaValueIsAPositionNotMeasured)
+{
+    const IsotopeTable table = ParseIsotopeTable(OneCarbonTable(), "t.txt");
+    const CorrectionBatch batch =
+        CorrectOneCluster(table, "t.txt", {"CH4", "", std::nullopt}, PositionalValues({"3.07", "0.93", "NA"}));
+    ASSERT_EQ(batch.clusters.front().outcome, ClusterOutcome::Corrected);
+    EXPECT_THAT(CorrectionText(batch), StartsWith("CH4: 1 of its 1 C atoms can carry the label X\n"
+                                                  "M+2 was not measured (NA or an empty field): left out of the fit.\n"
+                                                  "isotopologue\tarea\tcorrected area\tfraction\tresiduum\n"
+                                                  "M+0\t3.07\t3\t75 %\t0 %\n"
+                                                  "M+1\t0.93\t1\t25 %\t0 %\n"
+                                                  "M+2\tnot measured\t-\t-\t-\n"));
+}
+
 }  // namespace
 
 namespace {

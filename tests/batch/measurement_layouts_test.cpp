@@ -140,7 +140,7 @@ TEST_F(MeasurementLayouts, TheReportSaysOnceHowTheTableWasRead)
         = notesOf(correct(longTable("sample;metabolite;isotopologue;area\n", ';', true)));
     ASSERT_EQ(commas.size(), 1u);
     EXPECT_EQ(commas[0], "m.csv: its values are written with decimal commas, as its fields are separated by "
-                         "semicolons: 1,5 is read as 1.5.");
+                         "semicolons: line 2's 0,52175 is read as 0.52175.");
     const std::vector<std::string> elMaven = notesOf(correct(std::string(kElMavenHeader) + elMavenRow("C12 PARENT", "C2H6", 0)
                                                                  + elMavenRow("C13-label-1", "C2H6", 1)
                                                                  + elMavenRow("C13-label-2", "C2H6", 2),
