@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "calculation_stop.h"
 #include "cluster_notes.h"
+#include "isocorrector_inputs.h"
 #include "isotope_table.h"
 #include "job_count.h"
 #include "message_text.h"
@@ -122,38 +123,22 @@ private:
 
 namespace {
 
-// The isotope table and the three tables' texts, read whole.
-struct ReadFiles {
-    IsotopeTable table;
-    std::string measurements;
-    std::string metabolites;
-    std::optional<std::string> derivatives;
-};
-
-// Reads files, calling ThrowIfStopped before each.
-ReadFiles readFiles(const CorrectionFiles& files)
+// Reads files' tables into texts, calling ThrowIfStopped before each.
+CorrectionTables readTables(const CorrectionFiles& files, BatchTexts& texts)
 {
     ThrowIfStopped();
-    ReadFiles read{LoadIsotopeTable(files.table), {}, {}, std::nullopt};
+    texts.measurements = readTable("measurements", files.measurements);
     ThrowIfStopped();
-    read.measurements = readTable("measurements", files.measurements);
-    ThrowIfStopped();
-    read.metabolites = readTable("metabolites", files.metabolites);
+    texts.metabolites = readTable("metabolites", files.metabolites);
     if (files.derivatives) {
         ThrowIfStopped();
-        read.derivatives = readTable("derivatives", *files.derivatives);
+        texts.derivatives = readTable("derivatives", *files.derivatives);
     }
-    return read;
-}
-
-// The tables of what read holds; they point into it.
-CorrectionTables tablesOf(const CorrectionFiles& files, const ReadFiles& read)
-{
-    CorrectionTables tables{read.measurements, files.measurements.string(), read.metabolites,
+    CorrectionTables tables{texts.measurements, files.measurements.string(), *texts.metabolites,
                             files.metabolites.string(), std::nullopt,
                             files.derivatives ? files.derivatives->string() : std::string()};
-    if (read.derivatives)
-        tables.derivatives = *read.derivatives;
+    if (texts.derivatives)
+        tables.derivatives = *texts.derivatives;
     return tables;
 }
 
@@ -174,15 +159,23 @@ std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const Cor
 {
     const StopScope scope(std::move(stop));
     try {
-        const ReadFiles read = readFiles(files);
+        ThrowIfStopped();
+        // IsoCorrectoR's files are told by their headers and may set the tracers.
+        CorrectionInputTexts read;
+        CorrectionModel runModel = model;
+        ReadCorrectionInputs(
+            files.table, [&files](BatchTexts& texts) { return readTables(files, texts); }, std::nullopt, runModel,
+            read);
         CheckedBatch checked;
-        checked.batch.model = model;
+        checked.batch.model = runModel;
         // One pool for the whole batch, as correct has: the clusters and
         // their replicates on every processor.
         WorkerPool pool(DefaultJobCount());
         CheckingCollector collector(checked, read.table, files.table.string(), replicates, pool, progress);
-        CorrectBatch(read.table, files.table.string(), tablesOf(files, read), collector, model,
-                     [&collector](std::size_t, std::size_t) { collector.report(0); }, &pool);
+        CorrectWithInputs(read, collector, [&](CorrectionSink& sink) {
+            return CorrectBatch(read.table, files.table.string(), *read.tables, sink, runModel,
+                                [&collector](std::size_t, std::size_t) { collector.report(0); }, &pool);
+        });
         return checked;
     } catch (const CalculationStopped&) {
         return std::nullopt;

@@ -44,17 +44,20 @@ struct CheckedBatch {
 };
 
 // Loads the isotope table, reads the three tables (each at most
-// kMaxMeasurementFileBytes), corrects them with CorrectBatch under model (of
-// any number of tracers) and checks each corrected cluster's fit against the
-// patterns it was corrected with, every file named in messages by its path
-// as given. The clusters are corrected, and replicates, when set, drawn on
-// every processor (DefaultJobCount), a block of clusters at a time. Returns nullopt once stop is requested: it is honoured
-// (StopScope) before each file, between clusters and within a cluster's
-// patterns, fit and replicates. progress hears, after each cluster and during
-// a long one, how far the batch has come: each cluster counts as one step,
-// with replicates as one more per replicate, which it hears of as they are
-// drawn. Throws CalculationError as LoadIsotopeTable, ReadTextFile and
-// CorrectBatch do.
+// kMaxMeasurementFileBytes), IsoCorrectoR's files among them as correct reads
+// them (ReadCorrectionInputs: an elements file sets the batch's tracers and
+// its line on them is the batch's first note), corrects them with
+// CorrectBatch under model (of any number of tracers) and checks each
+// corrected cluster's fit against the patterns it was corrected with, every
+// file named in messages by its path as given. The clusters are corrected,
+// and replicates, when set, drawn on every processor (DefaultJobCount), a
+// block of clusters at a time. Returns nullopt once stop is requested: it is
+// honoured (StopScope) before each file, between clusters and within a
+// cluster's patterns, fit and replicates. progress hears, after each cluster
+// and during a long one, how far the batch has come: each cluster counts as
+// one step, with replicates as one more per replicate, which it hears of as
+// they are drawn. Throws CalculationError as ReadCorrectionInputs,
+// ReadTextFile and CorrectBatch do.
 std::optional<CheckedBatch> CorrectFiles(const CorrectionFiles& files, const CorrectionModel& model = {},
                                          const std::optional<ReplicateSetup>& replicates = std::nullopt,
                                          std::stop_token stop = {}, const ProgressReport& progress = {});

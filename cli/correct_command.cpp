@@ -10,7 +10,6 @@
 #include "correction_options.h"
 #include "correction_report.h"
 #include "correction_run.h"
-#include "isocorrector_inputs.h"
 #include "job_count.h"
 #include "message_text.h"
 #include "option_table.h"
@@ -183,7 +182,7 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
             explanation.emplace(*options.explainFile);
         // IsoCorrectoR's files are told by their headers and may set the tracers.
         CorrectionInputTexts inputs;
-        ReadCorrectionInputs(options, options.groupBy, in, inputs);
+        ReadCommandLineInputs(options, options.groupBy, in, inputs);
         const IsotopeTable& table = inputs.table;
         // One pool for the whole run: the clusters are corrected, and their
         // replicates drawn, on its threads, a block of clusters at a time.

@@ -95,6 +95,25 @@ std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTa
                                : correctOne(options, table, sink, progress);
 }
 
+void ReadCommandLineInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
+                           CorrectionInputTexts& inputs)
+{
+    BatchTablesReader readBatch;
+    if (options.batch)
+        readBatch = [&options, &in](BatchTexts& texts) { return ReadBatchTables(options, in, texts); };
+    ReadCorrectionInputs(options.table, readBatch, groupBy, options.model, inputs);
+}
+
+std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
+                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
+                              WorkerPool* pool)
+{
+    const CorrectionTables* tables = inputs.tables ? &*inputs.tables : nullptr;
+    return CorrectWithInputs(inputs, sink, [&](CorrectionSink& placed) {
+        return CorrectFromOptions(options, inputs.table, in, placed, purpose, progress, tables, pool);
+    });
+}
+
 CalculationError NothingMeasured(const std::string& measurementsName, std::string_view purpose)
 {
     return CalculationError(measurementsName + " holds a header but no measured rows: there is nothing to "

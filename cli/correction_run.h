@@ -4,6 +4,7 @@
 #include "correction.h"
 #include "correction_batch.h"
 #include "correction_options.h"
+#include "isocorrector_inputs.h"
 #include "isotope_table.h"
 
 #include <cstddef>
@@ -12,13 +13,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-
-// The texts of a batch's tables, read by ReadBatchTables.
-struct BatchTexts {
-    std::string measurements;
-    std::optional<std::string> metabolites;
-    std::optional<std::string> derivatives;
-};
 
 // The tables of options' batch (--metabolites FILE and a measurements file, -
 // reading it from in) read into texts, named as messages name them. Throws
@@ -40,6 +34,18 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
                                CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
                                const CorrectionTables* tables = nullptr, WorkerPool* pool = nullptr);
+
+// ReadCorrectionInputs for options' isotope table and, for a batch, its
+// tables (standard input from in), setting options.model's tracers from an
+// elements file; groupBy is correct's or plot's --group-by.
+void ReadCommandLineInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
+                           CorrectionInputTexts& inputs);
+
+// CorrectFromOptions with inputs read ahead, the tracers' line noted first and
+// the messages' places in IsoCorrectoR's measurements those of the file.
+std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
+                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
+                              WorkerPool* pool = nullptr);
 
 // The failure of a measurements table of only its header, named as messages
 // name it: there is nothing to `purpose` ("correct").

@@ -11,7 +11,6 @@
 #include "figure_content.h"
 #include "figure_file_names.h"
 #include "input_text.h"
-#include "isocorrector_inputs.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "option_table.h"
@@ -243,7 +242,7 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
     InputFiles inputs = CheckedPlotInputs(figure, CorrectionInputs(options));
     // IsoCorrectoR's files are told by their headers and may set the tracers.
     CorrectionInputTexts read;
-    ReadCorrectionInputs(options, figure.groupBy, in, read);
+    ReadCommandLineInputs(options, figure.groupBy, in, read);
     PlotPlan plan = correctedPlan(options, figure, read, in);
     plan.inputs = std::move(inputs);
     return plan;

@@ -5,7 +5,7 @@
 class QWidget;
 
 // What the correction window's dialogs offer to choose.
-inline constexpr const char* kTableFilter = "Isotope tables (*.txt);;All files (*)";
+inline constexpr const char* kTableFilter = "Isotope tables (*.txt *.csv);;All files (*)";
 inline constexpr const char* kTsvFilter = "Tab-separated tables (*.tsv *.txt);;All files (*)";
 // The tables read: tab-, comma- or semicolon-separated.
 inline constexpr const char* kInputTableFilter = "Tables (*.tsv *.csv *.txt);;All files (*)";

@@ -311,4 +311,32 @@ TEST_F(CorrectFilesTest, TwoTracersReportEachClusterDoneAndStopAtTheNextStep)
     EXPECT_EQ(stopReports, 1U) << "the correction went on past the step after the stop";
 }
 
+
+// IsoCorrectoR's files, told by their headers: the tracer is the element the
+// molecules' Lab terms name, whatever the model's was, with the elements
+// file's purity of 90 %, so that 3.07, 0.93 of methane are 3 : 1 (by hand);
+// the line on it is the batch's first note.
+TEST_F(CorrectFilesTest, IsoCorrectoRsFilesSetTheTracersAndSayWhichFirst)
+{
+    const CorrectionFiles isoCorrectoR{
+        directory_.write("elements.csv", "Element,Isotope abundance_Mass shift,Tracer isotope mass shift,Tracer purity\n"
+                                         "C,0.01_1/0.99_0,1,0.9\nH,1_0,,\nN,0.99_0/0.01_1,1,1\n"),
+        directory_.write("measurements.csv", "Measurements/Samples,S1\nMethane_0,3.07\nMethane_1,0.93\n"),
+        directory_.write("molecules.csv", "Molecule,MS ion or MS/MS product ion\nMethane,CH4LabC1\n"), std::nullopt};
+    CorrectionModel nitrogen;
+    nitrogen.tracers = {ParseTracer("N=Z")};
+    const std::optional<CheckedBatch> checked = CorrectFiles(isoCorrectoR, nitrogen);
+    ASSERT_TRUE(checked.has_value());
+    ASSERT_EQ(checked->batch.model.tracers.size(), 1U);
+    EXPECT_EQ(checked->batch.model.tracers.front().element, "C");
+    ASSERT_FALSE(checked->batch.notes.empty());
+    EXPECT_EQ(checked->batch.notes.front(),
+              "Tracers from " + isoCorrectoR.table.string() + ": C (mass shift +1), purity 90.00 %.");
+    ASSERT_EQ(checked->batch.clusters.size(), 1U);
+    const BatchCluster& methane = checked->batch.clusters.front();
+    ASSERT_EQ(methane.outcome, ClusterOutcome::Corrected);
+    EXPECT_THAT(methane.correction->fractions,
+                ElementsAre(testing::DoubleNear(0.75, 1e-9), testing::DoubleNear(0.25, 1e-9)));
+}
+
 }  // namespace

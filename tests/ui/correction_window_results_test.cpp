@@ -55,6 +55,46 @@ TEST_F(CorrectionWindowTest, SavedResultsAreTheBytesThatCorrectWrites)
     }
 }
 
+// IsoCorrectoR's three files, told by their headers, correct in the window as
+// correct reads them: the elements file's tracer of 90 % purity makes 3.07,
+// 0.93 of methane 3 : 1 (by hand), its line on the tracers is among the
+// batch's notes, and the messages name the files' own lines.
+TEST_F(CorrectionWindowTest, IsoCorrectoRsFilesCorrectAsCorrectReadsThem)
+{
+    const CorrectionCase isoCorrectoR{
+        "IsoCorrectoR",
+        directory_.write("elements.csv", "Element,Isotope abundance_Mass shift,Tracer isotope mass shift,Tracer purity\n"
+                                         "C,0.01_1/0.99_0,1,0.9\nH,1_0,,\n"),
+        directory_.write("measurements.csv", "Measurements/Samples,S1,S2\nMethane_0,3.07,6.14\nMethane_1,0.93,\n"
+                                             "Silane_0,1,\nSilane_1,0.05,\n"),
+        directory_.write("molecules.csv", "Molecule,MS ion or MS/MS product ion\n\nMethane,CH4LabC1\nSilane,SiH4\n"),
+        {},
+        0,
+        "C=X"};
+    load(isoCorrectoR);
+    correctAndWait();
+    ASSERT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    ASSERT_NE(window_.batch(), nullptr);
+    EXPECT_THAT(status(), HasSubstr("Tracers from " + isoCorrectoR.table.string()
+                                    + ": C (mass shift +1), purity 90.00 %."));
+    EXPECT_THAT(status(), HasSubstr("First failure: " + isoCorrectoR.metabolites.string()
+                                    + ", line 4, column 2 (formula): The element Si is not in the isotope table"));
+    std::vector<std::string> problems;
+    for (const BatchCluster& cluster : window_.batch()->clusters)
+        problems.insert(problems.end(), cluster.problems.begin(), cluster.problems.end());
+    EXPECT_THAT(problems, testing::Contains(HasSubstr(isoCorrectoR.measurements.string()
+                                                      + ", lines 2 to 3, column 3 (S2) (sample S2, metabolite "
+                                                        "Methane): M+1 was not measured")));
+
+    const ProgramRun cli = RunProgram(correctWords(isoCorrectoR));
+    ASSERT_EQ(cli.exitCode, 1) << "two clusters fail: " << cli.err;
+    ASSERT_THAT(cli.out, HasSubstr("S1\tMethane\t\t0\t3.07\t2.99999"));
+    const std::filesystem::path saved = directory_.path() / "isocorrector.tsv";
+    dialogs_.answers.push_back(qtPath(saved));
+    QTest::mouseClick(&button("saveResultsButton"), Qt::LeftButton);
+    EXPECT_EQ(FileContents(saved), cli.out) << "the saved results differ from correct --format tsv";
+}
+
 // The README's two-tracer example: alanine of 40 % unlabeled, 20 % 13C2 and
 // 40 % 13C3 15N1 molecules, simulated at Orbitrap 140,000 at m/z 200.
 TEST_F(CorrectionWindowTest, ASecondTracerCorrectsAsCorrectWithTwoTracersDoes)

@@ -197,6 +197,7 @@ TEST_F(CorrectionWindowTest, ChoosersRememberTheFolderAndAFileCanBeDropped)
     QTest::mouseClick(&button("derivativesFileChoose"), Qt::LeftButton);  // cancelled
     ASSERT_EQ(dialogs_.starts.size(), 2U);
     EXPECT_EQ(dialogs_.starts[1], directory_.path().string()) << "the next chooser opens where the last file was";
+    QTest::mouseClick(&button("tableFileChoose"), Qt::LeftButton);  // IsoCorrectoR's elements file is a .csv
     for (const std::string& filter : dialogs_.filters)
         EXPECT_THAT(filter, ::testing::HasSubstr("*.csv")) << "comma-separated tables are offered";
     EXPECT_TRUE(widget<QLineEdit>("derivativesFile").text().isEmpty());

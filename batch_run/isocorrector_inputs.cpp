@@ -23,11 +23,12 @@ std::vector<std::string> elementsOf(const std::vector<Tracer>& tracers)
 
 }  // namespace
 
-void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
+void ReadCorrectionInputs(const std::filesystem::path& table, const BatchTablesReader& readBatch,
+                          const std::optional<std::string>& groupBy, CorrectionModel& model,
                           CorrectionInputTexts& inputs)
 {
-    const std::string tableName = PathForMessage(options.table);
-    const std::string tableText = ReadIsotopeTableFile(options.table, tableName);
+    const std::string tableName = PathForMessage(table);
+    const std::string tableText = ReadIsotopeTableFile(table, tableName);
     std::optional<ElementsFile> elements;
     if (IsElementsFile(tableText))
         elements = ReadElementsFile(tableText, tableName);
@@ -35,8 +36,8 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
         inputs.table = ParseIsotopeTable(tableText, tableName);
 
     std::optional<MoleculesFile> molecules;
-    if (options.batch) {
-        inputs.tables = ReadBatchTables(options, in, inputs.texts);
+    if (readBatch) {
+        inputs.tables = readBatch(inputs.texts);
         if (inputs.texts.metabolites && IsMoleculesFile(*inputs.texts.metabolites))
             molecules = ReadMoleculesFile(*inputs.texts.metabolites, inputs.tables->metabolitesName);
     }
@@ -44,11 +45,11 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
     if (elements) {
         std::vector<std::string> tracerElements = molecules ? LabelElements(*molecules) : std::vector<std::string>();
         if (tracerElements.empty())
-            tracerElements = elementsOf(options.model.tracers);
-        inputs.tracerNote = UseElementsTracers(*elements, tracerElements, options.model);
+            tracerElements = elementsOf(model.tracers);
+        inputs.tracerNote = UseElementsTracers(*elements, tracerElements, model);
         inputs.table = std::move(elements->table);
-        if (options.model.tracers.size() > 1 && !options.model.ultraResolution)
-            throw CalculationError(tableName + " and the molecules give " + TracerCountWord(options.model.tracers.size())
+        if (model.tracers.size() > 1 && !model.ultraResolution)
+            throw CalculationError(tableName + " and the molecules give " + TracerCountWord(model.tracers.size())
                                    + " tracers: several tracers are corrected at ultra-high resolution only "
                                      "(--resolution ultra).");
     }
@@ -57,13 +58,13 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
 
     if (molecules) {
         // A Lab term of an element no tracer is of would be left out unsaid.
-        const std::vector<std::string> tracerElements = elementsOf(options.model.tracers);
+        const std::vector<std::string> tracerElements = elementsOf(model.tracers);
         for (const std::string& element : LabelElements(*molecules))
             if (std::find(tracerElements.begin(), tracerElements.end(), element) == tracerElements.end())
                 throw CalculationError(inputs.tables->metabolitesName + " marks labelable atoms of " + element
                                        + ", which no tracer of the run is of: give it as a tracer (--tracer "
                                        + element + "=SYMBOL), or an elements file that gives its tracer isotope.");
-        inputs.texts.metabolites = MetabolitesTableText(*molecules, options.model.tracers);
+        inputs.texts.metabolites = MetabolitesTableText(*molecules, model.tracers);
         inputs.tables->metabolites = *inputs.texts.metabolites;
     }
     if (IsIsoCorrectoRMeasurements(inputs.texts.measurements)) {
@@ -82,7 +83,7 @@ void ReadCorrectionInputs(CorrectionOptions& options, const std::optional<std::s
             }
         }
         inputs.longMeasurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
-                                                       measured, options.model.tracers);
+                                                       measured, model.tracers);
         inputs.texts.measurements = inputs.longMeasurements->text;
         inputs.tables->measurementsName = LongMeasurementsName(inputs.tables->measurementsName);
         inputs.tables->measurements = inputs.texts.measurements;
@@ -98,15 +99,13 @@ void FilePlaceSink::cluster(const BatchCluster& cluster)
     sink_.cluster(placed);
 }
 
-std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
-                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
-                              WorkerPool* pool)
+std::size_t CorrectWithInputs(const CorrectionInputTexts& inputs, CorrectionSink& sink,
+                              const std::function<std::size_t(CorrectionSink&)>& correct)
 {
     if (!inputs.tracerNote.empty())
         sink.note(inputs.tracerNote);
-    const CorrectionTables* tables = inputs.tables ? &*inputs.tables : nullptr;
     if (!inputs.longMeasurements)
-        return CorrectFromOptions(options, inputs.table, in, sink, purpose, progress, tables, pool);
+        return correct(sink);
     FilePlaceSink placed(*inputs.longMeasurements, sink);
-    return CorrectFromOptions(options, inputs.table, in, placed, purpose, progress, tables, pool);
+    return correct(placed);
 }
