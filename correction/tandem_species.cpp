@@ -117,8 +117,10 @@ std::size_t TandemSpeciesIndex(const SpeciesPatterns& patterns, std::string_view
     if (y > x || y > product || x - y > loss)
         throw CalculationError(InputExcerpt(text) + " lies outside the species of this product ion and neutral loss: "
                                + std::to_string(product) + " atoms of the product ion and "
-                               + std::to_string(loss) + " of the neutral loss can carry the label, so the positions "
-                                 "run from 0.0 to " + TandemPositionText(product + loss, product) + ".");
+                               + std::to_string(loss) + " of the neutral loss can carry the label, so a position x.y "
+                                 "has y from 0 to " + std::to_string(product) + " (and at most x) and x - y from 0 to "
+                               + std::to_string(loss) + ", from 0.0 to " + TandemPositionText(product + loss, product)
+                               + ".");
     std::size_t index = 0;
     for (int before = 0; before < x; ++before)
         index += static_cast<std::size_t>(std::min(before, product) - std::max(0, before - loss) + 1);

@@ -77,7 +77,9 @@ TEST_F(TandemCommand, BatchReadsTheMetabolitesPartsAndNamedPositions)
     const CommandRun corrected = runCorrect({"--table", NaturalTablePath().string(), "--metabolites", metabolites,
                                              "--format", "tsv", path("measurements.tsv", measurements)});
     EXPECT_EQ(corrected.exitCode, kExitCalculationFailed);
-    EXPECT_THAT(corrected.err, HasSubstr("1.2 lies outside the species of this product ion and neutral loss"));
+    EXPECT_THAT(corrected.err, HasSubstr("1.2 lies outside the species of this product ion and neutral loss: 3 "
+                                         "atoms of the product ion and 2 of the neutral loss can carry the label, so "
+                                         "a position x.y has y from 0 to 3 (and at most x) and x - y from 0 to 2"));
     EXPECT_THAT(corrected.out, StartsWith(std::string(kCorrectionTsvHeader) + kTandemTsvColumns + "\n"));
     const std::vector<std::vector<std::string>> out = TsvRows(corrected.out);
     ASSERT_EQ(out.size(), 14u);

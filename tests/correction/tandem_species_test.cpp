@@ -58,7 +58,8 @@ TEST(TandemSpecies, PositionsAndSpeciesInTheOrderOfThePrecursorThenTheProductIon
     for (const char* name : {"1.2", "2.0", "4.2"}) {
         SCOPED_TRACE(name);
         EXPECT_THAT([&] { PeakIndex(patterns, name); },
-                    ThrowsCalculationError(HasSubstr("positions run from 0.0 to 3.2")));
+                    ThrowsCalculationError(
+                        HasSubstr("y from 0 to 2 (and at most x) and x - y from 0 to 1, from 0.0 to 3.2.")));
     }
 }
 
