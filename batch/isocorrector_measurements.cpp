@@ -211,7 +211,8 @@ std::string FilePlaces(const std::string& message, const LongMeasurements& measu
         p = std::min(p + (several ? 2 : 1), message.size());
         const auto readNumber = [&](std::size_t& value) {
             const auto [stop, error] = std::from_chars(message.data() + p, message.data() + message.size(), value);
-            const bool read = error == std::errc() && value >= 2 && value - 2 < measurements.places.size();
+            const bool read = error == std::errc() && value >= kLongFirstValueLine
+                              && value - kLongFirstValueLine < measurements.places.size();
             p = static_cast<std::size_t>(stop - message.data());
             return read;
         };
@@ -238,8 +239,8 @@ std::string FilePlaces(const std::string& message, const LongMeasurements& measu
             if (close != std::string::npos)
                 p = close + 1;
         }
-        const auto [firstLine, column] = measurements.places[first - 2];
-        const std::size_t lastLine = measurements.places[last - 2].first;
+        const auto [firstLine, column] = measurements.places[first - kLongFirstValueLine];
+        const std::size_t lastLine = measurements.places[last - kLongFirstValueLine].first;
         text += measurements.fileName + (firstLine == lastLine ? ", line " + std::to_string(firstLine)
                                                                : ", lines " + std::to_string(firstLine) + " to "
                                                                      + std::to_string(lastLine))

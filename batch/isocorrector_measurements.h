@@ -24,6 +24,9 @@ std::string LongMeasurementsName(const std::string& fileName);
 
 // The measurements as the batch reads them, and where each value stands in
 // the file.
+// The long table's line of its first value, after its header.
+inline constexpr std::size_t kLongFirstValueLine = 2;
+
 struct LongMeasurements {
     std::string text;
     std::string fileName;

@@ -84,7 +84,7 @@ void ReadCorrectionInputs(const std::filesystem::path& table, const BatchTablesR
         }
         inputs.longMeasurements = LongMeasurementsText(inputs.texts.measurements, inputs.tables->measurementsName,
                                                        measured, model.tracers);
-        inputs.texts.measurements = inputs.longMeasurements->text;
+        inputs.texts.measurements = std::move(inputs.longMeasurements->text);
         inputs.tables->measurementsName = LongMeasurementsName(inputs.tables->measurementsName);
         inputs.tables->measurements = inputs.texts.measurements;
     }
@@ -93,9 +93,24 @@ void ReadCorrectionInputs(const std::filesystem::path& table, const BatchTablesR
 void FilePlaceSink::cluster(const BatchCluster& cluster)
 {
     BatchCluster placed = cluster;
-    for (std::vector<std::string>* lines : {&placed.problems, &placed.warnings, &placed.notes})
+    for (std::vector<std::string>* lines : {&placed.warnings, &placed.notes})
         for (std::string& line : *lines)
             line = FilePlaces(line, measurements_);
+    // A problem's place is rewritten apart from its cause, so that its origin
+    // still tells where the cause starts and which of the file's lines it is about.
+    for (std::size_t p = 0; p < placed.problems.size(); ++p) {
+        std::string& message = placed.problems[p];
+        if (p >= placed.problemOrigins.size() || placed.problemOrigins[p].causeAt == 0) {
+            message = FilePlaces(message, measurements_);
+            continue;
+        }
+        ProblemOrigin& origin = placed.problemOrigins[p];
+        const std::string where = FilePlaces(message.substr(0, origin.causeAt), measurements_);
+        message = where + message.substr(origin.causeAt);
+        origin.causeAt = static_cast<std::uint32_t>(where.size());
+        if (origin.line >= kLongFirstValueLine && origin.line - kLongFirstValueLine < measurements_.places.size())
+            origin.line = static_cast<std::uint32_t>(measurements_.places[origin.line - kLongFirstValueLine].first);
+    }
     sink_.cluster(placed);
 }
 

@@ -286,6 +286,19 @@ TEST_F(IsoCorrectoRFilesTest, NamesTheFilesPlacesInTheBatchsMessages)
     EXPECT_THAT(run.out, HasSubstr("75 %"));
 }
 
+// A cause that stops the clusters of several samples is told once and counted,
+// its place the file's, as for a table of ours.
+TEST_F(IsoCorrectoRFilesTest, TellsACauseOfSeveralSamplesOnce)
+{
+    const CommandRun run = correct(kElements, "Molecule,MS ion or MS/MS product ion\nEthane,C2H6LabC2\n",
+                                   "Measurements/Samples,S1,S2\nEthane_0,3.07,4\nEthane_1,0.93,1\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("measurements.csv, lines 2 to 3, column 2 (S1) (sample S1, metabolite Ethane): "
+                                   "Only M+0 to M+1 were measured"));
+    EXPECT_THAT(run.err, Not(HasSubstr("(sample S2")));
+    EXPECT_THAT(run.err, HasSubstr("the same problem stopped 2 clusters, the first told above: Only M+0 to M+1"));
+}
+
 // plot correct reads the same files: a figure per corrected cluster, the
 // tracers' line among its notes.
 TEST_F(IsoCorrectoRFilesTest, PlotCorrectDrawsTheirClusters)
