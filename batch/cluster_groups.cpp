@@ -35,7 +35,10 @@ std::string quotedValue(const std::string& value) { return "\"" + InputExcerpt(v
 
 void CheckGroupColumn(std::string_view measurements, const std::string& measurementsName, std::string_view column)
 {
-    TsvTable(measurements, measurementsName).column(column);
+    // The columns ClusterColumnValues reads: a layout without them fails here, before any cluster.
+    const TsvTable table(measurements, measurementsName);
+    for (const std::string_view needed : {column, std::string_view("sample"), std::string_view("metabolite")})
+        table.column(needed);
 }
 
 std::vector<ClusterColumnValue> ClusterColumnValues(std::string_view measurements, const std::string& measurementsName,

@@ -84,6 +84,20 @@ TEST_F(OtherToolsFiles, AWideTableOfTwoTracersIsCorrectedAsItsLongLayoutIs)
     EXPECT_EQ(wide.out.substr(wide.out.find(read) + read.size()), example.out);
 }
 
+// --group-by reads a long table's sample column: an export without one is
+// refused before any cluster is corrected and reported.
+TEST_F(OtherToolsFiles, GroupingAnExportWithoutASampleColumnFailsBeforeAnyCluster)
+{
+    std::vector<std::string> words = model_;
+    for (const char* word : {"--group-by", "formula"})
+        words.push_back(word);
+    words.push_back(path("alanine.csv", kElMavenAlanine));
+    const CommandRun run = runCorrect(words);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, HasSubstr("sample"));
+}
+
 // An export that names each compound's formula needs no metabolites table:
 // the same report as with one; without a formula column the message says what
 // is missing, and a formula typed without its values is still a usage error.
