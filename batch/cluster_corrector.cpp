@@ -255,11 +255,7 @@ void ClusterCorrector::fit(BatchCluster& cluster, const OpenCluster& open, std::
         throw CalculationError(where(), e.what());
     }
     AddPeakNotes(cluster, where);
-    std::vector<std::string> unmeasured;
-    for (std::size_t j = 0; j < cluster.measured.size(); ++j)
-        if (IsUnmeasured(cluster.measured[j]))
-            unmeasured.push_back(PeakName(patterns, j));
-    for (const std::string& note : {FilledNote(measurements_, filled), UnmeasuredNote(unmeasured)})
+    for (const std::string& note : {FilledNote(measurements_, filled), UnmeasuredNote(patterns, cluster.measured)})
         if (!note.empty())
             cluster.notes.push_back(note);
     if (cluster.correction) {

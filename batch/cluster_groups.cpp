@@ -29,8 +29,6 @@ public:
     }
 };
 
-std::string quotedValue(const std::string& value) { return "\"" + InputExcerpt(value) + "\""; }
-
 }  // namespace
 
 void CheckGroupColumn(std::string_view measurements, const std::string& measurementsName, std::string_view column)
@@ -69,9 +67,9 @@ std::vector<ClusterColumnValue> ClusterColumnValues(std::string_view measurement
             firstRecord[c] = &record;
             values[c].value = value;
         } else if (value != values[c].value && values[c].problem.empty()) {
-            values[c].problem = table.place(record, wanted) + " gives " + quotedValue(value) + ", but "
+            values[c].problem = table.place(record, wanted) + " gives " + QuotedExcerpt(value) + ", but "
                                 + table.place(*firstRecord[c], wanted) + " of the same cluster gives "
-                                + quotedValue(values[c].value) + ".";
+                                + QuotedExcerpt(values[c].value) + ".";
         }
     }
     return values;

@@ -20,7 +20,7 @@ std::string AddResolutionField(std::string_view text, const std::string& place, 
         return {};
     const std::optional<double> power = TextToNumber(text, decimalMark);
     if (!power || !(*power > 0) || !std::isfinite(*power))
-        return place + ": \"" + InputExcerpt(text) + "\" is not a resolving power above 0."
+        return place + ": " + QuotedExcerpt(text) + " is not a resolving power above 0."
                + DecimalSeparatorHint(text, decimalMark);
     if (!rows.power) {
         rows.power = *power;

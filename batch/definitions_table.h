@@ -87,7 +87,7 @@ public:
         const char* last = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), last, value);
         if (error != std::errc() || stop != last || value < lowest || value > highest)
-            throw CalculationError(table_.place(record, *column) + ": " + "\"" + InputExcerpt(text) + "\"" + " is not " + meaning
+            throw CalculationError(table_.place(record, *column) + ": " + QuotedExcerpt(text) + " is not " + meaning
                                    + ", a whole number from " + std::to_string(lowest) + " to "
                                    + std::to_string(highest) + ".");
         return value;

@@ -111,7 +111,7 @@ std::string LabelTracersProblem(std::string_view text, const std::vector<Tracer>
         return {};
     for (const std::string_view element : label->elements)
         if (std::none_of(tracers.begin(), tracers.end(), [&](const Tracer& t) { return t.element == element; }))
-            return "the label \"" + InputExcerpt(TrimBlanks(text)) + "\" counts labeled atoms of "
+            return "the label " + QuotedExcerpt(TrimBlanks(text)) + " counts labeled atoms of "
                    + std::string(element) + ", which is no tracer of this correction (" + tracerElements(tracers)
                    + "): give a --tracer for every element the file labels.";
     return {};
@@ -175,7 +175,7 @@ bool NamesPeak(std::string_view text, const std::vector<Tracer>& tracers)
 
 std::string PositionProblem(std::string_view text, const Tracer& tracer)
 {
-    const std::string quoted = "\"" + InputExcerpt(TrimBlanks(text)) + "\"";
+    const std::string quoted = QuotedExcerpt(TrimBlanks(text));
     if (TrimBlanks(text).empty())
         return "the isotopologue is empty: write k, M+k or Mk for M+k (0, M+1, M2 ...).";
     if (std::string problem = LabelTracersProblem(text, {tracer}); !problem.empty())

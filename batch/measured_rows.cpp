@@ -16,8 +16,6 @@ namespace {
 
 constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
 
-std::string quotedInput(std::string_view text) { return "\"" + InputExcerpt(text) + "\""; }
-
 void readResolution(const MeasurementTable& measurements, const TsvRecord& record, OpenCluster& open)
 {
     const std::optional<std::size_t> column = measurements.columns().resolution;
@@ -41,7 +39,7 @@ void readFormula(const MeasurementTable& measurements, const TsvRecord& record, 
         open.formula = formula;
     } else if (formula != open.formula && open.problems.empty()) {
         AddProblem(open.problems, open.problemOrigins, measurements.table().place(record, *column),
-                   "the formula " + quotedInput(formula) + " differs from the " + quotedInput(open.formula)
+                   "the formula " + QuotedExcerpt(formula) + " differs from the " + QuotedExcerpt(open.formula)
                        + " of line " + std::to_string(open.firstLine) + " of the same cluster.",
                    static_cast<std::uint32_t>(record.lineNumber));
     }
@@ -54,7 +52,7 @@ std::string NumberProblem(std::string_view text, char decimalMark)
     if (NumberFault(text, decimalMark) != NumberTextFault::NotANumber)
         return NotANumberReason(text, decimalMark);
     const std::string hint = DecimalSeparatorHint(text, decimalMark);
-    return quotedInput(text) + " is not a number."
+    return QuotedExcerpt(text) + " is not a number."
            + (hint.empty() ? std::string(" Numbers use '") + decimalMark + "' as the decimal mark." : hint);
 }
 
@@ -176,8 +174,12 @@ std::string FilledNote(const MeasurementTable& measurements, const std::vector<s
            + ": measured as 0, as El-MAVEN and AccuCor take an isotopologue the export leaves out.";
 }
 
-std::string UnmeasuredNote(const std::vector<std::string>& names)
+std::string UnmeasuredNote(const SpeciesPatterns& patterns, const std::vector<double>& measured)
 {
+    std::vector<std::string> names;
+    for (std::size_t j = 0; j < measured.size(); ++j)
+        if (IsUnmeasured(measured[j]))
+            names.push_back(PeakName(patterns, j));
     if (names.empty())
         return {};
     return SpokenList(names) + (names.size() == 1 ? " was" : " were")

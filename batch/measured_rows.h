@@ -68,6 +68,6 @@ std::vector<std::pair<std::string, double>> NamedValues(const MeasurementTable& 
 // as 0 (filled: their names); "" for none.
 std::string FilledNote(const MeasurementTable& measurements, const std::vector<std::string>& filled);
 
-// The report's note on the peaks a cluster has no value of (names: theirs),
-// left out of the fit; "" for none.
-std::string UnmeasuredNote(const std::vector<std::string>& names);
+// The report's note on the peaks of patterns that measured holds no value of
+// (IsUnmeasured), left out of the fit; "" for none.
+std::string UnmeasuredNote(const SpeciesPatterns& patterns, const std::vector<double>& measured);

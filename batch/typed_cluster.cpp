@@ -83,11 +83,7 @@ CorrectionBatch CorrectOneCluster(const IsotopeTable& table, const std::string& 
     cluster.correction = CorrectCluster(patterns, cluster.measured, progress);
     // A peak measured as one is a warning, not a failure: its species are fitted as one.
     AddPeakNotes(cluster, [&] { return InputExcerpt(molecule.formula); });
-    std::vector<std::string> unmeasured;
-    for (std::size_t j = 0; j < cluster.measured.size(); ++j)
-        if (IsUnmeasured(cluster.measured[j]))
-            unmeasured.push_back(PeakName(patterns, j));
-    if (std::string note = UnmeasuredNote(unmeasured); !note.empty())
+    if (std::string note = UnmeasuredNote(patterns, cluster.measured); !note.empty())
         cluster.notes.push_back(std::move(note));
     cluster.outcome = cluster.correction ? ClusterOutcome::Corrected : ClusterOutcome::NoResult;
     if (!cluster.correction)

@@ -378,8 +378,8 @@ std::string UnmeasuredProblem(const SpeciesPatterns& patterns, const std::vector
         return notMeasured + ": the " + std::to_string(measuredCount) + " measured cannot tell the "
                + std::to_string(species) + " species apart, and " + lacking(species - measuredCount);
     const std::vector<double> equal(measured.size(), 1.0);
-    const std::vector<double> complete = CoefficientDeviations(FitMatrix(patterns, measured.size()), equal);
     MatrixColumns columns = FitMatrix(patterns, measured.size());
+    const std::vector<double> complete = CoefficientDeviations(columns, equal);  // takes a copy
     ClearUnmeasuredRows(columns, measured);
     const std::vector<double> left = CoefficientDeviations(columns, equal);
     std::vector<std::string> lost;
@@ -471,7 +471,7 @@ std::optional<ClusterCorrection> CorrectCluster(const SpeciesPatterns& patterns,
     if (patterns.productLabelable && *patterns.productLabelable > 0) {
         double labeledAtoms = 0;
         for (std::size_t k = 0; k < x.size(); ++k)
-            labeledAtoms += static_cast<double>(patterns.labels[k][1]) * x[k];
+            labeledAtoms += static_cast<double>(patterns.labels[FitSpeciesMembers(patterns, k).front()][1]) * x[k];
         result.productMeanEnrichment = labeledAtoms / (*patterns.productLabelable * total);
     }
     // Residua are shares of the measured sum: 1 where the fit ran on a sum of 1.

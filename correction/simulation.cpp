@@ -66,14 +66,6 @@ std::vector<double> SimulateCluster(const SpeciesPatterns& patterns, const std::
     return cluster;
 }
 
-Spread SampleSpread(const std::vector<double>& values)
-{
-    RunningSpread spread;
-    for (double value : values)
-        spread.add(value);
-    return spread.spread();
-}
-
 void CheckSimulatedReplicates(const MeasurementNoise& noise, int replicates)
 {
     if (!(noise.sd >= 0 && noise.sd <= kMaxNoise))

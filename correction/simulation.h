@@ -60,10 +60,6 @@ struct ReplicatePrecision {
     int uncorrected = 0;  // replicates whose correction failed or had no result
 };
 
-// Mean and sample standard deviation of values, summed in their order
-// (Welford's running moments). @pre at least kMinReplicates values
-Spread SampleSpread(const std::vector<double>& values);
-
 // Throws CalculationError for sd outside 0 .. kMaxNoise and replicates
 // outside kMinReplicates .. kMaxReplicates, saying which.
 void CheckSimulatedReplicates(const MeasurementNoise& noise, int replicates);

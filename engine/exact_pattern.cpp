@@ -366,15 +366,8 @@ std::vector<LeafRow> ExactAbundances(const IsotopeTable& table, const std::vecto
 
 ExactPatternResult ExactPattern(const IsotopeTable& table, std::string_view formula, const std::string& tableName)
 {
-    ExactWork work;
-    ParseFormulaTerms(formula, work.terms);
-    ExactPatternResult result;
-    exactAbundances(table, work.terms.terms, tableName, work);
-    result.Abundances = std::move(work.rows);
-    result.Pattern = NormalizePattern(result.Abundances);
-    result.AtomCountC = work.terms.AtomCountC;
-    result.AtomCountX = work.terms.AtomCountX;
-    return result;
+    ExactPatternMaker maker;
+    return maker.Result(table, formula, tableName);
 }
 
 ExactPatternMaker::ExactPatternMaker() : work_(std::make_unique<ExactWork>()) {}
