@@ -22,7 +22,6 @@
 #include <optional>
 #include <ostream>
 #include <span>
-#include <sstream>
 
 namespace {
 
@@ -194,21 +193,15 @@ int RunCorrect(const std::vector<std::string>& args, std::istream& in, std::ostr
         ReportWriter writer(options.format, options.model, notes, explanation ? &*explanation : nullptr, out,
                             err, bar);
         // The groups' column is read from the measurements as the correction
-        // reads them: standard input is read once and handed on.
+        // read them (a batch's tables are read with the inputs).
         const std::string& measurementsPath = options.positional.front();
-        std::string measurements;
-        std::istringstream readAgain;
+        const std::string& measurements = inputs.texts.measurements;
         if (options.groupBy)
             writer.keepClusters();
-        if (options.groupBy && inputs.tables)
-            measurements = inputs.texts.measurements;
-        std::istream& input = options.groupBy && !inputs.tables
-                                  ? ReadMeasurementsAhead(measurementsPath, in, measurements, readAgain)
-                                  : in;
         // A column that is not there fails the run before any cluster is reported.
         if (options.groupBy)
             CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *options.groupBy);
-        CorrectFromInputs(options, inputs, input, writer, "correct", bar.report(), &pool);
+        CorrectFromInputs(options, inputs, writer, "correct", bar.report(), &pool);
         writer.tellRepeatedProblems();
         bar.finish();
         failed = writer.failed();

@@ -84,7 +84,7 @@ LabeledMolecule TypedMolecule(const CorrectionOptions& options);
 // That the values after the formula suit the tracers, before any file is
 // read: plain values for one tracer (a word such as C2N1=40 names a peak of
 // several), NAME=VALUE words for several; with several tracers no
-// --labelable, --explain, --explain-file or (for one cluster) --peaks;
+// --labelable or (for one cluster) --peaks;
 // MS/MS (--fragment; --neutral-loss only with it) for one cluster, one
 // tracer at low resolution (TandemModelProblem), its values all plain or all
 // NAME=VALUE, without --peaks, --explain or --explain-file; command starts

@@ -42,12 +42,10 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 
 namespace {
 
-std::size_t correctBatch(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
+std::size_t correctBatch(const CorrectionOptions& options, const IsotopeTable& table, const CorrectionTables& tables,
                          CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
-                         const CorrectionTables* readAhead, WorkerPool* pool)
+                         WorkerPool* pool)
 {
-    BatchTexts texts;
-    const CorrectionTables tables = readAhead != nullptr ? *readAhead : ReadBatchTables(options, in, texts);
     const std::size_t clusters =
         CorrectBatch(table, options.table.string(), tables, sink, options.model, progress, pool);
     if (clusters == 0)
@@ -77,24 +75,6 @@ std::string CommandLineInputName(const std::string& path)
     return path == kStandardInputWord ? std::string("standard input") : path;
 }
 
-std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, std::string& text,
-                                    std::istringstream& again)
-{
-    text = readInput("measurements", path, in);
-    if (path != kStandardInputWord)
-        return in;
-    again.str(text);
-    return again;
-}
-
-std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
-                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
-                               const CorrectionTables* tables, WorkerPool* pool)
-{
-    return options.batch ? correctBatch(options, table, in, sink, purpose, progress, tables, pool)
-                               : correctOne(options, table, sink, progress);
-}
-
 void ReadCommandLineInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
                            CorrectionInputTexts& inputs)
 {
@@ -104,13 +84,14 @@ void ReadCommandLineInputs(CorrectionOptions& options, const std::optional<std::
     ReadCorrectionInputs(options.table, readBatch, groupBy, options.model, inputs);
 }
 
-std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
+std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs,
                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress,
                               WorkerPool* pool)
 {
-    const CorrectionTables* tables = inputs.tables ? &*inputs.tables : nullptr;
     return CorrectWithInputs(inputs, sink, [&](CorrectionSink& placed) {
-        return CorrectFromOptions(options, inputs.table, in, placed, purpose, progress, tables, pool);
+        // A batch's tables were read with the inputs (ReadCommandLineInputs).
+        return inputs.tables ? correctBatch(options, inputs.table, *inputs.tables, placed, purpose, progress, pool)
+                             : correctOne(options, inputs.table, placed, progress);
     });
 }
 

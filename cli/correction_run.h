@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
-#include <sstream>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -26,26 +26,21 @@ CorrectionTables ReadBatchTables(const CorrectionOptions& options, std::istream&
 // CheckTracerWords let through. Returns the number of clusters; when it is 0
 // (a measurements table of only its header) a CalculationError saying there
 // is nothing to `purpose` ("correct") is thrown instead. Throws
-// CalculationError for a file that cannot be read and for the one cluster's
-// failures (its formula first). progress hears of the one cluster's patterns
-// and fit, and during a batch's long cluster of how many came before it. A
-// batch whose tables were read ahead is given them in tables; a batch is
-// corrected on pool's threads when one is given (CorrectBatch).
-std::size_t CorrectFromOptions(const CorrectionOptions& options, const IsotopeTable& table, std::istream& in,
-                               CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
-                               const CorrectionTables* tables = nullptr, WorkerPool* pool = nullptr);
+// CalculationError for the one cluster's failures (its formula first).
+// progress hears of the one cluster's patterns and fit, and during a batch's
+// long cluster of how many came before it. A batch (its tables in inputs,
+// ReadCommandLineInputs) is corrected on pool's threads when one is given
+// (CorrectBatch); the tracers' line is noted first and the messages' places
+// in IsoCorrectoR's measurements are those of the file.
+std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs,
+                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
+                              WorkerPool* pool = nullptr);
 
 // ReadCorrectionInputs for options' isotope table and, for a batch, its
 // tables (standard input from in), setting options.model's tracers from an
 // elements file; groupBy is correct's or plot's --group-by.
 void ReadCommandLineInputs(CorrectionOptions& options, const std::optional<std::string>& groupBy, std::istream& in,
                            CorrectionInputTexts& inputs);
-
-// CorrectFromOptions with inputs read ahead, the tracers' line noted first and
-// the messages' places in IsoCorrectoR's measurements those of the file.
-std::size_t CorrectFromInputs(const CorrectionOptions& options, const CorrectionInputTexts& inputs, std::istream& in,
-                              CorrectionSink& sink, std::string_view purpose, const ProgressReport& progress = {},
-                              WorkerPool* pool = nullptr);
 
 // The failure of a measurements table of only its header, named as messages
 // name it: there is nothing to `purpose` ("correct").
@@ -54,10 +49,4 @@ CalculationError NothingMeasured(const std::string& measurementsName, std::strin
 // What messages call a file named on the command line: "standard input" for "-".
 std::string CommandLineInputName(const std::string& path);
 
-// Reads the measurements file named path (standard input for "-", from in)
-// into text for a step after the correction, and returns the stream that the
-// correction then reads them from: again, holding text, for standard input,
-// which gives its bytes once; in otherwise. Throws CalculationError as
-// ReadInputText does.
-std::istream& ReadMeasurementsAhead(const std::string& path, std::istream& in, std::string& text,
-                                    std::istringstream& again);
+

@@ -11,6 +11,8 @@
 #include "figure_content.h"
 #include "figure_file_names.h"
 #include "input_text.h"
+#include "job_count.h"
+#include "worker_pool.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "option_table.h"
@@ -20,7 +22,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -102,10 +103,12 @@ struct KeptClusters : CorrectionSink {
 
 // The clusters, and the batch's notes added to notes.
 std::vector<BatchCluster> correctedClusters(const CorrectionOptions& options, const CorrectionInputTexts& read,
-                                            std::istream& in, std::vector<std::string>& notes)
+                                            std::vector<std::string>& notes)
 {
     KeptClusters sink;
-    CorrectFromInputs(options, read, in, sink, "draw");
+    // --jobs as correct takes it: a batch is corrected on a pool of that many threads.
+    WorkerPool pool(options.jobs.value_or(DefaultJobCount()));
+    CorrectFromInputs(options, read, sink, "draw", {}, &pool);
     notes.insert(notes.end(), sink.notes.begin(), sink.notes.end());
     return std::move(sink.kept);
 }
@@ -129,18 +132,16 @@ std::vector<BatchCluster> chosenClusters(std::vector<BatchCluster> clusters, con
 }
 
 // correct, its words checked: what CorrectionPlan draws.
-PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& figure, const CorrectionInputTexts& read,
-                       std::istream& in)
+PlotPlan correctedPlan(const CorrectionOptions& options, const FigureOptions& figure, const CorrectionInputTexts& read)
 {
     // The groups' column is read from the measurements as the correction
     // reads them: a batch's tables are read ahead.
     const std::string& measurementsPath = options.positional.front();
     const std::string& measurements = read.texts.measurements;
-    std::istream& input = in;
     if (figure.groupBy)
         CheckGroupColumn(measurements, CommandLineInputName(measurementsPath), *figure.groupBy);
     PlotPlan plan;
-    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, read, input, plan.notes), figure);
+    std::vector<BatchCluster> chosen = chosenClusters(correctedClusters(options, read, plan.notes), figure);
 
     // Each cause told once, as correct tells it; a cluster whose causes were
     // all told before is counted in the lines after the others.
@@ -243,7 +244,7 @@ PlotPlan CorrectionPlan(const std::vector<std::string>& words, const FigureOptio
     // IsoCorrectoR's files are told by their headers and may set the tracers.
     CorrectionInputTexts read;
     ReadCommandLineInputs(options, figure.groupBy, in, read);
-    PlotPlan plan = correctedPlan(options, figure, read, in);
+    PlotPlan plan = correctedPlan(options, figure, read);
     plan.inputs = std::move(inputs);
     return plan;
 }
