@@ -350,8 +350,8 @@ FigureContent GroupFigure(const ClusterGroup& group, const std::vector<BatchClus
     content.title = namedTitle(group.value, group.metabolite, group.molecule);
     content.xTitle = kIsotopologueTitle;
     content.yTitle = kFractionTitle;
-    setPeakSlots(content, SeveralTracerPatterns(group.modelled.get()), species);
     const SpeciesPatterns* several = SeveralTracerPatterns(group.modelled.get());
+    setPeakSlots(content, several, species);
     FigureSeries series{kGroupMeanName, kCorrectedBarPen, {}, {}, {}, {}};
     for (std::size_t k = 0; k < species; ++k) {
         series.values.push_back(group.fractions[k].mean);
