@@ -140,11 +140,12 @@ void Engine::computeByWalk()
     EnumerateIsotopes(1, terms_.atoms, 0.0, 1.0, ElementInfo(), IsotopeData(), AtomIndex, leaves, limits_);
     if (leaves.empty())
         throw CalculationError(noIsotopologueMessage(tableName_));
-    std::vector<PatternRow> pattern = BinPattern(leaves);
+    // BinPattern's steps, each once: the merged leaves and the mass steps are kept.
+    QuickSort(leaves, 1, static_cast<std::int32_t>(leaves.size()), 0);
     Leaves = MergeEqualMasses(leaves);
     leafCount_ = leaves.size();
-    Pattern = std::move(pattern);
     MassSteps(Leaves, bins_);
+    NormalizePattern(bins_, Pattern);
     checkCut(RoundingBound(static_cast<std::uint64_t>(terms_.atoms) + leafCount_));
 }
 
