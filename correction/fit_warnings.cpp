@@ -125,13 +125,11 @@ std::vector<double> fittedShares(const MatrixColumns& matrix, const std::vector<
     return fitted;
 }
 
-}  // namespace
-
-std::vector<double> ResiduumScales(const SpeciesPatterns& patterns, const std::vector<double>& measured,
-                                   const ClusterCorrection& correction, const MeasurementNoise& noise)
+// ResiduumScales on the fit's columns (matrix) and fitted shares, made once by the caller.
+std::vector<double> residuumScales(const MatrixColumns& matrix, const std::vector<double>& fitted,
+                                   const std::vector<double>& measured, const ClusterCorrection& correction,
+                                   const MeasurementNoise& noise)
 {
-    const MatrixColumns matrix = fitColumns(patterns, measured);
-    const std::vector<double> fitted = fittedShares(matrix, measured, correction);
     const double sum = measuredSum(measured);
     // Relative noise scales with the true value, which the fit misses by
     // its own noise: where it falls short, the fitted value alone would
@@ -163,13 +161,23 @@ std::vector<double> ResiduumScales(const SpeciesPatterns& patterns, const std::v
     return scales;
 }
 
+}  // namespace
+
+std::vector<double> ResiduumScales(const SpeciesPatterns& patterns, const std::vector<double>& measured,
+                                   const ClusterCorrection& correction, const MeasurementNoise& noise)
+{
+    const MatrixColumns matrix = fitColumns(patterns, measured);
+    return residuumScales(matrix, fittedShares(matrix, measured, correction), measured, correction, noise);
+}
+
 std::vector<double> ReplicateResiduumScales(const SpeciesPatterns& patterns, const std::vector<double>& measured,
                                             const ClusterCorrection& correction, const MeasurementNoise& noise)
 {
-    std::vector<double> scales = ResiduumScales(patterns, measured, correction, noise);
+    const MatrixColumns matrix = fitColumns(patterns, measured);
+    const std::vector<double> fitted = fittedShares(matrix, measured, correction);
+    std::vector<double> scales = residuumScales(matrix, fitted, measured, correction, noise);
     if (noise.absolute)
         return scales;
-    const std::vector<double> fitted = fittedShares(fitColumns(patterns, measured), measured, correction);
     const double fitShare = std::accumulate(fitted.begin(), fitted.end(), 0.0);
     if (fitShare > 0)
         for (double& scale : scales)
@@ -191,9 +199,10 @@ std::vector<FitWarning> FitWarnings(const SpeciesPatterns& patterns, const std::
                                     std::optional<double> replicateSds)
 {
     const double sum = measuredSum(measured);
-    const std::vector<double> fitted = fittedShares(fitColumns(patterns, measured), measured, correction);
+    const MatrixColumns matrix = fitColumns(patterns, measured);
+    const std::vector<double> fitted = fittedShares(matrix, measured, correction);
     const double sds = std::max(ResiduumWarningSds(MeasuredCount(measured)), replicateSds.value_or(0.0));
-    const std::vector<double> scales = noise ? ResiduumScales(patterns, measured, correction, *noise)
+    const std::vector<double> scales = noise ? residuumScales(matrix, fitted, measured, correction, *noise)
                                              : std::vector<double>();
     std::vector<FitWarning> warnings;
     for (std::size_t j = 0; j < measured.size(); ++j) {
