@@ -3,6 +3,7 @@
 #include "calculation_error.h"
 #include "csv_table.h"
 #include "formula_parser.h"
+#include "isotopologue_names.h"
 #include "measurement_table.h"
 #include "tandem_species.h"
 #include "message_text.h"
@@ -20,20 +21,7 @@ namespace {
 constexpr char kNameSeparator = '_';
 constexpr char kTermSeparator = '.';
 
-bool allDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // "C, N": the tracers' elements, for messages.
-std::string elementNames(const std::vector<Tracer>& tracers)
-{
-    std::string names;
-    for (const Tracer& t : tracers)
-        names += (names.empty() ? "" : ", ") + t.element;
-    return names;
-}
-
 // A measured row: its molecule and the isotopologue as the batch names it,
 // its position for one tracer.
 struct RowName {
@@ -61,7 +49,7 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
     const std::string_view suffix = std::string_view(text).substr(mark + 1);
     const std::size_t dot = suffix.find(kTermSeparator);
     const bool tandemMolecule = holds(molecules.tandemNames, row.molecule);
-    if (dot != std::string_view::npos && allDigits(suffix.substr(0, dot)) && allDigits(suffix.substr(dot + 1))) {
+    if (dot != std::string_view::npos && AllDigits(suffix.substr(0, dot)) && AllDigits(suffix.substr(dot + 1))) {
         if (!tandemMolecule)
             throw fail("is an MS/MS row (precursor and product ion's shifts), but " + QuotedExcerpt(row.molecule)
                        + " has no neutral loss in the molecules file.");
@@ -75,7 +63,7 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
         throw fail("names an MS position, but " + QuotedExcerpt(row.molecule)
                    + " is measured by MS/MS: name its rows by the precursor's and the product ion's shifts, as in "
                      "Glu_2.1.");
-    if (allDigits(suffix)) {
+    if (AllDigits(suffix)) {
         if (tracers.size() > 1)
             throw fail("names a position of one tracer, but the run has " + TracerCountWord(tracers.size())
                        + ": name each tracer's count, as in Glu_C2.N1.");
@@ -105,9 +93,9 @@ RowName readRowName(const CsvTable& table, const CsvLine& line, const std::vecto
         const std::string element(term.substr(0, digits));
         const bool tracer = std::any_of(tracers.begin(), tracers.end(),
                                         [&](const Tracer& t) { return t.element == element; });
-        if (!allDigits(term.substr(digits)) || !tracer)
+        if (!AllDigits(term.substr(digits)) || !tracer)
             throw fail("is not a molecule and an isotopologue: " + QuotedExcerpt(term)
-                       + " is no tracer element's count (the tracers are " + elementNames(tracers) + ").");
+                       + " is no tracer element's count (the tracers are " + TracerElementList(tracers) + ").");
         if (!counts.emplace(element, std::string(term.substr(digits))).second)
             throw fail("gives the count of " + element + " twice.");
         start = end + 1;

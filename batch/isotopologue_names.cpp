@@ -30,11 +30,6 @@ constexpr std::string_view kParentWord = "PARENT";
 constexpr char kCountSeparator = '-';
 constexpr char kMergedSeparator = '/';  // between the names of a merged peak
 
-bool allDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // An El-MAVEN label read as the elements it counts and their counts; an
 // unlabeled parent ("C12 PARENT") counts none. nullopt for other text.
 struct ElMavenLabel {
@@ -66,7 +61,7 @@ std::optional<ElMavenLabel> readElMavenLabel(std::string_view text)
         const std::string_view digits = counts.substr(0, end);
         int count = 0;
         const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-        if (!allDigits(digits) || error != std::errc() || stop != digits.data() + digits.size())
+        if (!AllDigits(digits) || error != std::errc() || stop != digits.data() + digits.size())
             return std::nullopt;
         label.counts.push_back(count);
         counts.remove_prefix(end == std::string_view::npos ? counts.size() : std::min(counts.size(), end + 1));
@@ -76,14 +71,6 @@ std::optional<ElMavenLabel> readElMavenLabel(std::string_view text)
     if (!counts.empty())
         return std::nullopt;
     return label;
-}
-
-std::string tracerElements(const std::vector<Tracer>& tracers)
-{
-    std::string elements;
-    for (std::size_t t = 0; t < tracers.size(); ++t)
-        elements += (t == 0 ? "" : ", ") + tracers[t].element;
-    return elements;
 }
 
 }  // namespace
@@ -112,7 +99,7 @@ std::string LabelTracersProblem(std::string_view text, const std::vector<Tracer>
     for (const std::string_view element : label->elements)
         if (std::none_of(tracers.begin(), tracers.end(), [&](const Tracer& t) { return t.element == element; }))
             return "the label " + QuotedExcerpt(TrimBlanks(text)) + " counts labeled atoms of "
-                   + std::string(element) + ", which is no tracer of this correction (" + tracerElements(tracers)
+                   + std::string(element) + ", which is no tracer of this correction (" + TracerElementList(tracers)
                    + "): give a --tracer for every element the file labels.";
     return {};
 }
@@ -124,7 +111,7 @@ std::optional<std::size_t> TracerPosition(std::string_view text, const Tracer& t
     if (!text.empty() && (text.front() == 'M' || text.front() == 'm'))
         digits.remove_prefix(text.size() > 1 && text[1] == '+' ? 2 : 1);
     std::size_t position = 0;
-    if (allDigits(digits)) {
+    if (AllDigits(digits)) {
         const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), position);
         if (error != std::errc() || position > static_cast<std::size_t>(kMaxPatternRows))
             return std::nullopt;
@@ -183,8 +170,21 @@ std::string PositionProblem(std::string_view text, const Tracer& tracer)
     std::string_view digits = TrimBlanks(text);
     if (digits.front() == 'M' || digits.front() == 'm')
         digits.remove_prefix(digits.size() > 1 && digits[1] == '+' ? 2 : 1);
-    if (allDigits(digits) || readElMavenLabel(text))
+    if (AllDigits(digits) || readElMavenLabel(text))
         return quoted + " lies beyond M+" + std::to_string(kMaxPatternRows) + ", the last isotopologue a cluster may have.";
     return quoted + " is not an isotopologue: write k, M+k or Mk for M+k (0, M+1, M2 ...), or label it as El-MAVEN "
                     "does (C12 PARENT, C13-label-1 ...).";
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string TracerElementList(const std::vector<Tracer>& tracers)
+{
+    std::string elements;
+    for (std::size_t t = 0; t < tracers.size(); ++t)
+        elements += (t == 0 ? "" : ", ") + tracers[t].element;
+    return elements;
 }

@@ -46,3 +46,9 @@ bool NamesPeak(std::string_view text, const std::vector<Tracer>& tracers);
 // empty, beyond the last position, a label of another element, or no
 // isotopologue name at all.
 std::string PositionProblem(std::string_view text, const Tracer& tracer);
+
+// Whether text is one or more of the digits 0 to 9 and nothing else.
+bool AllDigits(std::string_view text);
+
+// The tracers' elements for a message: "C, N".
+std::string TracerElementList(const std::vector<Tracer>& tracers);
